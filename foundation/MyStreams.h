@@ -27,7 +27,7 @@
 // loaders replace the array instead of copying into it. A null pointer is an absent (empty) array.
 using TSharedBytes = std::shared_ptr<std::vector<uint8_t>>;
 
-// Seek origins, numbered as the specification numbers them.
+// Seek origins: 0 from the start, 1 from the position, 2 from the end.
 enum TSeekOrigin : int { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 
 // The abstract stream: byte transfers, positioning and the record-size helpers shared by every

@@ -16,7 +16,7 @@
 #include "foundation/CountedLists.h"
 #include "foundation/StructureTables.h"
 
-struct TSearchList;  // a query (Part 1.105); a ruled table refers to one without owning it
+struct TSearchList;  // a query; a ruled table refers to one without owning it
 
 // ---- Counted lists and fixed arrays of lists ----------------------------------------------------
 
