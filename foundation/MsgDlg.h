@@ -90,7 +90,7 @@ int ShowMessageBox(const std::string& text, TMessageKind kind, TMessageButtons b
 void ShowInfoBox(const std::string& text);
 // A custom box captioned `caption` with `prompt`, an edit holding `value` and OK and Cancel; no
 // sound. On OK (result 1) `value` receives the edited text. `editMask` is a QLineEdit input mask
-// (empty for none; every caller in the specification passes none).
+// (empty for none; no caller passes one).
 int ShowInputBox(const std::string& caption, const std::string& prompt, std::string& value,
                  const std::string& editMask = {});
 

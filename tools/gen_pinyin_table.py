@@ -15,7 +15,7 @@ import unicodedata
 
 READINGS = "/usr/share/unicode/Unihan_Readings.txt.bz2"
 FIRST_ROW, LAST_ROW, COLUMNS = 56, 87, 94
-# Row beginnings given by the specification; the generated rows must start with them.
+# Known row beginnings; the generated rows must start with them.
 KNOWN = {56: "cjwgnspgcgne", 87: "aqtgylbxmmyg"}
 # First-level boundaries (row x 100 + column of the last character of each letter), used only to
 # report how far the readings agree with the order of the first-level rows.
