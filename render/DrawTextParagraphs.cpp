@@ -49,7 +49,19 @@ float UnitLimit(int width, double pixelsPerUnit, size_t bytes) {
   return static_cast<float>(std::max(2.0, width / pixelsPerUnit));
 }
 
-enum class TAlign { Centred, Right };
+enum class TAlign { Left, Centred, Right };
+
+// Centred and right-aligned text wider than one line is spread evenly over as many lines as it
+// needs: the limit shrinks towards the text's width over that number of lines.
+float BalancedLimit(TAlign align, float limit, std::string_view text) {
+  if (align == TAlign::Left) return limit;
+  const double g = MarkupTextWidth(text, 1, GroupUnits());
+  if (!(g > limit)) return limit;
+  int n = static_cast<int>(std::ceil(g / limit));
+  if (n * static_cast<double>(limit) < g) ++n;
+  if (align == TAlign::Centred) return std::min(static_cast<float>(RoundEven(g / n + 1)), limit);
+  return std::min(static_cast<float>(g / n + 2), limit);
+}
 
 void DrawBalancedParagraph(TAlign align, TCanvas& canvas, int width, int gapBefore, int gapAfter,
                            const TParagraphSection& paragraph, const TFontRecord& font, TFocusList* focus,
@@ -62,20 +74,8 @@ void DrawBalancedParagraph(TAlign align, TCanvas& canvas, int width, int gapBefo
     return;
   }
   const double ppu = PixelsPerUnit(canvas, &font, text, paragraph.Width);
-  float limit = static_cast<float>(text.size());
-  if (width > 0) {
-    limit = UnitLimit(width, ppu, text.size());
-    const double g = MarkupTextWidth(text, 1, GroupUnits());
-    if (g > limit) {
-      // As many lines as the text needs, each as nearly equally full as can be.
-      int n = static_cast<int>(std::ceil(g / limit));
-      if (n * static_cast<double>(limit) < g) ++n;
-      if (align == TAlign::Centred)
-        limit = std::min(static_cast<float>(RoundEven(g / n + 1)), limit);
-      else
-        limit = std::min(static_cast<float>(g / n + 2), limit);
-    }
-  }
+  const float limit =
+      width > 0 ? BalancedLimit(align, UnitLimit(width, ppu, text.size()), text) : static_cast<float>(text.size());
   const int x0 = point.x();
   int position = 1;
   while (position <= static_cast<int>(text.size())) {
@@ -108,7 +108,10 @@ void MeasureParagraph(int width, const TParagraphSection& paragraph, const TFont
     const double ppu = PixelsPerUnit(scratch, &font, stored, paragraph.Width);
     const int lineHeight = scratch.TextHeight(stored) + ParagraphGap;
     size.setX(std::max(size.x(), width));
-    const float limit = UnitLimit(width, ppu, indent + stored.size());
+    // Laid out with the limit the drawing will use, balancing included, so that both agree.
+    const TAlign align = code == 0 ? TAlign::Right : code == 1 ? TAlign::Centred : TAlign::Left;
+    const float limit = width > 0 ? BalancedLimit(align, UnitLimit(width, ppu, indent + stored.size()), stored)
+                                  : UnitLimit(width, ppu, indent + stored.size());
     const std::string text = std::string(indent, ' ') + stored;
     const TPointList& hits = paragraph.Hits;
     size_t hit = 0;
