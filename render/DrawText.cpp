@@ -3,8 +3,6 @@
 #include "foundation/StructureSettings.h"
 #include "render/MarkupPainter.h"
 
-#include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>

@@ -153,10 +153,12 @@ std::string_view CharacterAt(std::string_view text, size_t at) {
   return text.substr(at, length);
 }
 
+// The breaker's undo list: one entry per character or mark taken into the line.
 struct TTextWord {
   float WidthBefore;
   size_t Position;  // 0-based offset of the entry's first byte
 };
+using TTextWordList = std::vector<TTextWord>;
 
 // ---- Selection and hits -------------------------------------------------------------------------
 
@@ -222,7 +224,7 @@ std::string BreakLine(std::string_view text, int& position, int byteLimit, float
   const TMarkupUnits* units = marks ? &marks->Units() : nullptr;
   const bool byWidth = byteLimit <= 0 && unitLimit > 1e-8f;
 
-  std::vector<TTextWord> words;
+  TTextWordList words;
   float width = 0;
   size_t at = start;
   bool full = false;
@@ -337,14 +339,14 @@ void DrawLine(TCanvas& canvas, std::string_view text, int hitOffset, float unitL
     const int64_t first = int64_t(hit.Start) + hitOffset, last = first + hit.Length;
     for (int64_t p = std::max<int64_t>(first, start); p < std::min<int64_t>(last, end); ++p) kinds[p - start] |= 1;
   }
-  std::vector<TPieceSpan> spans;
+  TDrawSections pieces;
   for (size_t i = 0; i < kinds.size(); ++i) {
     if (kinds[i] == 0) continue;
-    const size_t offset = start - 1 + i;
-    if (!spans.empty() && spans.back().End == offset && spans.back().Kind == kinds[i])
-      ++spans.back().End;
+    const int32_t at = start + static_cast<int32_t>(i);
+    if (!pieces.empty() && pieces.back().Position + pieces.back().Length == at && pieces.back().Kind == kinds[i])
+      ++pieces.back().Length;
     else
-      spans.push_back({offset, offset + 1, kinds[i]});
+      pieces.push_back({kinds[i], at, 1});
   }
   if (selected.second > selected.first) {
     const size_t from = selected.first - 1;
@@ -355,7 +357,7 @@ void DrawLine(TCanvas& canvas, std::string_view text, int hitOffset, float unitL
   TMarkupPainter painter(canvas, text, true, canvas.Font().Style ^ lineBold, true);
   painter.SetFocusList(focus);
   const TSystemParam& s = SystemParam;
-  painter.SetPieces(std::move(spans),
+  painter.SetPieces(std::move(pieces),
                     {ColorFromBGR(s.MatchFontColor), ColorFromBGR(s.MatchBackColor), TBrushStyle::Solid, false},
                     {ColorFromBGR(s.SelectFontColor), ColorFromBGR(s.SelectBackColor), TBrushStyle::Solid, true},
                     {ColorFromBGR(s.SelectMatchFontColor), ColorFromBGR(s.SelectMatchBackColor), TBrushStyle::Solid,

@@ -121,9 +121,9 @@ TMarkupPainter::TMarkupPainter(TCanvas& canvas, std::string_view text, bool draw
   looks_.fill(plain);
 }
 
-void TMarkupPainter::SetPieces(std::vector<TPieceSpan> spans, const TPieceLook& hit, const TPieceLook& selected,
+void TMarkupPainter::SetPieces(TDrawSections pieces, const TPieceLook& hit, const TPieceLook& selected,
                                const TPieceLook& selectedHit) {
-  spans_ = std::move(spans);
+  pieces_ = std::move(pieces);
   looks_[1] = hit;
   looks_[2] = selected;
   looks_[3] = selectedHit;
@@ -497,7 +497,8 @@ void TMarkupPainter::UseLook(size_t at) {
 }
 
 uint8_t TMarkupPainter::KindAt(size_t at) const {
-  for (const auto& span : spans_)
-    if (at >= span.Start && at < span.End) return span.Kind;
+  const int64_t position = static_cast<int64_t>(at) + 1;
+  for (const auto& piece : pieces_)
+    if (position >= piece.Position && position < int64_t(piece.Position) + piece.Length) return piece.Kind;
   return 0;
 }

@@ -42,11 +42,13 @@ struct TPieceLook {
   TBrushStyle Brush = TBrushStyle::Clear;
   bool LinkColour = true;  // links keep their own colour
 };
-struct TPieceSpan {
-  size_t Start = 0;  // byte offsets [Start, End)
-  size_t End = 0;
-  uint8_t Kind = 0;
+// A piece of a line in one look.
+struct TDrawSection {
+  uint8_t Kind = 0;      // 0 plain, 1 search hit, 2 selected, 3 selected search hit
+  int32_t Position = 0;  // 1-based position of its first byte in the paragraph text
+  int32_t Length = 0;    // bytes
 };
+using TDrawSections = std::vector<TDrawSection>;
 
 class TMarkupPainter {
  public:
@@ -55,8 +57,8 @@ class TMarkupPainter {
   TMarkupPainter(TCanvas& canvas, std::string_view text, bool draw, uint8_t baseStyle, bool linkColour);
 
   void SetFocusList(TFocusList* focus) { focus_ = focus; }
-  // Looks of the kinds 1 to 3 and the spans that use them; bytes outside every span are plain.
-  void SetPieces(std::vector<TPieceSpan> spans, const TPieceLook& hit, const TPieceLook& selected,
+  // Looks of the kinds 1 to 3 and the pieces that use them; bytes outside every piece are plain.
+  void SetPieces(TDrawSections pieces, const TPieceLook& hit, const TPieceLook& selected,
                  const TPieceLook& selectedHit);
 
   // Walks text[from, to) from (x, y), the top-left of the first character cell, and returns the X
@@ -97,7 +99,7 @@ class TMarkupPainter {
   TFocusList* focus_ = nullptr;
   const TGroupMarks* marks_;
   std::array<TPieceLook, 4> looks_;
-  std::vector<TPieceSpan> spans_;
+  TDrawSections pieces_;
   size_t paintFrom_ = 0;
   TMarkupPlace place_;
   // The link being drawn: its style replaces the font's, bold switches inside it toggle that.
