@@ -1,11 +1,13 @@
 #include "foundation/WinShell.h"
 
 #include "foundation/FileFormats.h"
+#include "foundation/MyStreams.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/StructureTables.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
 #include "platform/RegistryStore.h"
+#include "platform/WorkFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,10 +18,6 @@ using platform::Gbk;
 using platform::ToQString;
 
 namespace {
-
-QString ResourcePath(const std::string& name, const std::string& type) {
-  return QStringLiteral(":/res/") + ToQString(type) + QLatin1Char('/') + ToQString(name);
-}
 
 QString ShellFolder(int folderId) {
   // The shell's folder ids that have a counterpart here.
@@ -52,6 +50,13 @@ bool GetSpecialFolderPath(int folderId, bool create, std::string& path) {
   if (create) QDir().mkpath(folder);
   path = platform::FromQString(folder) + "/";
   return QDir(folder).exists();
+}
+
+bool CreateWorkFolder() {
+  const std::string folder = platform::CreatePrivateWorkFolder();
+  if (folder.empty()) return false;
+  SystemParam.WorkDir = platform::FromQString(QString::fromStdString(folder));
+  return true;
 }
 
 std::string GetRegistryKeyPath() {

@@ -18,8 +18,12 @@ inline constexpr int sfSystemFolder = 241;
 // exist afterwards.
 bool GetSpecialFolderPath(int folderId, bool create, std::string& path);
 
-// The key under which the program keeps its registry values: "Software\北京岱栎软件\
-// 泓卷阅藏系统TORVA2005\" + ProductTitle.
+// Makes the program's private work folder for this run and sets SystemParam.WorkDir to it (GBK,
+// ending in "/"). False when it cannot be made. At exit FinalizeSettings removes it again.
+bool CreateWorkFolder();
+
+// The key under which the program keeps its registry values:
+// "Software\北京岱栎软件\泓卷阅藏系统TORVA2005\" + ProductTitle.
 std::string GetRegistryKeyPath();
 // Writes a string value under that key. False when the store cannot be written.
 bool WriteRegistryString(const std::string& valueName, const std::string& text);

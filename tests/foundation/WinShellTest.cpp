@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -18,7 +19,7 @@ TEST(DescribeDataFiles, NamesTheFilesOfEachKindWithAnIndex) {
       {0x0002, ""},  // an article content file without its index says nothing
       {0x0007, "文章(索引、内容、检索)"},
       {0x000F, "文章(索引、内容、检索)、图片(索引)"},
-      {0x1209, "文章(索引)、广告(索引)、版图(索引)"},
+      {0x1201, "文章(索引)、广告(索引)、版图(索引)"},
       {0x7FFF, "文章(索引、内容、检索)、图片(索引、内容、检索)、表格(索引、内容、检索)、"
                "广告(索引、内容、检索)、版图(索引、内容、检索)"},
   };
@@ -29,6 +30,7 @@ TEST(Resources, ExistAndExtractUnderNameDotType) {
   QTemporaryDir dir;
   const std::string folder = dir.path().toStdString() + "/";
   EXPECT_TRUE(ResourceExists("TESTPIC", "BIN"));
+  EXPECT_TRUE(ResourceExists("testpic", "bin"));  // found without regard to case
   EXPECT_FALSE(ResourceExists("TESTPIC", "DLL"));
   ASSERT_TRUE(ExtractResource("TESTPIC", "BIN", folder));
   QFile extracted(dir.filePath("TESTPIC.BIN"));
@@ -60,4 +62,17 @@ TEST(Registry, ParameterFilePathIsKeptUnderTheProductKey) {
   EXPECT_EQ(ReadRegistryString(Gbk("参数文件")), "");
   ProductTitle = saved;
   QStandardPaths::setTestModeEnabled(false);
+}
+
+TEST(WorkFolder, MadeAtStartAndRemovedAtExit) {
+  const std::string saved = SystemParam.WorkDir;
+  ASSERT_TRUE(CreateWorkFolder());
+  const std::string folder = platform::GbkPathToLocal(SystemParam.WorkDir);
+  ASSERT_TRUE(QDir(QString::fromStdString(folder)).exists());
+  ASSERT_TRUE(ExtractResource("TESTPIC", "BIN"));  // into the work folder by default
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(folder) + "TESTPIC.BIN"));
+  FinalizeSettings();
+  EXPECT_FALSE(QDir(QString::fromStdString(folder)).exists());
+  InitializeSettings();
+  SystemParam.WorkDir = saved;
 }
