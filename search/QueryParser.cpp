@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "foundation/ParamFiles.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
@@ -17,9 +18,9 @@ constexpr uint8_t FullWidthLead = 0xA3;
 
 uint8_t Byte(const std::string& text, size_t i) { return static_cast<uint8_t>(text[i]); }
 
-// The bytes of the character that starts at i: two for a byte above 0x80 with a byte after it.
+// The bytes of the character that starts at i: two for a lead byte with a byte after it.
 size_t CharWidth(const std::string& text, size_t i) {
-  return Byte(text, i) > 0x80 && i + 1 < text.size() ? 2 : 1;
+  return IsLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
 }
 
 // The length of mark `mark` at byte i: 1 in ASCII, 2 in its full-width form, 0 when it is not
@@ -168,6 +169,15 @@ TQuerySyntax QuerySyntax() {
   TQuerySyntax syntax;
   syntax.Marks = SystemParam.LogicSymbols;
   syntax.UseRelatedWords = SystemParam.UseRelatedWords != 0;
+  syntax.RelatedWords = [](const std::string& word, TTextStrList& related, TTextStrList& excluded) {
+    for (const TRelatedWord& group : RelatedWords) {
+      if (group.Source != word) continue;
+      related = group.Related;
+      excluded = group.Excluded;
+      return true;
+    }
+    return false;
+  };
   syntax.MonthLevel = EditionFeatures.Contains(MonthLevelFeature);
   syntax.DayLevel = EditionFeatures.Contains(DayLevelFeature);
   return syntax;
@@ -325,10 +335,10 @@ std::unique_ptr<TNumSearchList> ParseNumberTerms(const TStrSearchList* terms, TK
       const std::string text = TrimBlanks(pending);
       pending.clear();
       if (text.empty()) return;
-      for (int letter = 0; letter < PrefixLetterCount; ++letter) {
+      for (size_t letter = 0; letter < syntax.PrefixMarks.size(); ++letter) {
         const std::string& mark = syntax.PrefixMarks[letter];
         if (!mark.empty() && PosGBK(mark, text, 1) > 0) {
-          *target = WithKeyField(*target, letter + 1, KeyLetterField);
+          *target = WithKeyField(*target, static_cast<int>(letter) + 1, KeyLetterField);
           return;
         }
       }

@@ -56,14 +56,14 @@ struct TQuerySyntax {
   TRelatedWordLookup RelatedWords;               // none: there are no groups
   bool MonthLevel = false;                       // the catalogue's dates carry months
   bool DayLevel = false;                         // ... and days
-  std::array<std::string, PrefixLetterCount> PrefixMarks;  // the catalogue's marks of A to Y
+  std::array<std::string, 25> PrefixMarks;       // the catalogue's marks of the letters A to Y
   TKeyParser PageKeyParser = nullptr;            // the key parser of page numbers (版号)
 
   TQuerySyntax();
 };
 
-// The syntax in effect: SystemParam.LogicSymbols and UseRelatedWords, the month and day levels of
-// EditionFeatures.
+// The syntax in effect: SystemParam.LogicSymbols and UseRelatedWords, the groups of RelatedWords,
+// the month and day levels of EditionFeatures.
 TQuerySyntax QuerySyntax();
 
 // Whether mark `index` (0 to 7) stands at the 1-based position, as one byte or in its full-width

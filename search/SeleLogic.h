@@ -63,7 +63,6 @@ inline constexpr TBitFieldDesc DateKeyMonthField{5, 0x000003E0u};
 inline constexpr TBitFieldDesc DateKeyYearField{10, 0x00FFFC00u};
 
 inline constexpr int32_t NoKeyNumber = 0x00FFFFFF;
-inline constexpr int PrefixLetterCount = 25;  // A to Y
 
 // A number key; number is cut to its 24 bits and letter (0 none, 1 = A ... 25 = Y) to its 6.
 constexpr int32_t MakeNumberKey(int32_t number, int letter = 0, bool centreFold = false) {

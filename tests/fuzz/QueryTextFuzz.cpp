@@ -46,7 +46,7 @@ int32_t PageKey(const std::string& text, int& position) {
 bool WellFormed(const std::string& text) {
   size_t i = 0;
   while (i < text.size()) {
-    const bool lead = static_cast<uint8_t>(text[i]) > 0x80;
+    const bool lead = IsLeadByte(text[i]);
     if (lead && i + 1 == text.size()) return false;
     i += lead ? 2 : 1;
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ParamFiles.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
@@ -197,11 +198,24 @@ TEST(ParseQueryText, UsesTheMarksOfTheSettings) {
   EXPECT_EQ(Describe(Query("a*b", syntax).get()), "AND a*b");
   EXPECT_EQ(Describe(Query("a&&b", syntax).get()), "AND a&b");
 
-  // Without a syntax of its own the parser reads the settings in effect.
-  const auto saved = SystemParam.LogicSymbols;
-  SystemParam.LogicSymbols = syntax.Marks;
-  EXPECT_EQ(Describe(ParseQueryText(Gbk("a&b")).get()), "AND a | AND b");
-  SystemParam.LogicSymbols = saved;
+}
+
+TEST(QuerySyntax, ReadsTheSettingsTheRelatedWordsAndTheCataloguesLevels) {
+  const TSystemParam savedParam = SystemParam;
+  const TRelatedWordList savedWords = RelatedWords;
+  const TBitSet40 savedFeatures = EditionFeatures;
+  SystemParam.LogicSymbols = {'&', '+', '^', '-', '#', '!', '~', '@'};
+  SystemParam.UseRelatedWords = 1;
+  RelatedWords = {TRelatedWord{Gbk("电脑"), {Gbk("计算机")}, {}}};
+  EditionFeatures.Include(15);
+  EditionFeatures.Include(16);
+
+  EXPECT_EQ(Describe(ParseQueryText(Gbk("电脑&硬件")).get()), "AND 电脑 | OR+ 计算机 | AND 硬件");
+  EXPECT_EQ(Describe(ParseDateTerms(ParseQueryText("2004").get(), &TestDateKey).get()), "AND 2004-1-1..2004-12-31");
+
+  SystemParam = savedParam;
+  RelatedWords = savedWords;
+  EditionFeatures = savedFeatures;
 }
 
 TEST(ParseQueryText, ExpandsRelatedWordsOnceAndOnlyWhenSwitchedOn) {
