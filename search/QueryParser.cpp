@@ -294,13 +294,17 @@ std::unique_ptr<TDateSearchList> ParseDateTerms(const TStrSearchList* terms, TKe
     date.To = keyOf(tree.High);
     if (date.From > date.To) std::swap(date.From, date.To);
     if (date.From == 0 || date.To == 0) continue;
+    // A bound without month or day covers the whole year or month where the catalogue has them.
+    auto complete = [](int32_t& key, int value, const TBitFieldDesc& field) {
+      if (KeyField(key, field) == 0) key = WithKeyField(key, value, field);
+    };
     if (syntax.MonthLevel) {
-      if (KeyField(date.From, DateKeyMonthField) == 0) date.From = WithKeyField(date.From, 1, DateKeyMonthField);
-      if (KeyField(date.To, DateKeyMonthField) == 0) date.To = WithKeyField(date.To, 12, DateKeyMonthField);
+      complete(date.From, 1, DateKeyMonthField);
+      complete(date.To, 12, DateKeyMonthField);
     }
     if (syntax.DayLevel) {
-      if (KeyField(date.From, DateKeyDayField) == 0) date.From = WithKeyField(date.From, 1, DateKeyDayField);
-      if (KeyField(date.To, DateKeyDayField) == 0) date.To = WithKeyField(date.To, 31, DateKeyDayField);
+      complete(date.From, 1, DateKeyDayField);
+      complete(date.To, 31, DateKeyDayField);
     }
     result->push_back(date);
   }
@@ -373,7 +377,9 @@ std::unique_ptr<TNumSearchList> ParseNumberTerms(const TStrSearchList* terms, TK
         }
         continue;
       }
-      if (IsAsciiLetter(c) || (fullWidth && ((second >= 0xC1 && second <= 0xDA) || (second >= 0xE1 && second <= 0xFA)))) {
+      const bool fullWidthLetter =
+          fullWidth && ((second >= 0xC1 && second <= 0xDA) || (second >= 0xE1 && second <= 0xFA));
+      if (IsAsciiLetter(c) || fullWidthLetter) {
         const size_t width = fullWidth ? 2 : 1;
         if (keyParser) {
           int position = static_cast<int>(i) + 1;
@@ -514,7 +520,8 @@ void AppendValueText(std::string& out, const std::string& value, TSummaryItemTyp
     if (rangeIsSyntax && (width = MarkWidthAt(value, i, syntax.Marks[loRange])) > 0) {
       twice(i, width);
       leading = false;
-    } else if (wholeWordIsSyntax && leading && (width = MarkWidthAt(value, i, syntax.Marks[loWholeWord])) > 0) {
+    } else if (wholeWordIsSyntax && leading &&
+               (width = MarkWidthAt(value, i, syntax.Marks[loWholeWord])) > 0) {
       twice(i, width);
     } else {
       width = CharWidth(value, i);
@@ -554,7 +561,8 @@ std::string FormatListTerms(const TTextStrList& values, const TLogicList* operat
     if (values[i].empty()) continue;
     text += ' ';
     if (operators) {
-      const uint8_t op = i < operators->size() && (*operators)[i] < LogicOperatorCount ? (*operators)[i] : uint8_t{loAnd};
+      const bool known = i < operators->size() && (*operators)[i] < LogicOperatorCount;
+      const uint8_t op = known ? (*operators)[i] : uint8_t{loAnd};
       text += syntax.Marks[op];
       text += ' ';
     }
@@ -570,7 +578,9 @@ std::string FormatListTerms(const TTextStrList& valueList, const TIntegerList& v
                             TSummaryItemType itemType, const TQuerySyntax& syntax) {
   TTextStrList texts;
   texts.reserve(values.size());
-  for (const int32_t index : values)
-    texts.push_back(index >= 0 && static_cast<size_t>(index) < valueList.size() ? valueList[index] : std::string());
+  for (const int32_t index : values) {
+    const bool inList = index >= 0 && static_cast<size_t>(index) < valueList.size();
+    texts.push_back(inList ? valueList[index] : std::string());
+  }
   return FormatListTerms(texts, operators, wholeWords, itemType, syntax);
 }

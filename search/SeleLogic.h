@@ -64,21 +64,7 @@ inline constexpr TBitFieldDesc DateKeyYearField{10, 0x00FFFC00u};
 
 inline constexpr int32_t NoKeyNumber = 0x00FFFFFF;
 
-// A number key; number is cut to its 24 bits and letter (0 none, 1 = A ... 25 = Y) to its 6.
-constexpr int32_t MakeNumberKey(int32_t number, int letter = 0, bool centreFold = false) {
-  return static_cast<int32_t>((static_cast<uint32_t>(number) & KeyNumberField.Mask) |
-                              ((static_cast<uint32_t>(letter) << KeyLetterField.Shift) & KeyLetterField.Mask) |
-                              (centreFold ? KeyCentreFoldField.Mask : 0u));
-}
-
-// A date key; each part is cut to its bits.
-constexpr int32_t MakeDateKey(int year, int month, int day, int letter = 0) {
-  return static_cast<int32_t>(((static_cast<uint32_t>(day) << DateKeyDayField.Shift) & DateKeyDayField.Mask) |
-                              ((static_cast<uint32_t>(month) << DateKeyMonthField.Shift) & DateKeyMonthField.Mask) |
-                              ((static_cast<uint32_t>(year) << DateKeyYearField.Shift) & DateKeyYearField.Mask) |
-                              ((static_cast<uint32_t>(letter) << KeyLetterField.Shift) & KeyLetterField.Mask));
-}
-
+// The value of one field of a key.
 constexpr int KeyField(int32_t key, const TBitFieldDesc& field) {
   return static_cast<int>((static_cast<uint32_t>(key) & field.Mask) >> field.Shift);
 }
@@ -87,6 +73,20 @@ constexpr int KeyField(int32_t key, const TBitFieldDesc& field) {
 constexpr int32_t WithKeyField(int32_t key, int value, const TBitFieldDesc& field) {
   return static_cast<int32_t>((static_cast<uint32_t>(key) & ~field.Mask) |
                               ((static_cast<uint32_t>(value) << field.Shift) & field.Mask));
+}
+
+// A number key; number is cut to its 24 bits and letter (0 none, 1 = A ... 25 = Y) to its 6.
+constexpr int32_t MakeNumberKey(int32_t number, int letter = 0, bool centreFold = false) {
+  const int32_t key = WithKeyField(WithKeyField(0, number, KeyNumberField), letter, KeyLetterField);
+  return WithKeyField(key, centreFold ? 1 : 0, KeyCentreFoldField);
+}
+
+// A date key; each part is cut to its bits.
+constexpr int32_t MakeDateKey(int year, int month, int day, int letter = 0) {
+  int32_t key = WithKeyField(0, year, DateKeyYearField);
+  key = WithKeyField(key, month, DateKeyMonthField);
+  key = WithKeyField(key, day, DateKeyDayField);
+  return WithKeyField(key, letter, KeyLetterField);
 }
 
 constexpr bool KeyHasNumber(int32_t key) { return KeyField(key, KeyNumberField) != NoKeyNumber; }

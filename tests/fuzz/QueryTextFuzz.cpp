@@ -163,7 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto numbers = ParseNumberTerms(terms.get(), parser, syntax);
     if (!numbers) continue;
     Check(!numbers->empty());
-    for (const auto& term : *numbers) Check(KeyHasNumber(term.Low) && KeyHasNumber(term.High) && term.Low <= term.High);
+    for (const auto& term : *numbers)
+      Check(KeyHasNumber(term.Low) && KeyHasNumber(term.High) && term.Low <= term.High);
   }
 
   const auto values = ParseListSearchTerms(terms.get(), syntax);

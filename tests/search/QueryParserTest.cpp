@@ -44,14 +44,15 @@ std::string Describe(const TTreeSearchList* terms) {
 }
 
 std::string DateText(int32_t key) {
-  return std::to_string(KeyField(key, DateKeyYearField)) + "-" + std::to_string(KeyField(key, DateKeyMonthField)) +
-         "-" + std::to_string(KeyField(key, DateKeyDayField));
+  return std::to_string(KeyField(key, DateKeyYearField)) + "-" +
+         std::to_string(KeyField(key, DateKeyMonthField)) + "-" + std::to_string(KeyField(key, DateKeyDayField));
 }
 
 std::string Describe(const TDateSearchList* terms) {
   if (!terms) return "none";
   std::string out;
-  for (const auto& t : *terms) out += (out.empty() ? "" : " | ") + OpName(t.Operator) + " " + DateText(t.From) + ".." + DateText(t.To);
+  for (const auto& t : *terms)
+    out += (out.empty() ? "" : " | ") + OpName(t.Operator) + " " + DateText(t.From) + ".." + DateText(t.To);
   return out;
 }
 
@@ -76,7 +77,8 @@ std::string Describe(const TNumSearchList* terms) {
 std::string Describe(const TListSearchList* terms) {
   if (!terms) return "none";
   std::string out;
-  for (const auto& t : *terms) out += (out.empty() ? "" : " | ") + OpName(t.Operator) + " " + Utf8(t.Text) + (t.Option ? " (whole)" : "");
+  for (const auto& t : *terms)
+    out += (out.empty() ? "" : " | ") + OpName(t.Operator) + " " + Utf8(t.Text) + (t.Option ? " (whole)" : "");
   return out;
 }
 
@@ -98,7 +100,9 @@ int32_t TestDateKey(const std::string& text, int& position) {
 
 int32_t ReadNumberKey(const std::string& text, int& position, bool pages) {
   size_t i = static_cast<size_t>(position - 1);
-  auto upper = [&](size_t at) { return at < text.size() ? std::toupper(static_cast<unsigned char>(text[at])) : 0; };
+  auto upper = [&](size_t at) {
+    return at < text.size() ? std::toupper(static_cast<unsigned char>(text[at])) : 0;
+  };
   const bool fold = pages && upper(i) == 'Z';
   if (fold) ++i;
   int letter = 0;
@@ -211,7 +215,8 @@ TEST(QuerySyntax, ReadsTheSettingsTheRelatedWordsAndTheCataloguesLevels) {
   EditionFeatures.Include(16);
 
   EXPECT_EQ(Describe(ParseQueryText(Gbk("电脑&硬件")).get()), "AND 电脑 | OR+ 计算机 | AND 硬件");
-  EXPECT_EQ(Describe(ParseDateTerms(ParseQueryText("2004").get(), &TestDateKey).get()), "AND 2004-1-1..2004-12-31");
+  EXPECT_EQ(Describe(ParseDateTerms(ParseQueryText("2004").get(), &TestDateKey).get()),
+            "AND 2004-1-1..2004-12-31");
 
   SystemParam = savedParam;
   RelatedWords = savedWords;
@@ -232,9 +237,11 @@ TEST(ParseQueryText, ExpandsRelatedWordsOnceAndOnlyWhenSwitchedOn) {
     excluded = group->second.second;
     return true;
   };
-  EXPECT_EQ(Describe(Query("电脑*硬件", syntax).get()), "AND 电脑 | OR+ 计算机 | ANDNOT+ 电脑游戏 | AND 硬件");
+  EXPECT_EQ(Describe(Query("电脑*硬件", syntax).get()),
+            "AND 电脑 | OR+ 计算机 | ANDNOT+ 电脑游戏 | AND 硬件");
   EXPECT_EQ(Describe(Query("-计算机", syntax).get()), "ANDNOT 计算机 | OR+ 电脑 | OR+ 微机");
-  EXPECT_EQ(Describe(Query("电脑x", syntax).get()), "AND 电脑x") << "the whole term must equal the source word";
+  EXPECT_EQ(Describe(Query("电脑x", syntax).get()), "AND 电脑x")
+      << "the whole term must equal the source word";
   syntax.UseRelatedWords = false;
   EXPECT_EQ(Describe(Query("电脑*硬件", syntax).get()), "AND 电脑 | AND 硬件");
 }
@@ -430,7 +437,8 @@ TEST(ParseItemTerms, PairsEachItemTypeWithItsParser) {
   EXPECT_EQ(Describe(&std::get<TStrSearchList>(terms)), "AND a01 x~b");
   terms = ParseItemTerms(sitNumber, query.get(), nullptr, syntax);
   EXPECT_EQ(Describe(&std::get<TNumSearchList>(terms)), "AND 1");
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(ParseItemTerms(sitDate, query.get(), &TestDateKey, syntax)));
+  terms = ParseItemTerms(sitDate, query.get(), &TestDateKey, syntax);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(terms));
   EXPECT_TRUE(std::holds_alternative<std::monostate>(ParseItemTerms(sitNone, query.get(), nullptr, syntax)));
   EXPECT_TRUE(std::holds_alternative<std::monostate>(ParseItemTerms(sitText, nullptr, nullptr, syntax)));
 }
@@ -503,7 +511,8 @@ TEST(FormatListTerms, ReadsBackThroughTheParserOfEveryItemType) {
       {sitMeasure, {"100", "2000"}, {loAnd, loRange}, {}, "AND 100..2000"},
   };
   for (const auto& c : cases) {
-    const std::string text = FormatListTerms(c.values, &c.operators, c.flags.empty() ? nullptr : &c.flags, c.type, syntax);
+    const TByteList* flags = c.flags.empty() ? nullptr : &c.flags;
+    const std::string text = FormatListTerms(c.values, &c.operators, flags, c.type, syntax);
     const auto query = ParseQueryText(text, syntax);
     std::string read;
     switch (c.type) {
