@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -554,3 +555,49 @@ TEST(FormatListTerms, ParseListTermsReadsBackIndexesOperatorsAndFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+// A condition on each of several rows, its terms read from text by the parser of the row's type.
+std::unique_ptr<TSearchList> SearchFromTexts(const std::vector<std::pair<int, const char*>>& rows) {
+  const TQuerySyntax syntax;
+  auto search = std::make_unique<TSearchList>();
+  for (const auto& [row, text] : rows) {
+    const auto query = Query(text, syntax);
+    TSearchCondition condition;
+    condition.Item = static_cast<uint8_t>(row);
+    condition.Terms = ParseItemTerms(SummaryItemTable[row].ItemType, query.get(), &TestDateKey, syntax);
+    if (std::holds_alternative<std::monostate>(condition.Terms)) continue;
+    search->Conditions.push_back(std::move(condition));
+  }
+  return search;
+}
+
+int FirstRowOfType(TSummaryItemType type) {
+  for (int row = 0; row < SummaryItemCount; ++row)
+    if (SummaryItemTable[row].ItemType == type) return row;
+  return -1;
+}
+
+}  // namespace
+
+TEST(SearchList, ConditionsFromQueryTextCompareByWhatTheyAsk) {
+  const int text = FirstRowOfType(sitText);
+  const int date = FirstRowOfType(sitDate);
+  const int tree = FirstRowOfType(sitTree);
+  const int list = FirstRowOfType(sitValueList);
+  ASSERT_GE(std::min({text, date, tree, list}), 0);
+
+  auto a = SearchFromTexts({{text, "经济 + 金融"}, {date, "2003~2004"}, {tree, "北京"}, {list, "@张三"}});
+  auto b = SearchFromTexts({{text, " 经济+金融 "}, {date, "2004 ~ 2003"}, {tree, "北京~北京"}, {list, "＠张三"}});
+  auto c = SearchFromTexts({{text, "经济 + 金融"}, {date, "2003~2004"}, {tree, "北京"}, {list, "张三"}});
+  ASSERT_EQ(a->Conditions.size(), 4u);
+  EXPECT_TRUE(SameSearchList(*a, *b));
+  EXPECT_FALSE(SameSearchList(*a, *c)) << "whole word or not asks differently";
+
+  // A text that leaves no term adds no condition.
+  EXPECT_TRUE(SearchFromTexts({{text, " + "}, {date, "往年"}})->Conditions.empty());
+
+  FreeSearchList(a);
+  EXPECT_EQ(a, nullptr);
+}
