@@ -9,7 +9,6 @@
 #include <QBuffer>
 #include <QByteArray>
 
-#include <span>
 #include <utility>
 
 using namespace param_files;
@@ -43,8 +42,7 @@ bool ReadImagePart(TStream& s, std::vector<uint8_t>& image, TImagePart part) {
 
 bool WriteSystemParam(TStream& stream, const TSystemParam& param) {
   TBufferStream payload;
-  const std::vector<uint8_t> plain = SystemParamPlainBytes(param);
-  bool ok = payload.WriteBuffer(plain.data(), int64_t(plain.size()));
+  bool ok = WriteSystemParamPlain(payload, param);
   for (const TGaiYaoItemList& rows : param.ListItems) {
     ok = ok && payload.WriteI32(static_cast<int32_t>(rows.size())) &&
          payload.WriteBuffer(rows.data(), int64_t(rows.size()));
@@ -58,10 +56,7 @@ bool WriteSystemParam(TStream& stream, const TSystemParam& param) {
 
 bool ReadSystemParam(TStream& stream, TSystemParam& param) {
   TBufferStream payload;
-  if (!ReadBlock(stream, payload) || payload.Size() < int64_t(SystemParamPlainSize) ||
-      !ReadSystemParamPlainBytes(std::span(payload.Bytes(), SystemParamPlainSize), param))
-    return false;
-  payload.Seek(int64_t(SystemParamPlainSize), soBeginning);
+  if (!ReadBlock(stream, payload) || !ReadSystemParamPlain(payload, param)) return false;
   for (TGaiYaoItemList& rows : param.ListItems) {
     int32_t count = 0;
     if (!ReadCount(payload, count, 1)) return false;
