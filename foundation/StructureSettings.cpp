@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <cfenv>
 #include <cmath>
 #include <stdexcept>
 
+#include "foundation/Chinese.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
 
@@ -72,10 +72,9 @@ void AssignFontFromRecord(TColoredFont& font, const TFontRecord& record, bool us
   font.Font.setUnderline((record.Style & fsUnderline) != 0);
   font.Font.setStrikeOut((record.Style & fsStrikeOut) != 0);
   // Half sizes go to the even neighbour (13.5 -> 14, 10.5 -> 10), as the display always rounded.
-  const int previousMode = std::fegetround();
-  std::fesetround(FE_TONEAREST);
-  const double size = std::nearbyint(record.Size * factor);
-  std::fesetround(previousMode);
+  const double exact = record.Size * factor;
+  double size = std::round(exact);
+  if (std::fabs(exact - std::trunc(exact)) == 0.5) size = 2.0 * std::round(exact / 2.0);
   // A size read from a damaged file must still give a usable font.
   font.Font.setPointSize(static_cast<int>(std::clamp(size, 1.0, 4096.0)));
   font.Color = ColorFromBGR(useInk ? InkColor(record.InkIndex, record.InkPercent) : record.Color);
@@ -609,6 +608,17 @@ bool ReadSystemParamPlainBytes(std::span<const uint8_t> bytes, TSystemParam& par
                    [](TImageReader& a, TSystemParam& p) { VisitSystemParam(a, p); });
 }
 
+bool WriteSystemParamPlain(TStream& stream, const TSystemParam& param) {
+  const std::vector<uint8_t> image = SystemParamPlainBytes(param);
+  return stream.WriteBuffer(image.data(), static_cast<int64_t>(image.size()));
+}
+
+bool ReadSystemParamPlain(TStream& stream, TSystemParam& param) {
+  std::vector<uint8_t> image(SystemParamPlainSize);
+  return stream.ReadBuffer(image.data(), static_cast<int64_t>(image.size())) &&
+         ReadSystemParamPlainBytes(image, param);
+}
+
 std::vector<uint8_t> ChartRecordBytes(const TChartProperties& properties) {
   return WriteImage(properties, ChartRecordSize,
                     [](TImageWriter& a, const TChartProperties& c) { VisitChart(a, c); });
@@ -1027,6 +1037,7 @@ void InitializeSettings() {
   SetDefaultChartProperties(ChartProperties, 0);
   SetDefaultSeriesProperties(SeriesProperties, 0);
   DpiScale = ComputeDpiScale();
+  CurrentScript = SystemParam.ChineseScript == csTraditional ? csTraditional : csSimplified;
   ProductTitle = platform::Gbk("北京岱栎泓卷阅藏系统TORVA2005");
   EditionFeatures = DefaultEditionFeatures();
 }

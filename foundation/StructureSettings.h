@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "foundation/CountedLists.h"
+#include "foundation/MyStreams.h"
 #include "foundation/StructureTables.h"
 #include "foundation/StructureTrees.h"
 
@@ -223,6 +224,9 @@ inline constexpr size_t SystemParamPlainSize = 11629;
 std::vector<uint8_t> SystemParamPlainBytes(const TSystemParam& param);
 // Replaces the plain fields from such an image; False (param untouched) unless it has the size.
 bool ReadSystemParamPlainBytes(std::span<const uint8_t> bytes, TSystemParam& param);
+// The same image through a stream; reading fails (param untouched) when fewer bytes remain.
+bool WriteSystemParamPlain(TStream& stream, const TSystemParam& param);
+bool ReadSystemParamPlain(TStream& stream, TSystemParam& param);
 
 // ---- Statistics chart and series ----------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/Chinese.h"
 #include "platform/GbkText.h"
 
 namespace {
@@ -121,6 +122,29 @@ TEST(SystemParamImage, RoundTripsByteForByte) {
   TSystemParam again;
   ASSERT_TRUE(ReadSystemParamPlainBytes(normalised, again));
   EXPECT_EQ(SystemParamPlainBytes(again), normalised);
+}
+
+TEST(SystemParamImage, TravelsThroughAStream) {
+  TSystemParam changed = Defaults();
+  changed.HistoryDays = -30;
+  changed.TextScale = 1.5f;
+  TBufferStream stream;
+  ASSERT_TRUE(WriteSystemParamPlain(stream, changed));
+  ASSERT_TRUE(stream.WriteI32(77));
+  EXPECT_EQ(stream.Size(), static_cast<int64_t>(SystemParamPlainSize + 4));
+
+  stream.SetPosition(0);
+  TSystemParam read;
+  ASSERT_TRUE(ReadSystemParamPlain(stream, read));
+  EXPECT_EQ(SystemParamPlainBytes(read), SystemParamPlainBytes(changed));
+  int32_t next = 0;
+  ASSERT_TRUE(stream.ReadI32(next));
+  EXPECT_EQ(next, 77);
+
+  stream.SetPosition(5);  // fewer bytes than the image left
+  TSystemParam untouched = Defaults();
+  EXPECT_FALSE(ReadSystemParamPlain(stream, untouched));
+  EXPECT_EQ(SystemParamPlainBytes(untouched), SystemParamPlainBytes(Defaults()));
 }
 
 TEST(SystemParamImage, DamagedImagesAreRefusedOrCut) {
@@ -430,6 +454,7 @@ TEST(ScaleConstraints, ScalesLimitsAndLeavesUnlimitedOnesAlone) {
 }
 
 TEST(InitializeSettings, SetsUpAndReleasesTheGlobals) {
+  CurrentScript = csTraditional;
   InitializeSettings();
   EXPECT_EQ(SystemParamPlainBytes(SystemParam), SystemParamPlainBytes(Defaults()));
   EXPECT_EQ(SystemParamPlainBytes(DefaultSystemParam), SystemParamPlainBytes(Defaults()));
@@ -439,6 +464,7 @@ TEST(InitializeSettings, SetsUpAndReleasesTheGlobals) {
   EXPECT_GT(DpiScale, 0.0f);
   EXPECT_EQ(ProductTitle, platform::Gbk("北京岱栎泓卷阅藏系统TORVA2005"));
   EXPECT_EQ(EditionFeatures, DefaultEditionFeatures());
+  EXPECT_EQ(CurrentScript, csSimplified);
 
   EnsureSearchResultTree();
   ChartProperties.BackPicture = std::make_shared<QImage>(2, 2, QImage::Format_RGB32);
