@@ -23,6 +23,7 @@
 // Contents may nest to any depth; the scanner keeps its own stack instead of recursing.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -139,6 +140,13 @@ double MarkupTextWidth(std::string_view text, int from, const TMarkupUnits& unit
 
 // Height in lines; baseline (when given) receives half of the extra height.
 double MarkupTextHeight(std::string_view text, double* baseline = nullptr);
+
+// The text without its marks: the characters of plain text and of every mark's content (a link's
+// visible text, a fraction's parts, notes, small text), without the operands that are not text
+// (self-made character numbers and bitmaps, button numbers, link targets) and without control
+// bytes. Built on TMarkupScanner, so that a button's digits or a self-made character in the query
+// form never leak into the result.
+std::string StripMarkup(std::string_view text);
 
 // Index of the first array whose first `length` bytes equal those of `bytes` (length 0: all of
 // `bytes`); -1 when none. Finds a self-made character by its bitmap.

@@ -30,10 +30,6 @@ int MulDiv(int a, int b, int c) {
 
 }  // namespace
 
-QColor BgrColor(int32_t bgr) {
-  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
-
 // ---- TCanvas ------------------------------------------------------------------------------------
 
 void TCanvas::SetFont(const TCanvasFont& font) {

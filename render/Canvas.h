@@ -49,9 +49,6 @@ enum class TBrushStyle : uint8_t { Solid, Clear };
 enum class TPenStyle : uint8_t { Solid, Clear };
 enum class TPenMode : uint8_t { Copy, NotXor };  // NotXor: drawing a frame twice restores the pixels
 
-// A colour in the settings' form, $BBGGRR.
-QColor BgrColor(int32_t bgr);
-
 class TCanvas {
  public:
   virtual ~TCanvas() = default;
