@@ -34,7 +34,7 @@ int Px(double value) {
 std::vector<std::string_view> Characters(std::string_view text) {
   std::vector<std::string_view> characters;
   for (size_t i = 0; i < text.size();) {
-    const size_t length = uint8_t(text[i]) >= 0x81 && i + 1 < text.size() ? 2 : 1;
+    const size_t length = IsLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
     characters.push_back(text.substr(i, length));
     i += length;
   }
@@ -121,7 +121,7 @@ private:
 int32_t TTableDrawer::Run() {
   canvas_.SetBrushStyle(TBrushStyle::Clear);
   canvas_.SetPenWidth(lineWidth_);
-  canvas_.SetPenColor(BgrColor(SystemParam.TableLineColor));
+  canvas_.SetPenColor(ColorFromBGR(SystemParam.TableLineColor));
   for (auto& level : levels_) {
     level.RowTop = origin_.y() - 2.0 * lineWidth_;
     level.RowLeft = level.CellLeft = origin_.x();
@@ -452,7 +452,7 @@ void TTableDrawer::UseTextFont() {
   TCanvasFont font;
   font.Name = record.Name;
   font.Style = record.Style;
-  font.Color = BgrColor(record.Color);
+  font.Color = ColorFromBGR(record.Color);
   font.Charset = record.Charset;
   font.Height = std::min(std::clamp(Px(scaled), 0, kTextSizeLimit), std::max(0, size_ - 4));
   canvas_.SetFont(font);
@@ -462,11 +462,11 @@ void TTableDrawer::DrawPiece(double x, double y, std::string_view piece, bool hi
   const TFontRecord& record = inTable_ ? SystemParam.InTableFont : SystemParam.OutTableFont;
   if (hit) {
     canvas_.SetBrushStyle(TBrushStyle::Solid);
-    canvas_.SetBrushColor(BgrColor(SystemParam.MatchBackColor));
-    canvas_.SetFontColor(BgrColor(SystemParam.MatchFontColor));
+    canvas_.SetBrushColor(ColorFromBGR(SystemParam.MatchBackColor));
+    canvas_.SetFontColor(ColorFromBGR(SystemParam.MatchFontColor));
   } else {
     canvas_.SetBrushStyle(TBrushStyle::Clear);
-    canvas_.SetFontColor(BgrColor(record.Color));
+    canvas_.SetFontColor(ColorFromBGR(record.Color));
   }
   canvas_.TextOut(Px(x), Px(y), piece);
   if (hit && hitLines_ && (hitLines_->empty() || hitLines_->back() < Px(y))) hitLines_->push_back(Px(y));
@@ -574,7 +574,7 @@ void PaintBackground(QImage& image) {
   if (SystemParam.FillWithPicture && picture && !picture->isNull())
     painter.fillRect(image.rect(), QBrush(*picture));
   else
-    painter.fillRect(image.rect(), BgrColor(SystemParam.BackColor));
+    painter.fillRect(image.rect(), ColorFromBGR(SystemParam.BackColor));
 }
 
 bool FitsABitmap(int64_t width, int64_t height) {

@@ -32,8 +32,6 @@ std::string GeneralNumber(double value) {
   return text.substr(0, e) + "E" + (negative ? "-" : "") + (exponent.empty() ? "0" : exponent);
 }
 
-bool IsLeadByte(uint8_t c) { return c >= 0x81; }
-
 // The text that waits for a cell: runs of cell text and the line breaks that 0x08 asked for.
 struct TPendingPiece {
   std::string Text;
@@ -71,7 +69,7 @@ std::vector<TUnit> SplitUnits(const std::vector<TPendingPiece>& pieces) {
     }
     const std::string& t = piece.Text;
     for (size_t i = 0; i < t.size();) {
-      const size_t length = IsLeadByte(uint8_t(t[i])) && i + 1 < t.size() ? 2 : 1;
+      const size_t length = IsLeadByte(t[i]) && i + 1 < t.size() ? 2 : 1;
       units.push_back({t.substr(i, length), false});
       i += length;
     }

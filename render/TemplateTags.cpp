@@ -7,11 +7,13 @@
 
 namespace {
 
-bool IsLeadByte(char c) { return static_cast<uint8_t>(c) >= 0x80; }
+// Templates step over every byte from 0x80 on as the first of a pair (0x80 included, unlike text
+// elsewhere), so a tag is never found inside a character.
+bool StartsPair(char c) { return static_cast<uint8_t>(c) >= 0x80; }
 
 // The bytes of the character at i: two for a lead byte that has a second byte, else one.
 size_t CharLength(const std::string& text, size_t i) {
-  return IsLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
+  return StartsPair(text[i]) && i + 1 < text.size() ? 2 : 1;
 }
 
 // Splits "key=value" at its first "="; false for an entry without one (it has no key).
@@ -41,7 +43,7 @@ int FindOutsideTags(const std::string& sub, const std::string& text, bool anywhe
   int opened = 0;
   int closed = 0;
   for (size_t pos = start < 1 ? 0 : size_t(start) - 1; pos + n <= text.size();
-       pos += IsLeadByte(text[pos]) ? 2 : 1) {
+       pos += StartsPair(text[pos]) ? 2 : 1) {
     if (text.compare(pos, n, sub) != 0) continue;
     if (anywhere) return int(pos) + 1;
     while (counted < pos) {
