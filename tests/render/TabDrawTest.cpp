@@ -80,6 +80,25 @@ TEST_F(TableDrawing, RulesFallOnExactPixelsAtNinePixelsPerUnit) {
   EXPECT_EQ(bitmap.pixelColor(0, 0), QColor(255, 255, 255));
 }
 
+TEST_F(TableDrawing, RulesScaleWithPixelsPerUnit) {
+  for (int ppu : {3, 5, 9}) {
+    QImage image = NewCanvasImage(200, 80);
+    int32_t height = 0;
+    {
+      TImageCanvas canvas(image);
+      height = DrawTable(canvas, {4, 4}, ppu, {}, RuledFixture(9), nullptr);
+    }
+    const int right = 4 + 20 * ppu;
+    const int bottom = 6 + 5 * ppu;  // row tops 6 and 6 + 3 ppu, rows 3 and 2 units high
+    EXPECT_EQ(height, 5 * ppu + 6) << ppu;
+    EXPECT_EQ(RowPixels(image, 4, kRule), Span(4, right - 1)) << ppu;
+    EXPECT_EQ(RowPixels(image, 6 + ppu, kRule), (std::vector<int>{4, 4 + 10 * ppu, right})) << ppu;
+    EXPECT_EQ(RowPixels(image, bottom - 1, kRule), Span(4, right)) << ppu;
+    EXPECT_EQ(RowPixels(image, bottom, kRule), Span(4, right - 1)) << ppu;
+    EXPECT_TRUE(RowPixels(image, bottom + 1, kRule).empty()) << ppu;
+  }
+}
+
 TEST_F(TableDrawing, BitmapGrowsWhenTheStoredHeightIsShort) {
   QImage bitmap;
   ASSERT_TRUE(DrawTableToBitmap(bitmap, {}, RuledFixture(3), nullptr));
