@@ -1,5 +1,6 @@
 #include "render/Canvas.h"
 
+#include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
 #include <QFont>
@@ -63,6 +64,24 @@ void TCanvas::SetFontName(const std::string& gbkName) {
   if (gbkName == font_.Name) return;
   font_.Name = gbkName;
   FontChanged();
+}
+
+void TCanvas::SetColoredFont(const TColoredFont& font) {
+  TCanvasFont next = font_;
+  next.Name = platform::FromQString(font.Font.family());
+  next.Style = static_cast<uint8_t>((font.Font.bold() ? TCanvasFont::Bold : 0) |
+                                    (font.Font.italic() ? TCanvasFont::Italic : 0) |
+                                    (font.Font.underline() ? TCanvasFont::Underline : 0) |
+                                    (font.Font.strikeOut() ? TCanvasFont::StrikeOut : 0));
+  next.Color = font.Color;
+  next.Height = -MulDiv(font.Font.pointSize(), PixelsPerInch(), 72);
+  SetFont(next);
+}
+
+void TCanvas::SetFontRecord(const TFontRecord& record, double factor) {
+  TColoredFont font;
+  AssignFontFromRecord(font, record, false, factor);
+  SetColoredFont(font);
 }
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {

@@ -28,6 +28,8 @@
 class QFont;
 class QFontMetrics;
 class QPainter;
+struct TColoredFont;
+struct TFontRecord;
 
 struct TCanvasFont {
   // Style bits, the same as a font record's.
@@ -66,6 +68,11 @@ class TCanvas {
   void SetFontStyle(uint8_t style);
   void SetFontColor(const QColor& color);
   void SetFontName(const std::string& gbkName);
+  // A settings font: its family, style bits, whole point size (at this canvas's resolution) and
+  // colour.
+  void SetColoredFont(const TColoredFont& font);
+  // A font record of the settings at size x factor.
+  void SetFontRecord(const TFontRecord& record, double factor);
   // Pixels per inch that point sizes are converted with.
   virtual int PixelsPerInch() const = 0;
 
