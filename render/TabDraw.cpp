@@ -116,6 +116,7 @@ private:
   int oneShot_ = 0;     // 1 centre, 2 right
   bool vertical_ = false;
   bool skip_ = false;
+  QColor textColour_;  // the table font's own colour, for text outside hits
 };
 
 int32_t TTableDrawer::Run() {
@@ -449,24 +450,19 @@ void TTableDrawer::TextAlongLine(TTableReader& reader) {
 void TTableDrawer::UseTextFont() {
   const TFontRecord& record = inTable_ ? SystemParam.InTableFont : SystemParam.OutTableFont;
   const double scaled = std::abs(record.Size * double(canvas_.PixelsPerInch()) / 72.0) * ppu_;
-  TCanvasFont font;
-  font.Name = record.Name;
-  font.Style = record.Style;
-  font.Color = ColorFromBGR(record.Color);
-  font.Charset = record.Charset;
-  font.Height = std::min(std::clamp(Px(scaled), 0, kTextSizeLimit), std::max(0, size_ - 4));
-  canvas_.SetFont(font);
+  canvas_.SetFontRecord(record, 1.0);
+  canvas_.SetFontHeight(std::min(std::clamp(Px(scaled), 0, kTextSizeLimit), std::max(0, size_ - 4)));
+  textColour_ = canvas_.Font().Color;
 }
 
 void TTableDrawer::DrawPiece(double x, double y, std::string_view piece, bool hit) {
-  const TFontRecord& record = inTable_ ? SystemParam.InTableFont : SystemParam.OutTableFont;
   if (hit) {
     canvas_.SetBrushStyle(TBrushStyle::Solid);
     canvas_.SetBrushColor(ColorFromBGR(SystemParam.MatchBackColor));
     canvas_.SetFontColor(ColorFromBGR(SystemParam.MatchFontColor));
   } else {
     canvas_.SetBrushStyle(TBrushStyle::Clear);
-    canvas_.SetFontColor(ColorFromBGR(record.Color));
+    canvas_.SetFontColor(textColour_);
   }
   canvas_.TextOut(Px(x), Px(y), piece);
   if (hit && hitLines_ && (hitLines_->empty() || hitLines_->back() < Px(y))) hitLines_->push_back(Px(y));
