@@ -54,7 +54,8 @@ void CellTexts(std::span<const uint8_t> block) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication app(*argc, *argv);
+  // Never destroyed: tearing the application down in the exit handlers crashes inside Qt.
+  new QGuiApplication(*argc, *argv);
   SetDefaultSystemParam(SystemParam);
   return 0;
 }
