@@ -230,15 +230,20 @@ TEST_P(GoldenGroup, ArticleContentHoldsEverySectionKind) {
   for (auto& list : sections) ClearSectionList(list);
 }
 
-TEST_P(GoldenGroup, RegionFileAlreadyInTheWorkFolderIsKept) {
-  if (Minor() < 13) GTEST_SKIP() << "regions are stored from minor 13 on";
-  work_.Write("1234ABCD3.pdf", "OLD");
+TEST(Data2005, RegionFileAlreadyInTheWorkFolderIsKept) {
+  TScratchFolder folder, work;
+  GoldenGroup2005(13).WriteTo(folder);
+  SetWorkFolder(work.Path());
+  work.Write("1234ABCD3.pdf", "OLD");
+  TData2005 reader;
+  reader.Open(folder.Path());
   TContentSections sections;
-  ASSERT_TRUE(reader_.LoadArticleContent(0, sections, nullptr));
-  EXPECT_EQ(work_.Read("1234ABCD3.pdf"), "OLD");
+  ASSERT_TRUE(reader.LoadArticleContent(0, sections, nullptr));
+  EXPECT_EQ(work.Read("1234ABCD3.pdf"), "OLD");
   // Freeing the region deletes its work file.
   ClearSectionList(sections[1]);
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(work_.Path() + "1234ABCD3.pdf")));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(work.Path() + "1234ABCD3.pdf")));
+  SetWorkFolder("");
 }
 
 TEST_P(GoldenGroup, PictureRecordAndBlocks) {
