@@ -12,6 +12,7 @@
 #include "foundation/Chinese.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
+#include "platform/WorkFolder.h"
 
 TSystemParam SystemParam;
 TSystemParam DefaultSystemParam;
@@ -1043,6 +1044,10 @@ void InitializeSettings() {
 }
 
 void FinalizeSettings() {
+  // Only the private folder this run made is emptied and removed; a folder the program did not
+  // make is left alone.
+  if (!SystemParam.WorkDir.empty())
+    platform::RemovePrivateWorkFolder(platform::GbkPathToLocal(SystemParam.WorkDir));
   ScratchBitmap = QImage();
   ChartProperties.BackPicture.reset();
   FreeTreeNodes(SearchResultTree);
