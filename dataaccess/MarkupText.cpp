@@ -1,5 +1,7 @@
 #include "dataaccess/MarkupText.h"
 
+#include "dataaccess/DataInfo.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -305,6 +307,11 @@ double MarkupTextWidth(std::string_view text, int from, const TMarkupUnits& unit
   return total;
 }
 
+double MarkupTextWidth(std::string_view text, int from) {
+  TDataServer* group = CurrentDataServer();
+  return MarkupTextWidth(text, from, group ? group->MarkupUnits() : TMarkupUnits{});
+}
+
 double MarkupTextHeight(std::string_view text, double* baseline) {
   double extra = 0;
   TMarkupScanner scanner(text);
@@ -331,4 +338,21 @@ int IndexOfBytes(const std::vector<std::vector<uint8_t>>& arrays, const std::vec
       return static_cast<int>(i);
   }
   return -1;
+}
+
+void AddParagraphSection(const std::string& text, TParagraphSections& list) {
+  if (text.empty()) return;
+  TParagraphSection paragraph;
+  paragraph.Text = text;
+  paragraph.Width = static_cast<float>(MarkupTextWidth(text, 1));
+  paragraph.Height = static_cast<float>(MarkupTextHeight(text));
+  list.push_back(std::move(paragraph));
+}
+
+int FindTagByCode(int tagClass, uint8_t code) {
+  if (tagClass < 0 || static_cast<size_t>(tagClass) >= TagClassTable.size()) return TagCount;
+  const TMarkItemGroupInfo& group = TagClassTable[tagClass];
+  for (int row = group.FirstRow; row <= group.LastRow && row < TagCount; ++row)
+    if (TagTable[row].Code == code) return row;
+  return group.LastRow + 1;
 }

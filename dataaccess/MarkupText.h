@@ -22,6 +22,8 @@
 // walks a text with TMarkupScanner, so that they all agree on where a mark starts and ends.
 // Contents may nest to any depth; the scanner keeps its own stack instead of recursing.
 
+#include "foundation/StructureRecords.h"
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -137,8 +139,20 @@ int MarkupStateAt(std::string_view text, int position, char tag);
 // Width in character units of the text from the 1-based byte position to its end.
 double MarkupTextWidth(std::string_view text, int from, const TMarkupUnits& units);
 
+// The same, measured against the calling thread's current data group (glyph and button widths are
+// 0 when there is none).
+double MarkupTextWidth(std::string_view text, int from);
+
 // Height in lines; baseline (when given) receives half of the extra height.
 double MarkupTextHeight(std::string_view text, double* baseline = nullptr);
+
+// Appends a paragraph of the text, measured against the current data group, with no hit ranges;
+// an empty text adds nothing.
+void AddParagraphSection(const std::string& text, TParagraphSections& list);
+
+// The first TagTable row of the class (a TagClassTable index) whose code is `code`; the class's
+// last row + 1 when none (for inline marks, row 81, which every user treats as no mark).
+int FindTagByCode(int tagClass, uint8_t code);
 
 // Index of the first array whose first `length` bytes equal those of `bytes` (length 0: all of
 // `bytes`); -1 when none. Finds a self-made character by its bitmap.
