@@ -77,9 +77,10 @@ struct TQueryChar {
   uint32_t Step = 0;
 };
 
-// The characters of a phrase in stored form (a self-made character written 0x01 number 0x01), at
-// a minor version of 8 or later, for a group with halfWidth half-width self-made characters.
-inline std::vector<TQueryChar> QueryChars(std::string_view phrase, uint32_t halfWidth) {
+// The characters of a phrase in stored form (a self-made character written 0x01 number 0x01), for
+// a group with halfWidth half-width self-made characters; leadFirst: the codes of minor versions 8
+// and later (lead byte high), otherwise trail byte high.
+inline std::vector<TQueryChar> QueryChars(std::string_view phrase, uint32_t halfWidth, bool leadFirst) {
   std::vector<TQueryChar> chars;
   for (size_t i = 0; i < phrase.size();) {
     const uint8_t b = uint8_t(phrase[i]);
@@ -91,7 +92,8 @@ inline std::vector<TQueryChar> QueryChars(std::string_view phrase, uint32_t half
       i = close + 1;
     } else if (b >= 0x81) {
       const uint8_t t = uint8_t(phrase[i + 1]);
-      chars.push_back(b == 0xA1 && t == 0xA1 ? TQueryChar{0, 2} : TQueryChar{uint16_t(b << 8 | t), 2});
+      const auto code = uint16_t(leadFirst ? b << 8 | t : t << 8 | b);
+      chars.push_back(b == 0xA1 && t == 0xA1 ? TQueryChar{0, 2} : TQueryChar{code, 2});
       i += 2;
     } else {
       chars.push_back(b == ' ' ? TQueryChar{0, 1} : TQueryChar{b, 1});
@@ -104,10 +106,10 @@ inline std::vector<TQueryChar> QueryChars(std::string_view phrase, uint32_t half
 // The records in which the phrase's characters stand at consecutive positions of one field whose
 // code is in fields.
 inline std::set<uint32_t> FindPhrase(const TDicFile& dic, std::string_view phrase, uint32_t halfWidth,
-                                     const std::set<uint32_t>& fields) {
+                                     const std::set<uint32_t>& fields, bool leadFirst) {
   std::map<uint32_t, std::set<uint32_t>> current;  // record -> positions the next char must take
   bool first = true;
-  for (const TQueryChar& c : QueryChars(phrase, halfWidth)) {
+  for (const TQueryChar& c : QueryChars(phrase, halfWidth, leadFirst)) {
     if (c.Code == 0) {
       std::map<uint32_t, std::set<uint32_t>> moved;
       for (auto& [record, positions] : current)
