@@ -328,10 +328,14 @@ TRecordStream::TRecordStream(const std::string& fileName, TFileOpenMode mode, in
     throw EFOpenError(platform::Gbk("无法打开文件：") + fileName);
 }
 
+QString ResourcePath(const std::string& name, const std::string& type) {
+  return QStringLiteral(":/res/") + platform::ToQString(type).toUpper() + QLatin1Char('/') +
+         platform::ToQString(name).toUpper();
+}
+
 TResourceRecordStream::TResourceRecordStream(const std::string& resourceName,
                                              const std::string& resourceType, int32_t recordSize)
-    : TDeviceStream(recordSize, QStringLiteral(":/res/") + platform::ToQString(resourceType) +
-                                    QLatin1Char('/') + platform::ToQString(resourceName)) {
+    : TDeviceStream(recordSize, ResourcePath(resourceName, resourceType)) {
   if (!File.open(QIODevice::ReadOnly))
     throw EResNotFound(platform::Gbk("找不到资源：") + resourceType + "/" + resourceName);
 }

@@ -183,8 +183,12 @@ public:
   TRecordStream(const std::string& fileName, TFileOpenMode mode, int32_t recordSize);
 };
 
-// A read-only stream over one of the program's own resources: (name, type) is the Qt resource
-// ":/res/TYPE/NAME" (resources/res/TYPE/NAME in the source tree).
+// The Qt resource path of the program's resource (name, type): ":/res/TYPE/NAME", carried in
+// resources/res/TYPE/NAME. Resources are carried under upper-case names and found without regard
+// to the case the caller writes (a picture type comes lower-case from the file-type table).
+QString ResourcePath(const std::string& name, const std::string& type);
+
+// A read-only stream over one of the program's own resources (see ResourcePath).
 class TResourceRecordStream : public TDeviceStream {
 public:
   // Throws EResNotFound when the program carries no such resource.

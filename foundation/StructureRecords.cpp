@@ -1,13 +1,9 @@
 #include "foundation/StructureRecords.h"
 
-#include <mutex>
-
+#include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 
 namespace {
-
-std::mutex workFolderLock;
-std::string workFolder;
 
 // Frees what one entry owns, nested section lists first so that their work files go too.
 void FreeSectionRecord(TSectionItem& item, const std::string& folder) {
@@ -25,22 +21,12 @@ void FreeSectionRecord(TSectionItem& item, const std::string& folder) {
 
 }  // namespace
 
-std::string WorkFolder() {
-  std::lock_guard<std::mutex> hold(workFolderLock);
-  return workFolder;
-}
-
-void SetWorkFolder(const std::string& gbkPath) {
-  std::lock_guard<std::mutex> hold(workFolderLock);
-  workFolder = gbkPath;
-}
-
 void ClearSectionList(TSectionList& list, const std::string& folder) {
   for (auto entry = list.rbegin(); entry != list.rend(); ++entry) FreeSectionRecord(*entry, folder);
   TSectionList().swap(list);
 }
 
-void ClearSectionList(TSectionList& list) { ClearSectionList(list, WorkFolder()); }
+void ClearSectionList(TSectionList& list) { ClearSectionList(list, SystemParam.WorkDir); }
 
 // A record emptied is a record made anew: texts and lists empty (their storage released), numbers
 // 0 and the "none" fields -1, as the members' initialisers give them.

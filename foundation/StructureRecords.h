@@ -269,14 +269,6 @@ struct TFormatIndex {
   int32_t ThumbnailHeight = 0;
 };
 
-// ---- The work folder ----------------------------------------------------------------------------
-
-// The folder (GBK path) whose files of ruled tables and page-image regions ClearSectionList
-// deletes. Empty until start-up sets it from the settings' work folder; while it is empty,
-// ClearSectionList deletes no files. Safe to call from any thread.
-std::string WorkFolder();
-void SetWorkFolder(const std::string& gbkPath);
-
 // ---- Clearing -----------------------------------------------------------------------------------
 
 // Frees every entry from the last to the first with everything its record owns (texts, hits, cell
@@ -284,7 +276,8 @@ void SetWorkFolder(const std::string& gbkPath);
 // also deletes the files of workFolder named by the record's FileName with any extension (matched
 // literally, not as a pattern). Entries without a record own nothing. The list is left empty.
 void ClearSectionList(TSectionList& list, const std::string& workFolder);
-// The same with the work folder of WorkFolder().
+// The same with the program's work folder (the settings' WorkDir; no files are deleted while it
+// is empty).
 void ClearSectionList(TSectionList& list);
 
 void ClearArticleIndex(TArticleIndex& index);

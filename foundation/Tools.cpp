@@ -14,8 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsLeadByte(char c) { return static_cast<uint8_t>(c) >= 0x81; }
-
 int NormalRadix(int radix) { return radix < 2 || radix > 36 ? 10 : radix; }
 
 char DigitChar(int d) { return static_cast<char>(d < 10 ? '0' + d : 'A' + d - 10); }

@@ -39,6 +39,9 @@ std::string OverwriteAt(const std::string& text, const std::string& piece, int p
 // character; 2: every ch removed; 3: leading and trailing runs removed; other modes: unchanged.
 std::string TrimChar(const std::string& text, int mode, char ch);
 
+// A byte of 0x81 or more starts a GBK double-byte character.
+inline bool IsLeadByte(char c) { return static_cast<uint8_t>(c) >= 0x81; }
+
 // Appends the path separator "/" unless the path is empty or already ends with "/" or "\".
 // (The system this was written for used "\" and also left a path ending in ":" alone; here "/" is
 // the separator and a drive colon has no meaning.)

@@ -1,4 +1,5 @@
 #include "foundation/StructureRecords.h"
+#include "foundation/StructureSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -122,10 +123,9 @@ TEST_F(WorkFolderTest, TheGlobalWorkFolderIsUsedWhenNoneIsGiven) {
   int controlsDestroyed = 0;
   TSectionList list;
   list.push_back(LineTable("T7", controlsDestroyed));
-  SetWorkFolder(work_.string());
-  EXPECT_EQ(WorkFolder(), work_.string());
+  SystemParam.WorkDir = work_.string();
   ClearSectionList(list);
-  SetWorkFolder("");
+  SystemParam.WorkDir.clear();
   EXPECT_FALSE(fs::exists(work_ / "T7.htm"));
 }
 
