@@ -2,6 +2,7 @@
 
 #include "dataaccess/Data2005Format.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace fmt = data2005;
@@ -282,12 +283,7 @@ bool TData2005::ReadPictureIndex(int32_t n, TPictureIndex& index, TTitleSections
     ok = block.ReadIntegerList(index.RenWu) && block.ReadIntegerList(index.JiGou);
   if (ok && m >= fmt::kMinorEditorSource)
     ok = block.ReadIntegerList(index.BianJi) && block.ReadIntegerList(index.LaiYuan);
-  if (ok && caption) {
-    TSectionSource source;
-    source.Kind = asPicture;
-    source.Record = n;
-    ok = ReadSectionsToEnd(block, *caption, source);
-  }
+  if (ok && caption) ok = ReadCaption(asPicture, n, block, *caption);
   if (!ok) return fail();
   index.FenLei = MapGroupTags(index.FenLei);
   index.DiQu = MapGroupTags(index.DiQu);
@@ -337,12 +333,7 @@ bool TData2005::ReadTableIndex(int32_t n, TTableIndex& index, TTitleSections& ti
     ok = block.ReadIntegerList(index.RenWu) && block.ReadIntegerList(index.JiGou);
   if (ok && m >= fmt::kMinorEditorSource)
     ok = block.ReadIntegerList(index.BianJi) && block.ReadIntegerList(index.LaiYuan);
-  if (ok && caption) {
-    TSectionSource source;
-    source.Kind = asTable;
-    source.Record = n;
-    ok = ReadSectionsToEnd(block, *caption, source);
-  }
+  if (ok && caption) ok = ReadCaption(asTable, n, block, *caption);
   if (!ok) return fail();
   index.FenLei = MapGroupTags(index.FenLei);
   index.DiQu = MapGroupTags(index.DiQu);
@@ -435,6 +426,22 @@ bool TData2005::ReadFormatIndex(int32_t n, TFormatIndex& index) {
   if (!ok) return fail();
   index.Name = MapGroupTags(index.Name);
   return true;
+}
+
+// The caption items that end the property block of a picture or a table. A caption that shows
+// the item it belongs to, directly or through others, would be read without end: such an item
+// fails, and the list that shows it drops it.
+bool TData2005::ReadCaption(TArticleState kind, int32_t n, TBufferStream& block, TSectionList& caption) {
+  const auto reading = std::make_pair(int{kind}, n);
+  if (std::find(itemsBeingRead_.begin(), itemsBeingRead_.end(), reading) != itemsBeingRead_.end())
+    return false;
+  itemsBeingRead_.push_back(reading);
+  TSectionSource source;
+  source.Kind = kind;
+  source.Record = n;
+  const bool ok = ReadSectionsToEnd(block, caption, source);
+  itemsBeingRead_.pop_back();
+  return ok;
 }
 
 // ---- Content ------------------------------------------------------------------------------------

@@ -98,6 +98,7 @@ class TData2005 : public TDataServer {
   bool ReadVolumeBlock(TArticleState kind, const TBlockEntry& entry, TBufferStream& block);
   TBlockEntry RecordEntry(TArticleState kind, int offset) const;
   bool ReadPropertyBlock(TArticleState kind, TBufferStream& block);
+  bool ReadCaption(TArticleState kind, int32_t n, TBufferStream& block, TSectionList& caption);
 
   bool ReadParagraph(TStream& stream, TParagraphSection& paragraph) const;
   bool ReadParagraphs(TStream& stream, TParagraphSections& paragraphs) const;
@@ -123,5 +124,5 @@ class TData2005 : public TDataServer {
   // Section lists nest through regions and through the captions of the pictures and tables they
   // show; damaged data must not nest them without end.
   int sectionDepth_ = 0;
-  std::vector<std::pair<int, int32_t>> itemsBeingRead_;  // (kind, record) of nested item reads
+  std::vector<std::pair<int, int32_t>> itemsBeingRead_;  // (kind, record) whose captions are read
 };

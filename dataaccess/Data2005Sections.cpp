@@ -3,8 +3,10 @@
 
 #include "dataaccess/Data2005Format.h"
 #include "foundation/Tools.h"
+#include "platform/GbkText.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace fmt = data2005;
 
@@ -151,21 +153,15 @@ bool TData2005::ReadSectionItem(TStream& stream, TSectionItem& item, bool& kept,
       auto picture = std::make_unique<TPictureSection>();
       TPictureIndex index;
       TTitleSections titles;
-      const auto reading = std::make_pair(int{asPicture}, number);
-      if (std::find(itemsBeingRead_.begin(), itemsBeingRead_.end(), reading) == itemsBeingRead_.end()) {
-        itemsBeingRead_.push_back(reading);
-        const bool loaded = ReadPictureIndex(number, index, titles, &picture->Caption);
-        itemsBeingRead_.pop_back();
-        if (loaded) {
-          picture->PictureNo = number;
-          picture->StoredWidth = index.Width;
-          picture->StoredHeight = index.Height;
-          item.Section = std::move(picture);
-          kept = true;
-          return true;
-        }
+      if (!ReadPictureIndex(number, index, titles, &picture->Caption)) {
+        item.Kind = skMissing;
+        return true;
       }
-      item.Kind = skMissing;
+      picture->PictureNo = number;
+      picture->StoredWidth = index.Width;
+      picture->StoredHeight = index.Height;
+      item.Section = std::move(picture);
+      kept = true;
       return true;
     }
     case skLineTable: {
@@ -174,22 +170,16 @@ bool TData2005::ReadSectionItem(TStream& stream, TSectionItem& item, bool& kept,
       auto table = std::make_unique<TLineTableSection>();
       TTableIndex index;
       TTitleSections titles;
-      const auto reading = std::make_pair(int{asTable}, number);
-      if (std::find(itemsBeingRead_.begin(), itemsBeingRead_.end(), reading) == itemsBeingRead_.end()) {
-        itemsBeingRead_.push_back(reading);
-        const bool loaded = ReadTableIndex(number, index, titles, &table->Cells);
-        itemsBeingRead_.pop_back();
-        if (loaded) {
-          table->TableNo = number;
-          table->TableWidth = index.Width;
-          table->TableHeight = index.Height;
-          table->Scale = 9.0f;
-          item.Section = std::move(table);
-          kept = true;
-          return true;
-        }
+      if (!ReadTableIndex(number, index, titles, &table->Cells)) {
+        item.Kind = skMissing;
+        return true;
       }
-      item.Kind = skMissing;
+      table->TableNo = number;
+      table->TableWidth = index.Width;
+      table->TableHeight = index.Height;
+      table->Scale = 9.0f;
+      item.Section = std::move(table);
+      kept = true;
       return true;
     }
     case skCatalog: {
@@ -280,7 +270,8 @@ bool TData2005::ReadRegion(TStream& stream, TFormatSection& region, TSectionSour
   const std::string folder = WorkFolder();
   if (folder.empty() || offset <= 0 || blocks <= 0) return true;
   const std::string path = AddPathDelimiter(folder) + region.FileName;
-  if (FileSizeByName(path) >= 0) return true;  // copied already
+  std::error_code error;
+  if (std::filesystem::exists(platform::GbkPathToLocal(path), error)) return true;  // copied already
   if (source.Kind < 0) {
     if (listFile_) WriteChainedFile(*listFile_, offset, blocks, path);
   } else {
