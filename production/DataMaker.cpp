@@ -4,6 +4,7 @@
 
 #include "dataaccess/Data2005Format.h"
 #include "dataaccess/DataInfo.h"
+#include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
 #include "production/DataMakerInternal.h"
@@ -99,7 +100,7 @@ TDataMaker::TDataMaker(TKindSet kinds)
 TDataMaker::~TDataMaker() {
   if (!Committed) Discard();
   for (auto& root : IndexTrees) FreeTreeNodes(root);
-  for (const std::string& name : UsedRegionFiles) DeleteFiles(WorkFolder(), name, false);
+  for (const std::string& name : UsedRegionFiles) DeleteFiles(SystemParam.WorkDir, name, false);
 }
 
 TIndexTreeNode* TDataMaker::GetItemTree(int item) const {

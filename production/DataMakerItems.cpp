@@ -1,6 +1,7 @@
 // The items of a data group: their index records, property blocks, content blocks, stored section
 // items and the files chained into the content volumes.
 #include "dataaccess/Data2005Format.h"
+#include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
 #include "production/DataMaker.h"
@@ -29,7 +30,7 @@ void AddRelated(TIntegerList& target, const TIntegerList& numbers) {
 
 // A file of the work folder (a GBK name), looked up without regard to case; empty when absent.
 fs::path FindWorkFile(const std::string& name) {
-  const std::string folder = WorkFolder();
+  const std::string folder = SystemParam.WorkDir;
   if (folder.empty() || name.empty()) return {};
   const fs::path local = platform::GbkPathToLocal(AddPathDelimiter(folder));
   const std::string localName = platform::GbkPathToLocal(name);

@@ -4,6 +4,7 @@
 #include "support/GroupFixtures.h"
 #include "dataaccess/Data2005.h"
 #include "dataaccess/Data2005Format.h"
+#include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
 
@@ -115,13 +116,13 @@ std::string ReadFile(const std::string& path) {
 class GroupRoundTrip : public ::testing::TestWithParam<int> {
 protected:
   void SetUp() override {
-    SetWorkFolder(work.Path());
+    SystemParam.WorkDir = work.Path();
     work.Write(kPageFileName + std::string(".PDF"), PageFileBytes());
     work.Write(kRegionFileName, RegionFileBytes());
     groupId = WriteSample(output.Path(), uint16_t(GetParam()));
     reader.Open(output.Path());
   }
-  void TearDown() override { SetWorkFolder(""); }
+  void TearDown() override { SystemParam.WorkDir = ""; }
 
   fixtures::TScratchFolder work, output;
   TData2005 reader;

@@ -5,6 +5,7 @@
 #include "support/GroupFixtures.h"
 #include "dataaccess/Data2005.h"
 #include "dataaccess/DataInfo.h"
+#include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
 #include <gtest/gtest.h>
@@ -275,7 +276,7 @@ TEST(DataMaker, DatePathsAndCategoriesIndexTheItems) {
 
 TEST(DataMaker, LinksAndButtonsOfTheCurrentGroupAreCopiedOnce) {
   fixtures::TScratchFolder work, source, output;
-  SetWorkFolder(work.Path());
+  SystemParam.WorkDir = work.Path();
   const int32_t sourceId = WriteSample(source.Path(), 13);
   TDataGroupInfo info;
   info.Header = ProgramFileHeader;
@@ -298,7 +299,7 @@ TEST(DataMaker, LinksAndButtonsOfTheCurrentGroupAreCopiedOnce) {
     ASSERT_TRUE(Finish(maker));
   }
   InstalledGroups.Items.pop_back();
-  SetWorkFolder("");
+  SystemParam.WorkDir = "";
   TData2005 reader;
   reader.Open(output.Path());
   ASSERT_EQ(reader.GetArticleLinks().size(), 2u);
