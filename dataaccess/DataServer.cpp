@@ -167,6 +167,7 @@ void TDataServer::Clear(bool forgetFolder) {
   for (auto& index : valueIndex_) index.clear();
   folderNames_.clear();
   folderListed_ = false;
+  fullText_.reset();
   markupUnitsReady_ = false;
 }
 

@@ -164,6 +164,7 @@ struct TWildcardContent {
 using TWildcardContents = std::vector<TWildcardContent>;
 
 class TDataServer;
+struct TFullTextLookups;
 
 // Splits a search term into parts: runs of Chinese characters (with the symbols of the A1 row)
 // stay together, each letter, digit or sign (half- or full-width) stands alone so that it can
@@ -444,6 +445,7 @@ class TDataServer {
   std::map<std::string, std::string> folderNames_;  // upper-cased name -> name as stored
   bool folderListed_ = false;
   std::array<std::unordered_map<int32_t, size_t>, IndexedItemCount> valueIndex_;
+  std::shared_ptr<TFullTextLookups> fullText_;  // what full-text searches keep
   TMarkupUnits markupUnits_;
   bool markupUnitsReady_ = false;
 };

@@ -215,6 +215,10 @@ TEST_F(DictionaryGroup, DamagedFilesGiveWhatTheyHold) {
   };
   for (const auto& c : cases) {
     folder_.Write("ARTI000.DIC", c.bytes);
+    // Rewritten within one tick of the file system's clock and at the same size, a file would
+    // look unchanged to the reader that keeps it open.
+    reader_.Clear(true);
+    reader_.Open(folder_.Path());
     EXPECT_EQ(Search(0, Terms({{0, "ab"}})), c.selected) << c.bytes.size();
   }
 }
