@@ -1,0 +1,80 @@
+#pragma once
+// Merging the data groups' own trees, value lists and self-made characters into the catalogue
+// (Catalogue.h), one group after another.
+//
+// A catalogue of tens of groups holds thousands of tree nodes and hundreds of thousands of values.
+// Looking a node up by walking the tree, or a value by walking the list, for every node and value
+// of every group would make a build quadratic; a merger indexes nodes by path and values by text
+// and key while it works, and gives exactly the catalogue that the plain walks give.
+
+#include "dataaccess/Catalogue.h"
+#include "dataaccess/DataServer.h"
+#include "foundation/StructureTrees.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+// InsertTreeNode for a tree that grows by many insertions: the same tree and the same result, with
+// the walk's stop found in an index of the tree's paths. Without byCode the index maps each path to
+// its first node in pre-order; with byCode it keeps the paths in order, which answers the walk only
+// while the tree's paths ascend in pre-order. When an insertion leaves the tree in a shape the index
+// cannot answer, the inserter walks like InsertTreeNode from then on.
+class TIndexedTreeInsert {
+ public:
+  // Indexes the tree that starts at first as it stands; every later change goes through Insert.
+  TIndexedTreeInsert(TIndexTreeNode* first, bool byCode);
+
+  TIndexTreeNode* Insert(TIndexTreeNode*& first, const TIndexTreeNode* node);
+  bool Indexed() const { return indexed_; }
+
+ private:
+  void Abandon();
+
+  bool byCode_;
+  bool indexed_ = true;
+  std::unordered_map<std::string, TIndexTreeNode*> firstByPath_;  // without byCode
+  TIndexTreeNode* last_ = nullptr;                                 // without byCode
+  std::map<std::string, TIndexTreeNode*> ordered_;                 // with byCode
+};
+
+// One build's merging. The catalogue starts empty (ClearCatalogueFields); every group in use is
+// merged row by row, then its self-made characters. A merger keeps its indexes between the groups
+// of one build, so the catalogue must change only through it meanwhile.
+class TCatalogueMerger {
+ public:
+  TCatalogueMerger(bool listGroupNames, bool checkDateOverlap);
+  ~TCatalogueMerger();
+  TCatalogueMerger(const TCatalogueMerger&) = delete;
+  TCatalogueMerger& operator=(const TCatalogueMerger&) = delete;
+
+  // The reader's tree of a row of types 1 to 3 joins the row's catalogue tree; the reader forgets
+  // its tree. groupName names the group's node of the date tree when group names are listed.
+  void MergeIndexTree(int row, TDataServer& reader, const std::string& groupName);
+  // The reader's value list of a row of types 4 and 5 joins the row's catalogue list; the reader
+  // forgets its list.
+  void MergeValueList(int row, TDataServer& reader);
+  // Every self-made character of the reader joins the entry of its bitmap in CatalogueGlyphs.
+  void MergeGlyphs(const TDataServer& reader, int32_t groupId);
+
+ private:
+  struct TValueIndex;
+
+  TIndexTreeNode* InsertAll(int row, const TIndexTreeNode* scope, TIndexTreeNode* first,
+                            const TIndexTreeNode* groupTree, bool byCode);
+  TValueIndex& ValueIndexOf(int row);
+
+  bool listGroupNames_;
+  bool checkDateOverlap_;
+  // By (row, the node whose children they are; none for the row's top level).
+  std::map<std::pair<int, const TIndexTreeNode*>, std::unique_ptr<TIndexedTreeInsert>> inserters_;
+  std::map<int, std::unique_ptr<TValueIndex>> valueIndexes_;
+  std::array<std::unordered_map<std::string, size_t>, 2> glyphIndexes_;
+};
+
+// The date tree (row 3) with its years in descending order: the top level, or with listGroupNames
+// and a group-name node first each group's level. Nodes named by a prefix mark go after the others
+// in their own order, their children ordered the same way; deeper levels keep their order.
+void OrderDateTreeDescending(bool listGroupNames);
