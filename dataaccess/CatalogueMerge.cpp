@@ -4,75 +4,7 @@
 #include <iterator>
 #include <vector>
 
-// ---- Indexed insertion --------------------------------------------------------------------------
-
-TIndexedTreeInsert::TIndexedTreeInsert(TIndexTreeNode* first, bool byCode) : byCode_(byCode) {
-  for (TIndexTreeNode* node = first; node; node = NextTreeNode(node)) {
-    std::string path = TreeNodePath(node, byCode_, true);
-    if (byCode_) {
-      if (!ordered_.empty() && !(std::prev(ordered_.end())->first < path)) {
-        Abandon();
-        return;
-      }
-      ordered_.emplace_hint(ordered_.end(), std::move(path), node);
-    } else {
-      firstByPath_.emplace(std::move(path), node);
-      last_ = node;
-    }
-  }
-}
-
-void TIndexedTreeInsert::Abandon() {
-  indexed_ = false;
-  firstByPath_.clear();
-  ordered_.clear();
-  last_ = nullptr;
-}
-
-// The walk of InsertTreeNode goes on in pre-order while the candidate's path differs from the
-// node's (without byCode: it stops at the first node with the path, or passes the last node), or
-// while the node's path sorts after the candidate's (with byCode: in a tree whose paths ascend in
-// pre-order it stops at the first path not below the node's, its predecessor being the previous
-// path). A new node is linked right after the walk's last node; it is recorded when it sits between
-// the walk's last node and its stop in pre-order and, with byCode, its path sorts between theirs.
-TIndexTreeNode* TIndexedTreeInsert::Insert(TIndexTreeNode*& first, const TIndexTreeNode* node) {
-  if (!indexed_) return InsertTreeNode(first, node, byCode_);
-  const std::string path = TreeNodePath(node, byCode_, true);
-  TTreeNodePlace place;
-  auto stop = ordered_.end();
-  if (byCode_) {
-    stop = ordered_.lower_bound(path);
-    if (stop != ordered_.end()) {
-      place.Candidate = stop->second;
-      place.Equal = stop->first == path;
-    }
-    if (stop != ordered_.begin()) place.Previous = std::prev(stop)->second;
-  } else if (const auto found = firstByPath_.find(path); found != firstByPath_.end()) {
-    place.Candidate = found->second;
-    place.Equal = true;
-  } else {
-    place.Previous = last_;
-  }
-
-  TIndexTreeNode* target = PlaceTreeNode(first, node, place);
-  if (!target || place.Equal) return target;
-
-  bool inPlace = (place.Previous ? NextTreeNode(place.Previous) == target : first == target) &&
-                 NextTreeNode(target) == place.Candidate;
-  std::string added = TreeNodePath(target, byCode_, true);
-  if (byCode_) {
-    inPlace = inPlace && (stop == ordered_.begin() || std::prev(stop)->first < added) &&
-              (stop == ordered_.end() || added < stop->first);
-    if (inPlace) ordered_.emplace_hint(stop, std::move(added), target);
-  } else if (inPlace) {
-    firstByPath_.emplace(std::move(added), target);
-    last_ = target;
-  }
-  if (!inPlace) Abandon();
-  return target;
-}
-
-// ---- Trees --------------------------------------------------------------------------------------
+// ---- Tree merging -------------------------------------------------------------------------------
 
 namespace {
 
@@ -80,6 +12,117 @@ TIndexTreeNode* LastSibling(TIndexTreeNode* node) {
   while (node && node->Next) node = node->Next;
   return node;
 }
+
+}  // namespace
+
+TCatalogueTreeMerge::TCatalogueTreeMerge(TIndexTreeNode* first, bool byCode)
+    : byCode_(byCode), lastTop_(LastSibling(first)) {
+  for (TIndexTreeNode* node = first; node; node = NextTreeNode(node)) {
+    std::string path = TreeNodePath(node, byCode_, true);
+    if (!byCode_) {
+      firstByPath_.emplace(std::move(path), node);
+    } else if (ordered_.empty() || std::prev(ordered_.end())->first < path) {
+      ordered_.emplace_hint(ordered_.end(), std::move(path), node);
+    } else {
+      Abandon();
+      return;
+    }
+  }
+}
+
+void TCatalogueTreeMerge::Abandon() {
+  indexed_ = false;
+  ordered_.clear();
+  firstByPath_.clear();
+  lastChild_.clear();
+}
+
+bool TCatalogueTreeMerge::Merge(TIndexTreeNode*& first, const TIndexTreeNode* groupTree) {
+  // Which catalogue node each node of the group's tree joined, for its children.
+  std::unordered_map<const TIndexTreeNode*, TIndexTreeNode*> joined;
+  for (const TIndexTreeNode* node = groupTree; node; node = NextTreeNode(node)) {
+    TIndexTreeNode* target = nullptr;
+    if (!indexed_) {
+      target = InsertTreeNode(first, node, byCode_);
+    } else if (byCode_) {
+      target = InsertInOrder(first, node);
+    } else {
+      const auto parent = node->Parent ? joined.find(node->Parent) : joined.end();
+      target = InsertByPath(first, node, parent != joined.end() ? parent->second : nullptr);
+    }
+    if (!target) return false;
+    if (!byCode_) joined[node] = target;
+  }
+  return true;
+}
+
+// InsertTreeNode's walk goes on in pre-order while the node's path sorts after the candidate's; in a
+// tree whose paths ascend in pre-order it stops at the first path not below the node's, having
+// passed the one before. The new node is recorded when it lies between those two in pre-order and
+// its path sorts between theirs, which keeps the paths ascending.
+TIndexTreeNode* TCatalogueTreeMerge::InsertInOrder(TIndexTreeNode*& first,
+                                                   const TIndexTreeNode* node) {
+  const std::string path = TreeNodePath(node, true, true);
+  TTreeNodePlace place;
+  const auto stop = ordered_.lower_bound(path);
+  if (stop != ordered_.end()) {
+    place.Candidate = stop->second;
+    place.Equal = stop->first == path;
+  }
+  if (stop != ordered_.begin()) place.Previous = std::prev(stop)->second;
+
+  TIndexTreeNode* target = PlaceTreeNode(first, node, place);
+  if (!target || place.Equal) return target;
+  std::string added = TreeNodePath(target, true, true);
+  const bool inOrder =
+      (place.Previous ? NextTreeNode(place.Previous) == target : first == target) &&
+      NextTreeNode(target) == place.Candidate &&
+      (stop == ordered_.begin() || std::prev(stop)->first < added) &&
+      (stop == ordered_.end() || added < stop->first);
+  if (inOrder)
+    ordered_.emplace_hint(stop, std::move(added), target);
+  else
+    Abandon();
+  return target;
+}
+
+TIndexTreeNode* TCatalogueTreeMerge::InsertByPath(TIndexTreeNode*& first, const TIndexTreeNode* node,
+                                                  TIndexTreeNode* parent) {
+  const std::string path = TreeNodePath(node, false, true);
+  if (const auto found = firstByPath_.find(path); found != firstByPath_.end())
+    return PlaceTreeNode(first, node, {nullptr, found->second, true});
+
+  // PlaceTreeNode links a node below the node before it when that lies at a lower level, else
+  // beside it: after the parent's last child (or as the parent's first), or after the last top node.
+  TTreeNodePlace place;
+  bool levelsFit = true;
+  if (parent) {
+    const auto [entry, added] = lastChild_.try_emplace(parent, nullptr);
+    if (added) entry->second = LastSibling(parent->FirstChild);
+    const TIndexTreeNode* last = entry->second;
+    place.Previous = last ? entry->second : parent;
+    levelsFit = last ? last->Level == node->Level : parent->Level < node->Level;
+  } else {
+    place.Previous = lastTop_;
+    levelsFit = !lastTop_ || lastTop_->Level >= node->Level;
+  }
+  if (!levelsFit) {
+    Abandon();
+    return InsertTreeNode(first, node, false);
+  }
+  TIndexTreeNode* target = PlaceTreeNode(first, node, place);
+  if (!target) return nullptr;
+  firstByPath_.emplace(TreeNodePath(target, false, true), target);
+  if (parent)
+    lastChild_[parent] = target;
+  else
+    lastTop_ = target;
+  return target;
+}
+
+// ---- Trees --------------------------------------------------------------------------------------
+
+namespace {
 
 void SetParents(TIndexTreeNode* first, TIndexTreeNode* parent) {
   for (TIndexTreeNode* node = first; node; node = node->Next) node->Parent = parent;
@@ -168,16 +211,14 @@ TCatalogueMerger::TCatalogueMerger(bool listGroupNames, bool checkDateOverlap)
 
 TCatalogueMerger::~TCatalogueMerger() = default;
 
-// Every node of the group's tree, in pre-order, goes in with InsertTreeNode. The nodes below a
-// group-name node are indexed as a tree of their own: while they are merged they are cut loose from
-// that node, so that the paths, the walk and the linking stay within the group's own dates.
-TIndexTreeNode* TCatalogueMerger::InsertAll(int row, const TIndexTreeNode* scope,
-                                            TIndexTreeNode* first, const TIndexTreeNode* groupTree,
-                                            bool byCode) {
-  auto& inserter = inserters_[{row, scope}];
-  if (!inserter) inserter = std::make_unique<TIndexedTreeInsert>(first, byCode);
-  for (const TIndexTreeNode* node = groupTree; node; node = NextTreeNode(node))
-    if (!inserter->Insert(first, node)) break;
+// The nodes below a group-name node are merged as a tree of their own: while they are merged they
+// are cut loose from that node, so that paths and links stay within the group's own dates.
+TIndexTreeNode* TCatalogueMerger::MergeNodes(int row, const TIndexTreeNode* scope,
+                                             TIndexTreeNode* first, const TIndexTreeNode* groupTree,
+                                             bool byCode) {
+  auto& merge = treeMerges_[{row, scope}];
+  if (!merge) merge = std::make_unique<TCatalogueTreeMerge>(first, byCode);
+  merge->Merge(first, groupTree);
   return first;
 }
 
@@ -199,7 +240,7 @@ void TCatalogueMerger::MergeIndexTree(int row, TDataServer& reader, const std::s
     } else if (dates) {
       tree = TakeTree(reader, row, nullptr);
     } else {
-      tree = InsertAll(row, nullptr, tree, groupTree, byCode);
+      tree = MergeNodes(row, nullptr, tree, groupTree, byCode);
     }
   } else if (groupNames) {
     TIndexTreeNode* group = tree;
@@ -216,11 +257,11 @@ void TCatalogueMerger::MergeIndexTree(int row, TDataServer& reader, const std::s
       AppendAndJoin(LastSibling(group->FirstChild), TakeTree(reader, row, group));
     } else {
       SetParents(group->FirstChild, nullptr);
-      group->FirstChild = InsertAll(row, group, group->FirstChild, groupTree, byCode);
+      group->FirstChild = MergeNodes(row, group, group->FirstChild, groupTree, byCode);
       SetParents(group->FirstChild, group);
     }
   } else if (!dates || checkDateOverlap_) {
-    tree = InsertAll(row, nullptr, tree, groupTree, byCode);
+    tree = MergeNodes(row, nullptr, tree, groupTree, byCode);
   } else {
     AppendAndJoin(LastSibling(tree), TakeTree(reader, row, nullptr));
   }

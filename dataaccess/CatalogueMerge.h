@@ -5,7 +5,7 @@
 // A catalogue of tens of groups holds thousands of tree nodes and hundreds of thousands of values.
 // Looking a node up by walking the tree, or a value by walking the list, for every node and value
 // of every group would make a build quadratic; a merger indexes nodes by path and values by text
-// and key while it works, and gives exactly the catalogue that the plain walks give.
+// and key while it works.
 
 #include "dataaccess/Catalogue.h"
 #include "dataaccess/DataServer.h"
@@ -17,27 +17,39 @@
 #include <unordered_map>
 #include <utility>
 
-// InsertTreeNode for a tree that grows by many insertions: the same tree and the same result, with
-// the walk's stop found in an index of the tree's paths. Without byCode the index maps each path to
-// its first node in pre-order; with byCode it keeps the paths in order, which answers the walk only
-// while the tree's paths ascend in pre-order. When an insertion leaves the tree in a shape the index
-// cannot answer, the inserter walks like InsertTreeNode from then on.
-class TIndexedTreeInsert {
+// Merges whole trees of data groups into one catalogue tree, node by node in pre-order. A node joins
+// the first node in pre-order whose path (TreeNodePath: the captions from the top, with byCode
+// their first words) equals its own; otherwise a copy of it goes in:
+// - with byCode exactly where InsertTreeNode puts it, the siblings kept in code order. While the
+//   tree's paths ascend in pre-order, an ordered index of them answers InsertTreeNode's walk;
+//   otherwise the walk itself is made.
+// - without byCode as the last child of the node that its parent joined, or after the last top
+//   node. (InsertTreeNode's walk links a node it does not find after the last node of the whole
+//   tree, which puts it under whatever parent comes last: a second group's 北京/朝阳 would go
+//   under the first group's 上海.) The nodes are found through an index of their paths. Levels
+//   that do not step down from parent to child leave the shape to InsertTreeNode.
+class TCatalogueTreeMerge {
  public:
-  // Indexes the tree that starts at first as it stands; every later change goes through Insert.
-  TIndexedTreeInsert(TIndexTreeNode* first, bool byCode);
+  // Indexes the tree that starts at first as it stands; every later change goes through Merge.
+  TCatalogueTreeMerge(TIndexTreeNode* first, bool byCode);
 
-  TIndexTreeNode* Insert(TIndexTreeNode*& first, const TIndexTreeNode* node);
+  // Every node of groupTree joins the tree; false when memory ran out part of the way.
+  bool Merge(TIndexTreeNode*& first, const TIndexTreeNode* groupTree);
+  // Whether the index still answers (false: InsertTreeNode walks from now on).
   bool Indexed() const { return indexed_; }
 
  private:
+  TIndexTreeNode* InsertInOrder(TIndexTreeNode*& first, const TIndexTreeNode* node);
+  TIndexTreeNode* InsertByPath(TIndexTreeNode*& first, const TIndexTreeNode* node,
+                               TIndexTreeNode* parent);
   void Abandon();
 
   bool byCode_;
   bool indexed_ = true;
-  std::unordered_map<std::string, TIndexTreeNode*> firstByPath_;  // without byCode
-  TIndexTreeNode* last_ = nullptr;                                 // without byCode
   std::map<std::string, TIndexTreeNode*> ordered_;                 // with byCode
+  std::unordered_map<std::string, TIndexTreeNode*> firstByPath_;  // without byCode
+  std::unordered_map<const TIndexTreeNode*, TIndexTreeNode*> lastChild_;
+  TIndexTreeNode* lastTop_ = nullptr;
 };
 
 // One build's merging. The catalogue starts empty (ClearCatalogueFields); every group in use is
@@ -62,14 +74,14 @@ class TCatalogueMerger {
  private:
   struct TValueIndex;
 
-  TIndexTreeNode* InsertAll(int row, const TIndexTreeNode* scope, TIndexTreeNode* first,
-                            const TIndexTreeNode* groupTree, bool byCode);
+  TIndexTreeNode* MergeNodes(int row, const TIndexTreeNode* scope, TIndexTreeNode* first,
+                             const TIndexTreeNode* groupTree, bool byCode);
   TValueIndex& ValueIndexOf(int row);
 
   bool listGroupNames_;
   bool checkDateOverlap_;
   // By (row, the node whose children they are; none for the row's top level).
-  std::map<std::pair<int, const TIndexTreeNode*>, std::unique_ptr<TIndexedTreeInsert>> inserters_;
+  std::map<std::pair<int, const TIndexTreeNode*>, std::unique_ptr<TCatalogueTreeMerge>> treeMerges_;
   std::map<int, std::unique_ptr<TValueIndex>> valueIndexes_;
   std::array<std::unordered_map<std::string, size_t>, 2> glyphIndexes_;
 };
