@@ -68,8 +68,9 @@ inline std::string DumpValues(const TItemIndexStrings* list) {
   return out.str();
 }
 
-// Every row that holds a tree or values, the prefix marks and the glyphs.
-inline std::string DumpCatalogue() {
+// Every row that holds a tree or values, the prefix marks (unless left out: the cache does not keep
+// them) and the glyphs.
+inline std::string DumpCatalogue(bool withMarks = true) {
   std::ostringstream out;
   for (int row = 1; row <= IndexedItemCount; ++row) {
     if (const TIndexTreeNode* tree = CatalogueTreeOf(row))
@@ -77,7 +78,7 @@ inline std::string DumpCatalogue() {
     if (const TItemIndexStrings* list = CatalogueValueListOf(row))
       out << "list " << row << "\n" << DumpValues(list);
   }
-  for (int i = 0; i < PrefixLetterCount; ++i)
+  for (int i = 0; i < PrefixLetterCount && withMarks; ++i)
     if (!CataloguePrefixMarks[i].empty())
       out << "mark " << char('A' + i) << " " << Utf8(CataloguePrefixMarks[i]) << "\n";
   for (int set = 0; set < 2; ++set)
@@ -88,6 +89,19 @@ inline std::string DumpCatalogue() {
       out << "\n";
     }
   return out.str();
+}
+
+// The dump with the groups' ids replaced by 1, 2, ... in the order given.
+inline std::string WithSmallIds(std::string dump, const std::vector<int32_t>& ids) {
+  for (size_t i = 0; i < ids.size(); ++i) {
+    std::ostringstream hex;
+    hex << " " << std::hex << ids[i] << ":";
+    const std::string from = hex.str();
+    const std::string to = " " + std::to_string(i + 1) + ":";
+    for (size_t at = dump.find(from); at != std::string::npos; at = dump.find(from, at + to.size()))
+      dump.replace(at, from.size(), to);
+  }
+  return dump;
 }
 
 // A tree from lines "  caption" (two blanks per depth, UTF-8); a node's level is its depth + 1,
