@@ -18,7 +18,8 @@ constexpr int kContentRows[3] = {32, 33, 34};
 bool TDataMaker::IndexItem(TArticleState kind, const TTitleSections* titles,
                            const std::array<const TSectionList*, 3>& contents,
                            const TTableImageList* tables, const TByteList* ownTable) {
-  TDictionary dictionary;
+  TDictionary& dictionary = ItemDictionary;
+  dictionary.Clear();
   const TCharCoding coding = Coding();
   if (titles)
     for (int i = 0; i < 3; ++i) {
