@@ -1,4 +1,5 @@
 // Groups written by TDataMaker read back by TData2005, field by field, for several minor versions.
+#include "DicDecoder.h"
 #include "MakerSample.h"
 
 #include "support/GroupFixtures.h"
@@ -382,6 +383,32 @@ TEST_P(GroupRoundTrip, ListFileComesBack) {
   TByteList picture;
   ASSERT_TRUE(reader.GetButtonData(0, picture));
   EXPECT_EQ(picture, ButtonPicture());
+}
+
+TEST_P(GroupRoundTrip, WordsOfEveryPartAreFound) {
+  const int m = GetParam();
+  const auto articles = dictest::ReadDic(output.Path() + "ARTI000.DIC");
+  const auto tables = dictest::ReadDic(output.Path() + "TAB000.DIC");
+  const auto pages = dictest::ReadDic(output.Path() + "FMT000.DIC");
+  ASSERT_TRUE(articles && tables && pages);
+  const std::set<uint32_t> body{4, 5, 6}, title{1, 2, 3};
+  const auto find = [&](const dictest::TDicFile& dic, const std::string& phrase, const std::set<uint32_t>& fields) {
+    return dictest::FindPhrase(dic, phrase, 2, fields, m >= 8);
+  };
+  const std::set<uint32_t> first{0}, none;
+  EXPECT_EQ(find(*articles, Gbk("引题文字"), title), first);
+  EXPECT_EQ(find(*articles, Gbk("标题加重"), title), first) << "a bold mark is no character";
+  EXPECT_EQ(find(*articles, Gbk("序言段落"), body), first);
+  EXPECT_EQ(find(*articles, Gbk("注释与按钮结束"), body), first) << "link targets and button numbers are no text";
+  EXPECT_EQ(find(*articles, Gbk("乙1"), body), first) << "text-table cells";
+  EXPECT_EQ(find(*articles, Gbk("表内文字"), body), first) << "ruled-table cells";
+  EXPECT_EQ(find(*articles, Gbk("区域内段落"), body), m >= 13 ? first : none) << "page regions";
+  EXPECT_EQ(find(*articles, Gbk("和") + "\x01" "3\x01" + Gbk("全"), body), m >= 8 ? first : none)
+      << "self-made characters";
+  EXPECT_EQ(find(*articles, "ASCII words", body), std::set<uint32_t>{1});
+  EXPECT_EQ(find(*tables, Gbk("表内文字"), body), first) << "the table's own cells";
+  EXPECT_EQ(find(*tables, Gbk("表格说明"), body), first);
+  EXPECT_EQ(find(*pages, Gbk("版面文字"), body), first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Minors, GroupRoundTrip, ::testing::Values(0, 3, 5, 8, 11, 12, 13));
