@@ -5,6 +5,7 @@
 #include "support/GroupFixtures.h"
 #include "dataaccess/Data2005.h"
 #include "dataaccess/DataInfo.h"
+#include "foundation/MyStreams.h"
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
@@ -311,4 +312,28 @@ TEST(DataMaker, LinksAndButtonsOfTheCurrentGroupAreCopiedOnce) {
   TByteList picture;
   ASSERT_TRUE(reader.GetButtonData(0, picture));
   EXPECT_EQ(picture, ButtonPicture());
+}
+
+TEST(DataMaker, FilesCarryTheProgramsHeaderWithTheGroupsIdAndMinorVersion) {
+  const TDataFileHeader saved = ProgramFileHeader;
+  ProgramFileHeader.UnitCode = 777;  // as an edition's start-up would set it
+  ProgramFileHeader.ProductCode = 9;
+  fixtures::TScratchFolder output;
+  int32_t id = 0;
+  {
+    TDataMaker maker(KindBit(asArticle));
+    id = maker.GetGroupId();
+    ASSERT_TRUE(maker.OpenOutput(output.Path()));
+    maker.SetDataMinor(6);
+    std::mt19937 random(9);
+    ASSERT_TRUE(AddPlainArticle(maker, 10, random));
+    ASSERT_TRUE(Finish(maker));
+  }
+  ProgramFileHeader = saved;
+  for (const char* name : {"LIST.CNT", "ARTICLE.IDX", "ARTI000.CNT", "ARTI000.DIC"}) {
+    TRecordStream file(output.Path() + name, fmOpenRead, 1);
+    TDataFileHeader header;
+    ASSERT_TRUE(ReadFileHeader(file, header)) << name;
+    EXPECT_EQ(header, (TDataFileHeader{2005, 6, 777, 9, id})) << name;
+  }
 }
