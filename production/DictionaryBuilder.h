@@ -14,9 +14,10 @@
 //   other control bytes            nothing
 // Every text (paragraph) ends with a gap of 10 positions.
 //
-// Memory: one item's postings are a flat array sorted once; a volume's postings are kept per
-// code in one array indexed by code and spilled to a sorted run file in the scratch folder when
-// they outgrow the memory limit, so a volume of any size is written in one merge pass.
+// Memory: one item's postings are a flat array ordered by code in two counting passes; a volume's
+// posting records are appended to a log in memory, put in code order and spilled to a run file in
+// the scratch folder when they outgrow the memory limit, so a volume of any size is written in one
+// merge pass over its runs.
 
 #include <cstdint>
 #include <functional>
