@@ -172,6 +172,14 @@ TEST_P(GroupRoundTrip, ArticlesComeBackFieldByField) {
   TContentSections content;
   ASSERT_TRUE(reader.LoadArticleContent(0, content, nullptr));
   for (int i = 0; i < 3; ++i) ExpectSections(content[i], w.Content[i], m, "content " + std::to_string(i));
+  if (m >= 13) {
+    // The region's file comes back into the work folder from the article's volume; the writer
+    // took the source away when it was done.
+    const TFormatSection* region = content[1].back().Record<TFormatSection>();
+    ASSERT_TRUE(region);
+    EXPECT_EQ(work.Read(region->FileName), RegionFileBytes());
+    EXPECT_TRUE(work.Read(kRegionFileName).empty());
+  }
 
   const TSampleArticle second = SecondArticle();
   ASSERT_TRUE(reader.ReadArticleIndex(1, r, titles));
@@ -374,8 +382,15 @@ TEST_P(GroupRoundTrip, ListFileComesBack) {
   EXPECT_EQ(links[2].Text, "http://example.org/");
   TSectionList note;
   ASSERT_TRUE(reader.LoadLinkContent(1, note));
-  ASSERT_EQ(note.size(), 1u);
+  ASSERT_EQ(note.size(), m >= 13 ? 2u : 1u);
   EXPECT_EQ(note[0].Record<TParagraphSection>()->Text, Gbk("注释内容"));
+  if (m >= 13) {
+    // The note's region file lies in the list file, where the reader finds it.
+    const TFormatSection* region = note[1].Record<TFormatSection>();
+    ASSERT_TRUE(region);
+    EXPECT_EQ(region->Text, Gbk("注释区域"));
+    EXPECT_EQ(work.Read(region->FileName), RegionFileBytes());
+  }
   const auto& buttons = reader.GetButtonInfos();
   ASSERT_EQ(buttons.size(), 1u);
   EXPECT_EQ(buttons[0].Width, 32);

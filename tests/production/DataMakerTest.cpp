@@ -278,6 +278,7 @@ TEST(DataMaker, DatePathsAndCategoriesIndexTheItems) {
 TEST(DataMaker, LinksAndButtonsOfTheCurrentGroupAreCopiedOnce) {
   fixtures::TScratchFolder work, source, output;
   SystemParam.WorkDir = work.Path();
+  work.Write(kRegionFileName, RegionFileBytes());
   const int32_t sourceId = WriteSample(source.Path(), 13);
   TDataGroupInfo info;
   info.Header = ProgramFileHeader;
@@ -305,9 +306,14 @@ TEST(DataMaker, LinksAndButtonsOfTheCurrentGroupAreCopiedOnce) {
   reader.Open(output.Path());
   ASSERT_EQ(reader.GetArticleLinks().size(), 2u);
   TSectionList note;
+  SystemParam.WorkDir = work.Path();
   ASSERT_TRUE(reader.LoadLinkContent(0, note));
-  ASSERT_EQ(note.size(), 1u);
+  ASSERT_EQ(note.size(), 2u);
   EXPECT_EQ(note[0].Record<TParagraphSection>()->Text, Gbk("注释内容"));
+  // The note's region file travels with it, from the source group's list file into the new one's.
+  ASSERT_TRUE(note[1].Record<TFormatSection>());
+  EXPECT_EQ(work.Read(note[1].Record<TFormatSection>()->FileName), RegionFileBytes());
+  SystemParam.WorkDir = "";
   EXPECT_EQ(reader.GetArticleLinks()[1].Text, "http://example.org/");
   TByteList picture;
   ASSERT_TRUE(reader.GetButtonData(0, picture));
