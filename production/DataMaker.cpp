@@ -112,15 +112,18 @@ TIndexTreeNode* TDataMaker::GetItemTree(int item) const {
 bool TDataMaker::SeedTree(int item, const TIndexTreeNode* first) {
   TIndexTreeNode* root = GetItemTree(item);
   if (!root) return true;
-  const TIndexTreeNode* last = first ? first->Parent : nullptr;
-  for (const TIndexTreeNode* node = first; node; node = NextTreeNode(node)) {
-    if (node == last) break;
-    TIndexTreeNode* copy = InsertTreeNode(root->FirstChild, node, true);
-    if (!copy) continue;
-    if (copy->OwnsItems()) delete copy->Items;
-    copy->Items = nullptr;
-    for (TIndexTreeNode* top = root->FirstChild; top; top = top->Next) top->Parent = root;
-  }
+  // first, its siblings and their descendants, in pre-order
+  const std::function<void(const TIndexTreeNode*)> seed = [&](const TIndexTreeNode* node) {
+    for (; node; node = node->Next) {
+      if (TIndexTreeNode* copy = InsertTreeNode(root->FirstChild, node, true)) {
+        if (copy->OwnsItems()) delete copy->Items;
+        copy->Items = nullptr;
+        for (TIndexTreeNode* top = root->FirstChild; top; top = top->Next) top->Parent = root;
+      }
+      seed(node->FirstChild);
+    }
+  };
+  seed(first);
   CategoryIndexes[item - 1] = TCategoryIndex();
   return true;
 }

@@ -343,3 +343,32 @@ TEST(DataMaker, FilesCarryTheProgramsHeaderWithTheGroupsIdAndMinorVersion) {
     EXPECT_EQ(header, (TDataFileHeader{2005, 6, 777, 9, id})) << name;
   }
 }
+
+TEST(DataMaker, SeedingCopiesTheNodeItsSiblingsAndTheirDescendantsOnly) {
+  // x; y with child y1; z — seeded from y1: only y1 is copied, not z.
+  TIndexTreeNode* x = NewTreeNode(false);
+  TIndexTreeNode* y = NewTreeNode(false);
+  TIndexTreeNode* y1 = NewTreeNode(true);
+  TIndexTreeNode* z = NewTreeNode(false);
+  x->Caption = "X";
+  y->Caption = "Y";
+  y1->Caption = "Y1";
+  z->Caption = "Z";
+  x->Level = y->Level = z->Level = 1;
+  y1->Level = 1;
+  x->Next = y;
+  y->Prev = x;
+  y->Next = z;
+  z->Prev = y;
+  y->FirstChild = y1;
+  y1->Parent = y;
+  TDataMaker maker(KindBit(asArticle));
+  EXPECT_TRUE(maker.SeedTree(10, y1));
+  FreeTreeNodes(x);
+  const TIndexTreeNode* root = maker.GetItemTree(10);
+  ASSERT_TRUE(root && root->FirstChild);
+  EXPECT_EQ(root->FirstChild->Caption, "Y1");
+  EXPECT_FALSE(root->FirstChild->Items) << "the copies carry no items";
+  EXPECT_FALSE(root->FirstChild->Next);
+  EXPECT_FALSE(maker.GetItemTree(9)) << "栏目 is no tree";
+}
