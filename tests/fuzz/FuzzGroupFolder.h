@@ -1,0 +1,41 @@
+#pragma once
+// A scratch folder for fuzz targets that feed whole data-group files to a reader: made once per
+// process, its files replaced for every input.
+
+#include "dataaccess/Data2005.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+class TFuzzGroupFolder {
+ public:
+  TFuzzGroupFolder() {
+    char pattern[] = "/tmp/torva-fuzz-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) std::abort();
+    path_ = std::string(made) + "/";
+    work_ = path_ + "work/";
+    std::filesystem::create_directory(work_);
+    SetWorkFolder(work_);
+  }
+  ~TFuzzGroupFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+  }
+  TFuzzGroupFolder(const TFuzzGroupFolder&) = delete;
+  TFuzzGroupFolder& operator=(const TFuzzGroupFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+  void Write(const std::string& name, const uint8_t* data, size_t size) const {
+    std::ofstream out(path_ + name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+
+ private:
+  std::string path_;
+  std::string work_;
+};

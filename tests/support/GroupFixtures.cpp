@@ -1,0 +1,122 @@
+#include "GroupFixtures.h"
+
+#include "foundation/Compress.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace fixtures {
+
+namespace {
+
+template <typename T>
+void PutLittleEndian(std::string& out, T value, size_t bytes) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof(T));
+  for (size_t i = 0; i < bytes; ++i) out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+}
+
+std::string Compress(std::string_view payload) {
+  uLongf length = compressBound(payload.size());
+  std::string out(length, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &length,
+                reinterpret_cast<const Bytef*>(payload.data()), payload.size(), 9) != Z_OK)
+    throw std::runtime_error("fixture compression failed");
+  out.resize(length);
+  return out;
+}
+
+}  // namespace
+
+TBytes& TBytes::U8(uint8_t v) { PutLittleEndian(data_, v, 1); return *this; }
+TBytes& TBytes::U16(uint16_t v) { PutLittleEndian(data_, v, 2); return *this; }
+TBytes& TBytes::I32(int32_t v) { PutLittleEndian(data_, v, 4); return *this; }
+TBytes& TBytes::U32(uint32_t v) { PutLittleEndian(data_, v, 4); return *this; }
+TBytes& TBytes::F32(float v) { PutLittleEndian(data_, v, 4); return *this; }
+TBytes& TBytes::F64(double v) { PutLittleEndian(data_, v, 8); return *this; }
+TBytes& TBytes::Raw(std::string_view bytes) { data_.append(bytes); return *this; }
+TBytes& TBytes::Zeros(size_t n) { data_.append(n, '\0'); return *this; }
+
+TBytes& TBytes::Str(std::string_view text) {
+  I32(static_cast<int32_t>(text.size()));
+  return Raw(text);
+}
+
+TBytes& TBytes::IntList(const std::vector<int32_t>& values) {
+  I32(static_cast<int32_t>(values.size()));
+  for (int32_t v : values) I32(v);
+  return *this;
+}
+
+void TBytes::PatchU16(size_t at, uint16_t v) {
+  std::string bytes;
+  PutLittleEndian(bytes, v, 2);
+  data_.replace(at, 2, bytes);
+}
+
+void TBytes::PatchI32(size_t at, int32_t v) {
+  std::string bytes;
+  PutLittleEndian(bytes, v, 4);
+  data_.replace(at, 4, bytes);
+}
+
+TStoredBlock EncodeBlock(std::string_view payload, TBlockForm form) {
+  TStoredBlock block;
+  if (payload.empty()) return block;
+  if (form == TBlockForm::Compressed) {
+    block.Bytes = Compress(payload);
+    block.Size = static_cast<int32_t>(block.Bytes.size());
+  } else {
+    // The key rule of scrambled blocks is the program's own; only it can produce them.
+    const auto scrambled = XorScramble(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(payload.data()), payload.size()));
+    block.Bytes.assign(scrambled.begin(), scrambled.end());
+    block.Size = -static_cast<int32_t>(block.Bytes.size());
+  }
+  return block;
+}
+
+TBytes HeaderBytes(const THeaderFields& header) {
+  TBytes bytes;
+  bytes.U16(header.FormatYear).U16(header.MinorVersion).U32(header.UnitCode);
+  bytes.U32(header.ProductCode).I32(header.GroupId);
+  return bytes;
+}
+
+TGroupFile::TGroupFile(const THeaderFields& header) { Raw(HeaderBytes(header).Data()); }
+
+TEntry TGroupFile::AddBlock(std::string_view payload, TBlockForm form) {
+  TStoredBlock block = EncodeBlock(payload, form);
+  TEntry entry{static_cast<int32_t>(Size()), block.Size};
+  Raw(block.Bytes);
+  return entry;
+}
+
+void TGroupFile::AddPrefixedBlock(std::string_view payload, TBlockForm form) {
+  TStoredBlock block = EncodeBlock(payload, form);
+  I32(block.Size);
+  Raw(block.Bytes);
+}
+
+TScratchFolder::TScratchFolder() {
+  if (!dir_.isValid()) throw std::runtime_error("no temporary folder for a fixture");
+}
+
+std::string TScratchFolder::Path() const { return dir_.path().toStdString() + "/"; }
+
+void TScratchFolder::Write(const std::string& name, std::string_view bytes) const {
+  std::ofstream out(Path() + name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("fixture file not written: " + name);
+}
+
+std::string TScratchFolder::Read(const std::string& name) const {
+  std::ifstream in(Path() + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace fixtures

@@ -1,0 +1,89 @@
+#pragma once
+// Byte-level builders for data-group fixtures: little-endian values, content blocks in every
+// stored form, files with the 16-byte header and scratch folders. Fixtures written with these are
+// independent of the program's own data-group writer, so that a layout error made the same way in
+// the writer and in a reader still shows.
+
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fixtures {
+
+// Little-endian byte builder.
+class TBytes {
+ public:
+  TBytes& U8(uint8_t v);
+  TBytes& U16(uint16_t v);
+  TBytes& I32(int32_t v);
+  TBytes& U32(uint32_t v);
+  TBytes& F32(float v);
+  TBytes& F64(double v);
+  TBytes& Raw(std::string_view bytes);
+  TBytes& Zeros(size_t n);
+  TBytes& Str(std::string_view text);                 // i32 length, then the bytes
+  TBytes& IntList(const std::vector<int32_t>& values);  // i32 count, then the values
+
+  void PatchU16(size_t at, uint16_t v);
+  void PatchI32(size_t at, int32_t v);
+
+  size_t Size() const { return data_.size(); }
+  const std::string& Data() const { return data_; }
+
+ private:
+  std::string data_;
+};
+
+// How a content block's payload is stored: zlib (positive size) or scrambled (negative size).
+enum class TBlockForm { Compressed, Scrambled };
+
+struct TStoredBlock {
+  std::string Bytes;  // what lies in the file
+  int32_t Size = 0;   // the signed size that refers to it
+};
+
+// An empty payload gives size 0 and no bytes.
+TStoredBlock EncodeBlock(std::string_view payload, TBlockForm form);
+
+struct TEntry {
+  int32_t Offset = 0;
+  int32_t Size = 0;
+};
+
+struct THeaderFields {
+  uint16_t FormatYear = 2005;
+  uint16_t MinorVersion = 13;
+  uint32_t UnitCode = 200501;
+  uint32_t ProductCode = 1;
+  int32_t GroupId = 0x1234ABCD;
+};
+
+TBytes HeaderBytes(const THeaderFields& header);
+
+// A data file under construction: the header, then whatever is appended.
+class TGroupFile : public TBytes {
+ public:
+  explicit TGroupFile(const THeaderFields& header);
+  // Appends a referenced block (no size in front) and returns its entry.
+  TEntry AddBlock(std::string_view payload, TBlockForm form = TBlockForm::Compressed);
+  // Appends a prefixed block (i32 size, then the bytes).
+  void AddPrefixedBlock(std::string_view payload, TBlockForm form = TBlockForm::Compressed);
+};
+
+// A temporary folder, removed with everything in it when the object goes.
+class TScratchFolder {
+ public:
+  TScratchFolder();
+  // The folder's path with a trailing "/".
+  std::string Path() const;
+  void Write(const std::string& name, std::string_view bytes) const;
+  std::string Read(const std::string& name) const;
+
+ private:
+  QTemporaryDir dir_;
+};
+
+}  // namespace fixtures
