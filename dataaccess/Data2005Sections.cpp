@@ -2,6 +2,7 @@
 #include "dataaccess/Data2005.h"
 
 #include "dataaccess/Data2005Format.h"
+#include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
 
@@ -267,7 +268,7 @@ bool TData2005::ReadRegion(TStream& stream, TFormatSection& region, TSectionSour
   if (name.empty()) return true;
   region.FileName = CardinalToRadix(static_cast<uint32_t>(Header.GroupId), 8, '0', 16) + name;
   region.Extension = Extension(name);
-  const std::string folder = WorkFolder();
+  const std::string folder = SystemParam.WorkDir;
   if (folder.empty() || offset <= 0 || blocks <= 0) return true;
   const std::string path = AddPathDelimiter(folder) + region.FileName;
   std::error_code error;

@@ -1,6 +1,7 @@
 // Damaged copies of the golden 2005 groups: cut files, flipped bytes, counts and sizes past the
 // end. Every read must fail cleanly or succeed; none may crash, hang or allocate what a count
 // claims before checking it (run these under the sanitizer build too).
+#include "foundation/StructureSettings.h"
 #include "dataaccess/Data2005.h"
 #include "platform/GbkText.h"
 
@@ -22,9 +23,9 @@ class DamagedGroup {
  public:
   explicit DamagedGroup(const TGroup2005Builder& group) : files_(group.Files()) {
     for (const auto& [name, bytes] : files_) folder_.Write(name, bytes);
-    SetWorkFolder(work_.Path());
+    SystemParam.WorkDir = work_.Path();
   }
-  ~DamagedGroup() { SetWorkFolder(""); }
+  ~DamagedGroup() { SystemParam.WorkDir = ""; }
 
   const std::map<std::string, std::string>& Files() const { return files_; }
 

@@ -1,4 +1,5 @@
 // The 2005 reader against golden groups built byte by byte (tests/support/Group2005Fixture).
+#include "foundation/StructureSettings.h"
 #include "dataaccess/Data2005.h"
 #include "dataaccess/DataInfo.h"
 #include "platform/GbkText.h"
@@ -36,10 +37,10 @@ class GoldenGroup : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     GoldenGroup2005(Minor()).WriteTo(folder_);
-    SetWorkFolder(work_.Path());
+    SystemParam.WorkDir = work_.Path();
     reader_.Open(folder_.Path());
   }
-  void TearDown() override { SetWorkFolder(""); }
+  void TearDown() override { SystemParam.WorkDir = ""; }
   int Minor() const { return GetParam(); }
 
   TScratchFolder folder_;
@@ -233,7 +234,7 @@ TEST_P(GoldenGroup, ArticleContentHoldsEverySectionKind) {
 TEST(Data2005, RegionFileAlreadyInTheWorkFolderIsKept) {
   TScratchFolder folder, work;
   GoldenGroup2005(13).WriteTo(folder);
-  SetWorkFolder(work.Path());
+  SystemParam.WorkDir = work.Path();
   work.Write("1234ABCD3.pdf", "OLD");
   TData2005 reader;
   reader.Open(folder.Path());
@@ -243,7 +244,7 @@ TEST(Data2005, RegionFileAlreadyInTheWorkFolderIsKept) {
   // Freeing the region deletes its work file.
   ClearSectionList(sections[1]);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(work.Path() + "1234ABCD3.pdf")));
-  SetWorkFolder("");
+  SystemParam.WorkDir = "";
 }
 
 TEST_P(GoldenGroup, PictureRecordAndBlocks) {

@@ -3,6 +3,7 @@
 // process, its files replaced for every input.
 
 #include "dataaccess/Data2005.h"
+#include "foundation/StructureSettings.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +20,7 @@ class TFuzzGroupFolder {
     path_ = std::string(made) + "/";
     work_ = path_ + "work/";
     std::filesystem::create_directory(work_);
-    SetWorkFolder(work_);
+    SystemParam.WorkDir = work_;
   }
   ~TFuzzGroupFolder() {
     std::error_code error;
