@@ -167,18 +167,16 @@ TListedGroup ParseListedGroup(const std::string& value) {
   return group;
 }
 
-// A folder relative to nothing would be taken from the current directory; the program's own folder
-// is what the list means.
-std::string ResolveFolder(const std::string& folder, const std::string& programDir) {
-  if (folder.empty() || folder[0] == '/' || folder[0] == '\\') return folder;
-  return AddPathDelimiter(programDir) + folder;
-}
-
 void ReportCheck(const std::string& folder, int result) {
   ShowMessageBox(DataGroupCheckMessage(folder, result), mtError, mbOK);
 }
 
 }  // namespace
+
+std::string ResolveProgramPath(const std::string& path, const std::string& programDir) {
+  if (path.empty() || path[0] == '/' || path[0] == '\\') return path;
+  return AddPathDelimiter(programDir) + path;
+}
 
 void LoadInstalledGroups(const TGbkIniFile* ini, const std::string& programDir) {
   InstalledGroups = TDataGroupList{};
@@ -194,7 +192,7 @@ void LoadInstalledGroups(const TGbkIniFile* ini, const std::string& programDir) 
       TDataGroupInfo& entry = InstalledGroups.Items[static_cast<size_t>(i)];
       const TListedGroup listed = ParseListedGroup(
           ini->ReadString(section, Gbk("路径") + FormatString("%.2d", {int64_t{i + 1}}), {}));
-      entry.Folder = AddPathDelimiter(ResolveFolder(listed.Folder, programDir));
+      entry.Folder = AddPathDelimiter(ResolveProgramPath(listed.Folder, programDir));
       entry.Name = listed.Name.empty() ? unnamed : listed.Name;
       entry.InUse = listed.InUse;
       const int result = CheckDataGroupFolder(entry.Folder, entry.Header, entry.FileMask, i);

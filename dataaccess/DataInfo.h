@@ -90,6 +90,10 @@ std::string DataGroupCheckMessage(const std::string& folder, int result);
 // A relative folder is taken from the program folder.
 void LoadInstalledGroups(const TGbkIniFile* ini, const std::string& programDir);
 
+// A path as the program's settings mean it: a relative one lies in the program folder (the folder
+// the program was started from is no guide on this system). An empty path stays empty.
+std::string ResolveProgramPath(const std::string& path, const std::string& programDir);
+
 // What section 数据 keeps of a group list.
 TDataGroupListRecord DataGroupListRecord(const TDataGroupList& list);
 // Writes InstalledGroups into section 数据 of the INI file (SaveDataGroupList).
