@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -253,6 +254,10 @@ TEST_F(ProgramStartup, WholeStartupOverFixtureFolders) {
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(resources.Path() + "MSKN")));
   resources.Write("INI/SYSVER", Gbk("[版本]\n产品名称=试刊周报\n[功能]\n版式=1\n"));
   resources.Write("MSKN/SKIN", "QWidget { color: #123456; }");
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(resources.Path() + "ICO")));
+  QImage icon(16, 16, QImage::Format_ARGB32);
+  icon.fill(Qt::red);
+  ASSERT_TRUE(icon.save(QString::fromStdString(resources.Path() + "ICO/ICON"), "ICO"));
   program.Write("own.qss", "QWidget { color: #654321; }");
   program.Write("TORVA.INI", Gbk("[外观]\n外观=own.qss\n[数据]\n数量=1\n路径01=") + group.Path() +
                                  Gbk(",甲报\n"));
@@ -273,6 +278,7 @@ TEST_F(ProgramStartup, WholeStartupOverFixtureFolders) {
   EXPECT_EQ(InstalledGroups.ListGroupNames, 1);
   EXPECT_EQ(PdfReaderVersion, BrowserPdfViewerVersion);
   EXPECT_EQ(qApp->styleSheet(), QStringLiteral("QWidget { color: #654321; }"));
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
   EXPECT_TRUE(boxes.Boxes.empty());
 
   // A skin file that is missing falls back to the program's own skin; a stored parameter file
@@ -293,6 +299,20 @@ TEST_F(ProgramStartup, WholeStartupOverFixtureFolders) {
   EXPECT_EQ(boxes.Boxes[0].Text,
             Gbk("路径“") + program.Path() + Gbk("”下的数据文件不能被打开或读取。"));
   WriteRegistryString(Gbk("参数文件"), "");
+}
+
+TEST_F(ProgramStartup, SkinFileThatIsNoTextFallsBackToTheOwnSkin) {
+  TScratchFolder program, resources;
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(resources.Path() + "MSKN")));
+  resources.Write("MSKN/SKIN", "QLabel { color: #123456; }");
+  program.Write("bad.qss", std::string("QLabel {\xFF\xFE\x00}", 11));
+  ProgramDir = program.Path();
+  const TGbkIniFile ini = Ini("[外观]\n外观=bad.qss\n");
+  LoadSkin(&ini, QString::fromStdString(resources.Path()));
+  EXPECT_EQ(qApp->styleSheet(), QStringLiteral("QLabel { color: #123456; }"));
+  QWidget form;
+  ApplySkin(&form);
+  EXPECT_EQ(form.styleSheet(), QStringLiteral("QLabel { color: #123456; }"));
 }
 
 TEST_F(ProgramStartup, ProgramsOwnResourcesDescribeTheSampleEdition) {
