@@ -92,7 +92,7 @@ bool TData2005::OpenIndexFile(TArticleState kind) {
     DeletedItems[kind].clear();
     return false;
   };
-  files.Index = OpenGroupFile(fmt::VolumeFileName(FileNamePattern(fmt::IndexFileId(kind)), 0), 1);
+  files.Index = OpenGroupFile(FileNamePattern(fmt::IndexFileId(kind)), 1);
   if (!files.Index) return fail();
   const int64_t size = files.Index->Size();
   const int64_t recordSize = fmt::kRecordSizes[kind];

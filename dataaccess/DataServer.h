@@ -111,6 +111,9 @@ class TDataServer {
   TDataServer& operator=(const TDataServer&) = delete;
 
   // ---- Virtual operations ---------------------------------------------------------------------
+  // In their fixed order. The hit-marking operations (one per summary-item type), the full-text
+  // operations (character variants, dictionary directory, segments, postings) and the export of
+  // page files join this list, in their places, with the units that implement them.
   virtual bool LoadArticleLinks();
   virtual bool LoadButtonInfos();
   // Binds the reader to a folder (stored with a trailing separator).

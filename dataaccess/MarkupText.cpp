@@ -329,6 +329,15 @@ double MarkupTextHeight(std::string_view text, double* baseline) {
   return 1 + extra;
 }
 
+std::string StripMarkup(std::string_view text) {
+  std::string result;
+  TMarkupScanner scanner(text);
+  TMarkupEvent event;
+  while (scanner.Next(event))
+    if (event.Kind == TMarkupEventKind::Text) result.append(text.substr(event.Start, event.End - event.Start));
+  return result;
+}
+
 int IndexOfBytes(const std::vector<std::vector<uint8_t>>& arrays, const std::vector<uint8_t>& bytes,
                  size_t length) {
   const size_t n = length == 0 ? bytes.size() : std::min(length, bytes.size());

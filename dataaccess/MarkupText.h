@@ -25,6 +25,7 @@
 #include "foundation/StructureRecords.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -153,6 +154,13 @@ void AddParagraphSection(const std::string& text, TParagraphSections& list);
 // The first TagTable row of the class (a TagClassTable index) whose code is `code`; the class's
 // last row + 1 when none (for inline marks, row 81, which every user treats as no mark).
 int FindTagByCode(int tagClass, uint8_t code);
+
+// The text without its marks: the characters of plain text and of every mark's content (a link's
+// visible text, a fraction's parts, notes, small text), without the operands that are not text
+// (self-made character numbers and bitmaps, button numbers, link targets) and without control
+// bytes. Built on TMarkupScanner, so that a button's digits or a self-made character in the query
+// form never leak into the result.
+std::string StripMarkup(std::string_view text);
 
 // Index of the first array whose first `length` bytes equal those of `bytes` (length 0: all of
 // `bytes`); -1 when none. Finds a self-made character by its bitmap.

@@ -3,6 +3,7 @@
 // claims before checking it (run these under the sanitizer build too).
 #include "foundation/StructureSettings.h"
 #include "dataaccess/Data2005.h"
+#include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
 #include "support/Group2005Fixture.h"

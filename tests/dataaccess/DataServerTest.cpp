@@ -3,6 +3,7 @@
 #include "dataaccess/Data2005.h"
 #include "dataaccess/DataServer.h"
 #include "dataaccess/MarkupText.h"
+#include "foundation/StructureTrees.h"
 #include "platform/GbkText.h"
 
 #include "support/GroupFixtures.h"
@@ -158,4 +159,33 @@ TEST(FileMapping, ViewsStartOnTheGranularity) {
   EXPECT_EQ(mapping.Handle, -1);
   mapping.FileName = folder.Path() + "NONE.DIC";
   EXPECT_FALSE(MapFileView(mapping, 0, 0));
+}
+
+TEST(DataServer, FirstAndLastDatesSkipAPrefixRoot) {
+  // 增 > (2004年 > 12月 > 30日, 31日), (2005年 > 01月 > 02日)
+  auto node = [](const std::string& caption, TIndexTreeNode* parent, TIndexTreeNode* previous) {
+    TIndexTreeNode* made = NewTreeNode(false);
+    made->Caption = caption;
+    made->Parent = parent;
+    if (previous) {
+      previous->Next = made;
+      made->Prev = previous;
+    } else if (parent) {
+      parent->FirstChild = made;
+    }
+    return made;
+  };
+  TIndexTreeNode* prefix = node(Gbk("增"), nullptr, nullptr);
+  TIndexTreeNode* y2004 = node(Gbk("2004年"), prefix, nullptr);
+  TIndexTreeNode* december = node(Gbk("12月"), y2004, nullptr);
+  node(Gbk("31日"), december, node(Gbk("30日"), december, nullptr));
+  TIndexTreeNode* y2005 = node(Gbk("2005年"), prefix, y2004);
+  node(Gbk("02日"), node(Gbk("01月"), y2005, nullptr), nullptr);
+  TData2005 reader;
+  reader.PrefixMarks[0] = Gbk("增");
+  reader.SetIndexTree(3, prefix);
+  EXPECT_EQ(reader.GetFirstDate(), Gbk("增2004年12月30日"));
+  EXPECT_EQ(reader.GetLastDate(), Gbk("增2005年01月02日"));  // under the prefix, its last year
+  reader.DayFormat.clear();
+  EXPECT_EQ(reader.GetLastDate(), Gbk("增2005年01月"));
 }

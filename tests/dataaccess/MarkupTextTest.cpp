@@ -142,3 +142,19 @@ TEST(MarkupText, IndexOfBytesComparesTheGivenLength) {
   EXPECT_EQ(IndexOfBytes(arrays, {4, 5, 7}, 2), 1);
   EXPECT_EQ(IndexOfBytes(arrays, {9}), -1);
 }
+
+TEST(MarkupText, StripMarkupKeepsOnlyTheCharacters) {
+  const struct {
+    std::string text;
+    std::string stripped;
+  } cases[] = {
+      {"plain " + kZhongWen, "plain " + kZhongWen},
+      {"a\x03\x10" "link\x10" "12\x10" "b", "alinkb"},
+      {"x\x01" "3\x01" "y\x04" "12\x04" "z", "xyz"},
+      {"q\x01\x10" "7\x10" "00FF\x10" "r", "qr"},
+      {"\x02" "b\x02\x11\x10" "1\x10" "2\x10\x1B\x10" "s\x10" "t", "b12st"},
+      {"\x15\x10" "14\x10" "C\x17\x10" "-\x10", "14C-"},
+      {"cut \x03\x10" "li", "cut li"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StripMarkup(c.text), c.stripped) << c.text;
+}

@@ -1,0 +1,145 @@
+#pragma once
+// The bottom layer of the renderer: the drawing state that every caller shares, the scale rule that
+// lets one layout serve the screen, the printer and the preview, and marked-up text (the inline
+// marks of dataaccess/MarkupText.h) measured, broken into lines and drawn on any canvas, with
+// paragraphs laid out left, centred, right or indented.
+//
+// Lengths: one character unit is half the font height; a double-byte character is 2 units, bold
+// text 23/22 as wide, small text 0.8 as wide per level. Lines are broken in units, and a paragraph
+// turns units into pixels with one factor of its own (its text's pixel width on the canvas divided
+// by its stored width in units), so the screen, the printer and the preview break it alike.
+//
+// Positions are 1-based byte positions in GBK text, as everywhere in the program.
+
+#include "dataaccess/MarkupText.h"
+#include "foundation/CountedLists.h"
+#include "foundation/StructureRecords.h"
+#include "render/Canvas.h"
+#include "render/Focus.h"
+
+#include <QImage>
+#include <QPoint>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+struct TFontRecord;
+
+// ---- Drawing state ------------------------------------------------------------------------------
+
+extern float DrawScale;         // TextScale x the pass's factor (when positive): multiplies font sizes
+extern float AbsDrawScale;      // |factor x TextScale|: multiplies pixel lengths
+extern uint16_t LineGap;        // pixels above and below pictures and tables
+extern uint16_t ParagraphGap;   // pixels added to every text line; the unit of paragraph spacing
+
+// The two end points of the mouse selection in document pixels; all zero: nothing selected.
+struct TSelectionRect {
+  int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  bool operator==(const TSelectionRect&) const = default;
+};
+extern TSelectionRect SelectionRect;
+// The selected text collected while drawing (marks removed); the viewer empties it before a pass.
+extern std::string SelectedText;
+
+// Set by the print engine and the preview for a job: given the height of the next line or block, it
+// may move point.Y to the top of a new page. Empty on the screen.
+using TPageBreakHook = std::function<void(TCanvas& canvas, int height, QPoint& point)>;
+extern TPageBreakHook PageBreakHook;
+
+// Starts every layout or drawing pass: 1 for the screen, -(printer ppi / screen ppi) for print (font
+// sizes stay at the text zoom, the printer converts points itself, pixel lengths grow), a page ratio
+// for the preview.
+void SetDrawScale(float factor);
+
+void CheckPageBreak(TCanvas& canvas, int height, QPoint& point);
+
+// ---- The current data group's self-made characters and buttons --------------------------------
+
+class TGroupMarks {
+ public:
+  virtual ~TGroupMarks() = default;
+  virtual const TMarkupUnits& Units() const = 0;
+  // Self-made character n: 16 bytes (half-width, n below the half-width count) or 32 bytes
+  // (full-width, n - that count); empty when the group has no such character.
+  virtual std::vector<uint8_t> GlyphBitmap(int n) const = 0;
+  // Button n's picture; a null image when there is none.
+  virtual QImage ButtonImage(int n) const = 0;
+};
+
+// Gives the marks of the group current on the calling thread. Without a hook they are those of the
+// thread's current data reader (none without a reader); tests install a hook of their own.
+using TGroupMarksHook = std::function<const TGroupMarks*()>;
+extern TGroupMarksHook GroupMarksHook;
+const TGroupMarks* CurrentGroupMarks();
+
+// ---- Marked-up text -----------------------------------------------------------------------------
+
+// Width (X) and height (Y) in pixels. A given font is applied to the canvas first, at DrawScale,
+// and stays set for the drawing that follows; with none the canvas font is used as it is. Bold
+// switches leave the canvas bold or not as the text ends. An empty text gives (0, 0).
+void MeasureMarkupText(TCanvas& canvas, const TFontRecord* font, std::string_view text, QPoint& size);
+
+// Draws the whole text with its top-left at (x, y) in the canvas's colours and leaves the pen at its
+// right end. Links are drawn in LinkStyle (and LinkColor when linkColour is set) and add kind-2
+// zones to focus when one is given.
+void DrawMarkupText(TCanvas& canvas, int x, int y, std::string_view text, TFocusList* focus,
+                    bool linkColour = true);
+
+// A self-made character's bitmap (16 bytes: 8 columns, 32 bytes: 16 columns; always 16 rows, bit 7
+// leftmost) scaled into the box (x, y, w x h): font colour for set bits, brush colour for clear bits
+// unless the brush is clear; underline and strike-out rows by the font style. False, drawing
+// nothing, for another length or an empty box.
+bool DrawGlyphBitmap(TCanvas& canvas, int x, int y, int w, int h, std::span<const uint8_t> bitmap);
+
+// Self-made character n of the current group, drawn with DrawGlyphBitmap; False when the group has
+// no such character.
+bool DrawCustomGlyph(TCanvas& canvas, int x, int y, int w, int h, int n);
+
+// ---- Lines --------------------------------------------------------------------------------------
+
+// Takes the next line from position: returns its bytes, moves position to the first byte after it (a
+// stop byte is not taken) and gives its width in units. A byte limit above 0 ends the line after
+// that many bytes, otherwise a unit limit above 1e-8 ends it by width; with neither it runs to the
+// stop byte or the end. A line always keeps its first character or mark. With rules, no opening
+// bracket or quote ends a line, no closing punctuation or corner note starts one, and no word or
+// ellipsis is split. stopByte < 0: none.
+std::string BreakLine(std::string_view text, int& position, int byteLimit, float unitLimit, bool applyRules,
+                      float* width = nullptr, int stopByte = -1);
+
+// Breaks the next line from position (with the rules) and draws it with its top-left at point:
+// selected parts (SelectionRect, when text selection is on and the line is selectable) and search
+// hits (by HighlightStyle) in their colours, the selected text appended to SelectedText. Position
+// moves past the line, point.Y down by the line's height. hitOffset is the number of blanks put in
+// front of the paragraph's own text (hits count without them).
+void DrawLine(TCanvas& canvas, std::string_view text, int hitOffset, float unitLimit, float pixelsPerUnit,
+              const TPointList& hits, bool selectable, TFocusList* focus, QPoint& point, int& position);
+
+// ---- Paragraphs ---------------------------------------------------------------------------------
+
+// Alignment and indent code after a paragraph font: 0 right, 1 centred, 2 left, 3 or more left with
+// that many blanks in front (measuring: code - 2 blanks; callers measuring n blanks pass n + 2).
+
+// Lays the paragraph out on the scratch bitmap in width pixels and gives its size. With a running
+// total, total.X grows to size.X and total.Y by size.Y; with hit lines as well, the document Y of
+// every line in which a hit starts is appended (once per line).
+void MeasureParagraph(int width, const TParagraphSection& paragraph, const TFontRecord& font, uint8_t code,
+                      int gapBefore, int gapAfter, TIntegerList* hitLines, QPoint* total, QPoint& size);
+
+// Left-aligned with indent blanks in front; width 0: no wrapping. Without a font the canvas font is
+// used as it is (list cells). point.Y advances by the paragraph's height.
+void DrawParagraphLeft(TCanvas& canvas, int indent, int width, int gapBefore, int gapAfter,
+                       const TParagraphSection& paragraph, const TFontRecord* font, TFocusList* focus,
+                       QPoint& point);
+
+// Centred in, or right-aligned to, width from point.X; point.X is unchanged, point.Y advances.
+void DrawParagraphCentred(TCanvas& canvas, int width, int gapBefore, int gapAfter, const TParagraphSection& paragraph,
+                          const TFontRecord& font, TFocusList* focus, QPoint& point);
+void DrawParagraphRight(TCanvas& canvas, int width, int gapBefore, int gapAfter, const TParagraphSection& paragraph,
+                        const TFontRecord& font, TFocusList* focus, QPoint& point);
+
+// By the code: 0 right, 1 centred, 2 left, 3 or more left with that many blanks.
+void DrawAlignedParagraph(TCanvas& canvas, int width, int gapBefore, int gapAfter, const TParagraphSection& paragraph,
+                          const TFontRecord& font, uint8_t code, TFocusList* focus, QPoint& point);
