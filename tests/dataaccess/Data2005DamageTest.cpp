@@ -1,6 +1,7 @@
 // Damaged copies of the golden 2005 groups: cut files, flipped bytes, counts and sizes past the
 // end. Every read must fail cleanly or succeed; none may crash, hang or allocate what a count
 // claims before checking it (run these under the sanitizer build too).
+#include "foundation/StructureSettings.h"
 #include "dataaccess/Data2005.h"
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"

@@ -1,4 +1,5 @@
 // The 2005 reader against golden groups built byte by byte (tests/support/Group2005Fixture).
+#include "foundation/StructureSettings.h"
 #include "dataaccess/Data2005.h"
 #include "foundation/StructureSettings.h"
 #include "dataaccess/DataInfo.h"

@@ -1,0 +1,119 @@
+// The full-text side of the data-group writer: which texts of an item are indexed under which
+// field, and the dictionary files of the content volumes.
+#include "dataaccess/Data2005Format.h"
+#include "production/DataMaker.h"
+#include "production/OutputFile.h"
+#include "render/TabHtml.h"
+
+namespace fmt = data2005;
+
+namespace {
+
+// The TagTable rows of the indexed fields, in the order their texts are indexed: 引题, 标题,
+// 副题, then 序言, 正文, 尾言. A field's code in the dictionary is its row's control byte.
+constexpr int kTitleRows[3] = {5, 6, 7};
+constexpr int kContentRows[3] = {32, 33, 34};
+
+}  // namespace
+
+bool TDataMaker::IndexItem(TArticleState kind, const TTitleSections* titles,
+                           const std::array<const TSectionList*, 3>& contents,
+                           const TTableImageList* tables, const TByteList* ownTable) {
+  TDictionary& dictionary = ItemDictionary;
+  dictionary.Clear();
+  const TCharCoding coding = Coding();
+  if (titles)
+    for (int i = 0; i < 3; ++i) {
+      uint32_t position = 0;
+      for (const auto& paragraph : (*titles)[i])
+        IndexText(dictionary, paragraph.Text, position, GetTagKind(kTitleRows[i]), coding);
+    }
+  size_t tableCounter = 0;
+  for (int i = 0; i < 3; ++i) {
+    uint32_t position = 0;
+    const uint8_t field = GetTagKind(kContentRows[i]);
+    if (i == 1 && ownTable) IndexStoredTable(*ownTable, field, dictionary, position);
+    if (contents[i])
+      for (const auto& item : *contents[i])
+        IndexSection(item, field, dictionary, position, tables, tableCounter);
+  }
+  return dictionary.Empty() || FlushDictionary(kind, dictionary);
+}
+
+void TDataMaker::IndexSection(const TSectionItem& item, uint8_t field, TDictionary& dictionary,
+                              uint32_t& position, const TTableImageList* tables, size_t& tableCounter) {
+  const TCharCoding coding = Coding();
+  const auto paragraphs = [&](const TParagraphSections& list) {
+    for (const auto& paragraph : list) IndexText(dictionary, paragraph.Text, position, field, coding);
+  };
+  const auto sections = [&](const TSectionList& list) {
+    for (const auto& nested : list) IndexSection(nested, field, dictionary, position, tables, tableCounter);
+  };
+  switch (item.Kind) {
+    case skParagraph:
+    case skSubtitle:
+      if (const auto* paragraph = item.Record<TParagraphSection>())
+        IndexText(dictionary, paragraph->Text, position, field, coding);
+      break;
+    case skTextTable:
+      if (const auto* table = item.Record<TTextTableSection>()) {
+        paragraphs(table->Caption.Paragraphs);
+        for (const auto& column : table->Columns)
+          for (const auto& cell : column.Cells) paragraphs(cell.Paragraphs);
+      }
+      break;
+    case skPicture:
+      if (const auto* picture = item.Record<TPictureSection>()) sections(picture->Caption);
+      break;
+    case skLineTable:
+      if (tables && tableCounter < tables->size())
+        IndexStoredTable((*tables)[tableCounter++], field, dictionary, position);
+      if (const auto* table = item.Record<TLineTableSection>()) sections(table->Cells);
+      break;
+    case skCatalog:
+      if (const auto* heading = item.Record<TCatalogSection>())
+        IndexText(dictionary, heading->Paragraph.Text, position, field, coding);
+      break;
+    case skFormat:
+      // A region that the minor version leaves out of the group leaves its words out too.
+      if (const auto* region = item.Record<TFormatSection>(); region && WritesSection(item)) {
+        IndexText(dictionary, region->Text, position, field, coding);
+        sections(region->Sections);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// Every cell text of a stored table, each as a text of its own.
+void TDataMaker::IndexStoredTable(const TByteList& table, uint8_t field, TDictionary& dictionary,
+                                  uint32_t& position) {
+  const TCharCoding coding = Coding();
+  int32_t at = 0;
+  for (std::string text;;) {
+    NextTableCellText(table, at, text);
+    if (text.empty()) break;
+    IndexText(dictionary, text, position, field, coding);
+  }
+}
+
+bool TDataMaker::FlushDictionary(TArticleState kind, TDictionary& dictionary) {
+  const bool ok = Dictionaries[kind] && Dictionaries[kind]->AddItem(RecordCounts[kind], dictionary);
+  dictionary.Clear();
+  return ok || Fail();
+}
+
+// The dictionary of the kind's current volume, when the volume has postings.
+bool TDataMaker::WriteDictionary(TArticleState kind, const TMakerProgress& progress) {
+  TVolumeDictionary* volume = Dictionaries[kind].get();
+  if (!volume || volume->Empty()) return true;
+  std::unique_ptr<TOutputFile> file =
+      CreateFile(fmt::VolumeFileName(fmt::kFileNamePatterns[fmt::DictionaryFileId(kind)], Volumes[kind]));
+  if (!file) {
+    volume->Reset();
+    return false;
+  }
+  const bool written = volume->Write(*file, progress);
+  return CloseStream(file) && (written || Fail());
+}

@@ -1,0 +1,49 @@
+#pragma once
+// What the parts of the data-group writer share: the summary-item rows it names, the number of
+// compressing threads and the little-endian fields of a fixed-size index record.
+
+#include "foundation/Compress.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace maker_rows {
+inline constexpr int kQiHao = 1, kZQiHao = 2, kRiQi = 3, kBanHao = 4, kBanMing = 5, kZhuanKan = 6,
+                     kBianJi = 7, kZhuanTi = 8, kLanMu = 9, kFenLei = 10, kTiaoHao = 11,
+                     kGuanJC = 15, kZuoZhe = 16, kLaiYuan = 17, kTiCai = 18, kRenWu = 19,
+                     kJiGou = 20, kDiQu = 21, kFaBu = 22, kShiShi = 23, kDaXiao = 24, kSeCai = 25,
+                     kDanWei = 26, kChanPin = 27, kGGFenLei = 28, kPinPai = 29, kLeiXing = 30,
+                     kMianJi = 31, kZiShu = 32;
+}  // namespace maker_rows
+
+// Threads that compress the blocks of articles and adverts; that many items wait at most for
+// their blocks beyond the one being indexed.
+inline constexpr int kEncoderThreads = 2;
+
+namespace maker_record {
+
+inline void PutU8(std::vector<uint8_t>& record, int at, uint8_t value) { record.at(at) = value; }
+
+inline void PutU16(std::vector<uint8_t>& record, int at, uint16_t value) {
+  record.at(at) = uint8_t(value);
+  record.at(at + 1) = uint8_t(value >> 8);
+}
+
+inline void PutI32(std::vector<uint8_t>& record, int at, int32_t value) {
+  const auto v = uint32_t(value);
+  for (int i = 0; i < 4; ++i) record.at(at + i) = uint8_t(v >> (8 * i));
+}
+
+inline void PutF64(std::vector<uint8_t>& record, int at, double value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  for (int i = 0; i < 8; ++i) record.at(at + i) = uint8_t(bits >> (8 * i));
+}
+
+inline void PutEntry(std::vector<uint8_t>& record, int at, const TBlockEntry& entry) {
+  PutI32(record, at, entry.Offset);
+  PutI32(record, at + 4, entry.Size);
+}
+
+}  // namespace maker_record

@@ -1,0 +1,281 @@
+#include "production/DictionaryBuilder.h"
+
+#include "dataaccess/MarkupText.h"
+#include "foundation/MyStreams.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+constexpr uint16_t kFirstHalfWidthCode = 256;
+constexpr uint16_t kFirstFullWidthCode = 4352;
+// GBK codes start at 0x8100: full-width self-made characters must stay below them.
+constexpr uint32_t kLastFullWidthCode = 0x80FF;
+constexpr uint32_t kParagraphGap = 10;
+
+}  // namespace
+
+namespace {
+
+inline uint8_t* PutU16(uint8_t* out, uint16_t v) {
+  out[0] = uint8_t(v);
+  out[1] = uint8_t(v >> 8);
+  return out + 2;
+}
+
+// Segments end where the field or the high byte changes, and after 65,535 positions.
+inline bool SameSegment(uint64_t a, uint64_t b) { return ((a ^ b) >> 16) == 0; }
+
+}  // namespace
+
+// Keys arrive ordered by field and position, so a stable sort by code alone (two byte-wide
+// counting passes) orders them completely.
+void TDictionary::ForEachPosting(uint32_t record,
+                                 const std::function<uint8_t*(uint16_t, size_t)>& space) {
+  const size_t n = Keys.size();
+  Sorted.resize(n);
+  for (int shift : {32, 40}) {
+    size_t counts[257] = {};
+    for (uint64_t key : Keys) ++counts[((key >> shift) & 0xFF) + 1];
+    for (int b = 0; b < 256; ++b) counts[b + 1] += counts[b];
+    for (uint64_t key : Keys) Sorted[counts[(key >> shift) & 0xFF]++] = key;
+    Keys.swap(Sorted);
+  }
+
+  size_t i = 0;
+  while (i < n) {
+    const uint64_t code = Keys[i] >> 32;
+    size_t end = i;
+    size_t segments = 0;
+    for (size_t run = 0; end < n && Keys[end] >> 32 == code; ++end, ++run) {
+      if (end == i || !SameSegment(Keys[end], Keys[end - 1]) || run == 0xFFFF) {
+        ++segments;
+        run = 0;
+      }
+    }
+    uint8_t* out = space(uint16_t(code), 6 + 4 * segments + 2 * (end - i));
+    for (int b = 0; b < 4; ++b) *out++ = uint8_t(record >> (8 * b));
+    out = PutU16(out, uint16_t(segments));
+    while (i < end) {
+      size_t last = i + 1;
+      while (last < end && last - i < 0xFFFF && SameSegment(Keys[last], Keys[i])) ++last;
+      *out++ = uint8_t(Keys[i] >> 24);
+      *out++ = uint8_t(Keys[i] >> 16);
+      out = PutU16(out, uint16_t(last - i));
+      for (; i < last; ++i) out = PutU16(out, uint16_t(Keys[i]));
+    }
+  }
+  Keys.clear();
+}
+
+void IndexText(TDictionary& dictionary, std::string_view text, uint32_t& position, uint8_t field,
+               const TCharCoding& coding) {
+  TMarkupScanner scanner(text);
+  TMarkupEvent event;
+  while (scanner.Next(event)) {
+    if (event.Kind == TMarkupEventKind::Glyph) {
+      if (coding.Minor < 8 || event.Query || event.Number < 0) continue;
+      const uint32_t k = uint32_t(event.Number);
+      if (k < coding.HalfWidthCount) {
+        if (kFirstHalfWidthCode + k >= kFirstFullWidthCode) continue;
+        dictionary.Add(uint16_t(kFirstHalfWidthCode + k), field, position);
+        position += 1;
+      } else if (kFirstFullWidthCode + (k - coding.HalfWidthCount) <= kLastFullWidthCode) {
+        dictionary.Add(uint16_t(kFirstFullWidthCode + (k - coding.HalfWidthCount)), field, position);
+        position += 2;
+      }
+      continue;
+    }
+    // Only characters are text: digits of a button or a link target belong to their mark.
+    if (event.Kind != TMarkupEventKind::Text) continue;
+    for (size_t i = size_t(event.Start); i < size_t(event.End);) {
+      const uint8_t b = uint8_t(text[i]);
+      if (b >= 0x81 && i + 1 < size_t(event.End)) {
+        const uint8_t trail = uint8_t(text[i + 1]);
+        if (!(b == 0xA1 && trail == 0xA1)) {
+          const uint16_t code =
+              coding.Minor >= 8 ? uint16_t(b << 8 | trail) : uint16_t(trail << 8 | b);
+          dictionary.Add(code, field, position);
+        }
+        position += 2;
+        i += 2;
+        continue;
+      }
+      if (b >= 0x21 && b <= 0x7E) {
+        dictionary.Add(b, field, position);
+        position += 1;
+      } else if (b == 0x20) {
+        position += 1;
+      }
+      ++i;
+    }
+  }
+  position += kParagraphGap;
+}
+
+namespace {
+
+constexpr size_t kBlockSize = size_t(4) << 20;
+constexpr size_t kRecordHead = 6;  // u16 code, u32 length
+
+void SetU32(uint8_t* at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
+}
+
+}  // namespace
+
+TVolumeDictionary::TVolumeDictionary(std::string scratchFolder, std::string runPrefix)
+    : ScratchFolder(std::move(scratchFolder)), RunPrefix(std::move(runPrefix)), CodeBytes(65536, 0) {}
+
+TVolumeDictionary::~TVolumeDictionary() = default;
+
+uint8_t* TVolumeDictionary::Append(uint16_t code, size_t size) {
+  const size_t need = kRecordHead + size;
+  if (Blocks.empty() || Blocks.back().Used + need > Blocks.back().Capacity) {
+    const size_t capacity = std::max(kBlockSize, need);
+    Blocks.push_back(TBlock{std::make_unique_for_overwrite<uint8_t[]>(capacity), capacity, 0});
+  }
+  TBlock& block = Blocks.back();
+  uint8_t* record = block.Bytes.get() + block.Used;
+  PutU16(record, code);
+  SetU32(record + 2, uint32_t(size));
+  block.Used += need;
+  if (CodeBytes[code] == 0) CodesInMemory.push_back(code);
+  CodeBytes[code] += size;
+  MemoryBytes += need;
+  TotalBytes += size;
+  return record + kRecordHead;
+}
+
+bool TVolumeDictionary::AddItem(uint32_t record, TDictionary& dictionary) {
+  dictionary.ForEachPosting(record, [this](uint16_t code, size_t size) { return Append(code, size); });
+  return MemoryBytes <= MemoryLimit || Spill();
+}
+
+std::vector<uint8_t> TVolumeDictionary::Gather(std::vector<uint64_t>& offsets) {
+  std::sort(CodesInMemory.begin(), CodesInMemory.end());
+  offsets.assign(65536, 0);
+  uint64_t total = 0;
+  for (uint16_t code : CodesInMemory) {
+    offsets[code] = total;
+    total += CodeBytes[code];
+  }
+  std::vector<uint8_t> ordered(total);
+  std::vector<uint64_t> cursor = offsets;
+  for (const TBlock& block : Blocks)
+    for (size_t at = 0; at < block.Used;) {
+      const uint8_t* record = block.Bytes.get() + at;
+      const uint16_t code = uint16_t(record[0] | record[1] << 8);
+      const size_t size = size_t(record[2]) | size_t(record[3]) << 8 | size_t(record[4]) << 16 |
+                          size_t(record[5]) << 24;
+      std::memcpy(ordered.data() + cursor[code], record + kRecordHead, size);
+      cursor[code] += size;
+      at += kRecordHead + size;
+    }
+  return ordered;
+}
+
+void TVolumeDictionary::DropMemory() {
+  for (uint16_t code : CodesInMemory) CodeBytes[code] = 0;
+  CodesInMemory.clear();
+  Blocks.clear();
+  MemoryBytes = 0;
+}
+
+// A run: the postings that were in memory when the limit was reached, in code order.
+struct TVolumeDictionary::TRun {
+  std::string Path;
+  std::vector<std::pair<uint16_t, uint64_t>> Codes;  // (code, bytes), ascending by code
+  std::FILE* File = nullptr;
+  size_t Next = 0;  // index into Codes while the run is merged
+
+  ~TRun() {
+    if (File) std::fclose(File);
+    std::error_code ignored;
+    std::filesystem::remove(Path, ignored);
+  }
+};
+
+bool TVolumeDictionary::Spill() {
+  auto run = std::make_unique<TRun>();
+  run->Path = ScratchFolder + "/" + RunPrefix + std::to_string(RunNumber++);
+  std::vector<uint64_t> offsets;
+  const std::vector<uint8_t> ordered = Gather(offsets);
+  for (uint16_t code : CodesInMemory) run->Codes.emplace_back(code, CodeBytes[code]);
+  DropMemory();
+  std::FILE* file = std::fopen(run->Path.c_str(), "wb");
+  bool ok = file != nullptr && std::fwrite(ordered.data(), 1, ordered.size(), file) == ordered.size();
+  if (file && std::fclose(file) != 0) ok = false;
+  Runs.push_back(std::move(run));
+  return ok;
+}
+
+bool TVolumeDictionary::Write(TStream& out, const std::function<void(int, int)>& progress) {
+  struct TEntry {
+    uint16_t Code;
+    uint32_t Offset;
+    uint32_t Length;
+  };
+  std::vector<uint64_t> memoryOffsets;
+  const std::vector<uint8_t> memory = Gather(memoryOffsets);
+  std::vector<uint64_t> lengths = CodeBytes;
+  for (const auto& run : Runs)
+    for (const auto& [code, bytes] : run->Codes) lengths[code] += bytes;
+
+  std::vector<TEntry> entries;
+  const int64_t start = out.Position();
+  uint64_t offset = uint64_t(start) + 2;
+  for (uint64_t length : lengths)
+    if (length > 0) offset += 10;
+  bool ok = start >= 0;
+  for (uint32_t code = 0; code < lengths.size(); ++code) {
+    if (lengths[code] == 0) continue;
+    ok = ok && offset + lengths[code] <= UINT32_MAX;
+    entries.push_back({uint16_t(code), uint32_t(offset), uint32_t(lengths[code])});
+    offset += lengths[code];
+  }
+
+  // Room for the directory, written last.
+  std::vector<uint8_t> head(2 + 10 * entries.size(), 0);
+  ok = ok && out.WriteBuffer(head.data(), int64_t(head.size()));
+
+  for (auto& run : Runs) {
+    run->File = std::fopen(run->Path.c_str(), "rb");
+    ok = ok && run->File != nullptr;
+  }
+  std::vector<uint8_t> copy;
+  int done = 0;
+  for (const TEntry& entry : entries) {
+    if (!ok) break;
+    for (auto& run : Runs) {
+      if (run->Next >= run->Codes.size() || run->Codes[run->Next].first != entry.Code) continue;
+      copy.resize(run->Codes[run->Next].second);
+      ok = ok && std::fread(copy.data(), 1, copy.size(), run->File) == copy.size() &&
+           out.WriteBuffer(copy.data(), int64_t(copy.size()));
+      ++run->Next;
+    }
+    ok = ok && out.WriteBuffer(memory.data() + memoryOffsets[entry.Code], int64_t(CodeBytes[entry.Code]));
+    if (progress) progress(int(entries.size()), ++done);
+  }
+
+  uint8_t* at = PutU16(head.data(), uint16_t(entries.size()));
+  for (const TEntry& entry : entries) {
+    at = PutU16(at, entry.Code);
+    SetU32(at, entry.Offset);
+    SetU32(at + 4, entry.Length);
+    at += 8;
+  }
+  ok = ok && out.SetPosition(start) && out.WriteBuffer(head.data(), int64_t(head.size())) &&
+       out.Seek(0, soEnd) >= 0;
+  Reset();
+  return ok;
+}
+
+void TVolumeDictionary::Reset() {
+  DropMemory();
+  TotalBytes = 0;
+  Runs.clear();
+}

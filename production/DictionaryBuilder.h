@@ -1,0 +1,134 @@
+#pragma once
+// The full-text dictionaries of a data group: every character of an item's indexed text becomes a
+// posting (record number, field, position) under its character code, and the postings of one
+// content volume are written as that volume's DIC file.
+//
+// Character codes and positions are those the dictionary lookup expects (it chains a phrase
+// character by character at consecutive positions):
+//   byte 0x21-0x7E                 its own code, 1 position
+//   GBK pair lead,trail            lead*256+trail (minor >= 8) or trail*256+lead, 2 positions
+//   ASCII blank 0x20               no code, 1 position      full-width blank A1A1: no code, 2
+//   self-made char 0x01 k 0x01     minor >= 8: k < half-width count h: 256+k, 1 position;
+//                                  otherwise 4352+(k-h), 2 positions; minor < 8: nothing
+//   link targets, button numbers   nothing (they are not text a reader sees)
+//   other control bytes            nothing
+// Every text (paragraph) ends with a gap of 10 positions.
+//
+// Memory: one item's postings are a flat array ordered by code in two counting passes; a volume's
+// posting records are appended to a log in memory, put in code order and spilled to a run file in
+// the scratch folder when they outgrow the memory limit, so a volume of any size is written in one
+// merge pass over its runs.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TStream;
+
+// Field codes of the indexed texts: the control bytes of the title and content rows of TagTable.
+enum TDictionaryField : uint8_t {
+  dfLeadTitle = 1,  // 引题
+  dfTitle = 2,      // 标题
+  dfSubtitle = 3,   // 副题
+  dfPrologue = 4,   // 序言
+  dfBody = 5,       // 正文
+  dfEpilogue = 6,   // 尾言
+};
+
+// What decides the code of a character: the group's minor version and its half-width self-made
+// character count (full-width ones are numbered after them).
+struct TCharCoding {
+  uint16_t Minor = 13;
+  uint16_t HalfWidthCount = 0;
+};
+
+// The dictionary of one item while it is indexed.
+class TDictionary {
+public:
+  // Characters are added field by field in ascending field order and, within a field, at rising
+  // positions (as IndexText adds them).
+  void Add(uint16_t code, uint8_t field, uint32_t position) {
+    Keys.push_back(uint64_t(code) << 32 | uint64_t(field) << 24 | (position & 0xFFFFFF));
+  }
+  bool Empty() const { return Keys.empty(); }
+  void Clear() { Keys.clear(); }
+
+  // The item's posting records, one per code in ascending code order:
+  //   u32 record, u16 segment count, then per segment (ascending by field, then position bits
+  //   16-23): u8 field, u8 position bits 16-23, u16 n, n x u16 low position bits, ascending.
+  // For each code, space(code, size) gives the place where the record's size bytes go. A segment
+  // holds at most 65,535 positions; more of the same field and high byte continue in a second
+  // segment. Positions beyond 16,777,215 repeat high bytes of lower ones: the format's limit. The
+  // dictionary is empty afterwards.
+  void ForEachPosting(uint32_t record, const std::function<uint8_t*(uint16_t code, size_t size)>& space);
+
+private:
+  std::vector<uint64_t> Keys;     // code << 32 | field << 24 | position (24 bits)
+  std::vector<uint64_t> Sorted;   // the keys ordered by code, arrival order kept within a code
+};
+
+// Adds every character of text at its position (see the table above) and moves position past
+// the text and the paragraph gap of 10.
+void IndexText(TDictionary& dictionary, std::string_view text, uint32_t& position, uint8_t field,
+               const TCharCoding& coding);
+
+// The postings of one content volume of one item kind.
+class TVolumeDictionary {
+public:
+  // Spilled runs go to files named runPrefix + number in scratchFolder (a local path).
+  TVolumeDictionary(std::string scratchFolder, std::string runPrefix);
+  ~TVolumeDictionary();
+  TVolumeDictionary(const TVolumeDictionary&) = delete;
+  TVolumeDictionary& operator=(const TVolumeDictionary&) = delete;
+
+  // Bytes of posting records held in memory before they go to a run file.
+  void SetMemoryLimit(size_t bytes) { MemoryLimit = bytes; }
+
+  // Moves one item's postings in and empties the dictionary. False when a run file could not be
+  // written.
+  bool AddItem(uint32_t record, TDictionary& dictionary);
+
+  // Posting bytes gathered since the volume was started (they count against its size limit).
+  uint64_t PostingBytes() const { return TotalBytes; }
+  bool Empty() const { return TotalBytes == 0; }
+
+  // Writes the dictionary after the 16-byte header that out already holds:
+  //   u16 entry count e; e entries (u16 code, u32 offset, u32 length) ascending by code; then the
+  //   posting records code by code in entry order.
+  // progress (codes in total, codes done) is called after each code when given. The volume is
+  // emptied afterwards, whether or not the write succeeded.
+  bool Write(TStream& out, const std::function<void(int, int)>& progress = {});
+
+  // Drops every posting and deletes the run files.
+  void Reset();
+
+private:
+  struct TRun;
+  struct TBlock {
+    std::unique_ptr<uint8_t[]> Bytes;
+    size_t Capacity = 0;
+    size_t Used = 0;
+  };
+  // The posting records in memory lie in large blocks in the order they came, each behind its
+  // u16 code and u32 length; Gather puts them in code order when they are needed.
+  uint8_t* Append(uint16_t code, size_t size);
+  // The records in memory ordered by code (arrival order within a code); offsets[code] tells where
+  // each code's records start, CodesInMemory is sorted.
+  std::vector<uint8_t> Gather(std::vector<uint64_t>& offsets);
+  void DropMemory();
+  bool Spill();
+
+  std::string ScratchFolder;
+  std::string RunPrefix;
+  size_t MemoryLimit = size_t(128) << 20;
+  std::vector<TBlock> Blocks;
+  std::vector<uint64_t> CodeBytes;      // bytes in memory per code
+  std::vector<uint16_t> CodesInMemory;  // codes with records in memory
+  size_t MemoryBytes = 0;
+  uint64_t TotalBytes = 0;
+  int RunNumber = 0;
+  std::vector<std::unique_ptr<TRun>> Runs;
+};
