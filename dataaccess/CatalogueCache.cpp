@@ -40,6 +40,9 @@ constexpr uint8_t kBlockMarkerLevel = 255;
 constexpr int32_t kBlockMarkerGroups = -1;
 constexpr int64_t kSmallestGroupRecord = 4 + 4 * ItemKindCount;
 constexpr int64_t kGlyphPairSize = 4 + 2;
+// The cache is written while the user waits for the catalogue. On its lists of item numbers zlib's
+// best level takes four times as long as its default for a file 0.3% smaller.
+constexpr int kCacheCompression = 6;
 
 bool CachedRow(int row) { return row != UserTopicsItem; }
 
@@ -67,7 +70,7 @@ class TCacheWriter {
   // Writes the block as it stands and starts the next one.
   bool Flush() {
     try {
-      return WriteContentBlock(file_, nullptr, block_);
+      return WriteContentBlock(file_, nullptr, block_, kCacheCompression);
     } catch (const EZLibError&) {
       return false;
     }

@@ -5,6 +5,7 @@
 #include "dataaccess/CatalogueMerge.h"
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/IndexFields.h"
+#include "dataaccess/StartupConfig.h"
 #include "foundation/MsgDlg.h"
 #include "foundation/ParamFiles.h"
 #include "foundation/StructureSettings.h"
@@ -105,6 +106,10 @@ void DefaultListItems() {
 }
 
 }  // namespace
+
+TInitDataOptions StartupInitDataOptions() {
+  return {ProgramDir + "TORVA.DAT", DateTreeItem, ColumnTreeItem};
+}
 
 void BuildCatalogue(const TInitDataOptions& options) {
   ReadingHistory.Clear();
@@ -251,3 +256,5 @@ int RunInitData(const TInitDataOptions& options, int hintPosition) {
   worker->OnTerminate = [&form](TTORVAThread* sender) { form.ThreadTerminated(sender); };
   return form.exec();
 }
+
+int RunInitData() { return RunInitData(StartupInitDataOptions(), StartupHintPosition); }

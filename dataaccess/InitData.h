@@ -23,6 +23,9 @@ struct TInitDataOptions {
   int ColumnTreeItem = 0;     // the row of its column tree; none outside 1..37
 };
 
+// The options as the start-up configured the program (StartupConfig.h).
+TInitDataOptions StartupInitDataOptions();
+
 // Empties the catalogue (the user's own topics aside), the reading history and the catalogue's
 // glyphs and prefix marks, then fills them again: from the cache when it fits the groups in use,
 // else by merging every installed group that is available, can be made current and is in use, in
@@ -82,3 +85,5 @@ class TfrmInitData : public QDialog {
 // Builds the catalogue on a worker behind TfrmInitData, placed by hintPosition, and returns the
 // window's modal result.
 int RunInitData(const TInitDataOptions& options, int hintPosition);
+// The same with the start-up's options and StartupHintPosition.
+int RunInitData();

@@ -3,6 +3,7 @@
 #include "dataaccess/CatalogueCache.h"
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/InitData.h"
+#include "dataaccess/StartupConfig.h"
 #include "foundation/MsgDlg.h"
 
 #include "CatalogueDump.h"
@@ -287,4 +288,15 @@ TEST(InitDataWindow, HintsPlaceTheWindowOnAThreeByThreeGrid) {
   };
   for (const auto& [hint, position] : cases)
     EXPECT_EQ(InitDataFormPosition(hint, screen, form, here), position) << hint;
+}
+
+TEST(InitDataOptions, ComeFromTheStartupConfiguration) {
+  ProgramDir = "/opt/torva/";
+  DateTreeItem = 22;
+  ColumnTreeItem = 9;
+  const TInitDataOptions options = StartupInitDataOptions();
+  SetDefaultStartupSettings();
+  EXPECT_EQ(options.CacheFileName, "/opt/torva/TORVA.DAT");
+  EXPECT_EQ(options.DateTreeItem, 22);
+  EXPECT_EQ(options.ColumnTreeItem, 9);
 }
