@@ -342,6 +342,7 @@ bool ReadValueList(TStream& file, std::unique_ptr<TItemIndexStrings>& list) {
       if (!ReadText(block, length, text)) return false;
       auto items = std::make_unique<TItemIndexList>();
       items->Tag = key;
+      // Each group's own id of the value is not kept; the value's key stands in for it.
       if (!ReadGroupRecords(block, groups, items.get(), key)) return false;
       list->push_back(TItemIndexString{std::move(text), std::move(items)});
     }
