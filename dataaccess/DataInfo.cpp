@@ -1,14 +1,33 @@
 #include "dataaccess/DataInfo.h"
 
 #include "dataaccess/Data2005.h"
+#include "foundation/GbkIniFile.h"
+#include "foundation/MsgDlg.h"
+#include "foundation/Tools.h"
+#include "platform/GbkText.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QThread>
+
+#include <algorithm>
+#include <exception>
 #include <memory>
+
+using platform::Gbk;
 
 TDataGroupList InstalledGroups;
 
 namespace {
 
 thread_local std::unique_ptr<TDataServer> currentReader;
+
+// The measure words of ItemKindTable are shown by the windows; a worker that switches groups
+// must not write them while the user-interface thread reads them.
+bool OnUserInterfaceThread() {
+  const QCoreApplication* application = QCoreApplication::instance();
+  return !application || QThread::currentThread() == application->thread();
+}
 
 }  // namespace
 
@@ -33,8 +52,180 @@ bool SetCurrentGroup(int32_t groupId) {
   if (currentReader && currentReader->Class() != readerClass) currentReader.reset();
   if (!currentReader) currentReader = readerClass();
   currentReader->Open(group.Folder);
+  if (OnUserInterfaceThread()) ItemKindTable[asFormat].Measure = currentReader->PageUnit;
   currentReader->FileMask = group.FileMask;
   return true;
 }
 
 TDataServer* CurrentDataServer() { return currentReader.get(); }
+
+// ---- Checking a folder --------------------------------------------------------------------------
+
+namespace {
+
+// The files of the folder whose names match the mask ("?" one character), without regard to
+// case, as GBK names in name order.
+std::vector<std::string> MatchingFiles(const QDir& folder, const std::string& mask) {
+  std::vector<std::string> names;
+  for (const QString& name :
+       folder.entryList({QString::fromLatin1(mask)}, QDir::Files | QDir::Hidden, QDir::Name))
+    names.push_back(platform::FromQString(name));
+  return names;
+}
+
+bool ReadGroupFileHeader(const std::string& fileName, TDataFileHeader& header) {
+  try {
+    TRecordStream stream(fileName, fmOpenRead, 1);
+    return ReadFileHeader(stream, header);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+int CheckDataGroupFolder(const std::string& folder, TDataFileHeader& header, uint16_t& fileMask,
+                         int skipIndex) {
+  fileMask = 0;
+  // An empty folder would name the current directory.
+  if (folder.empty()) return gckUnreadable;
+  const std::string prefix = AddPathDelimiter(folder);
+  const QDir dir(QString::fromStdString(platform::GbkPathToLocal(prefix)));
+
+  const std::vector<std::string> listFiles = MatchingFiles(dir, TDataServer::ListFileName());
+  if (listFiles.empty() || !ReadGroupFileHeader(prefix + listFiles.front(), header))
+    return gckUnreadable;
+  if (!SameFileHeader(header, ProgramFileHeader, false)) return gckOtherEdition;
+  fileMask |= 0x8000;
+
+  // A format without a reader names no data files, and its group counts as incomplete.
+  const TDataServerClass readerClass = ReaderClassOf(header);
+  const std::unique_ptr<TDataServer> reader = readerClass ? readerClass() : nullptr;
+  int result = gckUsable;
+  for (int fileId = 0; fileId < 3 * ItemKindCount && result == gckUsable; ++fileId) {
+    const std::string pattern = reader ? reader->GetFileName(fileId) : std::string();
+    if (pattern.empty()) continue;
+    const std::vector<std::string> files = MatchingFiles(dir, TemplateToMask(pattern));
+    for (const std::string& name : files) {
+      TDataFileHeader fileHeader;
+      if (!ReadGroupFileHeader(prefix + name, fileHeader)) {
+        if (result == gckUsable) result = gckUnreadable;
+      } else if (!SameFileHeader(fileHeader, header, true) && result == gckUsable) {
+        result = gckMixedFiles;
+      }
+    }
+    if (!files.empty() && result == gckUsable) fileMask |= static_cast<uint16_t>(1u << fileId);
+  }
+  if (result != gckUsable) return result;
+
+  const bool complete = std::any_of(ItemKindTable.begin(), ItemKindTable.end(),
+                                    [fileMask](const TArticleStateProp& kind) {
+                                      return (fileMask >> kind.IndexFileId & 1) &&
+                                             (fileMask >> kind.ContentFileId & 1);
+                                    });
+  if (!complete) return gckIncomplete;
+
+  for (size_t i = 0; i < InstalledGroups.Items.size(); ++i) {
+    const TDataGroupInfo& other = InstalledGroups.Items[i];
+    if (static_cast<int>(i) != skipIndex && SameFileHeader(other.Header, header, true))
+      return other.InUse ? gckInUse : gckInstalled;
+  }
+  return gckUsable;
+}
+
+std::string DataGroupCheckMessage(const std::string& folder, int result) {
+  const std::string& text =
+      result > 0 && result < static_cast<int>(GroupCheckTexts.size()) ? GroupCheckTexts[result] : "";
+  return Gbk("路径“") + folder + Gbk("”下的数据文件") + text + Gbk("。");
+}
+
+// ---- The list in TORVA.INI ------------------------------------------------------------------------
+
+namespace {
+
+// Keys 路径01 to 路径99 hold the entries.
+constexpr int kMaxListedGroups = 99;
+
+struct TListedGroup {
+  std::string Folder;
+  std::string Name;
+  bool InUse = true;
+};
+
+// "folder,name,state": the name runs from the first to the last comma, so that a name with a comma
+// in it keeps its state; the state is read like a mask (leading blanks, then digits, 0 without
+// any) and is missing, that is in use, when there is no second comma.
+TListedGroup ParseListedGroup(const std::string& value) {
+  TListedGroup group;
+  const size_t first = value.find(',');
+  group.Folder = value.substr(0, first);
+  if (first == std::string::npos) return group;
+  const std::string rest = value.substr(first + 1);
+  const size_t last = rest.rfind(',');
+  group.Name = rest.substr(0, last);
+  if (last != std::string::npos) group.InUse = RadixToCardinal(rest.substr(last + 1), 0, ' ', 10) != 0;
+  return group;
+}
+
+void ReportCheck(const std::string& folder, int result) {
+  ShowMessageBox(DataGroupCheckMessage(folder, result), mtError, mbOK);
+}
+
+}  // namespace
+
+std::string ResolveProgramPath(const std::string& path, const std::string& programDir) {
+  if (path.empty() || path[0] == '/' || path[0] == '\\') return path;
+  return AddPathDelimiter(programDir) + path;
+}
+
+void LoadInstalledGroups(const TGbkIniFile* ini, const std::string& programDir) {
+  InstalledGroups = TDataGroupList{};
+  const std::string unnamed = Gbk("<未命名>");
+  if (ini) {
+    const std::string section = Gbk("数据");
+    const int count = std::clamp(ini->ReadInteger(section, Gbk("数量"), 0), 0, kMaxListedGroups);
+    InstalledGroups.ListGroupNames = ini->ReadBool(section, Gbk("组名"), true);
+    InstalledGroups.CheckDateOverlap = ini->ReadBool(section, Gbk("日期"), false);
+    InstalledGroups.DescendingYears = ini->ReadBool(section, Gbk("顺序"), false);
+    InstalledGroups.Items.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      TDataGroupInfo& entry = InstalledGroups.Items[static_cast<size_t>(i)];
+      const TListedGroup listed = ParseListedGroup(
+          ini->ReadString(section, Gbk("路径") + FormatString("%.2d", {int64_t{i + 1}}), {}));
+      entry.Folder = AddPathDelimiter(ResolveProgramPath(listed.Folder, programDir));
+      entry.Name = listed.Name.empty() ? unnamed : listed.Name;
+      entry.InUse = listed.InUse;
+      const int result = CheckDataGroupFolder(entry.Folder, entry.Header, entry.FileMask, i);
+      entry.Available = result == gckUsable;
+      if (result != gckUsable && entry.InUse) ReportCheck(entry.Folder, result);
+    }
+  }
+  if (!InstalledGroups.Items.empty()) return;
+
+  InstalledGroups.ListGroupNames = 0;
+  TDataGroupInfo entry;
+  const int result = CheckDataGroupFolder(programDir, entry.Header, entry.FileMask, 0);
+  if (result != gckUsable) {
+    ReportCheck(programDir, result);
+    return;
+  }
+  entry.InUse = 1;
+  entry.Available = 1;
+  entry.Folder = programDir;
+  entry.Name = unnamed;
+  InstalledGroups.Items.push_back(std::move(entry));
+}
+
+TDataGroupListRecord DataGroupListRecord(const TDataGroupList& list) {
+  TDataGroupListRecord record;
+  record.ListGroupNames = list.ListGroupNames != 0;
+  record.CheckDateOverlap = list.CheckDateOverlap != 0;
+  record.DescendingYears = list.DescendingYears != 0;
+  for (const TDataGroupInfo& group : list.Items)
+    record.Groups.push_back({group.Folder, group.Name, static_cast<uint8_t>(group.InUse ? 1 : 0)});
+  return record;
+}
+
+bool SaveInstalledGroups(const std::string& iniFileName) {
+  return SaveDataGroupList(iniFileName, DataGroupListRecord(InstalledGroups));
+}

@@ -7,19 +7,22 @@
 // the user-interface thread paints with (modal loops repaint the windows behind a job's dialog).
 
 #include "dataaccess/DataServer.h"
+#include "foundation/ParamFiles.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class TGbkIniFile;
+
 // One installed data group.
 struct TDataGroupInfo {
   TDataFileHeader Header;  // of the group's LIST.CNT; its GroupId is the group's identity
   uint8_t InUse = 1;
-  uint8_t Available = 0;   // the folder passed the folder check when the list was read
+  uint8_t Available = 0;   // the folder passed CheckDataGroupFolder when the list was read
   uint16_t FileMask = 0;   // bit i: data file number i present; bit 15: LIST.CNT accepted
-  std::string Name;
+  std::string Name;        // "<未命名>" when the list gives none
   std::string Folder;      // GBK, with a trailing separator
   std::string FirstDate;
   std::string LastDate;
@@ -47,8 +50,51 @@ int FindGroupById(int32_t groupId);
 
 // Makes the installed group with that id current on the calling thread. False when no installed
 // group has that id or its format has no reader; the current reader then stays as it was. A group
-// whose folder cannot be read still becomes current; its reads then fail.
+// whose folder cannot be read still becomes current; its reads then fail. On the user-interface
+// thread the group's own word for page images becomes the measure word of ItemKindTable.
 bool SetCurrentGroup(int32_t groupId);
 
 // The calling thread's current reader; nullptr before its first switch.
 TDataServer* CurrentDataServer();
+
+// ---- Checking a folder --------------------------------------------------------------------------
+
+// Results of CheckDataGroupFolder; GroupCheckTexts names each non-zero one.
+enum TGroupCheckResult : int {
+  gckUsable = 0,        // a usable data group that is not installed yet
+  gckUnreadable = 1,    // LIST.CNT or a data file cannot be opened or its header read
+  gckOtherEdition = 2,  // another unit code, or a header newer than the program accepts
+  gckMixedFiles = 3,    // a data file's header differs from the list file's
+  gckIncomplete = 4,    // no item kind has both its index file and a content file
+  gckInstalled = 5,     // another installed entry has the same header and is not in use
+  gckInUse = 6,         // another installed entry has the same header and is in use
+};
+
+// Whether folder (GBK, with a trailing separator) holds a complete data group of this edition
+// that is not installed yet. header receives the header of its LIST.CNT and fileMask the data
+// files found (bit i: file number i present with the group's header; bit 15: the list file's
+// header accepted). skipIndex is the InstalledGroups entry being checked, passed over by the test
+// for duplicates (an index outside the list for a folder that is not installed). Nothing is shown.
+int CheckDataGroupFolder(const std::string& folder, TDataFileHeader& header, uint16_t& fileMask,
+                         int skipIndex);
+
+// The report of a non-zero check result: 路径“folder”下的数据文件<text>。
+std::string DataGroupCheckMessage(const std::string& folder, int result);
+
+// ---- The list in TORVA.INI ------------------------------------------------------------------------
+
+// Fills InstalledGroups from section 数据 of the program's INI file (nullptr when there is none):
+// the three switches, then entry i from key 路径 + i in two digits, "folder,name,state". Every
+// folder is checked; a group in use whose folder fails is reported with an error box. Without any
+// entry the program folder becomes the only group when it holds one, and is reported otherwise.
+// A relative folder is taken from the program folder.
+void LoadInstalledGroups(const TGbkIniFile* ini, const std::string& programDir);
+
+// A path as the program's settings mean it: a relative one lies in the program folder (the folder
+// the program was started from is no guide on this system). An empty path stays empty.
+std::string ResolveProgramPath(const std::string& path, const std::string& programDir);
+
+// What section 数据 keeps of a group list.
+TDataGroupListRecord DataGroupListRecord(const TDataGroupList& list);
+// Writes InstalledGroups into section 数据 of the INI file (SaveDataGroupList).
+bool SaveInstalledGroups(const std::string& iniFileName);

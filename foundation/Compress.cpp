@@ -81,9 +81,9 @@ int32_t PackedNow() { return PackedStamp(QDateTime::currentDateTime()); }
 ECompressionError::ECompressionError() : EZLibError(platform::Gbk("压缩数据错误！")) {}
 EDecompressionError::EDecompressionError() : EZLibError(platform::Gbk("解压缩数据错误")) {}
 
-std::vector<uint8_t> CompressBytes(std::span<const uint8_t> bytes) {
+std::vector<uint8_t> CompressBytes(std::span<const uint8_t> bytes, int level) {
   z_stream z{};
-  if (deflateInit(&z, Z_BEST_COMPRESSION) != Z_OK) throw ECompressionError();
+  if (deflateInit(&z, level) != Z_OK) throw ECompressionError();
   std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(bytes.size())));
   z.next_in = const_cast<Bytef*>(bytes.data());
   z.avail_in = static_cast<uInt>(bytes.size());
@@ -176,7 +176,7 @@ bool ReadContentBlock(TStream& stream, const TBlockEntry* entry, TBufferStream& 
                                n > 0 ? btDecompress : btScramble);
 }
 
-bool WriteContentBlock(TStream& stream, TBlockEntry* entry, TBufferStream& buffer) {
+bool WriteContentBlock(TStream& stream, TBlockEntry* entry, TBufferStream& buffer, int level) {
   // The caller's buffer is emptied on every way out, exceptions included.
   struct EmptyOnExit {
     TBufferStream& b;
@@ -189,7 +189,7 @@ bool WriteContentBlock(TStream& stream, TBlockEntry* entry, TBufferStream& buffe
   std::vector<uint8_t> stored;
   int32_t n = 0;
   if (!payload.empty()) {
-    stored = CompressBytes(payload);
+    stored = CompressBytes(payload, level);
     if (stored.empty() || stored.size() >= payload.size()) {
       stored = XorScramble(payload);
       n = -static_cast<int32_t>(stored.size());

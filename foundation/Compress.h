@@ -80,8 +80,13 @@ public:
 // catalogue cache) is tens of megabytes.
 inline constexpr size_t kMaxDecompressedSize = size_t{256} << 20;
 
-// A zlib stream (RFC 1950) of the bytes at level 9. Throws ECompressionError on any zlib error.
-std::vector<uint8_t> CompressBytes(std::span<const uint8_t> bytes);
+// The zlib level of every stream the program writes, unless a writer that the user waits for
+// trades size for speed.
+inline constexpr int kBestCompression = 9;
+
+// A zlib stream (RFC 1950) of the bytes at the level (0 to 9). Throws ECompressionError on any zlib
+// error.
+std::vector<uint8_t> CompressBytes(std::span<const uint8_t> bytes, int level = kBestCompression);
 // The inverse. Throws EDecompressionError on any zlib error, on a stream cut short and on output
 // beyond maxSize bytes.
 std::vector<uint8_t> DecompressBytes(std::span<const uint8_t> bytes,
@@ -117,11 +122,12 @@ struct TBlockEntry {
 // for a size beyond the bytes left in the stream. A damaged zlib stream throws EDecompressionError.
 bool ReadContentBlock(TStream& stream, const TBlockEntry* entry, TBufferStream& buffer);
 
-// WriteContentBlock: stores the buffer's payload at the stream's position, compressed when that
-// makes it smaller and scrambled otherwise. With an entry no size is written and the entry gets the
+// WriteContentBlock: stores the buffer's payload at the stream's position, compressed (at the
+// level) when that makes it smaller and scrambled otherwise. With an entry no size is written and the entry gets the
 // position and n. The buffer is emptied whether or not the writes succeeded; false when a write
 // failed. ECompressionError reaches the caller.
-bool WriteContentBlock(TStream& stream, TBlockEntry* entry, TBufferStream& buffer);
+bool WriteContentBlock(TStream& stream, TBlockEntry* entry, TBufferStream& buffer,
+                       int level = kBestCompression);
 
 // Reads an indexed block and loads it as a picture of the graphic class that the file-type row of
 // formatCode names (FileFormats.h): JPEG, bitmap and icon load through QImage. True with a null

@@ -220,18 +220,22 @@ TMarkItemInfo MakeTag(int row, const TagSource& s) {
   return tag;
 }
 
-}  // namespace
-
-namespace structure_tables {
-
-const std::array<TArticleStateProp, ItemKindCount>& ItemKindRows() {
-  static const std::array<TArticleStateProp, ItemKindCount> rows = {{
+std::array<TArticleStateProp, ItemKindCount> BuiltInItemKinds() {
+  return {{
       {'D', 0, Gbk("文章"), "Article", Gbk("篇"), 0, 0, 1, 2},
       {'P', 1, Gbk("图片"), "Picture", Gbk("幅"), 1, 3, 4, 5},
       {'T', 1, Gbk("表格"), "Table", Gbk("个"), 2, 6, 7, 8},
       {'A', 0, Gbk("广告"), "Advert", Gbk("条"), 3, 9, 10, 11},
       {'F', 1, Gbk("版图"), "Format", Gbk("版"), 4, 12, 13, 14},
   }};
+}
+
+}  // namespace
+
+namespace structure_tables {
+
+std::array<TArticleStateProp, ItemKindCount>& ItemKindRows() {
+  static std::array<TArticleStateProp, ItemKindCount> rows = BuiltInItemKinds();
   return rows;
 }
 
@@ -308,6 +312,8 @@ const std::array<std::string, 3>& CompareResultRows() {
 }  // namespace structure_tables
 
 void ResetSummaryItemTable() { structure_tables::SummaryItemRows() = BuiltInSummaryItems(); }
+
+void ResetItemKindTable() { structure_tables::ItemKindRows() = BuiltInItemKinds(); }
 
 const std::string& SummaryItemCaption(int row, TArticleState kind) {
   return SummaryItemTable[row].Captions[kind];

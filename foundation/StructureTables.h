@@ -6,8 +6,9 @@
 // Every text is GBK, converted once from the UTF-8 source when its table is first read. The tables
 // are built on first use rather than at static initialisation, so that a start-up routine of
 // another unit may read them without depending on the order in which units are initialised.
-// `SummaryItemTable` alone is writable: the edition resource replaces some of its values once at
-// start-up; nothing writes any table afterwards.
+// `SummaryItemTable` and `ItemKindTable` alone are writable: the edition resource replaces some of
+// their values once at start-up (the item-kind names among them), and making a data group current
+// puts its own measure word for page images into the item-kind table.
 
 #include <array>
 #include <cassert>
@@ -36,7 +37,7 @@ struct TConstTable {
   auto end() const { return Rows().end(); }
 };
 
-// The same for the one table that start-up may change.
+// The same for the tables that start-up may change.
 template <typename Row, std::size_t N, std::array<Row, N>& (*Rows)()>
 struct TWritableTable {
   Row& operator[](std::size_t i) const {
@@ -140,7 +141,7 @@ struct TSectionGroupProp {
 // ---- The tables ---------------------------------------------------------------------------------
 
 namespace structure_tables {
-const std::array<TArticleStateProp, ItemKindCount>& ItemKindRows();
+std::array<TArticleStateProp, ItemKindCount>& ItemKindRows();
 std::array<TGaiYaoItemProperty, SummaryItemCount>& SummaryItemRows();
 const std::array<TMarkItemInfo, TagCount>& TagRows();
 const std::array<TMarkItemGroupInfo, 4>& TagClassRows();
@@ -152,7 +153,7 @@ const std::array<std::string, 2>& YesNoRows();
 const std::array<std::string, 3>& CompareResultRows();
 }  // namespace structure_tables
 
-inline constexpr TConstTable<TArticleStateProp, ItemKindCount, &structure_tables::ItemKindRows>
+inline constexpr TWritableTable<TArticleStateProp, ItemKindCount, &structure_tables::ItemKindRows>
     ItemKindTable{};
 inline constexpr TWritableTable<TGaiYaoItemProperty, SummaryItemCount,
                                 &structure_tables::SummaryItemRows>
@@ -178,6 +179,8 @@ inline constexpr TConstTable<std::string, 3, &structure_tables::CompareResultRow
 
 // Puts the built-in values back into SummaryItemTable (before the edition's overrides are applied).
 void ResetSummaryItemTable();
+// The same for ItemKindTable (names and measure words).
+void ResetItemKindTable();
 
 // The caption of summary item `row` for `kind`; empty when the kind does not show it.
 const std::string& SummaryItemCaption(int row, TArticleState kind);

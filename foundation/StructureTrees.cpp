@@ -278,21 +278,26 @@ std::string TreeNodePath(const TIndexTreeNode* node, bool firstWordOnly, bool wi
 // of its nearest ancestor-or-self at a level not above node's.
 TIndexTreeNode* InsertTreeNode(TIndexTreeNode*& first, const TIndexTreeNode* node, bool byCode) {
   const std::string path = TreeNodePath(node, byCode, true);
-  TIndexTreeNode* previous = nullptr;
-  TIndexTreeNode* candidate = first;
-  bool equal = false;
-  while (candidate) {
-    const std::string candidatePath = TreeNodePath(candidate, byCode, true);
-    equal = candidatePath == path;
-    const bool goOn = byCode ? path > candidatePath : !equal;
+  TTreeNodePlace place;
+  place.Candidate = first;
+  while (place.Candidate) {
+    const std::string candidatePath = TreeNodePath(place.Candidate, byCode, true);
+    place.Equal = candidatePath == path;
+    const bool goOn = byCode ? path > candidatePath : !place.Equal;
     if (!goOn) break;
-    previous = candidate;
-    candidate = NextTreeNode(candidate);
+    place.Previous = place.Candidate;
+    place.Candidate = NextTreeNode(place.Candidate);
   }
+  if (!place.Candidate) place.Equal = false;
+  return PlaceTreeNode(first, node, place);
+}
 
+TIndexTreeNode* PlaceTreeNode(TIndexTreeNode*& first, const TIndexTreeNode* node,
+                              const TTreeNodePlace& place) {
+  TIndexTreeNode* const previous = place.Previous;
   TIndexTreeNode* target = nullptr;
-  if (candidate && equal) {
-    target = candidate;
+  if (place.Candidate && place.Equal) {
+    target = place.Candidate;
   } else {
     TIndexTreeNode* added = NewTreeNode(node->Items != nullptr);
     if (!added) return nullptr;

@@ -233,6 +233,20 @@ TIndexTreeNode* NewTreeNode(bool withItems);
 // holds its content, or none when memory runs out. node itself is not linked or changed.
 TIndexTreeNode* InsertTreeNode(TIndexTreeNode*& first, const TIndexTreeNode* node, bool byCode);
 
+// Where InsertTreeNode's walk stops for a node: the candidate it stopped at (none at the end), the
+// node it passed last (none when it stopped at first) and whether the candidate's path equals the
+// node's.
+struct TTreeNodePlace {
+  TIndexTreeNode* Previous = nullptr;
+  TIndexTreeNode* Candidate = nullptr;
+  bool Equal = false;
+};
+
+// The second half of InsertTreeNode, for a caller that finds the walk's stop by other means (an
+// index over the paths): merges node at that place and returns the node that now holds its content.
+TIndexTreeNode* PlaceTreeNode(TIndexTreeNode*& first, const TIndexTreeNode* node,
+                              const TTreeNodePlace& place);
+
 // The pre-order successor: the first child, else the next sibling, else the next sibling of the
 // nearest ancestor that has one.
 TIndexTreeNode* NextTreeNode(const TIndexTreeNode* node);

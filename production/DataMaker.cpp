@@ -82,6 +82,7 @@ TDataMaker::TDataMaker(TKindSet kinds)
       Kinds(kinds == 0 ? TKindSet(KindBit(asArticle) | KindBit(asPicture) | KindBit(asTable))
                        : TKindSet(kinds & AllItemKinds)) {
   Header.GroupId = PackedNow();
+  Encoder = std::make_unique<TBlockEncoder>(kEncoderThreads);
   for (int item = 1; item <= IndexedItemCount; ++item) {
     const auto& row = SummaryItemTable[item];
     if (row.ItemType >= sitTree && row.ItemType <= sitDate) {
@@ -98,6 +99,7 @@ TDataMaker::TDataMaker(TKindSet kinds)
 }
 
 TDataMaker::~TDataMaker() {
+  Encoder.reset();  // it may still read the pending items' payloads
   if (!Committed) Discard();
   for (auto& root : IndexTrees) FreeTreeNodes(root);
   for (const std::string& name : UsedRegionFiles) DeleteFiles(SystemParam.WorkDir, name, false);
@@ -110,15 +112,18 @@ TIndexTreeNode* TDataMaker::GetItemTree(int item) const {
 bool TDataMaker::SeedTree(int item, const TIndexTreeNode* first) {
   TIndexTreeNode* root = GetItemTree(item);
   if (!root) return true;
-  const TIndexTreeNode* last = first ? first->Parent : nullptr;
-  for (const TIndexTreeNode* node = first; node; node = NextTreeNode(node)) {
-    if (node == last) break;
-    TIndexTreeNode* copy = InsertTreeNode(root->FirstChild, node, true);
-    if (!copy) continue;
-    if (copy->OwnsItems()) delete copy->Items;
-    copy->Items = nullptr;
-    for (TIndexTreeNode* top = root->FirstChild; top; top = top->Next) top->Parent = root;
-  }
+  // first, its siblings and their descendants, in pre-order
+  const std::function<void(const TIndexTreeNode*)> seed = [&](const TIndexTreeNode* node) {
+    for (; node; node = node->Next) {
+      if (TIndexTreeNode* copy = InsertTreeNode(root->FirstChild, node, true)) {
+        if (copy->OwnsItems()) delete copy->Items;
+        copy->Items = nullptr;
+        for (TIndexTreeNode* top = root->FirstChild; top; top = top->Next) top->Parent = root;
+      }
+      seed(node->FirstChild);
+    }
+  };
+  seed(first);
   CategoryIndexes[item - 1] = TCategoryIndex();
   return true;
 }
@@ -190,10 +195,18 @@ bool TDataMaker::OpenVolume(TArticleState kind) {
 // item: it is closed with its dictionary and the next volume begins. A volume that holds nothing
 // yet takes any item.
 bool TDataMaker::NextVolume(TArticleState kind, int64_t incoming) {
-  TOutputFile* volume = ContentStreams[kind].get();
-  if (!volume) return false;
-  const int64_t size = volume->Size();
+  if (!ContentStreams[kind]) return false;
   const int64_t postings = Dictionaries[kind] ? int64_t(Dictionaries[kind]->PostingBytes()) : 0;
+  // A pending item's blocks are no larger than their payloads: when even that leaves room, the
+  // volume goes on without waiting for them.
+  if (PendingIn(kind)) {
+    int64_t bound = ContentStreams[kind]->Size();
+    for (const auto& item : PendingItems)
+      if (item->Kind == kind) bound += int64_t(item->Content.size() + item->Summary.size());
+    if (bound + postings + incoming < MaxFileSize) return true;
+    if (!FlushPending()) return false;
+  }
+  const int64_t size = ContentStreams[kind]->Size();
   if (size <= TDataFileHeader::kSize || size + postings + incoming < MaxFileSize) return true;
   bool ok = CloseStream(ContentStreams[kind]);
   ok = WriteDictionary(kind, {}) && ok;
@@ -498,7 +511,8 @@ int32_t TDataMaker::AddButtonInfo(int32_t index) {
 bool TDataMaker::FinishKind(TArticleState kind, const TMakerProgress& progress) {
   if (kind >= ItemKindCount || !(Kinds & KindBit(kind)) || Finished[kind]) return true;
   Finished[kind] = true;
-  bool ok = CloseStream(ContentStreams[kind]);
+  bool ok = FlushPending();
+  ok = CloseStream(ContentStreams[kind]) && ok;
   if (IndexStreams[kind] && RecordCounts[kind] > 0)
     ok = (IndexStreams[kind]->SetPosition(fmt::kIndexCountOffset) &&
           IndexStreams[kind]->WriteU32(uint32_t(RecordCounts[kind])) && IndexStreams[kind]->WriteU32(0)) &&

@@ -30,10 +30,12 @@
 #include "foundation/StructureRecords.h"
 #include "foundation/StructureTables.h"
 #include "foundation/StructureTrees.h"
+#include "production/BlockEncoder.h"
 #include "production/DictionaryBuilder.h"
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -218,8 +220,13 @@ private:
   TRegionTarget VolumeTarget(TArticleState kind);
   bool WriteReferenced(TArticleState kind, const std::vector<uint8_t>& bytes, TBlockEntry& pair);
   bool WriteIndexRecord(TArticleState kind, const std::vector<uint8_t>& record);
-  bool WriteContent(TArticleState kind, const TSectionList& prologue, const TSectionList& body,
-                    const TSectionList& epilogue, TBlockEntry& pair);
+  bool WriteEncoded(const TEncodedBlock& block, TStream& stream, TBlockEntry* pair);
+  bool StoreTextItem(TArticleState kind, std::vector<uint8_t> record, int summaryAt, int contentAt,
+                     const TTitleSections& titles, const std::array<const TSectionList*, 3>& contents,
+                     std::vector<uint8_t> summary, const TTableImageList& tables);
+  bool FlushOldest();
+  bool FlushPending();
+  bool PendingIn(TArticleState kind) const;
   std::vector<uint8_t> ArticleSummary(const TArticleIndex& index, const TTitleSections& titles);
   template <typename TIndex>
   bool GraphicSummary(TArticleState kind, const TIndex& index, const TTitleSections& titles,
@@ -275,6 +282,19 @@ private:
   std::vector<TStoredFile> ListRegionFiles;  // regions of note contents, stored in LIST.CNT
   std::vector<std::string> UsedRegionFiles;  // work-folder files to delete when the writer goes
   std::array<std::unique_ptr<TVolumeDictionary>, ItemKindCount> Dictionaries;
+  // An article or advert whose blocks are being compressed; written in turn, oldest first.
+  struct TPendingItem {
+    TArticleState Kind = asArticle;
+    std::vector<uint8_t> Content, Summary;  // the payloads, read by the encoder
+    TEncodedBlock ContentBlock, SummaryBlock;
+    TEncodeJob Job;
+    std::vector<uint8_t> Record;            // its index record, the two pairs still to fill in
+    int ContentAt = 0, SummaryAt = 0;
+  };
+  std::deque<std::unique_ptr<TPendingItem>> PendingItems;
+  std::unique_ptr<TBlockEncoder> Encoder;  // compresses text items' blocks while they are indexed
+  TDeflater Deflater;                      // compresses every other block
+  TDictionary ItemDictionary;  // the item being indexed; kept for its storage
   std::array<int32_t, ItemKindCount> RecordCounts{};
   std::array<bool, ItemKindCount> Finished{};
   bool ListWritten = false;

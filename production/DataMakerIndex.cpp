@@ -3,6 +3,7 @@
 #include "dataaccess/Data2005Format.h"
 #include "production/DataMaker.h"
 #include "production/OutputFile.h"
+#include "render/TabHtml.h"
 
 namespace fmt = data2005;
 
@@ -18,7 +19,8 @@ constexpr int kContentRows[3] = {32, 33, 34};
 bool TDataMaker::IndexItem(TArticleState kind, const TTitleSections* titles,
                            const std::array<const TSectionList*, 3>& contents,
                            const TTableImageList* tables, const TByteList* ownTable) {
-  TDictionary dictionary;
+  TDictionary& dictionary = ItemDictionary;
+  dictionary.Clear();
   const TCharCoding coding = Coding();
   if (titles)
     for (int i = 0; i < 3; ++i) {
@@ -81,6 +83,18 @@ void TDataMaker::IndexSection(const TSectionItem& item, uint8_t field, TDictiona
       break;
     default:
       break;
+  }
+}
+
+// Every cell text of a stored table, each as a text of its own.
+void TDataMaker::IndexStoredTable(const TByteList& table, uint8_t field, TDictionary& dictionary,
+                                  uint32_t& position) {
+  const TCharCoding coding = Coding();
+  int32_t at = 0;
+  for (std::string text;;) {
+    NextTableCellText(table, at, text);
+    if (text.empty()) break;
+    IndexText(dictionary, text, position, field, coding);
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// What the parts of the data-group writer share: the summary-item rows it names, and the
-// little-endian fields of a fixed-size index record.
+// What the parts of the data-group writer share: the summary-item rows it names, the number of
+// compressing threads and the little-endian fields of a fixed-size index record.
 
 #include "foundation/Compress.h"
 
@@ -16,6 +16,10 @@ inline constexpr int kQiHao = 1, kZQiHao = 2, kRiQi = 3, kBanHao = 4, kBanMing =
                      kDanWei = 26, kChanPin = 27, kGGFenLei = 28, kPinPai = 29, kLeiXing = 30,
                      kMianJi = 31, kZiShu = 32;
 }  // namespace maker_rows
+
+// Threads that compress the blocks of articles and adverts; that many items wait at most for
+// their blocks beyond the one being indexed.
+inline constexpr int kEncoderThreads = 2;
 
 namespace maker_record {
 

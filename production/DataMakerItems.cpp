@@ -86,28 +86,20 @@ private:
 // ---- Blocks -----------------------------------------------------------------------------------
 
 bool TDataMaker::WriteBlock(std::vector<uint8_t>& buffer, TStream& stream, TBlockEntry* pair) {
-  const int64_t start = stream.Position();
-  bool ok = false;
-  try {
-    if (Compress) {
-      TBufferStream payload;
-      payload.Data = std::make_shared<std::vector<uint8_t>>(std::move(buffer));
-      TBlockEntry entry;
-      ok = WriteContentBlock(stream, pair ? &entry : nullptr, payload);
-      if (pair) *pair = entry;
-    } else {
-      const std::vector<uint8_t> scrambled = XorScramble(buffer);
-      const auto n = -int32_t(scrambled.size());
-      ok = buffer.size() <= size_t(INT32_MAX) && start >= 0 && start <= INT32_MAX &&
-           (pair || stream.WriteI32(n)) &&
-           stream.WriteBuffer(scrambled.data(), int64_t(scrambled.size()));
-      if (pair) *pair = TBlockEntry{int32_t(start), n};
-    }
-  } catch (const EZLibError&) {
-    ok = false;
-  }
+  const TEncodedBlock block = EncodeBlock(buffer, Compress != 0, Deflater);
   buffer.clear();
-  if (!ok && pair) *pair = TBlockEntry{0, 0};
+  return WriteEncoded(block, stream, pair);
+}
+
+// Referenced: the pair gets the offset and the signed size ((0, 0) when the write failed).
+// Prefixed: the signed size goes in front of the bytes.
+bool TDataMaker::WriteEncoded(const TEncodedBlock& block, TStream& stream, TBlockEntry* pair) {
+  const int64_t start = stream.Position();
+  // Offsets are 32-bit: a volume ends long before 2 GB.
+  bool ok = !block.Failed && start >= 0 && start <= INT32_MAX &&
+            (pair || stream.WriteI32(block.Size)) &&
+            stream.WriteBuffer(block.Bytes.data(), int64_t(block.Bytes.size()));
+  if (pair) *pair = ok ? TBlockEntry{int32_t(start), block.Size} : TBlockEntry{0, 0};
   return ok || Fail();
 }
 
@@ -136,6 +128,8 @@ bool TDataMaker::StorePageFile(const TRegionTarget& target, const std::string& n
   if (path.empty()) return true;
   std::ifstream in(path, std::ios::binary);
   if (!in) return true;
+  // Items waiting for their blocks go first: the pieces must not land between them.
+  if (!PendingItems.empty() && !FlushPending()) return false;
   const int64_t start = target.Stream->Position();
   std::vector<uint8_t> piece(fmt::kPageFilePieceSize);
   int32_t stored = 0;
@@ -275,13 +269,64 @@ bool TDataMaker::SerialiseSection(TStream& out, const TSectionItem& item, const 
   }
 }
 
-bool TDataMaker::WriteContent(TArticleState kind, const TSectionList& prologue, const TSectionList& body,
-                              const TSectionList& epilogue, TBlockEntry& pair) {
+// An article or an advert: its content is serialised here, then its content and property blocks
+// are compressed on the encoder's threads while its words are indexed here and while the driver
+// prepares the next items; they are written, with the index record, a few items later (or when
+// the kind is finished), oldest first, so that blocks and records keep the order of the items.
+bool TDataMaker::StoreTextItem(TArticleState kind, std::vector<uint8_t> record, int summaryAt,
+                               int contentAt, const TTitleSections& titles,
+                               const std::array<const TSectionList*, 3>& contents,
+                               std::vector<uint8_t> summary, const TTableImageList& tables) {
+  bool ok = true;
+  const bool volumeOpen = NextVolume(kind, 0);
+  PutU16(record, fmt::kVolumeOffsets[kind], Volumes[kind]);
+  if (!volumeOpen) {
+    ok = FlushPending();
+    return WriteIndexRecord(kind, record) && ok;
+  }
   TBufferStream content = BlockBuffer();
   const TRegionTarget target = VolumeTarget(kind);
-  for (const TSectionList* list : {&prologue, &body, &epilogue})
-    if (!WriteSectionList(content, *list, target)) return false;
-  return WriteBlock(*content.Data, *ContentStreams[kind], &pair);
+  for (const TSectionList* list : contents) ok = ok && WriteSectionList(content, *list, target);
+  while (PendingItems.size() > size_t(kEncoderThreads)) ok = FlushOldest() && ok;
+  auto item = std::make_unique<TPendingItem>();
+  item->Kind = kind;
+  item->Content = std::move(*content.Data);
+  item->Summary = std::move(summary);
+  item->Record = std::move(record);
+  item->SummaryAt = summaryAt;
+  item->ContentAt = contentAt;
+  item->Job.Blocks = {{&item->Content, &item->ContentBlock}, {&item->Summary, &item->SummaryBlock}};
+  item->Job.Compress = Compress != 0;
+  Encoder->Submit(item->Job);
+  PendingItems.push_back(std::move(item));
+  if (MakeDictionary) ok = IndexItem(kind, &titles, contents, &tables, nullptr) && ok;
+  return ok || Fail();
+}
+
+bool TDataMaker::FlushOldest() {
+  TPendingItem& item = *PendingItems.front();
+  Encoder->Wait(item.Job);
+  TOutputFile& volume = *ContentStreams[item.Kind];
+  TBlockEntry content, summary;
+  bool ok = WriteEncoded(item.ContentBlock, volume, &content);
+  ok = WriteEncoded(item.SummaryBlock, volume, &summary) && ok;
+  PutEntry(item.Record, item.ContentAt, content);
+  PutEntry(item.Record, item.SummaryAt, summary);
+  ok = WriteIndexRecord(item.Kind, item.Record) && ok;
+  PendingItems.pop_front();
+  return ok;
+}
+
+bool TDataMaker::FlushPending() {
+  bool ok = true;
+  while (!PendingItems.empty()) ok = FlushOldest() && ok;
+  return ok;
+}
+
+bool TDataMaker::PendingIn(TArticleState kind) const {
+  for (const auto& item : PendingItems)
+    if (item->Kind == kind) return true;
+  return false;
 }
 
 // ---- Property blocks --------------------------------------------------------------------------------
@@ -406,27 +451,21 @@ bool TDataMaker::AddArticle(TArticleIndex& index, const TTitleSections& titles,
   AddDatePath(kFaBu, index.FaBu, items, nullptr);
   AddDatePath(kShiShi, index.ShiShi, items, nullptr);
 
-  TBlockEntry content{-1, 0}, summary{-1, 0};
-  bool ok = true;
-  if (NextVolume(asArticle, 0)) {
-    ok = WriteContent(asArticle, prologue, body, epilogue, content);
-    ok = WriteReferenced(asArticle, ArticleSummary(index, titles), summary) && ok;
-    if (MakeDictionary)
-      ok = IndexItem(asArticle, &titles, {&prologue, &body, &epilogue}, &tables, nullptr) && ok;
-  }
   namespace at = fmt::article;
   std::vector<uint8_t> record(fmt::kRecordSizes[asArticle]);
   PutI32(record, at::kDate, index.RiQi);
-  PutU16(record, at::kVolume, Volumes[asArticle]);
   PutU16(record, at::kTiaoHao, index.TiaoHao);
-  PutEntry(record, at::kProperty, summary);
-  PutEntry(record, at::kBody, content);
+  PutEntry(record, at::kProperty, TBlockEntry{-1, 0});
+  PutEntry(record, at::kBody, TBlockEntry{-1, 0});
   PutI32(record, at::kQiHao, index.QiHao);
   PutI32(record, at::kZongQiHao, index.ZQiHao);
   PutI32(record, at::kWordCount, index.ZiShu);
   PutI32(record, at::kRelatedAdvert, index.RelatedAdvert);
+  std::vector<uint8_t> summary = ArticleSummary(index, titles);
+  const bool ok = StoreTextItem(asArticle, std::move(record), at::kProperty, at::kBody, titles,
+                                {&prologue, &body, &epilogue}, std::move(summary), tables);
   AppendRecord(asArticle, index.ZiShu, 0);
-  return WriteIndexRecord(asArticle, record) && ok;
+  return ok;
 }
 
 bool TDataMaker::AddPicture(TPictureIndex& index, const TTitleSections& titles,
@@ -583,29 +622,23 @@ bool TDataMaker::AddAdvert(TAdvertIndex& index, const TIntegerList& columnIds,
   AddDatePath(kFaBu, index.FaBu, items, nullptr);
   AddDatePath(kShiShi, index.ShiShi, items, nullptr);
 
-  TBlockEntry content{-1, 0}, summary{-1, 0};
-  bool ok = true;
-  if (NextVolume(asAdvert, 0)) {
-    ok = WriteContent(asAdvert, prologue, body, epilogue, content);
-    ok = WriteReferenced(asAdvert, AdvertSummary(index, titles), summary) && ok;
-    if (MakeDictionary)
-      ok = IndexItem(asAdvert, &titles, {&prologue, &body, &epilogue}, &tables, nullptr) && ok;
-  }
   namespace at = fmt::advert;
   std::vector<uint8_t> record(fmt::kRecordSizes[asAdvert]);
   PutI32(record, at::kDate, index.RiQi);
-  PutU16(record, at::kVolume, Volumes[asAdvert]);
   PutU16(record, at::kTiaoHao, index.TiaoHao);
-  PutEntry(record, at::kProperty, summary);
-  PutEntry(record, at::kBody, content);
+  PutEntry(record, at::kProperty, TBlockEntry{-1, 0});
+  PutEntry(record, at::kBody, TBlockEntry{-1, 0});
   PutI32(record, at::kQiHao, index.QiHao);
   PutI32(record, at::kZongQiHao, index.ZQiHao);
   PutI32(record, at::kWordCount, index.ZiShu);
   PutI32(record, at::kRelatedArticle, index.RelatedArticle);
   PutI32(record, at::kSize, index.DaXiao);
   PutI32(record, at::kColour, index.SeCai);
+  std::vector<uint8_t> summary = AdvertSummary(index, titles);
+  const bool ok = StoreTextItem(asAdvert, std::move(record), at::kProperty, at::kBody, titles,
+                                {&prologue, &body, &epilogue}, std::move(summary), tables);
   AppendRecord(asAdvert, index.ZiShu, index.MianJi);
-  return WriteIndexRecord(asAdvert, record) && ok;
+  return ok;
 }
 
 bool TDataMaker::AddFormat(TFormatIndex& index, const TIntegerList& columnIds,
@@ -639,10 +672,10 @@ bool TDataMaker::AddFormat(TFormatIndex& index, const TIntegerList& columnIds,
     if (!thumbnail.empty()) ok = WriteBlock(thumbnail, *ContentStreams[asFormat], &thumb) && ok;
     ok = StorePageFile(VolumeTarget(asFormat), pageFile, pageOffset, pagePieces, false) && ok;
     if (MakeDictionary && !index.Name.empty()) {
-      TDictionary dictionary;
+      ItemDictionary.Clear();
       uint32_t position = 0;
-      IndexText(dictionary, index.Name, position, dfBody, Coding());
-      ok = FlushDictionary(asFormat, dictionary) && ok;
+      IndexText(ItemDictionary, index.Name, position, dfBody, Coding());
+      ok = FlushDictionary(asFormat, ItemDictionary) && ok;
     }
     ok = WriteReferenced(asFormat, FormatSummary(index), summary) && ok;
   }

@@ -4,6 +4,7 @@
 #include "foundation/MyStreams.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 
@@ -15,47 +16,57 @@ constexpr uint16_t kFirstFullWidthCode = 4352;
 constexpr uint32_t kLastFullWidthCode = 0x80FF;
 constexpr uint32_t kParagraphGap = 10;
 
-void PutU16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
+}  // namespace
+
+namespace {
+
+inline uint8_t* PutU16(uint8_t* out, uint16_t v) {
+  out[0] = uint8_t(v);
+  out[1] = uint8_t(v >> 8);
+  return out + 2;
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
+// Segments end where the field or the high byte changes, and after 65,535 positions.
+inline bool SameSegment(uint64_t a, uint64_t b) { return ((a ^ b) >> 16) == 0; }
 
 }  // namespace
 
-void TDictionary::Add(uint16_t code, uint8_t field, uint32_t position) {
-  Keys.push_back(uint64_t(code) << 32 | uint64_t(field) << 24 | (position & 0xFFFFFF));
-}
+// Keys arrive ordered by field and position, so a stable sort by code alone (two byte-wide
+// counting passes) orders them completely.
+void TDictionary::ForEachPosting(uint32_t record,
+                                 const std::function<uint8_t*(uint16_t, size_t)>& space) {
+  const size_t n = Keys.size();
+  Sorted.resize(n);
+  for (int shift : {32, 40}) {
+    size_t counts[257] = {};
+    for (uint64_t key : Keys) ++counts[((key >> shift) & 0xFF) + 1];
+    for (int b = 0; b < 256; ++b) counts[b + 1] += counts[b];
+    for (uint64_t key : Keys) Sorted[counts[(key >> shift) & 0xFF]++] = key;
+    Keys.swap(Sorted);
+  }
 
-void TDictionary::ForEachPosting(
-    uint32_t record, const std::function<void(uint16_t, const std::vector<uint8_t>&)>& sink) {
-  std::sort(Keys.begin(), Keys.end());
-  std::vector<uint8_t> posting;
   size_t i = 0;
-  while (i < Keys.size()) {
-    const uint16_t code = uint16_t(Keys[i] >> 32);
-    posting.clear();
-    PutU32(posting, record);
-    PutU16(posting, 0);
-    uint16_t segments = 0;
-    while (i < Keys.size() && uint16_t(Keys[i] >> 32) == code) {
-      const uint16_t fieldAndHigh = uint16_t(Keys[i] >> 16);
-      size_t end = i;
-      while (end < Keys.size() && uint16_t(Keys[end] >> 32) == code &&
-             uint16_t(Keys[end] >> 16) == fieldAndHigh && end - i < 0xFFFF)
-        ++end;
-      posting.push_back(uint8_t(fieldAndHigh >> 8));
-      posting.push_back(uint8_t(fieldAndHigh));
-      PutU16(posting, uint16_t(end - i));
-      for (; i < end; ++i) PutU16(posting, uint16_t(Keys[i]));
-      ++segments;
+  while (i < n) {
+    const uint64_t code = Keys[i] >> 32;
+    size_t end = i;
+    size_t segments = 0;
+    for (size_t run = 0; end < n && Keys[end] >> 32 == code; ++end, ++run) {
+      if (end == i || !SameSegment(Keys[end], Keys[end - 1]) || run == 0xFFFF) {
+        ++segments;
+        run = 0;
+      }
     }
-    posting[4] = uint8_t(segments);
-    posting[5] = uint8_t(segments >> 8);
-    sink(code, posting);
+    uint8_t* out = space(uint16_t(code), 6 + 4 * segments + 2 * (end - i));
+    for (int b = 0; b < 4; ++b) *out++ = uint8_t(record >> (8 * b));
+    out = PutU16(out, uint16_t(segments));
+    while (i < end) {
+      size_t last = i + 1;
+      while (last < end && last - i < 0xFFFF && SameSegment(Keys[last], Keys[i])) ++last;
+      *out++ = uint8_t(Keys[i] >> 24);
+      *out++ = uint8_t(Keys[i] >> 16);
+      out = PutU16(out, uint16_t(last - i));
+      for (; i < last; ++i) out = PutU16(out, uint16_t(Keys[i]));
+    }
   }
   Keys.clear();
 }
@@ -105,10 +116,79 @@ void IndexText(TDictionary& dictionary, std::string_view text, uint32_t& positio
   position += kParagraphGap;
 }
 
-// A run: the postings that were in memory when the limit was reached, written code by code.
+namespace {
+
+constexpr size_t kBlockSize = size_t(4) << 20;
+constexpr size_t kRecordHead = 6;  // u16 code, u32 length
+
+void SetU32(uint8_t* at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
+}
+
+}  // namespace
+
+TVolumeDictionary::TVolumeDictionary(std::string scratchFolder, std::string runPrefix)
+    : ScratchFolder(std::move(scratchFolder)), RunPrefix(std::move(runPrefix)), CodeBytes(65536, 0) {}
+
+TVolumeDictionary::~TVolumeDictionary() = default;
+
+uint8_t* TVolumeDictionary::Append(uint16_t code, size_t size) {
+  const size_t need = kRecordHead + size;
+  if (Blocks.empty() || Blocks.back().Used + need > Blocks.back().Capacity) {
+    const size_t capacity = std::max(kBlockSize, need);
+    Blocks.push_back(TBlock{std::make_unique_for_overwrite<uint8_t[]>(capacity), capacity, 0});
+  }
+  TBlock& block = Blocks.back();
+  uint8_t* record = block.Bytes.get() + block.Used;
+  PutU16(record, code);
+  SetU32(record + 2, uint32_t(size));
+  block.Used += need;
+  if (CodeBytes[code] == 0) CodesInMemory.push_back(code);
+  CodeBytes[code] += size;
+  MemoryBytes += need;
+  TotalBytes += size;
+  return record + kRecordHead;
+}
+
+bool TVolumeDictionary::AddItem(uint32_t record, TDictionary& dictionary) {
+  dictionary.ForEachPosting(record, [this](uint16_t code, size_t size) { return Append(code, size); });
+  return MemoryBytes <= MemoryLimit || Spill();
+}
+
+std::vector<uint8_t> TVolumeDictionary::Gather(std::vector<uint64_t>& offsets) {
+  std::sort(CodesInMemory.begin(), CodesInMemory.end());
+  offsets.assign(65536, 0);
+  uint64_t total = 0;
+  for (uint16_t code : CodesInMemory) {
+    offsets[code] = total;
+    total += CodeBytes[code];
+  }
+  std::vector<uint8_t> ordered(total);
+  std::vector<uint64_t> cursor = offsets;
+  for (const TBlock& block : Blocks)
+    for (size_t at = 0; at < block.Used;) {
+      const uint8_t* record = block.Bytes.get() + at;
+      const uint16_t code = uint16_t(record[0] | record[1] << 8);
+      const size_t size = size_t(record[2]) | size_t(record[3]) << 8 | size_t(record[4]) << 16 |
+                          size_t(record[5]) << 24;
+      std::memcpy(ordered.data() + cursor[code], record + kRecordHead, size);
+      cursor[code] += size;
+      at += kRecordHead + size;
+    }
+  return ordered;
+}
+
+void TVolumeDictionary::DropMemory() {
+  for (uint16_t code : CodesInMemory) CodeBytes[code] = 0;
+  CodesInMemory.clear();
+  Blocks.clear();
+  MemoryBytes = 0;
+}
+
+// A run: the postings that were in memory when the limit was reached, in code order.
 struct TVolumeDictionary::TRun {
   std::string Path;
-  std::vector<std::pair<uint16_t, uint32_t>> Codes;  // (code, bytes), ascending by code
+  std::vector<std::pair<uint16_t, uint64_t>> Codes;  // (code, bytes), ascending by code
   std::FILE* File = nullptr;
   size_t Next = 0;  // index into Codes while the run is merged
 
@@ -119,37 +199,15 @@ struct TVolumeDictionary::TRun {
   }
 };
 
-TVolumeDictionary::TVolumeDictionary(std::string scratchFolder, std::string runPrefix)
-    : ScratchFolder(std::move(scratchFolder)), RunPrefix(std::move(runPrefix)), PerCode(65536) {}
-
-TVolumeDictionary::~TVolumeDictionary() = default;
-
-bool TVolumeDictionary::AddItem(uint32_t record, TDictionary& dictionary) {
-  dictionary.ForEachPosting(record, [&](uint16_t code, const std::vector<uint8_t>& bytes) {
-    auto& target = PerCode[code];
-    if (target.empty()) CodesInMemory.push_back(code);
-    const size_t before = target.capacity();
-    target.insert(target.end(), bytes.begin(), bytes.end());
-    MemoryBytes += target.capacity() - before;
-    TotalBytes += bytes.size();
-  });
-  return MemoryBytes <= MemoryLimit || Spill();
-}
-
 bool TVolumeDictionary::Spill() {
   auto run = std::make_unique<TRun>();
   run->Path = ScratchFolder + "/" + RunPrefix + std::to_string(RunNumber++);
+  std::vector<uint64_t> offsets;
+  const std::vector<uint8_t> ordered = Gather(offsets);
+  for (uint16_t code : CodesInMemory) run->Codes.emplace_back(code, CodeBytes[code]);
+  DropMemory();
   std::FILE* file = std::fopen(run->Path.c_str(), "wb");
-  bool ok = file != nullptr;
-  std::sort(CodesInMemory.begin(), CodesInMemory.end());
-  for (uint16_t code : CodesInMemory) {
-    auto& bytes = PerCode[code];
-    ok = ok && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    run->Codes.emplace_back(code, uint32_t(bytes.size()));
-    std::vector<uint8_t>().swap(bytes);
-  }
-  CodesInMemory.clear();
-  MemoryBytes = 0;
+  bool ok = file != nullptr && std::fwrite(ordered.data(), 1, ordered.size(), file) == ordered.size();
   if (file && std::fclose(file) != 0) ok = false;
   Runs.push_back(std::move(run));
   return ok;
@@ -161,16 +219,17 @@ bool TVolumeDictionary::Write(TStream& out, const std::function<void(int, int)>&
     uint32_t Offset;
     uint32_t Length;
   };
-  std::vector<uint64_t> lengths(65536, 0);
+  std::vector<uint64_t> memoryOffsets;
+  const std::vector<uint8_t> memory = Gather(memoryOffsets);
+  std::vector<uint64_t> lengths = CodeBytes;
   for (const auto& run : Runs)
     for (const auto& [code, bytes] : run->Codes) lengths[code] += bytes;
-  for (uint16_t code : CodesInMemory) lengths[code] += PerCode[code].size();
 
   std::vector<TEntry> entries;
   const int64_t start = out.Position();
   uint64_t offset = uint64_t(start) + 2;
-  for (uint32_t code = 0; code < lengths.size(); ++code)
-    if (lengths[code] > 0) offset += 10;
+  for (uint64_t length : lengths)
+    if (length > 0) offset += 10;
   bool ok = start >= 0;
   for (uint32_t code = 0; code < lengths.size(); ++code) {
     if (lengths[code] == 0) continue;
@@ -180,9 +239,7 @@ bool TVolumeDictionary::Write(TStream& out, const std::function<void(int, int)>&
   }
 
   // Room for the directory, written last.
-  std::vector<uint8_t> head;
-  PutU16(head, uint16_t(entries.size()));
-  head.resize(2 + 10 * entries.size());
+  std::vector<uint8_t> head(2 + 10 * entries.size(), 0);
   ok = ok && out.WriteBuffer(head.data(), int64_t(head.size()));
 
   for (auto& run : Runs) {
@@ -200,17 +257,16 @@ bool TVolumeDictionary::Write(TStream& out, const std::function<void(int, int)>&
            out.WriteBuffer(copy.data(), int64_t(copy.size()));
       ++run->Next;
     }
-    const auto& bytes = PerCode[entry.Code];
-    ok = ok && out.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+    ok = ok && out.WriteBuffer(memory.data() + memoryOffsets[entry.Code], int64_t(CodeBytes[entry.Code]));
     if (progress) progress(int(entries.size()), ++done);
   }
 
-  head.clear();
-  PutU16(head, uint16_t(entries.size()));
+  uint8_t* at = PutU16(head.data(), uint16_t(entries.size()));
   for (const TEntry& entry : entries) {
-    PutU16(head, entry.Code);
-    PutU32(head, entry.Offset);
-    PutU32(head, entry.Length);
+    at = PutU16(at, entry.Code);
+    SetU32(at, entry.Offset);
+    SetU32(at + 4, entry.Length);
+    at += 8;
   }
   ok = ok && out.SetPosition(start) && out.WriteBuffer(head.data(), int64_t(head.size())) &&
        out.Seek(0, soEnd) >= 0;
@@ -219,9 +275,7 @@ bool TVolumeDictionary::Write(TStream& out, const std::function<void(int, int)>&
 }
 
 void TVolumeDictionary::Reset() {
-  for (uint16_t code : CodesInMemory) std::vector<uint8_t>().swap(PerCode[code]);
-  CodesInMemory.clear();
-  MemoryBytes = 0;
+  DropMemory();
   TotalBytes = 0;
   Runs.clear();
 }

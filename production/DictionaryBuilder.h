@@ -14,9 +14,10 @@
 //   other control bytes            nothing
 // Every text (paragraph) ends with a gap of 10 positions.
 //
-// Memory: one item's postings are a flat array sorted once; a volume's postings are kept per
-// code in one array indexed by code and spilled to a sorted run file in the scratch folder when
-// they outgrow the memory limit, so a volume of any size is written in one merge pass.
+// Memory: one item's postings are a flat array ordered by code in two counting passes; a volume's
+// posting records are appended to a log in memory, put in code order and spilled to a run file in
+// the scratch folder when they outgrow the memory limit, so a volume of any size is written in one
+// merge pass over its runs.
 
 #include <cstdint>
 #include <functional>
@@ -47,21 +48,26 @@ struct TCharCoding {
 // The dictionary of one item while it is indexed.
 class TDictionary {
 public:
-  void Add(uint16_t code, uint8_t field, uint32_t position);
+  // Characters are added field by field in ascending field order and, within a field, at rising
+  // positions (as IndexText adds them).
+  void Add(uint16_t code, uint8_t field, uint32_t position) {
+    Keys.push_back(uint64_t(code) << 32 | uint64_t(field) << 24 | (position & 0xFFFFFF));
+  }
   bool Empty() const { return Keys.empty(); }
   void Clear() { Keys.clear(); }
 
   // The item's posting records, one per code in ascending code order:
   //   u32 record, u16 segment count, then per segment (ascending by field, then position bits
   //   16-23): u8 field, u8 position bits 16-23, u16 n, n x u16 low position bits, ascending.
-  // Positions beyond 16,777,215 share the high byte of lower ones: that is the format's limit. A
-  // segment holds at most 65,535 positions; more of the same field and high byte continue in a
-  // second segment.
-  void ForEachPosting(uint32_t record,
-                      const std::function<void(uint16_t code, const std::vector<uint8_t>&)>& sink);
+  // For each code, space(code, size) gives the place where the record's size bytes go. A segment
+  // holds at most 65,535 positions; more of the same field and high byte continue in a second
+  // segment. Positions beyond 16,777,215 repeat high bytes of lower ones: the format's limit. The
+  // dictionary is empty afterwards.
+  void ForEachPosting(uint32_t record, const std::function<uint8_t*(uint16_t code, size_t size)>& space);
 
 private:
-  std::vector<uint64_t> Keys;  // code << 32 | field << 24 | position (24 bits)
+  std::vector<uint64_t> Keys;     // code << 32 | field << 24 | position (24 bits)
+  std::vector<uint64_t> Sorted;   // the keys ordered by code, arrival order kept within a code
 };
 
 // Adds every character of text at its position (see the table above) and moves position past
@@ -101,13 +107,26 @@ public:
 
 private:
   struct TRun;
+  struct TBlock {
+    std::unique_ptr<uint8_t[]> Bytes;
+    size_t Capacity = 0;
+    size_t Used = 0;
+  };
+  // The posting records in memory lie in large blocks in the order they came, each behind its
+  // u16 code and u32 length; Gather puts them in code order when they are needed.
+  uint8_t* Append(uint16_t code, size_t size);
+  // The records in memory ordered by code (arrival order within a code); offsets[code] tells where
+  // each code's records start, CodesInMemory is sorted.
+  std::vector<uint8_t> Gather(std::vector<uint64_t>& offsets);
+  void DropMemory();
   bool Spill();
 
   std::string ScratchFolder;
   std::string RunPrefix;
-  size_t MemoryLimit = size_t(256) << 20;
-  std::vector<std::vector<uint8_t>> PerCode;  // indexed by code
-  std::vector<uint16_t> CodesInMemory;         // codes with bytes in PerCode, unsorted
+  size_t MemoryLimit = size_t(128) << 20;
+  std::vector<TBlock> Blocks;
+  std::vector<uint64_t> CodeBytes;      // bytes in memory per code
+  std::vector<uint16_t> CodesInMemory;  // codes with records in memory
   size_t MemoryBytes = 0;
   uint64_t TotalBytes = 0;
   int RunNumber = 0;

@@ -1,11 +1,15 @@
 #include "render/DrawText.h"
 
+#include "dataaccess/DataInfo.h"
+#include "dataaccess/DataServer.h"
 #include "foundation/StructureSettings.h"
 #include "render/MarkupPainter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <span>
 
 float DrawScale = 1.0f;
 float AbsDrawScale = 1.0f;
@@ -97,7 +101,42 @@ void CheckPageBreak(TCanvas& canvas, int height, QPoint& point) {
   if (PageBreakHook) PageBreakHook(canvas, height, point);
 }
 
-const TGroupMarks* CurrentGroupMarks() { return GroupMarksHook ? GroupMarksHook() : nullptr; }
+namespace {
+
+// The marks of a data reader: its glyph sets and its button pictures.
+class TReaderGroupMarks : public TGroupMarks {
+ public:
+  explicit TReaderGroupMarks(TDataServer& reader) : reader_(reader) {}
+  const TMarkupUnits& Units() const override { return reader_.MarkupUnits(); }
+  std::vector<uint8_t> GlyphBitmap(int n) const override {
+    const int halfCount = reader_.MarkupUnits().HalfGlyphCount;
+    std::span<const uint8_t> glyph =
+        n < halfCount ? reader_.GetDBCGlyph(n) : reader_.GetSBCGlyph(n - halfCount);
+    return std::vector<uint8_t>(glyph.begin(), glyph.end());
+  }
+  QImage ButtonImage(int n) const override {
+    QImage image;
+    return reader_.GetButtonImage(n, image) ? image : QImage();
+  }
+
+ private:
+  TDataServer& reader_;
+};
+
+}  // namespace
+
+const TGroupMarks* CurrentGroupMarks() {
+  if (GroupMarksHook) return GroupMarksHook();
+  // One adapter per thread, following the thread's current reader (readers are per thread).
+  thread_local std::unique_ptr<TReaderGroupMarks> marks;
+  thread_local TDataServer* markedReader = nullptr;
+  TDataServer* reader = CurrentDataServer();
+  if (reader != markedReader) {
+    marks = reader ? std::make_unique<TReaderGroupMarks>(*reader) : nullptr;
+    markedReader = reader;
+  }
+  return marks.get();
+}
 
 void MeasureMarkupText(TCanvas& canvas, const TFontRecord* font, std::string_view text, QPoint& size) {
   if (font) canvas.SetFontRecord(*font, DrawScale);

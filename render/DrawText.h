@@ -69,8 +69,8 @@ class TGroupMarks {
   virtual QImage ButtonImage(int n) const = 0;
 };
 
-// Gives the marks of the group current on the calling thread; whoever makes groups current
-// installs it. Without it, or when it gives nothing, no group has self-made characters or buttons.
+// Gives the marks of the group current on the calling thread. Without a hook they are those of the
+// thread's current data reader (none without a reader); tests install a hook of their own.
 using TGroupMarksHook = std::function<const TGroupMarks*()>;
 extern TGroupMarksHook GroupMarksHook;
 const TGroupMarks* CurrentGroupMarks();

@@ -1,5 +1,7 @@
 #include "render/TabHtml.h"
 
+#include "dataaccess/DataInfo.h"
+#include "dataaccess/DataServer.h"
 #include "foundation/Chinese.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
@@ -621,4 +623,12 @@ void NextTableCellText(std::span<const uint8_t> block, int32_t& position, std::s
     }
   }
   position = int32_t(reader.Position());
+}
+
+void LineTableToHtml(int32_t tableNo, int32_t indent, uint8_t alignment, std::string& text) {
+  text.clear();
+  TDataServer* reader = CurrentDataServer();
+  TByteList block;
+  if (reader == nullptr || !reader->GetTableData(tableNo, block)) return;
+  LineTableToHtml(std::span<const uint8_t>(block), indent, alignment, text);
 }

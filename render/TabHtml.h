@@ -24,6 +24,9 @@ void TableToHtml(const TCellHitFinder& hits, std::span<const uint8_t> block, int
 // `alignment` (0 right, 1 centre, 2 left; above 2 centre). Empty for a block shorter than its head.
 void LineTableToHtml(std::span<const uint8_t> block, int32_t indent, uint8_t alignment,
                      std::string& text);
+// The same for table item `tableNo` of the calling thread's current data group; empty when it
+// cannot be read.
+void LineTableToHtml(int32_t tableNo, int32_t indent, uint8_t alignment, std::string& text);
 
 // The next text of the block at or after the 0-based `position` (16 or less counts as 17), and
 // `position` just behind it. Empty only at the end of the block, so callers loop until the first

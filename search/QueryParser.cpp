@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "dataaccess/Catalogue.h"
+#include "dataaccess/IndexFields.h"
 #include "foundation/ParamFiles.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
 
 namespace {
-
-// Elements of EditionFeatures that every catalogue build sets.
-constexpr int MonthLevelFeature = 15;
-constexpr int DayLevelFeature = 16;
 
 constexpr uint8_t FullWidthLead = 0xA3;
 
@@ -180,6 +178,8 @@ TQuerySyntax QuerySyntax() {
   };
   syntax.MonthLevel = EditionFeatures.Contains(MonthLevelFeature);
   syntax.DayLevel = EditionFeatures.Contains(DayLevelFeature);
+  syntax.PrefixMarks = CataloguePrefixMarks;
+  syntax.PageKeyParser = &ParsePageKey;
   return syntax;
 }
 

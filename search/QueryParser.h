@@ -33,14 +33,11 @@
 #include <memory>
 #include <string>
 
+#include "dataaccess/IndexFields.h"
 #include "foundation/CountedLists.h"
 #include "foundation/StructureTables.h"
 #include "foundation/StructureTrees.h"
 #include "search/SeleLogic.h"
-
-// The sort-key reader of a numbered or dated summary item: reads the key that starts at the 1-based
-// position and moves the position past what it read.
-using TKeyParser = int32_t (*)(const std::string& text, int& position);
 
 // The related-word group whose source word is `word` (byte for byte): fills its related and
 // excluded words and returns true; false when no group has that source word.
@@ -56,14 +53,14 @@ struct TQuerySyntax {
   TRelatedWordLookup RelatedWords;               // none: there are no groups
   bool MonthLevel = false;                       // the catalogue's dates carry months
   bool DayLevel = false;                         // ... and days
-  std::array<std::string, 25> PrefixMarks;       // the catalogue's marks of the letters A to Y
+  TPrefixMarkList PrefixMarks;                   // the catalogue's marks of the letters A to Y
   TKeyParser PageKeyParser = nullptr;            // the key parser of page numbers (版号)
 
   TQuerySyntax();
 };
 
 // The syntax in effect: SystemParam.LogicSymbols and UseRelatedWords, the groups of RelatedWords,
-// the month and day levels of EditionFeatures.
+// the month and day levels of EditionFeatures, the catalogue's prefix marks and ParsePageKey.
 TQuerySyntax QuerySyntax();
 
 // Whether mark `index` (0 to 7) stands at the 1-based position, as one byte or in its full-width

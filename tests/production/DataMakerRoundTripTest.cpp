@@ -1,4 +1,5 @@
 // Groups written by TDataMaker read back by TData2005, field by field, for several minor versions.
+#include "DicDecoder.h"
 #include "MakerSample.h"
 
 #include "support/GroupFixtures.h"
@@ -171,6 +172,14 @@ TEST_P(GroupRoundTrip, ArticlesComeBackFieldByField) {
   TContentSections content;
   ASSERT_TRUE(reader.LoadArticleContent(0, content, nullptr));
   for (int i = 0; i < 3; ++i) ExpectSections(content[i], w.Content[i], m, "content " + std::to_string(i));
+  if (m >= 13) {
+    // The region's file comes back into the work folder from the article's volume; the writer
+    // took the source away when it was done.
+    const TFormatSection* region = content[1].back().Record<TFormatSection>();
+    ASSERT_TRUE(region);
+    EXPECT_EQ(work.Read(region->FileName), RegionFileBytes());
+    EXPECT_TRUE(work.Read(kRegionFileName).empty());
+  }
 
   const TSampleArticle second = SecondArticle();
   ASSERT_TRUE(reader.ReadArticleIndex(1, r, titles));
@@ -373,8 +382,15 @@ TEST_P(GroupRoundTrip, ListFileComesBack) {
   EXPECT_EQ(links[2].Text, "http://example.org/");
   TSectionList note;
   ASSERT_TRUE(reader.LoadLinkContent(1, note));
-  ASSERT_EQ(note.size(), 1u);
+  ASSERT_EQ(note.size(), m >= 13 ? 2u : 1u);
   EXPECT_EQ(note[0].Record<TParagraphSection>()->Text, Gbk("注释内容"));
+  if (m >= 13) {
+    // The note's region file lies in the list file, where the reader finds it.
+    const TFormatSection* region = note[1].Record<TFormatSection>();
+    ASSERT_TRUE(region);
+    EXPECT_EQ(region->Text, Gbk("注释区域"));
+    EXPECT_EQ(work.Read(region->FileName), RegionFileBytes());
+  }
   const auto& buttons = reader.GetButtonInfos();
   ASSERT_EQ(buttons.size(), 1u);
   EXPECT_EQ(buttons[0].Width, 32);
@@ -382,6 +398,32 @@ TEST_P(GroupRoundTrip, ListFileComesBack) {
   TByteList picture;
   ASSERT_TRUE(reader.GetButtonData(0, picture));
   EXPECT_EQ(picture, ButtonPicture());
+}
+
+TEST_P(GroupRoundTrip, WordsOfEveryPartAreFound) {
+  const int m = GetParam();
+  const auto articles = dictest::ReadDic(output.Path() + "ARTI000.DIC");
+  const auto tables = dictest::ReadDic(output.Path() + "TAB000.DIC");
+  const auto pages = dictest::ReadDic(output.Path() + "FMT000.DIC");
+  ASSERT_TRUE(articles && tables && pages);
+  const std::set<uint32_t> body{4, 5, 6}, title{1, 2, 3};
+  const auto find = [&](const dictest::TDicFile& dic, const std::string& phrase, const std::set<uint32_t>& fields) {
+    return dictest::FindPhrase(dic, phrase, 2, fields, m >= 8);
+  };
+  const std::set<uint32_t> first{0}, none;
+  EXPECT_EQ(find(*articles, Gbk("引题文字"), title), first);
+  EXPECT_EQ(find(*articles, Gbk("标题加重"), title), first) << "a bold mark is no character";
+  EXPECT_EQ(find(*articles, Gbk("序言段落"), body), first);
+  EXPECT_EQ(find(*articles, Gbk("注释与按钮结束"), body), first) << "link targets and button numbers are no text";
+  EXPECT_EQ(find(*articles, Gbk("乙1"), body), first) << "text-table cells";
+  EXPECT_EQ(find(*articles, Gbk("表内文字"), body), first) << "ruled-table cells";
+  EXPECT_EQ(find(*articles, Gbk("区域内段落"), body), m >= 13 ? first : none) << "page regions";
+  EXPECT_EQ(find(*articles, Gbk("和") + "\x01" "3\x01" + Gbk("全"), body), m >= 8 ? first : none)
+      << "self-made characters";
+  EXPECT_EQ(find(*articles, "ASCII words", body), std::set<uint32_t>{1});
+  EXPECT_EQ(find(*tables, Gbk("表内文字"), body), first) << "the table's own cells";
+  EXPECT_EQ(find(*tables, Gbk("表格说明"), body), first);
+  EXPECT_EQ(find(*pages, Gbk("版面文字"), body), first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Minors, GroupRoundTrip, ::testing::Values(0, 3, 5, 8, 11, 12, 13));

@@ -5,6 +5,7 @@
 #include "support/GroupFixtures.h"
 #include "dataaccess/Data2005.h"
 #include "dataaccess/DataInfo.h"
+#include "foundation/MyStreams.h"
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
@@ -277,6 +278,7 @@ TEST(DataMaker, DatePathsAndCategoriesIndexTheItems) {
 TEST(DataMaker, LinksAndButtonsOfTheCurrentGroupAreCopiedOnce) {
   fixtures::TScratchFolder work, source, output;
   SystemParam.WorkDir = work.Path();
+  work.Write(kRegionFileName, RegionFileBytes());
   const int32_t sourceId = WriteSample(source.Path(), 13);
   TDataGroupInfo info;
   info.Header = ProgramFileHeader;
@@ -304,11 +306,69 @@ TEST(DataMaker, LinksAndButtonsOfTheCurrentGroupAreCopiedOnce) {
   reader.Open(output.Path());
   ASSERT_EQ(reader.GetArticleLinks().size(), 2u);
   TSectionList note;
+  SystemParam.WorkDir = work.Path();
   ASSERT_TRUE(reader.LoadLinkContent(0, note));
-  ASSERT_EQ(note.size(), 1u);
+  ASSERT_EQ(note.size(), 2u);
   EXPECT_EQ(note[0].Record<TParagraphSection>()->Text, Gbk("注释内容"));
+  // The note's region file travels with it, from the source group's list file into the new one's.
+  ASSERT_TRUE(note[1].Record<TFormatSection>());
+  EXPECT_EQ(work.Read(note[1].Record<TFormatSection>()->FileName), RegionFileBytes());
+  SystemParam.WorkDir = "";
   EXPECT_EQ(reader.GetArticleLinks()[1].Text, "http://example.org/");
   TByteList picture;
   ASSERT_TRUE(reader.GetButtonData(0, picture));
   EXPECT_EQ(picture, ButtonPicture());
+}
+
+TEST(DataMaker, FilesCarryTheProgramsHeaderWithTheGroupsIdAndMinorVersion) {
+  const TDataFileHeader saved = ProgramFileHeader;
+  ProgramFileHeader.UnitCode = 777;  // as an edition's start-up would set it
+  ProgramFileHeader.ProductCode = 9;
+  fixtures::TScratchFolder output;
+  int32_t id = 0;
+  {
+    TDataMaker maker(KindBit(asArticle));
+    id = maker.GetGroupId();
+    ASSERT_TRUE(maker.OpenOutput(output.Path()));
+    maker.SetDataMinor(6);
+    std::mt19937 random(9);
+    ASSERT_TRUE(AddPlainArticle(maker, 10, random));
+    ASSERT_TRUE(Finish(maker));
+  }
+  ProgramFileHeader = saved;
+  for (const char* name : {"LIST.CNT", "ARTICLE.IDX", "ARTI000.CNT", "ARTI000.DIC"}) {
+    TRecordStream file(output.Path() + name, fmOpenRead, 1);
+    TDataFileHeader header;
+    ASSERT_TRUE(ReadFileHeader(file, header)) << name;
+    EXPECT_EQ(header, (TDataFileHeader{2005, 6, 777, 9, id})) << name;
+  }
+}
+
+TEST(DataMaker, SeedingCopiesTheNodeItsSiblingsAndTheirDescendantsOnly) {
+  // x; y with child y1; z — seeded from y1: only y1 is copied, not z.
+  TIndexTreeNode* x = NewTreeNode(false);
+  TIndexTreeNode* y = NewTreeNode(false);
+  TIndexTreeNode* y1 = NewTreeNode(true);
+  TIndexTreeNode* z = NewTreeNode(false);
+  x->Caption = "X";
+  y->Caption = "Y";
+  y1->Caption = "Y1";
+  z->Caption = "Z";
+  x->Level = y->Level = z->Level = 1;
+  y1->Level = 1;
+  x->Next = y;
+  y->Prev = x;
+  y->Next = z;
+  z->Prev = y;
+  y->FirstChild = y1;
+  y1->Parent = y;
+  TDataMaker maker(KindBit(asArticle));
+  EXPECT_TRUE(maker.SeedTree(10, y1));
+  FreeTreeNodes(x);
+  const TIndexTreeNode* root = maker.GetItemTree(10);
+  ASSERT_TRUE(root && root->FirstChild);
+  EXPECT_EQ(root->FirstChild->Caption, "Y1");
+  EXPECT_FALSE(root->FirstChild->Items) << "the copies carry no items";
+  EXPECT_FALSE(root->FirstChild->Next);
+  EXPECT_FALSE(maker.GetItemTree(9)) << "栏目 is no tree";
 }

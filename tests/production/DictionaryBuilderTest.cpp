@@ -23,10 +23,21 @@ uint32_t Le(const std::vector<uint8_t>& b, size_t at, int width) {
   return v;
 }
 
+// The item's posting record of each code.
+std::map<uint16_t, std::vector<uint8_t>> Records(TDictionary& dictionary, uint32_t record) {
+  std::map<uint16_t, std::vector<uint8_t>> records;
+  dictionary.ForEachPosting(record, [&](uint16_t code, size_t size) {
+    auto& bytes = records[code];
+    bytes.resize(size);
+    return bytes.data();
+  });
+  return records;
+}
+
 // Decodes the item's posting records as the lookup reads them.
 TOccurrences Postings(TDictionary& dictionary, uint32_t record = 7) {
   TOccurrences result;
-  dictionary.ForEachPosting(record, [&](uint16_t code, const std::vector<uint8_t>& bytes) {
+  for (const auto& [code, bytes] : Records(dictionary, record)) {
     EXPECT_EQ(Le(bytes, 0, 4), record);
     const uint32_t segments = Le(bytes, 4, 2);
     size_t p = 6;
@@ -37,7 +48,7 @@ TOccurrences Postings(TDictionary& dictionary, uint32_t record = 7) {
       for (uint32_t k = 0; k < n; ++k, p += 2) result[code].emplace_back(field, high << 16 | Le(bytes, p, 2));
     }
     EXPECT_EQ(p, bytes.size());
-  });
+  }
   return result;
 }
 
@@ -93,12 +104,11 @@ TEST(DictionaryText, SegmentsFollowFieldAndHighByte) {
   TDictionary dictionary;
   uint32_t position = 0;
   IndexText(dictionary, "a", position, dfTitle, {});
-  position = 65536 + 3;
-  IndexText(dictionary, "a", position, dfBody, {});
   position = 5;
   IndexText(dictionary, "a", position, dfBody, {});
-  std::vector<uint8_t> bytes;
-  dictionary.ForEachPosting(1, [&](uint16_t, const std::vector<uint8_t>& b) { bytes = b; });
+  position = 65536 + 3;
+  IndexText(dictionary, "a", position, dfBody, {});
+  const std::vector<uint8_t> bytes = Records(dictionary, 1).at(0x61);
   // Three segments: (2, 0) [0], (5, 0) [5], (5, 1) [3].
   const std::vector<uint8_t> expected = {1, 0, 0, 0, 3, 0,  2, 0, 1, 0, 0, 0,
                                          5, 0, 1, 0, 5, 0,  5, 1, 1, 0, 3, 0};
@@ -109,8 +119,7 @@ TEST(DictionaryText, OverfullSegmentContinuesInASecondOne) {
   TDictionary dictionary;
   uint32_t position = 0;
   IndexText(dictionary, std::string(65536, 'a'), position, dfBody, {});
-  std::vector<uint8_t> bytes;
-  dictionary.ForEachPosting(0, [&](uint16_t, const std::vector<uint8_t>& b) { bytes = b; });
+  const std::vector<uint8_t> bytes = Records(dictionary, 0).at(0x61);
   ASSERT_EQ(Le(bytes, 4, 2), 2u);
   EXPECT_EQ(Le(bytes, 8, 2), 65535u);
   const size_t second = 6 + 4 + 2 * 65535;

@@ -73,6 +73,18 @@ TByteList StoredTable() {
 
 }  // namespace
 
+TSectionItem RegionItem(const std::string& text) {
+  auto region = std::make_unique<TFormatSection>();
+  region->FileName = kRegionFileName;
+  region->Text = text;
+  region->Region = {10, 20, 300, 400};
+  region->Sections.push_back(ParagraphItem(Gbk("区域内段落")));
+  TSectionItem item;
+  item.Kind = skFormat;
+  item.Section = std::move(region);
+  return item;
+}
+
 std::string GlyphText() { return Gbk("造字") + "\x01" "1\x01" + Gbk("和") + "\x01" "3\x01" + Gbk("全角"); }
 
 TSampleArticle FirstArticle() {
@@ -161,15 +173,7 @@ TSampleArticle FirstArticle() {
   blank.Section = TBlankLines{3};
   body.push_back(std::move(blank));
 
-  auto region = std::make_unique<TFormatSection>();
-  region->FileName = kRegionFileName;
-  region->Text = Gbk("版面区域文字");
-  region->Region = {10, 20, 300, 400};
-  region->Sections.push_back(ParagraphItem(Gbk("区域内段落")));
-  TSectionItem regionItem;
-  regionItem.Kind = skFormat;
-  regionItem.Section = std::move(region);
-  body.push_back(std::move(regionItem));
+  body.push_back(RegionItem(Gbk("版面区域文字")));
 
   epilogue.push_back(ParagraphItem(Gbk("尾言段落")));
   return a;
@@ -354,6 +358,7 @@ int32_t WriteSample(const std::string& folder, uint16_t minor, bool compress) {
   note.LinkType = 3;
   TSectionList noteContent;
   noteContent.push_back(ParagraphItem(Gbk("注释内容")));
+  noteContent.push_back(RegionItem(Gbk("注释区域")));
   EXPECT_EQ(maker.AppendArticleLink(note, &noteContent), 1);
   TArticleLink web;
   web.LinkType = 4;

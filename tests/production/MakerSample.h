@@ -19,6 +19,8 @@ std::array<uint8_t, 32> FullGlyph(int n);
 
 TParagraphSection Paragraph(const std::string& text, float width = 0, float height = 1);
 TSectionItem ParagraphItem(const std::string& text, uint8_t style = 0);
+// A page region showing the work folder's region file, with one paragraph of its own.
+TSectionItem RegionItem(const std::string& text);
 
 // Everything the sample holds, in the form the writer takes it; built fresh for every use since
 // the writer empties what it is handed.

@@ -48,23 +48,6 @@ std::string VolumeName(int kind, int volume) {
   return std::string(kVolumePrefixes[kind]) + digits + ".CNT";
 }
 
-// Value-list record: u16 name length, i32 id, name, five integer lists.
-TBytes ValueRecord(int32_t id, const std::string& name, const std::array<std::vector<int32_t>, 5>& kinds) {
-  TBytes bytes;
-  bytes.U16(static_cast<uint16_t>(name.size())).I32(id).Raw(name);
-  for (const auto& list : kinds) bytes.IntList(list);
-  return bytes;
-}
-
-// Tree record: u8 kind, u8 level, u16 caption length, caption, five integer lists.
-TBytes TreeRecord(uint8_t kind, uint8_t level, const std::string& caption,
-                  const std::array<std::vector<int32_t>, 5>& kinds) {
-  TBytes bytes;
-  bytes.U8(kind).U8(level).U16(static_cast<uint16_t>(caption.size())).Raw(caption);
-  for (const auto& list : kinds) bytes.IntList(list);
-  return bytes;
-}
-
 std::string ImageBytes(int width, int height, const char* format) {
   QImage image(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y)
@@ -77,6 +60,20 @@ std::string ImageBytes(int width, int height, const char* format) {
 }
 
 }  // namespace
+
+TBytes ValueRecord(int32_t id, const std::string& name, const TKindLists& kinds) {
+  TBytes bytes;
+  bytes.U16(static_cast<uint16_t>(name.size())).I32(id).Raw(name);
+  for (const auto& list : kinds) bytes.IntList(list);
+  return bytes;
+}
+
+TBytes TreeRecord(uint8_t kind, uint8_t level, const std::string& caption, const TKindLists& kinds) {
+  TBytes bytes;
+  bytes.U8(kind).U8(level).U16(static_cast<uint16_t>(caption.size())).Raw(caption);
+  for (const auto& list : kinds) bytes.IntList(list);
+  return bytes;
+}
 
 TBytes StoredParagraph(const TStoredParagraph& paragraph) {
   TBytes bytes;

@@ -20,6 +20,14 @@ struct TStoredParagraph {
   std::string Text;
 };
 
+// Item numbers per kind, in kind order.
+using TKindLists = std::array<std::vector<int32_t>, 5>;
+
+// Value-list record of the list file: u16 name length, i32 value id, the name, five integer lists.
+TBytes ValueRecord(int32_t id, const std::string& name, const TKindLists& kinds);
+// Index-tree record: u8 node kind, u8 level, u16 caption length, the caption, five integer lists.
+TBytes TreeRecord(uint8_t kind, uint8_t level, const std::string& caption, const TKindLists& kinds);
+
 // i32 count, then the paragraphs.
 TBytes StoredParagraphs(const std::vector<TStoredParagraph>& paragraphs);
 TBytes StoredParagraph(const TStoredParagraph& paragraph);

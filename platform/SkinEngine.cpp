@@ -1,0 +1,33 @@
+#include "platform/SkinEngine.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStringDecoder>
+#include <QWidget>
+
+namespace platform {
+
+bool TSkinEngine::LoadFromFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && LoadFromBytes(file.readAll());
+}
+
+bool TSkinEngine::LoadFromBytes(const QByteArray& bytes) {
+  if (bytes.trimmed().isEmpty() || bytes.contains('\0')) return false;
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  const QString text = decoder(bytes);
+  if (decoder.hasError()) return false;
+  styleSheet_ = text;
+  return true;
+}
+
+void TSkinEngine::ApplyToApplication() const {
+  if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    application->setStyleSheet(styleSheet_);
+}
+
+void TSkinEngine::ApplyTo(QWidget* form) const {
+  if (form) form->setStyleSheet(styleSheet_);
+}
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+#include "production/BlockEncoder.h"
+
+#include "foundation/Compress.h"
+
+#include <climits>
+
+TDeflater::TDeflater() { Ready = deflateInit(&Stream, Z_BEST_COMPRESSION) == Z_OK; }
+
+TDeflater::~TDeflater() {
+  if (Ready) deflateEnd(&Stream);
+}
+
+bool TDeflater::Compress(std::span<const uint8_t> payload, std::vector<uint8_t>& out) {
+  if (!Ready || deflateReset(&Stream) != Z_OK) return false;
+  // The bound lets one call with Z_FINISH end the stream.
+  out.resize(deflateBound(&Stream, uLong(payload.size())));
+  Stream.next_in = const_cast<Bytef*>(payload.data());
+  Stream.avail_in = uInt(payload.size());
+  Stream.next_out = out.data();
+  Stream.avail_out = uInt(out.size());
+  const int rc = deflate(&Stream, Z_FINISH);
+  out.resize(Stream.total_out);
+  return rc == Z_STREAM_END;
+}
+
+TEncodedBlock EncodeBlock(std::span<const uint8_t> payload, bool compress, TDeflater& deflater) {
+  TEncodedBlock block;
+  if (payload.empty()) return block;
+  if (payload.size() > size_t(INT32_MAX)) {
+    block.Failed = true;
+    return block;
+  }
+  try {
+    if (compress) {
+      if (!deflater.Compress(payload, block.Bytes)) {
+        block.Failed = true;
+        return block;
+      }
+      if (!block.Bytes.empty() && block.Bytes.size() < payload.size()) {
+        block.Size = int32_t(block.Bytes.size());
+        return block;
+      }
+    }
+    block.Bytes = XorScramble(payload);
+    block.Size = -int32_t(block.Bytes.size());
+  } catch (const std::exception&) {  // memory
+    block = TEncodedBlock();
+    block.Failed = true;
+  }
+  return block;
+}
+
+TBlockEncoder::TBlockEncoder(int threads) {
+  for (int i = 0; i < threads; ++i) Threads.emplace_back([this] { Run(); });
+}
+
+TBlockEncoder::~TBlockEncoder() {
+  {
+    std::lock_guard lock(Mutex);
+    Stopping = true;
+  }
+  Changed.notify_all();
+  for (std::thread& thread : Threads) thread.join();
+}
+
+void TBlockEncoder::Submit(TEncodeJob& job) {
+  {
+    std::lock_guard lock(Mutex);
+    job.Done = false;
+    Queue.push_back(&job);
+  }
+  Changed.notify_all();
+}
+
+void TBlockEncoder::Wait(const TEncodeJob& job) {
+  std::unique_lock lock(Mutex);
+  Changed.wait(lock, [&job] { return job.Done; });
+}
+
+void TBlockEncoder::Run() {
+  TDeflater deflater;
+  std::unique_lock lock(Mutex);
+  for (;;) {
+    Changed.wait(lock, [this] { return !Queue.empty() || Stopping; });
+    if (Queue.empty()) return;  // stopping, and nothing left to do
+    TEncodeJob* job = Queue.front();
+    Queue.pop_front();
+    lock.unlock();
+    for (const auto& [payload, block] : job->Blocks) *block = EncodeBlock(*payload, job->Compress, deflater);
+    lock.lock();
+    job->Done = true;
+    Changed.notify_all();
+  }
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Content blocks encoded apart from where they are written, so that the data-group writer can
+// compress the blocks of its latest items on threads of their own while it indexes their words
+// and takes the next item.
+
+#include <zlib.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// A block ready to be stored: its bytes and its signed size (n > 0 zlib data, n < 0 scrambled,
+// 0 empty).
+struct TEncodedBlock {
+  std::vector<uint8_t> Bytes;
+  int32_t Size = 0;
+  bool Failed = false;  // compression failed or the payload is too large for a block
+};
+
+// zlib at level 9 with one deflate state for many blocks: setting the state up anew for each
+// block costs more than compressing a small property block. The streams are those of
+// CompressBytes.
+class TDeflater {
+public:
+  TDeflater();
+  ~TDeflater();
+  TDeflater(const TDeflater&) = delete;
+  TDeflater& operator=(const TDeflater&) = delete;
+
+  // False on a zlib error.
+  bool Compress(std::span<const uint8_t> payload, std::vector<uint8_t>& out);
+
+private:
+  z_stream Stream{};
+  bool Ready = false;
+};
+
+// Compressed when compress is set and that makes the payload smaller, scrambled otherwise.
+TEncodedBlock EncodeBlock(std::span<const uint8_t> payload, bool compress, TDeflater& deflater);
+
+// The blocks of one item: each payload is encoded into its block. The payloads stay untouched
+// until the job is done.
+struct TEncodeJob {
+  std::vector<std::pair<const std::vector<uint8_t>*, TEncodedBlock*>> Blocks;
+  bool Compress = true;
+  bool Done = false;
+};
+
+class TBlockEncoder {
+public:
+  explicit TBlockEncoder(int threads);
+  ~TBlockEncoder();  // finishes the jobs submitted
+  TBlockEncoder(const TBlockEncoder&) = delete;
+  TBlockEncoder& operator=(const TBlockEncoder&) = delete;
+
+  void Submit(TEncodeJob& job);
+  // Returns when the job is done.
+  void Wait(const TEncodeJob& job);
+
+private:
+  void Run();
+
+  std::mutex Mutex;
+  std::condition_variable Changed;
+  std::deque<TEncodeJob*> Queue;
+  bool Stopping = false;
+  std::vector<std::thread> Threads;  // last: they start when everything else is ready
+};
