@@ -19,7 +19,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -187,11 +186,6 @@ void GetTermVariants(const std::string& part, bool ignoreCase, bool ignoreWidth,
 void AddHitRange(int32_t start, int32_t length, uint8_t mark, TPointList& list);
 // Removes the ranges that lie wholly inside (start, length).
 void RemoveHitsInRange(int32_t start, int32_t length, TPointList& list);
-
-// The source of the summary items whose conditions are also marked in body text (the start-up
-// configuration's set); until one is installed, no item is.
-using TBodyHighlightSource = std::function<TBitSet40()>;
-void SetBodyHighlightSource(TBodyHighlightSource source);
 
 // ---- Item fields ------------------------------------------------------------------------------
 
@@ -385,7 +379,8 @@ class TDataServer {
   // ---- Hit marking -----------------------------------------------------------------------------
   // The hits of a search in one text of summary item `item` (0: body text); with reset, hits is
   // emptied first. A condition applies to its own item, a full-text condition also to the
-  // search's FullTextItems, and the conditions of the body-highlight items also to body text.
+  // search's FullTextItems, and the conditions of the start-up configuration's BodyHighlightItems
+  // also to body text.
   void MarkItemHits(int item, const TGaiYaoItemValues& ids, TSearchList* search,
                     const std::string& text, bool reset, TPointList& hits);
   // The hits of a search in every shown text of an item: its summary texts (the three titles

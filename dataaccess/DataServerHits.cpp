@@ -5,10 +5,10 @@
 #include "dataaccess/DataServer.h"
 
 #include "dataaccess/DataInfo.h"
+#include "dataaccess/StartupConfig.h"
 #include "foundation/Tools.h"
 
 #include <algorithm>
-#include <mutex>
 #include <utility>
 
 namespace {
@@ -59,20 +59,7 @@ bool OccursAt(const std::string& part, const std::string& text, int from, int at
   return i == target && i + part.size() <= text.size() && text.compare(i, part.size(), part) == 0;
 }
 
-std::mutex bodyHighlightLock;
-TBodyHighlightSource bodyHighlightSource;
-
-TBitSet40 BodyHighlightItems() {
-  std::lock_guard lock(bodyHighlightLock);
-  return bodyHighlightSource ? bodyHighlightSource() : TBitSet40{};
-}
-
 }  // namespace
-
-void SetBodyHighlightSource(TBodyHighlightSource source) {
-  std::lock_guard lock(bodyHighlightLock);
-  bodyHighlightSource = std::move(source);
-}
 
 // ---- Terms --------------------------------------------------------------------------------------
 
@@ -365,12 +352,11 @@ void TDataServer::MarkItemHits(int item, const TGaiYaoItemValues& ids, TSearchLi
   if (reset) hits.clear();
   if (!search || search->Conditions.empty()) return;
   const bool ignoreCase = search->IgnoreCase != 0, ignoreWidth = search->IgnoreWidth != 0;
-  const TBitSet40 bodyItems = item == 0 ? BodyHighlightItems() : TBitSet40{};
   static const TIntegerList kNoIds;
   for (auto& condition : search->Conditions) {
     const int e = condition.Item;
     const bool applies = e == item || (e == 0 && search->FullTextItems.Contains(item)) ||
-                         (item == 0 && bodyItems.Contains(e));
+                         (item == 0 && BodyHighlightItems.Contains(e));
     if (!applies || e >= SummaryItemCount) continue;
     const TIntegerList& own = e >= 1 && e <= IndexedItemCount ? ids[static_cast<size_t>(e - 1)] : kNoIds;
     switch (SummaryItemTable[e].ItemType) {

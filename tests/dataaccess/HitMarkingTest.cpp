@@ -1,6 +1,7 @@
 // Hit marking: wildcard terms, their variants and matches, the merging of hit ranges, and the
 // marking of every item type in the texts and the content of a golden item.
 #include "dataaccess/Data2005.h"
+#include "dataaccess/StartupConfig.h"
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
@@ -58,7 +59,7 @@ class GoldenItem : public testing::Test {
   }
   void TearDown() override {
     SystemParam.WorkDir = "";
-    SetBodyHighlightSource({});
+    BodyHighlightItems = TBitSet40{};
   }
   TScratchFolder folder_;
   TScratchFolder work_;
@@ -206,11 +207,7 @@ TEST_F(GoldenItem, BodyHighlightItemsReachTheBodyText) {
   TPointList hits;
   reader_.MarkItemHits(0, ids, &search, body, true, hits);
   EXPECT_TRUE(hits.empty());
-  SetBodyHighlightSource([] {
-    TBitSet40 items;
-    items.Include(16);
-    return items;
-  });
+  BodyHighlightItems.Include(16);
   reader_.MarkItemHits(0, ids, &search, body, true, hits);
   EXPECT_EQ(Describe(hits), "(9,4,m)");
 }
