@@ -278,3 +278,13 @@ TEST(DictionarySegments, StaySortedByFieldThenHighByte) {
     }));
   }
 }
+
+TEST_F(DictionaryGroup, ARewrittenOrAddedVolumeIsReadAgain) {
+  Write(13, 3, {{{0, kBody, "ab"}}});
+  EXPECT_EQ(Search(0, Terms({{0, "ab"}})), "0:1");
+  TGroup2005Builder group(13, kGoldenGroupId);
+  folder_.Write("ARTI000.DIC", DictionaryFile(group.Header(), Postings({{1, kBody, "ab ab"}}, true)).Data());
+  EXPECT_EQ(Search(0, Terms({{0, "ab"}})), "1:2");
+  folder_.Write("ARTI001.DIC", DictionaryFile(group.Header(), Postings({{2, kBody, "xab"}}, true)).Data());
+  EXPECT_EQ(Search(0, Terms({{0, "ab"}})), "1:2,2:1");
+}
