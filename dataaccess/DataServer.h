@@ -391,8 +391,9 @@ class TDataServer {
 
   // ---- Full-text lookup ------------------------------------------------------------------------
   // Looks the terms up in one dictionary file (a path, GBK) for a condition on `item` (0 the full
-  // text, 13 the titles): results get one entry per record of the kind, selected where the term
-  // list holds, with the number of matches.
+  // text, 13 the three titles, 12 and 14 the lead title and the subtitle alone, 38 every field):
+  // results get one entry per record of the kind, selected where the term list holds in this
+  // file, with the number of matches.
   void SearchDictionaryFile(const std::string& fileName, int item, TArticleState kind,
                             const TStrSearchList& terms, TSearchResults& results);
   // The same over every dictionary volume of the kind. A term matches a record when any volume

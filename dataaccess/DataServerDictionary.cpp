@@ -129,11 +129,11 @@ class TPhraseMatcher {
     file_ = file;
     directory_ = &directory;
     item_ = item;
-    Match(text, term);
+    MatchText(text, term);
   }
 
  private:
-  void Match(const std::string& text, TSearchResults& term) {
+  void MatchText(const std::string& text, TSearchResults& term) {
     std::vector<TCharacter> characters;
     bool sameWidths = true;
     if (!Plan(text, characters, sameWidths) || characters.empty()) return;
@@ -225,7 +225,8 @@ class TPhraseMatcher {
     return !current_.Records.empty();
   }
 
-  // Reads a block's postings straight from the file. A position p of an accepted field gives
+  // Reads a block's postings straight from the file, walking them and filtering their fields as
+  // DecodePostings does, but into the merge without a copy. A position p of an accepted field gives
   // the value p - back + 1 (values are kept one up, so that 0 can stand for a position less than
   // `back` into its field, which no phrase continues); the first step keeps every value, a later
   // one the values that the record's current ones hold; a kept value is stored plus forward.
