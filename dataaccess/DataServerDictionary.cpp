@@ -576,7 +576,7 @@ void TDataServer::SearchItemKind(int item, TArticleState kind, const TStrSearchL
     // Every dictionary volume of the kind, whatever the case of its name.
     volumes.emplace();
     volumes->FolderStamp = StampOf(Folder);
-    const std::string pattern = TemplateToMask(GetFileName(3 * kind + 2));
+    const std::string pattern = TemplateToMask(GetFileName(ItemKindTable[kind].DictFileId));
     std::vector<std::string> files;
     std::error_code error;
     for (const auto& entry :
