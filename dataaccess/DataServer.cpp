@@ -167,6 +167,7 @@ void TDataServer::Clear(bool forgetFolder) {
   for (auto& index : valueIndex_) index.clear();
   folderNames_.clear();
   folderListed_ = false;
+  fullText_.reset();
   markupUnitsReady_ = false;
 }
 
@@ -322,6 +323,24 @@ std::span<const uint8_t> TDataServer::GetDBCGlyph(int n) const {
 std::span<const uint8_t> TDataServer::GetSBCGlyph(int n) const {
   if (n < 0 || static_cast<size_t>(n) >= FullGlyphs.size()) return {};
   return FullGlyphs[n];
+}
+
+int TDataServer::FindGlyphByBitmap(std::string_view hexBitmap, bool& fullWidth) const {
+  fullWidth = hexBitmap.size() == 2 * 32;
+  if (hexBitmap.size() != 2 * 16 && !fullWidth) return -1;
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::vector<uint8_t> bitmap;
+  for (size_t i = 0; i < hexBitmap.size(); i += 2) {
+    const int high = digit(hexBitmap[i]), low = digit(hexBitmap[i + 1]);
+    if (high < 0 || low < 0) return -1;
+    bitmap.push_back(static_cast<uint8_t>(high << 4 | low));
+  }
+  return IndexOfBytes(fullWidth ? FullGlyphs : HalfGlyphs, bitmap);
 }
 
 const TMarkupUnits& TDataServer::MarkupUnits() {

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -99,7 +100,113 @@ int64_t MappingGranularity();
 bool MapFileView(TFileMapping& mapping, int64_t offset, int64_t size);
 void CloseFileMapping(TFileMapping& mapping);
 
+// ---- Full-text dictionaries --------------------------------------------------------------------
+// A dictionary file (one per content volume of a kind) lists, for every character code, where
+// the character occurs:
+//
+//   offset  size  field
+//   0       16    file header
+//   16      2     u16 entry count n
+//   18      10n   entries: u16 Code, u32 Offset, u32 Length; ascending by Code
+//   Offset  Length  the code's posting records, one after another
+//
+// Posting record: u32 record number, u16 segment count, then per segment u8 field code (the
+// group's tag byte of the text field), u8 position high byte, u16 count, count x u16 position low
+// words. A position counts from 0 in its field's text; a character of a code above 4351 (a GBK
+// character or a full-width self-made character) takes two positions, any other one.
+//
+// Character codes: a single byte is its own code; a GBK character is lead * 256 + trail (before
+// minor version 8: trail * 256 + lead); self-made character n is 256 + n when half-width, 4352 + n
+// (counted within the full-width set) when full-width.
+
+struct TDictionaryEntry {
+  uint16_t Code = 0;
+  uint32_t Offset = 0;
+  uint32_t Length = 0;
+};
+using TDictionaryList = std::vector<TDictionaryEntry>;
+
+// A character's code followed by the codes of its variants.
+using TWordList = std::vector<uint16_t>;
+
+// The positions of one posting record that a search looks at, each field-tagged:
+// field code << 24 | high byte << 16 | low word.
+struct TSearchData {
+  uint32_t RecordNumber = 0;
+  std::vector<uint32_t> Positions;
+};
+
+struct TDictionarySegment {
+  uint8_t FieldCode = 0;
+  uint8_t HighByte = 0;
+  std::vector<uint16_t> Positions;  // in order of arrival
+};
+using TDictionarySegments = std::vector<TDictionarySegment>;
+
+// Adds a position to the segment of (field, high), inserting that segment where it keeps the
+// segments sorted by field and then high byte; returns the segment's index.
+int AddSegmentPosition(uint8_t field, uint8_t high, uint16_t position, TDictionarySegments& segments);
+
+inline constexpr uint16_t FirstHalfGlyphCode = 256;
+inline constexpr uint16_t FirstFullGlyphCode = 4352;
+// A code above this stands for a character two positions wide.
+inline constexpr uint16_t LastNarrowCode = 4351;
+
+// ---- Hit marking ------------------------------------------------------------------------------
+
+// One part of a search term: a literal and the number of wildcard positions before it (a blank
+// in the term is one position, a full-width blank two).
+struct TWildcardContent {
+  std::string Text;
+  int32_t Gap = 0;
+  int32_t End = 0;  // working value of FindWildcardMatch: 1-based position after the part's match
+};
+using TWildcardContents = std::vector<TWildcardContent>;
+
 class TDataServer;
+struct TFullTextLookups;
+
+// Splits a search term into parts: runs of Chinese characters (with the symbols of the A1 row)
+// stay together, each letter, digit or sign (half- or full-width) stands alone so that it can
+// match its variants, blanks become gaps. A self-made character in query form becomes its stored
+// form in `group` (dropped when the group lacks it, or when there is no group).
+void ParseWildcardTerm(const std::string& term, TWildcardContents& contents, const TDataServer* group);
+// The same against the calling thread's current group.
+void ParseWildcardTerm(const std::string& term, TWildcardContents& contents);
+
+// The 1-based position of the next match of a parsed term in text at or after `from`; 0 when
+// there is none. Every part must sit exactly its gap after the previous one, at character
+// boundaries; the match ends before contents.back().End.
+int FindWildcardMatch(const std::string& text, TWildcardContents& contents, bool ignoreCase,
+                      bool ignoreWidth, int from);
+
+// The part itself, then its case and width variants (only a part of one character has any).
+void GetTermVariants(const std::string& part, bool ignoreCase, bool ignoreWidth, TTextStrList& texts);
+
+// Adds a hit range to a list sorted by Start, merging it into the first range that reaches it.
+void AddHitRange(int32_t start, int32_t length, uint8_t mark, TPointList& list);
+// Removes the ranges that lie wholly inside (start, length).
+void RemoveHitsInRange(int32_t start, int32_t length, TPointList& list);
+
+// The source of the summary items whose conditions are also marked in body text (the start-up
+// configuration's set); until one is installed, no item is.
+using TBodyHighlightSource = std::function<TBitSet40()>;
+void SetBodyHighlightSource(TBodyHighlightSource source);
+
+// ---- Item fields ------------------------------------------------------------------------------
+
+// In a value-id set the entries of the tree-valued items (分类, 地区, 广告分类) hold the item's
+// text, one byte per element, in place of value ids.
+void SetTreeValueText(TIntegerList& entry, const std::string& text);
+std::string TreeValueText(const TIntegerList& entry);
+
+// "n次　m字": the note count and the characters of an item's notes; empty without notes.
+std::string FormatNotesSummary(TArticleState kind, int32_t groupId, int32_t n);
+
+// The texts of the paragraphs joined with the item's separator; hits, when given, receives every
+// paragraph's hit ranges moved to their place in the joined text.
+std::string JoinFieldValues(int item, const TParagraphSections& values, TPointList* hits);
+
 // A reader class: makes a new, unopened reader of one format.
 using TDataServerClass = std::unique_ptr<TDataServer> (*)();
 
@@ -111,9 +218,8 @@ class TDataServer {
   TDataServer& operator=(const TDataServer&) = delete;
 
   // ---- Virtual operations ---------------------------------------------------------------------
-  // In their fixed order. The hit-marking operations (one per summary-item type), the full-text
-  // operations (character variants, dictionary directory, segments, postings) and the export of
-  // page files join this list, in their places, with the units that implement them.
+  // In their fixed order. The export of page files joins this list, in its place, with the unit
+  // that implements it.
   virtual bool LoadArticleLinks();
   virtual bool LoadButtonInfos();
   // Binds the reader to a folder (stored with a trailing separator).
@@ -123,6 +229,11 @@ class TDataServer {
   virtual bool LoadNumberArrays(int item);
   // 0 for a kind without an index file.
   virtual int32_t GetRecordCount(TArticleState kind);
+  // The dictionary code of the character at the 0-based byte position of a search term, followed
+  // by the codes of its case and width variants (as the settings' switches allow); position moves
+  // past the character. A character without a code (a self-made character this form cannot
+  // code) adds none.
+  virtual void GetCharVariants(const std::string& text, size_t& position, TWordList& codes);
   virtual bool ReadFormatIndex(int32_t n, TFormatIndex& index) = 0;
   virtual bool ReadAdvertIndex(int32_t n, TAdvertIndex& index, TTitleSections& titles) = 0;
   virtual bool ReadArticleIndex(int32_t n, TArticleIndex& index, TTitleSections& titles) = 0;
@@ -131,6 +242,25 @@ class TDataServer {
                               TSectionList* caption) = 0;
   virtual bool ReadPictureIndex(int32_t n, TPictureIndex& index, TTitleSections& titles,
                                 TSectionList* caption) = 0;
+  // Hit marking, one operation per summary-item type: where the terms of a condition on `item`
+  // occur in `text` (a shown text of that item, or body text), given the item's value ids (for
+  // the tree-valued items, its tree text). Each term's occurrences are added to hits, those of a
+  // negated term remove the hits inside them; the first range of a term carries its Mark, which
+  // is then cleared.
+  virtual void MarkQuantityHits(int item, const TIntegerList& ids, TNumSearchList& terms,
+                                const std::string& text, TPointList& hits);  // type 6
+  virtual void MarkNumberHits(int item, const TIntegerList& ids, TNumSearchList& terms,
+                              const std::string& text, TPointList& hits);  // type 4
+  virtual void MarkDateHits(int item, const TIntegerList& ids, TDateSearchList& terms,
+                            const std::string& text, TPointList& hits);  // type 3
+  virtual void MarkTextHits(int item, TStrSearchList& terms, const std::string& text,
+                            bool ignoreCase, bool ignoreWidth, TPointList& hits);  // type 7
+  virtual void MarkListHits(int item, const TIntegerList& ids, TListSearchList& terms,
+                            const std::string& text, bool ignoreCase, bool ignoreWidth,
+                            TPointList& hits);  // type 5
+  virtual void MarkTreeHits(int item, const TIntegerList& ids, TTreeSearchList& terms,
+                            const std::string& text, bool ignoreCase, bool ignoreWidth,
+                            TPointList& hits);  // types 1 and 2
   // The reader class of this instance (its virtual constructor).
   virtual TDataServerClass Class() const = 0;
   // Drops every loaded table; forgetFolder also forgets the folder.
@@ -151,8 +281,21 @@ class TDataServer {
   virtual bool GetPictureData(int32_t n, TByteList& data);
   // The content sections of link n (a note).
   virtual bool LoadLinkContent(int32_t link, TSectionList& sections);
+  // Copies the directory of the dictionary file that the mapping names and returns its entry
+  // count; 0 and an empty list when the file or its directory cannot be mapped.
+  virtual uint16_t LoadDictionary(TFileMapping& mapping, TDictionaryList& list);
   virtual bool GetThumbnail(TArticleState kind, int32_t n, QImage& graphic);
   virtual bool GetThumbnailData(TArticleState kind, int32_t n, TByteList& data);
+  // (ExportFormatFile, the export of a page file, belongs here.)
+  // Decodes the posting record at the 0-based position of view into segments whose field codes
+  // are TagTable codes, and moves position past it. False when the record runs past the view.
+  virtual bool DecodeSegments(std::span<const uint8_t> view, size_t& position,
+                              TDictionarySegments& segments);
+  // Decodes the posting record at position into field-tagged positions, keeping the segments of
+  // the fields a search on `item` looks at, and moves position past it. False when the record
+  // runs past the view; data then holds what was decoded.
+  virtual bool DecodePostings(int item, std::span<const uint8_t> view, size_t& position,
+                              TSearchData& data);
   // catalogue, when given, receives a tree of the content's catalogue headings (or none).
   virtual bool LoadAdvertContent(int32_t n, TContentSections& sections,
                                  TIndexTreeNode** catalogue) = 0;
@@ -176,6 +319,10 @@ class TDataServer {
   // Self-made characters: n counts within its own set; empty when out of range.
   std::span<const uint8_t> GetDBCGlyph(int n) const;
   std::span<const uint8_t> GetSBCGlyph(int n) const;
+  // The number, within its set, of the self-made character whose bitmap a query form spells in
+  // hexadecimal (16 bytes: half-width, 32: full-width, as fullWidth tells); -1 when the group
+  // has no such character or the spelling is no bitmap.
+  int FindGlyphByBitmap(std::string_view hexBitmap, bool& fullWidth) const;
   // Glyph counts and button widths, for measuring marked-up text of this group.
   const TMarkupUnits& MarkupUnits();
 
@@ -211,6 +358,53 @@ class TDataServer {
   // The group's own control bytes of the inline marks replaced by the fixed codes.
   std::string MapGroupTags(const std::string& text) const;
 
+  // ---- Item fields -------------------------------------------------------------------------------
+  // Item n of a kind read into its record and, when texts is given, into the display texts of the
+  // 37 summary items (by row - 1). Both are emptied first and stay empty when the record cannot be
+  // read. Pictures and tables also give their caption sections when asked.
+  bool LoadArticleFields(int32_t n, TArticleIndex* index, TGaiYaoSections* texts);
+  bool LoadPictureFields(int32_t n, TPictureIndex* index, TGaiYaoSections* texts, TSectionList* caption);
+  bool LoadTableFields(int32_t n, TTableIndex* index, TGaiYaoSections* texts, TSectionList* caption);
+  bool LoadAdvertFields(int32_t n, TAdvertIndex* index, TGaiYaoSections* texts);
+  bool LoadFormatFields(int32_t n, TFormatIndex* index, TGaiYaoSections* texts);
+
+  // The value ids of a record, by summary item (see SetTreeValueText for the tree-valued items).
+  void GetArticleValueIds(const TArticleIndex& record, TGaiYaoItemValues& ids) const;
+  void GetPictureValueIds(const TPictureIndex& record, TGaiYaoItemValues& ids) const;
+  void GetTableValueIds(const TTableIndex& record, TGaiYaoItemValues& ids) const;
+  void GetAdvertValueIds(const TAdvertIndex& record, TGaiYaoItemValues& ids) const;
+  void GetFormatValueIds(const TFormatIndex& record, TGaiYaoItemValues& ids) const;
+
+  // The names of the values, joined with the item's separator; for a whole-number item a run of
+  // consecutive numbers is shown as its first and "到" its last.
+  std::string JoinValueNames(int item, const TIntegerList& ids);
+  // Item 36 gets the custom topics that hold item n of the kind in the group, item 37 the summary
+  // of its notes.
+  void AddTopicAndNoteTexts(TArticleState kind, int32_t groupId, int32_t n, TGaiYaoSections& texts);
+
+  // ---- Hit marking -----------------------------------------------------------------------------
+  // The hits of a search in one text of summary item `item` (0: body text); with reset, hits is
+  // emptied first. A condition applies to its own item, a full-text condition also to the
+  // search's FullTextItems, and the conditions of the body-highlight items also to body text.
+  void MarkItemHits(int item, const TGaiYaoItemValues& ids, TSearchList* search,
+                    const std::string& text, bool reset, TPointList& hits);
+  // The hits of a search in every shown text of an item: its summary texts (the three titles
+  // count as 标题) and every text of its content sections. A ruled table records the search for
+  // the drawing of its cells.
+  void MarkContentHits(const TGaiYaoItemValues& ids, TSearchList* search, TGaiYaoSections* texts,
+                       TSectionList* prologue, TSectionList* body, TSectionList* epilogue);
+
+  // ---- Full-text lookup ------------------------------------------------------------------------
+  // Looks the terms up in one dictionary file (a path, GBK) for a condition on `item` (0 the full
+  // text, 13 the titles): results get one entry per record of the kind, selected where the term
+  // list holds, with the number of matches.
+  void SearchDictionaryFile(const std::string& fileName, int item, TArticleState kind,
+                            const TStrSearchList& terms, TSearchResults& results);
+  // The same over every dictionary volume of the kind. A term matches a record when any volume
+  // holds it; the operators (negation above all) are applied to what all volumes hold together.
+  void SearchItemKind(int item, TArticleState kind, const TStrSearchList& terms,
+                      TSearchResults& results);
+
   // ---- State -------------------------------------------------------------------------------------
   std::string Folder;  // with a trailing separator; GBK
   uint8_t Modified = 0;  // the deleted-item lists changed
@@ -239,6 +433,10 @@ class TDataServer {
   void ResetDateFormats();
   // The directory entry of a key; nullptr when the list file has none.
   const TListDirEntry* FindListSection(uint16_t key) const;
+  // GetCharVariants in either byte order: the newer groups code a GBK character lead byte first
+  // and code their self-made characters, the older ones put the trail byte first and give a
+  // self-made character no code.
+  void CodeCharacter(const std::string& text, size_t& position, TWordList& codes, bool newCodes);
 
  private:
   static bool ValidItem(int item) { return item >= 1 && item <= IndexedItemCount; }
@@ -247,6 +445,7 @@ class TDataServer {
   std::map<std::string, std::string> folderNames_;  // upper-cased name -> name as stored
   bool folderListed_ = false;
   std::array<std::unordered_map<int32_t, size_t>, IndexedItemCount> valueIndex_;
+  std::shared_ptr<TFullTextLookups> fullText_;  // what full-text searches keep
   TMarkupUnits markupUnits_;
   bool markupUnitsReady_ = false;
 };

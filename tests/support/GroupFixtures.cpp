@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <iterator>
 #include <stdexcept>
 
@@ -100,6 +101,28 @@ void TGroupFile::AddPrefixedBlock(std::string_view payload, TBlockForm form) {
   TStoredBlock block = EncodeBlock(payload, form);
   I32(block.Size);
   Raw(block.Bytes);
+}
+
+TGroupFile DictionaryFile(const THeaderFields& header, const std::vector<TDicPosting>& postings) {
+  std::map<uint16_t, std::string> blocks;
+  for (const auto& posting : postings) {
+    TBytes bytes;
+    bytes.U32(posting.Record).U16(static_cast<uint16_t>(posting.Segments.size()));
+    for (const auto& segment : posting.Segments) {
+      bytes.U8(segment.Field).U8(segment.High).U16(static_cast<uint16_t>(segment.Positions.size()));
+      for (uint16_t low : segment.Positions) bytes.U16(low);
+    }
+    blocks[posting.Code] += bytes.Data();
+  }
+  TGroupFile file(header);
+  file.U16(static_cast<uint16_t>(blocks.size()));
+  uint32_t offset = static_cast<uint32_t>(file.Size() + 10 * blocks.size());
+  for (const auto& [code, block] : blocks) {
+    file.U16(code).U32(offset).U32(static_cast<uint32_t>(block.size()));
+    offset += static_cast<uint32_t>(block.size());
+  }
+  for (const auto& [code, block] : blocks) file.Raw(block);
+  return file;
 }
 
 TScratchFolder::TScratchFolder() {

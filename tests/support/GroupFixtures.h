@@ -73,6 +73,23 @@ class TGroupFile : public TBytes {
   void AddPrefixedBlock(std::string_view payload, TBlockForm form = TBlockForm::Compressed);
 };
 
+// One posting of a hand-built dictionary file: a record's places of one character code, by
+// segment (the group's field byte, the positions' high byte, their low words).
+struct TDicSegment {
+  uint8_t Field = 0;
+  uint8_t High = 0;
+  std::vector<uint16_t> Positions;
+};
+struct TDicPosting {
+  uint16_t Code = 0;
+  uint32_t Record = 0;
+  std::vector<TDicSegment> Segments;
+};
+
+// A dictionary file: the header, the u16 entry count and the directory (ascending by code), then
+// each code's postings in the order given.
+TGroupFile DictionaryFile(const THeaderFields& header, const std::vector<TDicPosting>& postings);
+
 // A temporary folder, removed with everything in it when the object goes.
 class TScratchFolder {
  public:

@@ -1,0 +1,604 @@
+// Full-text lookup over the dictionary files of a data group (the format is described with
+// TDictionaryEntry in DataServer.h). A phrase is found by chaining positions character by
+// character: the positions of a character, moved on by its width, must meet the positions of the
+// next one. Positions are kept per record in sorted arrays, so chaining is a merge of two sorted
+// lists. Only the directory of a file is copied; the file is mapped, so that only the pages of the
+// blocks a search reads are ever touched, and stays mapped for the next search.
+#include "dataaccess/DataServer.h"
+
+#include "foundation/StructureSettings.h"
+#include "foundation/Tools.h"
+#include "platform/GbkText.h"
+
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+constexpr int kDirectoryCountOffset = 16;
+constexpr int kDirectoryOffset = 18;
+constexpr int kDirectoryEntrySize = 10;
+constexpr size_t kPostingHeadSize = 6;
+constexpr size_t kSegmentHeadSize = 4;
+constexpr uint16_t kBlank = ' ';
+constexpr uint16_t kFullWidthBlank = 0xA1A1;
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t U32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Walks the posting record at position: segment(field, high, lows, count) is called for each of
+// its segments in order (lows: count little-endian u16 low words), and position moves past the
+// record. False when the record runs past the view; the segments before that were visited.
+template <typename Segment>
+bool WalkPosting(std::span<const uint8_t> view, size_t& position, uint32_t& record, Segment segment) {
+  if (position > view.size() || view.size() - position < kPostingHeadSize) return false;
+  record = U32(view.data() + position);
+  const uint16_t segments = U16(view.data() + position + 4);
+  size_t p = position + kPostingHeadSize;
+  for (uint16_t s = 0; s < segments; ++s) {
+    if (view.size() - p < kSegmentHeadSize) return false;
+    const uint8_t* head = view.data() + p;
+    const uint16_t count = U16(head + 2);
+    p += kSegmentHeadSize;
+    if (view.size() - p < size_t{count} * 2) return false;
+    segment(head[0], head[1], view.data() + p, count);
+    p += size_t{count} * 2;
+  }
+  position = p;
+  return true;
+}
+
+bool SkipPosting(std::span<const uint8_t> view, size_t& position) {
+  uint32_t record = 0;
+  return WalkPosting(view, position, record, [](uint8_t, uint8_t, const uint8_t*, uint16_t) {});
+}
+
+// Whether a search on an item looks at a field: the full text at the prologue, body and
+// epilogue, the title at all three titles, the lead title and the subtitle at their own, row 38 at
+// every field. A row for which the group has no byte matches nothing.
+bool FieldAccepted(int item, uint8_t field, const std::array<uint8_t, TagCount>& tagCodes) {
+  const auto own = [&](int row) { return field != 0 && tagCodes[row] == field; };
+  switch (item) {
+    case FullTextItem: return own(32) || own(33) || own(34);
+    case 12: return own(5);
+    case 13: return own(5) || own(6) || own(7);
+    case 14: return own(7);
+    case RunningNumberItem: return true;
+    default: return false;
+  }
+}
+
+void AddUnique(TWordList& codes, uint16_t code) {
+  if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+}
+
+bool Negated(uint8_t op) { return op >= 3 && op <= 5; }
+
+// How a term's matches join the running result: 或 and 或非 by OR, 异或 and 异或非 by XOR, the
+// others by AND; the negated operators first turn the term's matches into their complement.
+void CombineTerm(uint8_t op, TSearchResults& term, TSearchResults& results) {
+  if (Negated(op)) NotSearchResults(term);
+  if (op == 1 || op == 4) OrSearchResults(term, results);
+  else if (op == 2 || op == 5) XorSearchResults(term, results);
+  else AndSearchResults(term, results);
+}
+
+// Positions of many records in one array: record r's are Positions[Begin, End).
+struct TRecordSpan {
+  uint32_t Record;
+  uint32_t Begin;
+  uint32_t End;
+};
+struct TPositionSet {
+  std::vector<TRecordSpan> Records;
+  std::vector<uint32_t> Positions;
+  void Clear() {
+    Records.clear();
+    Positions.clear();
+  }
+};
+
+// Looks terms up in dictionary files, one file at a time; its buffers serve every file and
+// every search of the reader, so that a search allocates nothing once they have grown.
+//
+// A term is first planned: each of its characters gets the directory entries of its codes, and
+// where it stands relative to the first character (blanks the dictionary does not hold count as
+// positions). The chaining then needs the positions of every character. When every character has
+// one width whatever variant matches, a match is a start position that each character's
+// positions, moved back by its offset, contain; that intersection can be taken in any order,
+// so it starts from the character with the fewest postings and from then on only reads the
+// records still in the running. Otherwise the characters are chained one after another.
+class TPhraseMatcher {
+ public:
+  explicit TPhraseMatcher(TDataServer& server) : server_(server) {}
+
+  // Makes ready for a kind of `records` records.
+  void Prepare(size_t records) { records_ = static_cast<uint32_t>(std::min<size_t>(records, UINT32_MAX)); }
+
+  // Every record in which the term's text stands in a dictionary file (its bytes, and its
+  // directory ascending by code), with the number of places, is added to term.
+  void Match(std::span<const uint8_t> file, const TDictionaryList& directory, int item,
+             const std::string& text, TSearchResults& term) {
+    file_ = file;
+    directory_ = &directory;
+    item_ = item;
+    Match(text, term);
+  }
+
+ private:
+  void Match(const std::string& text, TSearchResults& term) {
+    std::vector<TCharacter> characters;
+    bool sameWidths = true;
+    if (!Plan(text, characters, sameWidths) || characters.empty()) return;
+    current_.Clear();
+    if (sameWidths) {
+      std::stable_sort(characters.begin(), characters.end(),
+                       [](const TCharacter& a, const TCharacter& b) { return a.Bytes < b.Bytes; });
+      for (size_t k = 0; k < characters.size(); ++k)
+        if (!Step(characters[k], k > 0, characters[k].Offset, 0)) return;
+    } else {
+      for (size_t k = 0; k < characters.size(); ++k) {
+        for (uint32_t& p : current_.Positions) p += characters[k].ShiftBefore;
+        if (!Step(characters[k], k > 0, 0, kVariantStep)) return;
+      }
+    }
+    for (const TRecordSpan& span : current_.Records) {
+      TSearchResult& entry = term[span.Record];
+      entry.Selected = 1;
+      entry.Count += static_cast<int32_t>(span.End - span.Begin);
+    }
+  }
+
+  struct TVariant {
+    const TDictionaryEntry* Entry;
+    uint32_t Width;  // positions the character takes in this variant
+  };
+  struct TCharacter {
+    std::vector<TVariant> Variants;
+    uint32_t Offset = 0;       // positions after the first character
+    uint32_t ShiftBefore = 0;  // unindexed blanks between it and the character before
+    uint64_t Bytes = 0;        // of its postings
+  };
+  static constexpr uint32_t kVariantStep = UINT32_MAX;  // move on by the matching variant's width
+
+  // The characters of the term with their directory entries. False when a character other than
+  // a blank is in no text of the file.
+  bool Plan(const std::string& text, std::vector<TCharacter>& characters, bool& sameWidths) {
+    TWordList codes;
+    uint32_t offset = 0, blanks = 0;
+    for (size_t position = 0; position < text.size();) {
+      server_.GetCharVariants(text, position, codes);
+      if (codes.empty()) continue;
+      TCharacter character;
+      for (uint16_t code : codes) {
+        const auto entry = std::lower_bound(directory_->begin(), directory_->end(), code,
+                                            [](const TDictionaryEntry& e, uint16_t c) { return e.Code < c; });
+        if (entry == directory_->end() || entry->Code != code) continue;
+        character.Variants.push_back(TVariant{&*entry, code > LastNarrowCode ? 2u : 1u});
+        character.Bytes += entry->Length;
+      }
+      if (character.Variants.empty()) {
+        // A blank that the dictionary does not hold is a position of its own (the blanks in front
+        // of the first character take none); any other character it lacks is in no record.
+        if (codes.size() == 1 && (codes[0] == kBlank || codes[0] == kFullWidthBlank)) {
+          if (!characters.empty()) blanks += codes[0] == kBlank ? 1 : 2;
+          continue;
+        }
+        return false;
+      }
+      character.Offset = offset + blanks;
+      character.ShiftBefore = blanks;
+      const uint32_t width = character.Variants[0].Width;
+      for (const TVariant& v : character.Variants) sameWidths = sameWidths && v.Width == width;
+      offset = character.Offset + width;
+      blanks = 0;
+      characters.push_back(std::move(character));
+    }
+    return true;
+  }
+
+  // Takes one character's positions p of every variant: a value v = p - back, added as v +
+  // forward (kVariantStep: the variant's width); after the first step only values that the
+  // record's current positions hold. False when no record is left.
+  bool Step(const TCharacter& character, bool started, uint32_t back, uint32_t forward) {
+    next_.Clear();
+    int contributing = 0;
+    for (const TVariant& variant : character.Variants) {
+      const TDictionaryEntry& entry = *variant.Entry;
+      // A block outside the file is skipped.
+      if (entry.Length == 0 || entry.Offset > file_.size() || entry.Length > file_.size() - entry.Offset)
+        continue;
+      const size_t before = next_.Records.size();
+      Postings(file_.subspan(entry.Offset, entry.Length), started,
+               back, forward == kVariantStep ? variant.Width : forward);
+      if (next_.Records.size() > before) ++contributing;
+    }
+    if (contributing > 1 || !Ascending(next_)) MergeRecords(next_);
+    std::swap(current_, next_);
+    return !current_.Records.empty();
+  }
+
+  // Reads a block's postings straight from the file. A position p of an accepted field gives
+  // the value p - back + 1 (values are kept one up, so that 0 can stand for a position less than
+  // `back` into its field, which no phrase continues); the first step keeps every value, a later
+  // one the values that the record's current ones hold; a kept value is stored plus forward.
+  void Postings(std::span<const uint8_t> block, bool started, uint32_t back, uint32_t forward) {
+    const auto& tagCodes = server_.TagCodes;
+    // The records in the running, ascending: a block lists its records in ascending order too, so
+    // each is found by walking on (a block out of order is searched by halves).
+    auto running = current_.Records.begin();
+    const auto runningEnd = current_.Records.end();
+    uint32_t previous = 0;
+    for (size_t p = 0; p < block.size();) {
+      const uint32_t record = block.size() - p >= 4 ? U32(block.data() + p) : records_;
+      bool candidate = record < records_;
+      if (started && candidate) {
+        if (record < previous)
+          running = std::lower_bound(current_.Records.begin(), runningEnd, record,
+                                     [](const TRecordSpan& r, uint32_t n) { return r.Record < n; });
+        previous = record;
+        while (running != runningEnd && running->Record < record) ++running;
+        candidate = running != runningEnd && running->Record == record;
+      }
+      if (!candidate) {
+        if (!SkipPosting(block, p)) return;
+        continue;
+      }
+      const size_t out = next_.Positions.size();
+      const uint32_t* a = nullptr;
+      const uint32_t* aEnd = nullptr;
+      if (started) {
+        a = current_.Positions.data() + running->Begin;
+        aEnd = current_.Positions.data() + running->End;
+      }
+      bool ordered = true;
+      uint32_t last = 0, listed = 0;
+      const bool whole = WalkPosting(block, p, listed, [&](uint8_t field, uint8_t high, const uint8_t* lows, uint16_t n) {
+        if (!FieldAccepted(item_, field, tagCodes)) return;
+        const uint32_t tag = uint32_t{field} << 24 | uint32_t{high} << 16;
+        if (!started) {
+          const size_t at = next_.Positions.size();
+          next_.Positions.resize(at + n);
+          uint32_t* values = next_.Positions.data() + at;
+          size_t kept = 0;
+          for (uint16_t i = 0; i < n; ++i) {
+            const uint32_t low = U16(lows + 2 * i);
+            const uint32_t value = (tag | low) - back + 1 + forward;
+            const bool keep = low >= back;
+            values[kept] = value;
+            ordered = ordered && (!keep || value >= last);
+            last = keep ? value : last;
+            kept += keep;
+          }
+          next_.Positions.resize(at + kept);
+          return;
+        }
+        // Both lists ascend: a merge.
+        for (uint16_t i = 0; a != aEnd && i < n;) {
+          const uint32_t low = U16(lows + 2 * i);
+          const uint32_t value = low >= back ? (tag | low) - back + 1 : 0;
+          if (*a == value) {
+            next_.Positions.push_back(value + forward);
+            ++a;
+            ++i;
+          } else if (*a < value) {
+            ++a;
+          } else {
+            ++i;
+          }
+        }
+      });
+      const auto end = static_cast<uint32_t>(next_.Positions.size());
+      if (end > out) {
+        // A file that lists a record's positions out of order still reads right.
+        if (!ordered) std::sort(next_.Positions.begin() + out, next_.Positions.end());
+        next_.Records.push_back(TRecordSpan{record, static_cast<uint32_t>(out), end});
+      }
+      if (!whole) return;
+    }
+  }
+
+  static bool Ascending(const TPositionSet& set) {
+    return std::adjacent_find(set.Records.begin(), set.Records.end(),
+                              [](const TRecordSpan& a, const TRecordSpan& b) {
+                                return a.Record >= b.Record;
+                              }) == set.Records.end();
+  }
+
+  // One span per record, its positions ascending without repeats: needed when several variants
+  // of a character, or a record listed twice, contributed.
+  static void MergeRecords(TPositionSet& set) {
+    std::stable_sort(set.Records.begin(), set.Records.end(),
+                     [](const TRecordSpan& a, const TRecordSpan& b) { return a.Record < b.Record; });
+    TPositionSet merged;
+    for (size_t i = 0; i < set.Records.size();) {
+      TRecordSpan span{set.Records[i].Record, static_cast<uint32_t>(merged.Positions.size()), 0};
+      for (; i < set.Records.size() && set.Records[i].Record == span.Record; ++i)
+        merged.Positions.insert(merged.Positions.end(), set.Positions.begin() + set.Records[i].Begin,
+                                set.Positions.begin() + set.Records[i].End);
+      const auto begin = merged.Positions.begin() + span.Begin;
+      std::sort(begin, merged.Positions.end());
+      merged.Positions.erase(std::unique(begin, merged.Positions.end()), merged.Positions.end());
+      span.End = static_cast<uint32_t>(merged.Positions.size());
+      merged.Records.push_back(span);
+    }
+    set = std::move(merged);
+  }
+
+  TDataServer& server_;
+  std::span<const uint8_t> file_;
+  const TDictionaryList* directory_ = nullptr;
+  int item_ = 0;
+  uint32_t records_ = 0;  // of the kind; postings of other record numbers are skipped
+  TPositionSet current_, next_;
+};
+
+// Maps a dictionary file whole and copies its directory, ascending by code (a file that lists its
+// entries out of order still reads right). False when the file or its directory cannot be read.
+// The view covers the whole file, but only the pages of the blocks that a search reads are ever
+// touched.
+bool OpenDictionary(TDataServer& server, TFileMapping& mapping, TDictionaryList& directory) {
+  const auto byCode = [](const TDictionaryEntry& a, const TDictionaryEntry& b) { return a.Code < b.Code; };
+  if (server.LoadDictionary(mapping, directory) == 0 || !MapFileView(mapping, 0, 0)) return false;
+  if (!std::is_sorted(directory.begin(), directory.end(), byCode))
+    std::stable_sort(directory.begin(), directory.end(), byCode);
+  return true;
+}
+
+std::span<const uint8_t> MappedFile(const TFileMapping& mapping) {
+  return {mapping.View + mapping.ViewOffset, static_cast<size_t>(mapping.ViewLength - mapping.ViewOffset)};
+}
+
+// A file's size and time of change, to tell whether it changed since it was read.
+struct TFileStamp {
+  int64_t Size = -1;
+  int64_t Changed = 0;
+  bool operator==(const TFileStamp&) const = default;
+};
+
+TFileStamp StampOf(const std::string& gbkPath) {
+  struct stat info {};
+  if (::stat(platform::GbkPathToLocal(gbkPath).c_str(), &info) != 0) return {};
+  return {info.st_size, info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+// ---- Segments -----------------------------------------------------------------------------------
+
+int AddSegmentPosition(uint8_t field, uint8_t high, uint16_t position, TDictionarySegments& segments) {
+  size_t i = 0;
+  while (i < segments.size() && segments[i].FieldCode < field) ++i;
+  while (i < segments.size() && segments[i].FieldCode == field && segments[i].HighByte < high) ++i;
+  if (i == segments.size() || segments[i].FieldCode != field || segments[i].HighByte != high)
+    segments.insert(segments.begin() + static_cast<std::ptrdiff_t>(i), TDictionarySegment{field, high, {}});
+  segments[i].Positions.push_back(position);
+  return static_cast<int>(i);
+}
+
+// ---- Decoding -----------------------------------------------------------------------------------
+
+uint16_t TDataServer::LoadDictionary(TFileMapping& mapping, TDictionaryList& list) {
+  list.clear();
+  if (!MapFileView(mapping, kDirectoryCountOffset, 2)) return 0;
+  const uint16_t count = U16(mapping.View + mapping.ViewOffset);
+  if (count == 0 || !MapFileView(mapping, kDirectoryOffset, int64_t{count} * kDirectoryEntrySize)) return 0;
+  list.resize(count);
+  const uint8_t* p = mapping.View + mapping.ViewOffset;
+  for (auto& entry : list) {
+    entry = TDictionaryEntry{U16(p), U32(p + 2), U32(p + 6)};
+    p += kDirectoryEntrySize;
+  }
+  return count;
+}
+
+bool TDataServer::DecodeSegments(std::span<const uint8_t> view, size_t& position,
+                                 TDictionarySegments& segments) {
+  segments.clear();
+  uint32_t record = 0;
+  return WalkPosting(view, position, record, [&](uint8_t field, uint8_t high, const uint8_t* lows, uint16_t n) {
+    // The group's byte is turned into the fixed code of its field's row.
+    int row = 35;
+    const auto own = [&](int tagRow) { return field != 0 && TagCodes[tagRow] == field; };
+    for (int item = 1; item <= IndexedItemCount && row == 35; ++item) {
+      const TGaiYaoItemProperty& property = SummaryItemTable[item];
+      if (property.ItemType == sitText && property.TagRow < TagCount && own(property.TagRow))
+        row = property.TagRow;
+    }
+    for (int contentRow = 32; contentRow <= 34 && row == 35; ++contentRow)
+      if (own(contentRow)) row = contentRow;
+    TDictionarySegment segment{TagTable[row].Code, high, std::vector<uint16_t>(n)};
+    for (uint16_t i = 0; i < n; ++i) segment.Positions[i] = U16(lows + 2 * i);
+    segments.push_back(std::move(segment));
+  });
+}
+
+bool TDataServer::DecodePostings(int item, std::span<const uint8_t> view, size_t& position,
+                                 TSearchData& data) {
+  data.RecordNumber = 0;
+  data.Positions.clear();
+  return WalkPosting(view, position, data.RecordNumber, [&](uint8_t field, uint8_t high, const uint8_t* lows, uint16_t n) {
+    if (!FieldAccepted(item, field, TagCodes)) return;
+    const uint32_t tag = uint32_t{field} << 24 | uint32_t{high} << 16;
+    for (uint16_t i = 0; i < n; ++i) data.Positions.push_back(tag | U16(lows + 2 * i));
+  });
+}
+
+// ---- Character codes ----------------------------------------------------------------------------
+
+void TDataServer::GetCharVariants(const std::string& text, size_t& position, TWordList& codes) {
+  CodeCharacter(text, position, codes, false);
+}
+
+void TDataServer::CodeCharacter(const std::string& text, size_t& position, TWordList& codes,
+                                bool newCodes) {
+  codes.clear();
+  if (position >= text.size()) return;
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  const uint8_t b = byte(position);
+  if (b == kMarkGlyph) {
+    TMarkupScanner scanner(text, position);
+    TMarkupEvent event;
+    scanner.Next(event);
+    position = std::max(static_cast<size_t>(event.End), position + 1);
+    // Only the newer groups index their self-made characters; a character the group lacks gets
+    // a code that no dictionary holds.
+    if (!newCodes) return;
+    int n = event.Number;
+    bool fullWidth = false;
+    if (event.Query) {
+      n = FindGlyphByBitmap(event.Bitmap, fullWidth);
+    } else if (n >= static_cast<int>(HalfGlyphs.size())) {
+      fullWidth = true;
+      n -= static_cast<int>(HalfGlyphs.size());
+    }
+    const int limit = fullWidth ? 0xFFFF - FirstFullGlyphCode : FirstFullGlyphCode - FirstHalfGlyphCode;
+    const bool known = n >= 0 && n < limit &&
+                       n < static_cast<int>(fullWidth ? FullGlyphs.size() : HalfGlyphs.size());
+    codes.push_back(known ? static_cast<uint16_t>((fullWidth ? FirstFullGlyphCode : FirstHalfGlyphCode) + n) : 0);
+    return;
+  }
+  // A full-width code in this group's byte order.
+  const auto wide = [newCodes](uint8_t lead, uint8_t trail) {
+    return static_cast<uint16_t>(newCodes ? lead << 8 | trail : trail << 8 | lead);
+  };
+  uint8_t lead = 0, trail = 0;
+  if (b < 0x81) {
+    codes.push_back(b);
+    ++position;
+  } else if (position + 1 < text.size()) {
+    lead = b;
+    trail = byte(position + 1);
+    codes.push_back(wide(lead, trail));
+    position += 2;
+  } else {
+    ++position;  // half a character at the end of the text
+    return;
+  }
+  const bool ignoreCase = SystemParam.IgnoreCase != 0, ignoreWidth = SystemParam.IgnoreWidth != 0;
+  if (ignoreCase) {
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) AddUnique(codes, b ^ 0x20);
+    if (lead == 0xA3 && ((trail >= 0xC1 && trail <= 0xDA) || (trail >= 0xE1 && trail <= 0xFA)))
+      AddUnique(codes, wide(lead, trail ^ 0x20));
+  }
+  if (ignoreWidth) {
+    const uint16_t tilde = wide(0xA1, 0xAB);
+    for (size_t i = 0, cased = codes.size(); i < cased; ++i) {
+      const uint16_t code = codes[i];
+      if (code == '~') AddUnique(codes, tilde);
+      if (code == tilde) AddUnique(codes, '~');
+      if (code >= 33 && code <= 127) AddUnique(codes, wide(0xA3, static_cast<uint8_t>(code + 0x80)));
+      const uint8_t codeLead = newCodes ? code >> 8 : code & 0xFF;
+      const uint8_t codeTrail = newCodes ? code & 0xFF : code >> 8;
+      if (code > 0xFF && codeLead == 0xA3 && codeTrail >= 0xA1) AddUnique(codes, codeTrail - 0x80);
+    }
+  }
+}
+
+// ---- Lookup -------------------------------------------------------------------------------------
+
+// What full-text searches of a reader keep between them: the dictionary volumes of each kind,
+// mapped, with their directories, and the matcher's buffers. Dropped with the reader's tables,
+// and a kind's volumes are opened again when the folder or one of them changed.
+struct TFullTextLookups {
+  struct TVolume {
+    TFileMapping Mapping;
+    TDictionaryList Directory;
+    TFileStamp Stamp;
+  };
+  struct TKindVolumes {
+    TFileStamp FolderStamp;
+    std::vector<std::unique_ptr<TVolume>> Volumes;
+  };
+  explicit TFullTextLookups(TDataServer& server) : Matcher(server) {}
+  std::array<std::optional<TKindVolumes>, ItemKindCount> Kinds;
+  TPhraseMatcher Matcher;
+  TSearchResults Term;
+};
+
+namespace {
+
+// Applies the terms to results, each term's matches being those that match(term text, matches)
+// adds.
+template <typename MatchTerm>
+void ApplyTerms(const TStrSearchList& terms, TSearchResults& term, TSearchResults& results,
+                MatchTerm match) {
+  FillSearchResults(1, results);  // (the first term's AND or AND NOT starts from every record)
+  for (const TStrSearch& t : terms) {
+    term.assign(results.size(), TSearchResult{});
+    match(t.Text, term);
+    CombineTerm(t.Operator, term, results);
+  }
+}
+
+bool Unchanged(const std::optional<TFullTextLookups::TKindVolumes>& kind, const std::string& folder) {
+  if (!kind || !(kind->FolderStamp == StampOf(folder))) return false;
+  return std::all_of(kind->Volumes.begin(), kind->Volumes.end(), [](const auto& volume) {
+    return volume->Stamp == StampOf(volume->Mapping.FileName);
+  });
+}
+
+}  // namespace
+
+void TDataServer::SearchDictionaryFile(const std::string& fileName, int item, TArticleState kind,
+                                       const TStrSearchList& terms, TSearchResults& results) {
+  const int32_t count = std::max(GetRecordCount(kind), 0);
+  results.assign(static_cast<size_t>(count), TSearchResult{});
+  TFileMapping mapping;
+  mapping.FileName = fileName;
+  TDictionaryList directory;
+  const bool open = OpenDictionary(*this, mapping, directory);
+  TPhraseMatcher matcher(*this);
+  matcher.Prepare(results.size());
+  TSearchResults term;
+  ApplyTerms(terms, term, results, [&](const std::string& text, TSearchResults& matches) {
+    if (open) matcher.Match(MappedFile(mapping), directory, item, text, matches);
+  });
+}
+
+void TDataServer::SearchItemKind(int item, TArticleState kind, const TStrSearchList& terms,
+                                 TSearchResults& results) {
+  const int32_t count = std::max(GetRecordCount(kind), 0);
+  results.assign(static_cast<size_t>(count), TSearchResult{});
+  if (terms.empty() || kind >= ItemKindCount) return;
+  if (!fullText_) fullText_ = std::make_shared<TFullTextLookups>(*this);
+  TFullTextLookups& lookups = *fullText_;
+  auto& volumes = lookups.Kinds[kind];
+  if (!Unchanged(volumes, Folder)) {
+    // Every dictionary volume of the kind, whatever the case of its name.
+    volumes.emplace();
+    volumes->FolderStamp = StampOf(Folder);
+    const std::string pattern = TemplateToMask(GetFileName(3 * kind + 2));
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(platform::GbkPathToLocal(Folder), error)) {
+      const std::string name = entry.path().filename().string();
+      // The mask is plain ASCII, so a name it matches is the same in GBK.
+      if (entry.is_regular_file(error) && fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0)
+        files.push_back(Folder + name);
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+      auto volume = std::make_unique<TFullTextLookups::TVolume>();
+      volume->Mapping.FileName = file;
+      volume->Stamp = StampOf(file);
+      if (OpenDictionary(*this, volume->Mapping, volume->Directory))
+        volumes->Volumes.push_back(std::move(volume));
+    }
+  }
+  lookups.Matcher.Prepare(results.size());
+  // A term holds for a record when any volume holds it; only then do the operators apply, so
+  // that a negated term never selects a record that one of the volumes holds it for.
+  ApplyTerms(terms, lookups.Term, results, [&](const std::string& text, TSearchResults& matches) {
+    for (const auto& volume : volumes->Volumes)
+      lookups.Matcher.Match(MappedFile(volume->Mapping), volume->Directory, item, text, matches);
+  });
+}

@@ -1,0 +1,280 @@
+// Full-text lookup over hand-built dictionary files: phrases chained by position, blanks as
+// positions, fields kept apart, variants, operators, several volumes, old character codes and
+// damaged files.
+#include "dataaccess/Data2005.h"
+#include "foundation/StructureSettings.h"
+#include "platform/GbkText.h"
+
+#include "support/Group2005Fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using platform::Gbk;
+using namespace fixtures;
+
+namespace {
+
+// The group's bytes of the indexed fields (the golden tag bytes).
+constexpr uint8_t kLeadTitle = 1, kTitle = 2, kPrologue = 4, kBody = 5;
+
+struct TFieldText {
+  uint32_t Record;
+  uint8_t Field;
+  std::string Text;  // GBK
+};
+
+// The postings of plain texts: every character but a blank gets a code, a GBK character and a
+// full-width blank take two positions; a self-made character "\x01n\x01" is 256 + n.
+std::vector<TDicPosting> Postings(const std::vector<TFieldText>& texts, bool newCodes) {
+  std::map<std::pair<uint16_t, uint32_t>, std::map<uint8_t, std::vector<uint16_t>>> places;
+  for (const auto& [record, field, text] : texts) {
+    uint16_t position = 0;
+    for (size_t i = 0; i < text.size();) {
+      const auto b = static_cast<uint8_t>(text[i]);
+      if (b == 1) {
+        const size_t end = text.find('\x01', i + 1);
+        places[{uint16_t(256 + std::stoi(text.substr(i + 1, end - i - 1))), record}][field].push_back(position);
+        position += 1;
+        i = end + 1;
+      } else if (b >= 0x81) {
+        const auto trail = static_cast<uint8_t>(text[i + 1]);
+        if (!(b == 0xA1 && trail == 0xA1))
+          places[{uint16_t(newCodes ? b << 8 | trail : trail << 8 | b), record}][field].push_back(position);
+        position += 2;
+        i += 2;
+      } else {
+        if (b != ' ') places[{b, record}][field].push_back(position);
+        position += 1;
+        i += 1;
+      }
+    }
+  }
+  std::vector<TDicPosting> postings;
+  for (const auto& [key, fields] : places) {
+    TDicPosting posting{key.first, key.second, {}};
+    for (const auto& [field, positions] : fields) posting.Segments.push_back({field, 0, positions});
+    postings.push_back(posting);
+  }
+  return postings;
+}
+
+// "record:count" of every selected entry.
+std::string Selected(const TSearchResults& results) {
+  std::string text;
+  for (size_t i = 0; i < results.size(); ++i)
+    if (results[i].Selected)
+      text += (text.empty() ? "" : ",") + std::to_string(i) + ":" + std::to_string(results[i].Count);
+  return text;
+}
+
+TStrSearchList Terms(const std::vector<std::pair<uint8_t, std::string>>& terms) {
+  TStrSearchList list;
+  for (const auto& [op, text] : terms) list.push_back(TStrSearch{op, text, 0, 0});
+  return list;
+}
+
+// A group of `records` articles whose dictionary volumes are written from texts.
+class DictionaryGroup : public testing::Test {
+ protected:
+  void TearDown() override {
+    SystemParam.IgnoreCase = 0;
+    SystemParam.IgnoreWidth = 0;
+  }
+
+  void Write(int minor, int records, const std::vector<std::vector<TFieldText>>& volumes) {
+    TGroup2005Builder group(minor, kGoldenGroupId);
+    group.SettingsLine = std::string(25, ',');
+    group.TagBytes = GoldenTagBytes(minor);
+    group.HalfGlyphs = {std::string(16, '\x11'), std::string(16, '\x22')};
+    group.FullGlyphs = {std::string(32, '\x33')};
+    for (int n = 0; n < records; ++n) {
+      TBytes record;
+      record.Zeros(40);
+      group.AddRecord(0, record);
+    }
+    group.WriteTo(folder_);
+    for (size_t v = 0; v < volumes.size(); ++v)
+      folder_.Write("ARTI00" + std::to_string(v) + ".DIC",
+                    DictionaryFile(group.Header(), Postings(volumes[v], minor >= 8)).Data());
+    reader_.Open(folder_.Path());
+  }
+
+  std::string Search(int item, const TStrSearchList& terms) {
+    TSearchResults results;
+    reader_.SearchItemKind(item, asArticle, terms, results);
+    EXPECT_EQ(results.size(), size_t(reader_.GetRecordCount(asArticle)));
+    return Selected(results);
+  }
+
+  TScratchFolder folder_;
+  TData2005 reader_;
+};
+
+const std::vector<TFieldText> kTexts = {
+    {0, kTitle, Gbk("AB中文")},
+    {0, kBody, Gbk("中文报纸 abc")},
+    {1, kTitle, Gbk("报纸")},
+    {1, kBody, "ab x y"},
+    {2, kBody, Gbk("中 文 中　文")},
+    {2, kPrologue, Gbk("中文")},
+    {3, kLeadTitle, Gbk("中")},
+    {3, kBody, Gbk("文ＡＢ")},
+};
+
+}  // namespace
+
+TEST_F(DictionaryGroup, PhrasesChainByPosition) {
+  Write(13, 5, {kTexts});
+  const struct {
+    int item;
+    std::vector<std::pair<uint8_t, std::string>> terms;
+    bool ignoreCase, ignoreWidth;
+    const char* selected;
+  } cases[] = {
+      {0, {{0, Gbk("中文")}}, false, false, "0:1,2:1"},
+      {13, {{0, Gbk("中文")}}, false, false, "0:1"},
+      {38, {{0, Gbk("中文")}}, false, false, "0:2,2:1"},  // the lead title's 中 and the body's 文 stay apart
+      {0, {{0, Gbk("中 文")}}, false, false, "2:1"},      // a blank is one position
+      {0, {{0, Gbk("中　文")}}, false, false, "2:1"},     // a full-width blank two
+      {0, {{0, Gbk(" 中文 ")}}, false, false, "0:1,2:1"},
+      {0, {{0, Gbk("中纸")}}, false, false, ""},
+      {0, {{0, Gbk("中鱼")}}, false, false, ""},          // a second character no text has
+      {0, {{0, Gbk("鱼")}}, false, false, ""},
+      {13, {{0, "AB"}}, false, false, "0:1"},
+      {13, {{0, "ab"}}, false, false, ""},
+      {13, {{0, "ab"}}, true, false, "0:1"},
+      {0, {{0, "ab"}}, false, false, "0:1,1:1"},
+      {0, {{0, "AB"}}, false, true, "3:1"},
+      {0, {{0, "AB"}}, false, false, ""},
+      {0, {{0, Gbk("中文")}, {3, Gbk("报纸")}}, false, false, "2:1"},
+      {0, {{3, Gbk("报纸")}}, false, false, "1:0,2:0,3:0,4:0"},
+      {0, {{0, Gbk("报纸")}, {1, "abc"}}, false, false, "0:2"},
+      {0, {{0, Gbk("报纸")}, {2, "ab"}}, false, false, "1:1"},
+      {12, {{0, Gbk("中")}}, false, false, "3:1"},
+      {14, {{0, Gbk("中")}}, false, false, ""},
+      {16, {{0, Gbk("中")}}, false, false, ""},           // an item without text fields
+  };
+  for (const auto& c : cases) {
+    SystemParam.IgnoreCase = c.ignoreCase;
+    SystemParam.IgnoreWidth = c.ignoreWidth;
+    EXPECT_EQ(Search(c.item, Terms(c.terms)), c.selected) << "item " << c.item << ": " << c.terms[0].second;
+  }
+}
+
+TEST_F(DictionaryGroup, NegatedTermHoldsOverTheUnionOfVolumes) {
+  // X stands in record 0 of the first volume and record 3 of the second; each volume indexes
+  // only its own records.
+  Write(13, 5, {{{0, kBody, "X"}, {1, kBody, "Y"}}, {{2, kBody, "Y"}, {3, kBody, "XY"}}, {{4, kBody, "Y"}}});
+  EXPECT_EQ(Search(0, Terms({{0, "X"}})), "0:1,3:1");
+  EXPECT_EQ(Search(0, Terms({{0, "Y"}})), "1:1,2:1,3:1,4:1");
+  EXPECT_EQ(Search(0, Terms({{3, "X"}})), "1:0,2:0,4:0");
+  EXPECT_EQ(Search(0, Terms({{0, "Y"}, {3, "X"}})), "1:1,2:1,4:1");
+  // One file alone combines its own terms.
+  TSearchResults results;
+  reader_.SearchDictionaryFile(folder_.Path() + "ARTI001.DIC", 0, asArticle, Terms({{0, "Y"}, {3, "X"}}), results);
+  EXPECT_EQ(Selected(results), "2:1");
+}
+
+TEST_F(DictionaryGroup, SelfMadeCharactersFromMinorVersionEight) {
+  const std::string glyph = "\x01\x10" "5\x10" + std::string(16, '2') + std::string(16, '2') + "\x10";
+  const std::vector<TFieldText> texts = {{0, kBody, Gbk("中") + "\x01" "1\x01" + Gbk("文")}, {1, kBody, Gbk("中文")}};
+  Write(13, 2, {texts});
+  EXPECT_EQ(Search(0, Terms({{0, Gbk("中") + glyph + Gbk("文")}})), "0:1");  // found by its bitmap
+  const std::string unknown = "\x01\x10" "0\x10" + std::string(32, '9') + "\x10";
+  EXPECT_EQ(Search(0, Terms({{0, Gbk("中") + unknown + Gbk("文")}})), "");
+
+  // Before minor version 8 a self-made character has no code and takes no place.
+  reader_.Clear(true);
+  Write(7, 2, {{{0, kBody, Gbk("中文")}, {1, kBody, Gbk("文中")}}});
+  EXPECT_EQ(Search(0, Terms({{0, Gbk("中文")}})), "0:1");
+  EXPECT_EQ(Search(0, Terms({{0, Gbk("中") + glyph + Gbk("文")}})), "0:1");
+}
+
+TEST_F(DictionaryGroup, DamagedFilesGiveWhatTheyHold) {
+  Write(13, 3, {{{0, kBody, "ab"}, {2, kBody, "ab"}}});
+  const std::string good = folder_.Read("ARTI000.DIC");
+  auto withU32 = [&](size_t at, uint32_t value) {
+    std::string bytes = good;
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+    return bytes;
+  };
+  const size_t firstPosting = 18 + 2 * 10;  // codes 'a' and 'b'
+  const struct {
+    std::string bytes;
+    const char* selected;
+  } cases[] = {
+      {good, "0:1,2:1"},
+      {good.substr(0, 17), ""},                           // no directory
+      {good.substr(0, 30), ""},                           // directory cut short
+      {withU32(20, 0xFFFFFF00), ""},                      // a block far beyond the file
+      {withU32(24, 0x7FFFFFFF), ""},                      // a block running past the end
+      {withU32(firstPosting, 7), "2:1"},                  // a record the kind does not have
+      {withU32(34, 2 * 12 - 3), "0:1"},                   // b's block ends inside its second posting
+  };
+  for (const auto& c : cases) {
+    folder_.Write("ARTI000.DIC", c.bytes);
+    // Rewritten within one tick of the file system's clock and at the same size, a file would
+    // look unchanged to the reader that keeps it open.
+    reader_.Clear(true);
+    reader_.Open(folder_.Path());
+    EXPECT_EQ(Search(0, Terms({{0, "ab"}})), c.selected) << c.bytes.size();
+  }
+}
+
+TEST_F(DictionaryGroup, SegmentsCarryTheFixedFieldCodes) {
+  Write(13, 1, {});
+  fixtures::TBytes posting;
+  posting.U32(9).U16(4);
+  posting.U8(kTitle).U8(0).U16(1).U16(3);
+  posting.U8(kBody).U8(1).U16(2).U16(4).U16(5);
+  posting.U8(0x30).U8(0).U16(0);
+  posting.U8(kLeadTitle).U8(0).U16(1).U16(7);
+  const std::string& bytes = posting.Data();
+  std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  size_t position = 0;
+  TDictionarySegments segments;
+  ASSERT_TRUE(reader_.DecodeSegments(view, position, segments));
+  EXPECT_EQ(position, bytes.size());
+  ASSERT_EQ(segments.size(), 4u);
+  EXPECT_EQ(segments[0].FieldCode, TagTable[6].Code);
+  EXPECT_EQ(segments[1].FieldCode, TagTable[33].Code);
+  EXPECT_EQ(segments[1].HighByte, 1);
+  EXPECT_EQ(segments[1].Positions, (std::vector<uint16_t>{4, 5}));
+  EXPECT_EQ(segments[2].FieldCode, TagTable[35].Code);  // a byte of no text field
+  EXPECT_EQ(segments[3].FieldCode, TagTable[5].Code);
+
+  TSearchData data;
+  position = 0;
+  ASSERT_TRUE(reader_.DecodePostings(13, view, position, data));
+  EXPECT_EQ(data.RecordNumber, 9u);
+  EXPECT_EQ(data.Positions, (std::vector<uint32_t>{2u << 24 | 3, 1u << 24 | 7}));
+  position = 0;
+  EXPECT_FALSE(reader_.DecodePostings(0, view.first(bytes.size() - 1), position, data));
+  EXPECT_EQ(data.Positions, (std::vector<uint32_t>{5u << 24 | 1u << 16 | 4, 5u << 24 | 1u << 16 | 5}));
+}
+
+TEST(DictionarySegments, StaySortedByFieldThenHighByte) {
+  const struct {
+    std::vector<std::pair<uint8_t, uint8_t>> before;
+    uint8_t field, high;
+    int index;
+  } cases[] = {
+      {{{5, 1}, {6, 0}}, 5, 0, 0},
+      {{{5, 1}, {6, 0}}, 5, 1, 0},
+      {{{5, 1}, {6, 0}}, 5, 2, 1},
+      {{{5, 1}, {6, 0}}, 7, 0, 2},
+      {{}, 1, 1, 0},
+  };
+  for (const auto& c : cases) {
+    TDictionarySegments segments;
+    for (const auto& [field, high] : c.before) segments.push_back({field, high, {1}});
+    EXPECT_EQ(AddSegmentPosition(c.field, c.high, 9, segments), c.index);
+    EXPECT_EQ(segments[size_t(c.index)].FieldCode, c.field);
+    EXPECT_EQ(segments[size_t(c.index)].Positions.back(), 9);
+    EXPECT_TRUE(std::is_sorted(segments.begin(), segments.end(), [](const auto& a, const auto& b) {
+      return std::pair(a.FieldCode, a.HighByte) < std::pair(b.FieldCode, b.HighByte);
+    }));
+  }
+}
