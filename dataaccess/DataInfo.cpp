@@ -229,3 +229,100 @@ TDataGroupListRecord DataGroupListRecord(const TDataGroupList& list) {
 bool SaveInstalledGroups(const std::string& iniFileName) {
   return SaveDataGroupList(iniFileName, DataGroupListRecord(InstalledGroups));
 }
+
+// ---- Work lists of export and conversion jobs ---------------------------------------------------
+
+namespace {
+
+// The articles and page images an item of `kind` brings with it.
+struct TLinkedItems {
+  TIntegerList Articles;
+  TIntegerList Formats;
+};
+
+bool LoadLinkedItems(TDataServer& reader, TArticleState kind, int32_t n, TLinkedItems& linked) {
+  auto addArticle = [&](int32_t article) {
+    if (article >= 0) linked.Articles.push_back(article);
+  };
+  switch (kind) {
+    case asArticle: {
+      TArticleIndex index;
+      if (!reader.LoadArticleFields(n, &index, nullptr)) return false;
+      linked.Formats = index.RelatedFormats;
+      return true;
+    }
+    case asPicture: {
+      TPictureIndex index;
+      if (!reader.LoadPictureFields(n, &index, nullptr, nullptr)) return false;
+      addArticle(index.RelatedArticle);
+      linked.Formats = index.RelatedFormats;
+      return true;
+    }
+    case asTable: {
+      TTableIndex index;
+      if (!reader.LoadTableFields(n, &index, nullptr, nullptr)) return false;
+      addArticle(index.RelatedArticle);
+      linked.Formats = index.RelatedFormats;
+      return true;
+    }
+    case asAdvert: {
+      TAdvertIndex index;
+      if (!reader.LoadAdvertFields(n, &index, nullptr)) return false;
+      addArticle(index.RelatedArticle);
+      linked.Formats = index.RelatedFormats;
+      return true;
+    }
+    case asFormat: {
+      TFormatIndex index;
+      if (!reader.LoadFormatFields(n, &index, nullptr)) return false;
+      linked.Articles = index.RelatedArticles;
+      return true;
+    }
+  }
+  return false;
+}
+
+void AddLinked(const TIntegerList& numbers, TIntegerList& list, int32_t& total) {
+  int32_t position = 0;
+  for (int32_t number : numbers)
+    if (InsertSortedUnique(list, number, position)) ++total;
+}
+
+TIntegerList Sequence(int32_t count) {
+  TIntegerList numbers(static_cast<size_t>(std::max(count, 0)));
+  for (int32_t i = 0; i < count; ++i) numbers[static_cast<size_t>(i)] = i;
+  return numbers;
+}
+
+}  // namespace
+
+void CollectExportItems(TExportSource mode, TArticleState kind, const TIntegerList& groupIds,
+                        const TExportRowsFiller& fill, TItemIndexList& items) {
+  ClearItemIndexList(items);
+  if (mode == esWholeGroups) {
+    for (int32_t id : groupIds) {
+      SetCurrentGroup(id);
+      TDataServer* reader = CurrentDataServer();
+      TItemIndex entry;
+      entry.GroupId = id;
+      if (reader != nullptr && reader->GetGroupHeader().GroupId == id) {
+        entry.Kinds[asArticle] = Sequence(reader->GetRecordCount(asArticle));
+        entry.Kinds[asFormat] = Sequence(reader->GetRecordCount(asFormat));
+      }
+      AddItemIndex(items, id, &entry);
+    }
+    return;
+  }
+  if (fill) fill(mode == esCheckedRows, items);
+  for (TItemIndex& entry : items.Items) {
+    if (!SetCurrentGroup(entry.GroupId)) continue;
+    TDataServer* reader = CurrentDataServer();
+    const TIntegerList requested = entry.Kinds[kind];
+    for (int32_t n : requested) {
+      TLinkedItems linked;
+      if (!LoadLinkedItems(*reader, kind, n, linked)) continue;
+      AddLinked(linked.Articles, entry.Kinds[asArticle], items.Totals[asArticle]);
+      AddLinked(linked.Formats, entry.Kinds[asFormat], items.Totals[asFormat]);
+    }
+  }
+}

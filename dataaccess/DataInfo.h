@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,22 @@ bool SetCurrentGroup(int32_t groupId);
 
 // The calling thread's current reader; nullptr before its first switch.
 TDataServer* CurrentDataServer();
+
+// ---- Work lists of export and conversion jobs ---------------------------------------------------
+
+// Where an export job takes its items from: the chosen groups whole, every row of the main window's
+// list, or its checked rows only.
+enum TExportSource : uint8_t { esWholeGroups = 0, esAllRows = 1, esCheckedRows = 2 };
+// Puts the item numbers of the main window's list rows (only the checked ones when asked) into
+// items, one group entry per data group.
+using TExportRowsFiller = std::function<void(bool checkedOnly, TItemIndexList& items)>;
+
+// The items an export or conversion job works on. Whole groups: one entry per id, in order, with
+// every article record and every page image of the group. List rows: the items that fill gives,
+// and with them, sorted and without repeats, the page images that their articles lie on and the
+// articles of pictures, tables, adverts and pages; the totals count each added item once.
+void CollectExportItems(TExportSource mode, TArticleState kind, const TIntegerList& groupIds,
+                        const TExportRowsFiller& fill, TItemIndexList& items);
 
 // ---- Checking a folder --------------------------------------------------------------------------
 
