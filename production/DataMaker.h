@@ -205,6 +205,9 @@ private:
   void AttachToNode(TIndexTreeNode* node, const TArticleList& items);
   void MatchCategoryPath(int item, const std::string& text, const TArticleList& items);
   void AddDatePath(int item, int32_t date, const TArticleList& items, const TIntegerList* columnIds);
+  // The related items and values that pictures and tables both carry.
+  template <typename TPictureOrTable>
+  void AddPictureOrTableValues(TPictureOrTable& index, TArticleList& items);
   void AppendRecord(TArticleState kind, int32_t wordCount, int32_t area);
 
   // Item blocks (DataMakerBlocks.cpp).

@@ -468,20 +468,13 @@ bool TDataMaker::AddArticle(TArticleIndex& index, const TTitleSections& titles,
   return ok;
 }
 
-bool TDataMaker::AddPicture(TPictureIndex& index, const TTitleSections& titles,
-                            TSectionList& description, TTableImageList& tables, TByteList& picture,
-                            TByteList& thumbnail) {
-  TInputsGuard inputs({&description}, &tables, {&picture, &thumbnail});
-  if (!(Kinds & KindBit(asPicture))) return true;
-  if (!BeginItem(asPicture)) return false;
-  TArticleList items;
-  items[asPicture].push_back(RecordCounts[asPicture]);
+template <typename TPictureOrTable>
+void TDataMaker::AddPictureOrTableValues(TPictureOrTable& index, TArticleList& items) {
   AddRelated(items[asArticle], index.RelatedArticle);
   AddRelated(items[asAdvert], index.RelatedAdvert);
   AddRelated(items[asPicture], index.RelatedPictures);
   AddRelated(items[asTable], index.RelatedTables);
   AddRelated(items[asFormat], index.RelatedFormats);
-  AddValue(kSeCai, index.SeCai, items);
   AddValue(kQiHao, index.QiHao, items);
   AddValue(kZQiHao, index.ZQiHao, items);
   AddValue(kTiaoHao, index.TiaoHao, items);
@@ -496,6 +489,18 @@ bool TDataMaker::AddPicture(TPictureIndex& index, const TTitleSections& titles,
   AddDatePath(kRiQi, index.RiQi, items, &index.LanMu);
   AddDatePath(kFaBu, index.FaBu, items, nullptr);
   AddDatePath(kShiShi, index.ShiShi, items, nullptr);
+}
+
+bool TDataMaker::AddPicture(TPictureIndex& index, const TTitleSections& titles,
+                            TSectionList& description, TTableImageList& tables, TByteList& picture,
+                            TByteList& thumbnail) {
+  TInputsGuard inputs({&description}, &tables, {&picture, &thumbnail});
+  if (!(Kinds & KindBit(asPicture))) return true;
+  if (!BeginItem(asPicture)) return false;
+  TArticleList items;
+  items[asPicture].push_back(RecordCounts[asPicture]);
+  AddPictureOrTableValues(index, items);
+  AddValue(kSeCai, index.SeCai, items);
 
   TBlockEntry data{-1, 0}, thumb{-1, 0}, summary{-1, 0};
   bool ok = true;
@@ -539,25 +544,7 @@ bool TDataMaker::AddTable(TTableIndex& index, const TTitleSections& titles, TSec
   if (!BeginItem(asTable)) return false;
   TArticleList items;
   items[asTable].push_back(RecordCounts[asTable]);
-  AddRelated(items[asArticle], index.RelatedArticle);
-  AddRelated(items[asAdvert], index.RelatedAdvert);
-  AddRelated(items[asPicture], index.RelatedPictures);
-  AddRelated(items[asTable], index.RelatedTables);
-  AddRelated(items[asFormat], index.RelatedFormats);
-  AddValue(kQiHao, index.QiHao, items);
-  AddValue(kZQiHao, index.ZQiHao, items);
-  AddValue(kTiaoHao, index.TiaoHao, items);
-  for (const auto& [item, ids] :
-       {std::pair{kBanHao, &index.BanHao}, {kLanMu, &index.LanMu}, {kBanMing, &index.BanMing},
-        {kZhuanTi, &index.ZhuanTi}, {kZhuanKan, &index.ZhuanKan}, {kRenWu, &index.RenWu},
-        {kJiGou, &index.JiGou}, {kZuoZhe, &index.ZuoZhe}, {kBianJi, &index.BianJi},
-        {kLaiYuan, &index.LaiYuan}})
-    AddValues(item, *ids, items);
-  if (!index.DiQu.empty()) MatchCategoryPath(kDiQu, index.DiQu, items);
-  if (!index.FenLei.empty()) MatchCategoryPath(kFenLei, index.FenLei, items);
-  AddDatePath(kRiQi, index.RiQi, items, &index.LanMu);
-  AddDatePath(kFaBu, index.FaBu, items, nullptr);
-  AddDatePath(kShiShi, index.ShiShi, items, nullptr);
+  AddPictureOrTableValues(index, items);
 
   TBlockEntry data{-1, 0}, thumb{-1, 0}, summary{-1, 0};
   bool ok = true;
