@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -126,4 +127,12 @@ void PhraseLookup(benchmark::State& state) {
 
 BENCHMARK(PhraseLookup)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// Writing the sample archive draws tables and glyphs, which needs the application's fonts.
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
