@@ -115,7 +115,7 @@ QSize GetAverageCharSize(const QFont& font) {
 
 TfrmMessageDialog::TfrmMessageDialog(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("frmMessageDialog"));
-  // The skin form of the original stays on top.
+  // A message box stays above the program's other windows.
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::WindowStaysOnTopHint);
   setModal(true);

@@ -111,5 +111,5 @@ using TMessageResponder = std::function<int(TMessageBoxRecord& box)>;
 TMessageResponder SetMessageResponder(TMessageResponder responder);
 
 // The Help button opens the help context given to the box through this handler, which the help
-// window installs (subsystem 4); without one the button does nothing.
+// window installs; without one the button does nothing.
 void SetMessageHelpHandler(std::function<void(int helpContext)> handler);

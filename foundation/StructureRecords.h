@@ -1,7 +1,7 @@
 #pragma once
 // The in-memory records of one item: the section list that holds an item's laid-out content, the
-// three content sections, and the five per-kind index records with their metadata. The readers
-// (subsystem 2) fill them, the renderers (subsystem 3) measure and draw them.
+// three content sections, and the five per-kind index records with their metadata. The data-group
+// readers fill them, the renderers measure and draw them.
 //
 // A section list owns its records and their temporary files in the work folder, and is freed only
 // by ClearSectionList; an index record or list is emptied only by its Clear... routine.

@@ -169,7 +169,7 @@ bool CompareObjectValuesDesc(const TTextValue& a, const TTextValue& b);
 bool CompareTextDesc(const TTextValue& a, const TTextValue& b);
 
 // ---- Files --------------------------------------------------------------------------------------
-// Masks use "*" and "?" (fnmatch, without regard to case); as on the original system a mask ending
+// Masks use "*" and "?" (fnmatch, without regard to case); as with the masks users know, a mask ending
 // in ".*" also matches a name without an extension, so "*.*" matches every name.
 
 // Deletes every file in folder matching mask. With recursive set it also descends into every
@@ -183,7 +183,7 @@ void DeleteFiles(const std::string& folder, const std::string& mask, bool recurs
 // deletes nothing. Not recursive; failures are ignored. (Used for the work files of a section.)
 void DeleteFilesWithStem(const std::string& folder, const std::string& stem);
 
-// File attribute bits of the original system. Only faReadOnly has a meaning here.
+// File attribute bits as stored in the program's records. Only faReadOnly has a meaning here.
 inline constexpr uint32_t faReadOnly = 0x01;
 inline constexpr uint32_t faHidden = 0x02;
 inline constexpr uint32_t faSysFile = 0x04;

@@ -1,7 +1,7 @@
 #pragma once
 // The response side of the local HTTP/1.0 server (unit WebServer): what the handler fills in, and
-// SendResponse, which writes it to the connection with the exact status line and header order of
-// the original server.
+// SendResponse, which writes it to the connection with the exact status line and header order that
+// browsers and the program's own page links expect.
 
 #include <QIODevice>
 #include <cstddef>

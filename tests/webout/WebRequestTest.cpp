@@ -33,7 +33,7 @@ const RequestLineCase kRequestLines[] = {
     // Without a "/" the backward search stops at the first character, which ends the path.
     {"GET abc HTTP/1.0", "GET", "HTTP/1.0", "a", "BC", "", {}},
     {"GETONLY", "", "", "G", "ETONLY", "", {}},
-    // The version is the 8 characters from the first "HTTP" (R22).
+    // The version is the 8 characters from the first "HTTP".
     {"GET /HTTPDOC HTTP/1.0", "GET", "HTTPDOC ", "/", "DEFAULT", "", {}},
     {"GET /a?x=1&&y=2& HTTP/1.0", "GET", "HTTP/1.0", "/", "A", "x=1&&y=2&", {"x=1", "y=2"}},
     {"GET /  spaced  HTTP/1.0", "GET", "HTTP/1.0", "/", "SPACED", "", {}},
