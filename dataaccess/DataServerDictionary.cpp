@@ -471,7 +471,7 @@ void TDataServer::CodeCharacter(const std::string& text, size_t& position, TWord
     return static_cast<uint16_t>(newCodes ? lead << 8 | trail : trail << 8 | lead);
   };
   uint8_t lead = 0, trail = 0;
-  if (b < 0x81) {
+  if (!IsLeadByte(char(b))) {
     codes.push_back(b);
     ++position;
   } else if (position + 1 < text.size()) {
@@ -485,7 +485,7 @@ void TDataServer::CodeCharacter(const std::string& text, size_t& position, TWord
   }
   const bool ignoreCase = SystemParam.IgnoreCase != 0, ignoreWidth = SystemParam.IgnoreWidth != 0;
   if (ignoreCase) {
-    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) AddUnique(codes, b ^ 0x20);
+    if (IsAsciiLetter(char(b))) AddUnique(codes, b ^ 0x20);
     if (lead == 0xA3 && ((trail >= 0xC1 && trail <= 0xDA) || (trail >= 0xE1 && trail <= 0xFA)))
       AddUnique(codes, wide(lead, trail ^ 0x20));
   }

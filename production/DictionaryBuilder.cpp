@@ -2,6 +2,7 @@
 
 #include "dataaccess/MarkupText.h"
 #include "foundation/MyStreams.h"
+#include "foundation/Tools.h"
 
 #include <algorithm>
 #include <cstring>
@@ -93,7 +94,7 @@ void IndexText(TDictionary& dictionary, std::string_view text, uint32_t& positio
     if (event.Kind != TMarkupEventKind::Text) continue;
     for (size_t i = size_t(event.Start); i < size_t(event.End);) {
       const uint8_t b = uint8_t(text[i]);
-      if (b >= 0x81 && i + 1 < size_t(event.End)) {
+      if (GbkCharLength(text, i, size_t(event.End)) == 2) {
         const uint8_t trail = uint8_t(text[i + 1]);
         if (!(b == 0xA1 && trail == 0xA1)) {
           const uint16_t code =
