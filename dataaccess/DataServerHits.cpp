@@ -435,7 +435,8 @@ class TContentMarker {
     if (folder.empty() || region.FileName.size() <= region.Extension.size() ||
         !SameTextNoCase(region.Extension, ".pdf"))
       return;
-    const std::string stem = region.FileName.substr(0, region.FileName.size() - region.Extension.size());
+    const std::string stem =
+        region.FileName.substr(0, region.FileName.size() - region.Extension.size());
     server_.WriteTextHighlightFile(AddPathDelimiter(folder) + stem, ids_, search_, region.Text);
   }
 
