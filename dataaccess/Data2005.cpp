@@ -1,9 +1,13 @@
 #include "dataaccess/Data2005.h"
 
 #include "dataaccess/Data2005Format.h"
+#include "foundation/StructureSettings.h"
+#include "foundation/Tools.h"
+#include "platform/GbkText.h"
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace fmt = data2005;
 
@@ -569,4 +573,28 @@ bool TData2005::ReadChainedFile(TArticleState kind, int32_t n, int32_t offset, i
                                 const std::string& fileName) {
   if (kind >= ItemKindCount || !ReadRecord(kind, n) || !OpenVolume(kind)) return false;
   return WriteChainedFile(*files_[kind].Volume, offset, count, fileName);
+}
+
+void TData2005::ExportFormatFile(int32_t n, TSearchList* search, const std::string& fileName,
+                                 std::string& name) {
+  std::string folder, stem;
+  SplitGbkPath(fileName, folder, stem);
+  if (folder.empty()) folder = SystemParam.WorkDir;
+  TDataServer::ExportFormatFile(n, search, fileName, name);
+  if (folder.empty()) {
+    name.clear();  // no work folder to write into
+    return;
+  }
+  const std::string path = AddPathDelimiter(folder) + name;
+  std::error_code error;
+  if (std::filesystem::exists(platform::GbkPathToLocal(path + ".PDF"), error)) return;
+  TFormatIndex page;
+  namespace at = fmt::format;
+  if (!ReadFormatIndex(n, page) || !OpenVolume(asFormat) ||
+      !WriteChainedFile(*files_[asFormat].Volume, I32At(files_[asFormat].Record, at::kPageFileOffset),
+                        I32At(files_[asFormat].Record, at::kPageFileBlocks), path + ".PDF")) {
+    name.clear();
+    return;
+  }
+  if (EditionFeatures.Contains(HighlightFileFeature)) WriteHighlightFile(path, page, search);
 }

@@ -55,6 +55,8 @@ class TData2005 : public TDataServer {
   bool LoadLinkContent(int32_t link, TSectionList& sections) override;
   bool GetThumbnail(TArticleState kind, int32_t n, QImage& graphic) override;
   bool GetThumbnailData(TArticleState kind, int32_t n, TByteList& data) override;
+  void ExportFormatFile(int32_t n, TSearchList* search, const std::string& fileName,
+                        std::string& name) override;
   bool LoadAdvertContent(int32_t n, TContentSections& sections, TIndexTreeNode** catalogue) override;
   bool LoadArticleContent(int32_t n, TContentSections& sections,
                           TIndexTreeNode** catalogue) override;
@@ -63,8 +65,9 @@ class TData2005 : public TDataServer {
   int Minor() const { return Header.MinorVersion; }
 
   // Writes count prefixed blocks that start at offset of the volume of record n of kind, one
-  // after another, into fileName (GBK), replacing it. False, with no file left behind, when the
-  // blocks cannot be read. Page files and region files are stored this way.
+  // after another, into fileName (GBK), replacing it. One block is held at a time, and the file
+  // appears under its name only when whole: False, with no file left behind, when the blocks
+  // cannot be read. Page files and region files are stored this way.
   bool ReadChainedFile(TArticleState kind, int32_t n, int32_t offset, int32_t count,
                        const std::string& fileName);
 

@@ -6,6 +6,8 @@
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
 
+#include <QSaveFile>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -18,19 +20,6 @@ constexpr int kDeepestSectionNesting = 8;
 
 constexpr int64_t kSmallestParagraph = 12;  // f32 width, f32 height, i32 text length
 constexpr int64_t kSmallestSectionItem = 2;  // u8 kind, u8 style
-
-// A stored file name reduced to its last component; empty when nothing usable is left. The name is
-// GBK, whose second bytes may look like a backslash: separators are sought character by character.
-std::string BareFileName(const std::string& stored) {
-  size_t start = 0;
-  for (size_t i = 0; i < stored.size(); i += GbkCharLength(stored, i))
-    if (stored[i] == '/' || stored[i] == '\\') start = i + 1;
-  std::string name = stored.substr(std::min(start, stored.size()));
-  if (name.empty() || name == "." || name == ".." ||
-      name.find_first_of(std::string("*?:\0", 4)) != std::string::npos)
-    return {};
-  return name;
-}
 
 std::string Extension(const std::string& name) {
   const size_t dot = name.find_last_of('.');
@@ -327,16 +316,19 @@ bool TData2005::WriteChainedFile(TStream& volume, int32_t offset, int32_t count,
   if (offset <= 0 || count <= 0 || offset >= volume.Size() ||
       count > (volume.Size() - offset) / kSmallestPrefixedBlock || !volume.SetPosition(offset))
     return false;
-  TBufferStream file;
-  file.Data = std::make_shared<std::vector<uint8_t>>();
+  // Unless committed, the file is dropped, and what was there before stays.
+  QSaveFile file(QString::fromStdString(platform::GbkPathToLocal(fileName)));
+  if (!file.open(QIODevice::WriteOnly)) return false;
   TBufferStream piece;
   try {
     for (int32_t i = 0; i < count; ++i) {
       if (!ReadContentBlock(volume, nullptr, piece)) return false;
-      if (piece.Data) file.Data->insert(file.Data->end(), piece.Data->begin(), piece.Data->end());
+      const auto length = static_cast<qint64>(piece.Size());
+      if (length > 0 && file.write(reinterpret_cast<const char*>(piece.Bytes()), length) != length)
+        return false;
     }
   } catch (const EZLibError&) {
     return false;
   }
-  return file.SaveToFile(fileName, btNone);
+  return file.size() > 0 && file.commit();
 }
