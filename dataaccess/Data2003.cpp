@@ -86,6 +86,7 @@ TFormatReader::TLayout Layout2003() {
   layout.ContentOffsets = {article::kContent, picture::kData, picture::kData, 0, format::kPageFileOffset};
   layout.IntegerParagraphSizes = true;
   layout.CountsLimitLists = true;
+  layout.PageFileMayBeAbsent = true;
   return layout;
 }
 

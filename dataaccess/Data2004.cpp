@@ -116,6 +116,7 @@ TFormatReader::TLayout Layout2004() {
   layout.ContentOffsets = {article::kBody, picture::kData, table::kData, advert::kBody,
                            format::kPageFileOffset};
   layout.CountsLimitLists = true;
+  layout.PageFileMayBeAbsent = true;
   return layout;
 }
 

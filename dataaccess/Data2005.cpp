@@ -2,9 +2,6 @@
 
 #include "dataaccess/Data2005Format.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace fmt = data2005;
 
 namespace {

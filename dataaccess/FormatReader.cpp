@@ -1,11 +1,16 @@
 // Index files, records, content volumes and blocks of the stored formats.
 #include "dataaccess/FormatReader.h"
 
+#include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
+#include "platform/GbkText.h"
+
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 
 TFormatReader::TFormatReader(const TLayout& layout) : layout_(layout) {
   for (int kind = 0; kind < ItemKindCount; ++kind)
@@ -246,16 +251,49 @@ bool TFormatReader::WriteChainedFile(TStream& volume, int32_t offset, int32_t co
   if (offset <= 0 || count <= 0 || offset >= volume.Size() ||
       count > (volume.Size() - offset) / kSmallestPrefixedBlock || !volume.SetPosition(offset))
     return false;
-  TBufferStream file;
-  file.Data = std::make_shared<std::vector<uint8_t>>();
+  // Unless committed, the file is dropped, and what was there before stays.
+  QSaveFile file(QString::fromStdString(platform::GbkPathToLocal(fileName)));
+  if (!file.open(QIODevice::WriteOnly)) return false;
   TBufferStream piece;
   try {
     for (int32_t i = 0; i < count; ++i) {
       if (!ReadContentBlock(volume, nullptr, piece)) return false;
-      if (piece.Data) file.Data->insert(file.Data->end(), piece.Data->begin(), piece.Data->end());
+      const auto length = static_cast<qint64>(piece.Size());
+      if (length > 0 && file.write(reinterpret_cast<const char*>(piece.Bytes()), length) != length)
+        return false;
     }
   } catch (const EZLibError&) {
     return false;
   }
-  return file.SaveToFile(fileName, btNone);
+  return file.size() > 0 && file.commit();
+}
+
+// ---- Page files ---------------------------------------------------------------------------------
+
+void TFormatReader::ExportFormatFile(int32_t n, TSearchList* search, const std::string& fileName,
+                                     std::string& name) {
+  std::string folder, stem;
+  SplitGbkPath(fileName, folder, stem);
+  if (folder.empty()) folder = SystemParam.WorkDir;
+  TDataServer::ExportFormatFile(n, search, fileName, name);
+  if (folder.empty()) {
+    name.clear();  // no work folder to write into
+    return;
+  }
+  const std::string path = AddPathDelimiter(folder) + name;
+  std::error_code error;
+  if (std::filesystem::exists(platform::GbkPathToLocal(path + ".PDF"), error)) return;
+  TFormatIndex page;
+  if (!ReadFormatIndex(n, page) || !ReadRecord(asFormat, n) || !OpenVolume(asFormat)) {
+    name.clear();
+    return;
+  }
+  const TBlockEntry pageFile = RecordEntry(asFormat, layout_.ContentOffsets[asFormat]);
+  const bool absent = pageFile.Size <= 0;  // the block count
+  if (!(absent && layout_.PageFileMayBeAbsent) &&
+      !WriteChainedFile(*files_[asFormat].Volume, pageFile.Offset, pageFile.Size, path + ".PDF")) {
+    name.clear();
+    return;
+  }
+  if (EditionFeatures.Contains(HighlightFileFeature)) WriteHighlightFile(path, page, search);
 }

@@ -41,6 +41,9 @@ class TFormatReader : public TDataServer {
     // A section list's count is a limit: reading stops at the end of the block, and the list holds
     // what was read. Otherwise a count beyond what the block can hold is damage.
     bool CountsLimitLists = false;
+    // A page image whose page file has no blocks is exported as having none (no file, the name
+    // kept); otherwise such a page fails to export.
+    bool PageFileMayBeAbsent = false;
   };
 
   ~TFormatReader() override;
@@ -55,9 +58,15 @@ class TFormatReader : public TDataServer {
   bool LoadIndexTree(int item) override;
   bool LoadNumberArrays(int item) override;
 
+  // The page file of page image n, from the first-block offset and block count at the layout's
+  // content offset of its record (see TDataServer::ExportFormatFile).
+  void ExportFormatFile(int32_t n, TSearchList* search, const std::string& fileName,
+                        std::string& name) override;
+
   // Writes count prefixed blocks that start at offset of the volume of record n of kind, one
-  // after another, into fileName (GBK), replacing it. False, with no file left behind, when the
-  // blocks cannot be read. Page files are stored this way.
+  // after another, into fileName (GBK), replacing it. One block is held at a time, and the file
+  // appears under its name only when whole: False, with no file left behind, when the blocks
+  // cannot be read. Page files and region files are stored this way.
   bool ReadChainedFile(TArticleState kind, int32_t n, int32_t offset, int32_t count,
                        const std::string& fileName);
 

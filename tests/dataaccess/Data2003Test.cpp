@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 using platform::Gbk;
 using namespace fixtures;
 
@@ -280,6 +282,20 @@ TEST_F(Golden2003, PageListsTheArticlesOfItsDateAndNumber) {
   reader_.FileMask = 0x8000 | 0x0001;
   ASSERT_TRUE(reader_.ReadFormatIndex(1, f));
   EXPECT_TRUE(f.RelatedArticles.empty());
+}
+
+TEST_F(Golden2003, PageFileOfTwoBlocks) {
+  TScratchFolder pages;
+  const std::string work = SystemParam.WorkDir;
+  SystemParam.WorkDir = pages.Path();
+  std::string name;
+  reader_.ExportFormatFile(0, nullptr, "", name);
+  EXPECT_EQ(name, "0");
+  EXPECT_EQ(pages.Read("0.PDF"), "%PDF-1.2 page one and its end");
+  reader_.ExportFormatFile(1, nullptr, "", name);  // no blocks: nothing to write
+  EXPECT_EQ(name, "1");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(pages.Path() + "1.PDF")));
+  SystemParam.WorkDir = work;
 }
 
 TEST(Data2003, GroupWithoutTreeFileOpens) {

@@ -1,6 +1,7 @@
 // The 2004 reader against golden groups built byte by byte (tests/support/Group2004Fixture).
 #include "dataaccess/Data2004.h"
 #include "dataaccess/DataInfo.h"
+#include "dataaccess/StartupConfig.h"
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
@@ -361,6 +362,40 @@ TEST_P(Golden2004, NoLinksButtonsOrVariantsOfTheirOwn) {
   reader_.GetCharVariants(text, position, codes);
   ASSERT_EQ(codes.size(), 1u);
   EXPECT_EQ(codes[0], uint8_t(text[1]) << 8 | uint8_t(text[0]));
+}
+
+TEST_P(Golden2004, PageFilesAndTheirHighlightFiles) {
+  const uint8_t style = SystemParam.HighlightStyle;
+  const TBitSet40 features = EditionFeatures;
+  SystemParam.HighlightStyle = 2;
+  EditionFeatures.Include(HighlightFileFeature);
+  TSearchList search;
+  search.Conditions.push_back(TSearchCondition{0, TStrSearchList{TStrSearch{0, Gbk("中文"), 0, 1}}, 0});
+
+  std::string name;
+  reader_.ExportFormatFile(0, &search, "", name);
+  EXPECT_EQ(name, "0");
+  EXPECT_EQ(work_.Read("0.PDF"), "%PDF-1.3 first piece second piece %%EOF");
+  EXPECT_EQ(work_.Read("0.XML"), "<xml>\r\n  <body units=characters>\r\n    <highlight>\r\n"
+                                 "      <loc pg=0 pos=6 len=4>\r\n"
+                                 "    </highlight>\r\n  </body>\r\n</xml>\r\n");
+
+  // A page file that exists already is kept, and nothing is read for it.
+  TScratchFolder pages;
+  pages.Write("p.PDF", "kept");
+  reader_.ExportFormatFile(0, &search, pages.Path() + "p", name);
+  EXPECT_EQ(name, "p");
+  EXPECT_EQ(pages.Read("p.PDF"), "kept");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(pages.Path() + "p.XML")));
+
+  // A page without blocks has no page file: nothing is written, and its name is kept.
+  reader_.ExportFormatFile(1, &search, pages.Path() + "q", name);
+  EXPECT_EQ(name, "q");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(pages.Path() + "q.PDF")));
+  reader_.ExportFormatFile(2, &search, pages.Path() + "r", name);
+  EXPECT_EQ(name, "");  // no such page
+  SystemParam.HighlightStyle = style;
+  EditionFeatures = features;
 }
 
 TEST(Data2004, SwitchingFormatsRecreatesTheReader) {

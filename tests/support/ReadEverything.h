@@ -1,13 +1,20 @@
 #pragma once
 // Asks a data-group reader for everything it can give: every record of every kind (and the
-// numbers just outside), contents, pictures, thumbnails, value lists, trees, quantities, links,
-// notes and buttons. Damage tests and fuzz targets run it over damaged groups.
+// numbers just outside), contents, pictures, thumbnails (stored and made), page files, value
+// lists, trees, quantities, links, notes and buttons. Damage tests and fuzz targets run it over
+// damaged groups.
 
 #include "dataaccess/DataServer.h"
+#include "dataaccess/ThumbnailCache.h"
+#include "foundation/StructureSettings.h"
 
 #include <algorithm>
 
 inline void ReadEverything(TDataServer& reader) {
+  // Damaged groups share one group id: no thumbnail made from another may be taken for theirs.
+  MadeThumbnails().Clear();
+  const uint8_t thumbnailMode = SystemParam.ThumbnailMode;
+  SystemParam.ThumbnailMode = 2;
   for (int kind = 0; kind < ItemKindCount; ++kind) {
     const auto k = TArticleState(kind);
     const int32_t count = reader.GetRecordCount(k);
@@ -49,17 +56,21 @@ inline void ReadEverything(TDataServer& reader) {
           reader.ReadFormatIndex(n, index);
           reader.GetFormatImage(n, image);
           reader.GetFormatData(n, bytes);
+          std::string name;
+          reader.ExportFormatFile(n, nullptr, "", name);
           break;
         }
       }
       reader.HasContent(k, n, true);
       reader.GetThumbnail(k, n, image);
+      reader.MakeThumbnail(k, n, image);
       reader.GetThumbnailData(k, n, bytes);
       FreeTreeNodes(catalogue);
       ClearSectionList(caption);
       for (auto& list : sections) ClearSectionList(list);
     }
   }
+  SystemParam.ThumbnailMode = thumbnailMode;
   for (int item = 1; item <= IndexedItemCount; ++item) {
     reader.GetValueList(item);
     reader.GetIndexTree(item);
