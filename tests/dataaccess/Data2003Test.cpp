@@ -1,5 +1,6 @@
 // The 2003 reader against a golden group built byte by byte (tests/support/Group2003Fixture).
 #include "dataaccess/Data2003.h"
+#include "dataaccess/ThumbnailCache.h"
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
@@ -296,6 +297,20 @@ TEST_F(Golden2003, PageFileOfTwoBlocks) {
   EXPECT_EQ(name, "1");
   EXPECT_FALSE(QFile::exists(QString::fromStdString(pages.Path() + "1.PDF")));
   SystemParam.WorkDir = work;
+}
+
+TEST_F(Golden2003, PicturesWithoutStoredThumbnailsGetOneMade) {
+  const uint8_t mode = SystemParam.ThumbnailMode;
+  SystemParam.ThumbnailMode = 2;
+  MadeThumbnails().Clear();
+  QImage image;
+  ASSERT_TRUE(reader_.MakeThumbnail(asPicture, 1, image));  // from the picture itself
+  EXPECT_EQ(image.size(), QSize(5, 4));
+  ASSERT_TRUE(reader_.MakeThumbnail(asFormat, 0, image));  // the page's stored one
+  EXPECT_EQ(image.size(), QSize(3, 4));
+  EXPECT_FALSE(reader_.MakeThumbnail(asPicture, 3, image));  // a PDF file is no picture
+  SystemParam.ThumbnailMode = mode;
+  MadeThumbnails().Clear();
 }
 
 TEST(Data2003, GroupWithoutTreeFileOpens) {

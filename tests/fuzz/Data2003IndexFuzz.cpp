@@ -1,12 +1,16 @@
 // Feeds arbitrary bytes to the 2003 reader as one kind's index file and the content file (or the
 // volume) its first record names, and reads every record with its property block, content,
-// pictures and thumbnails; pictures and tables share their files, and pages compute their article
-// lists. Input: u8 kind, u32 length n of the index file, n bytes of it, then the content file.
+// pictures, page files and thumbnails (tables drawn by the renderer's painter); pictures and tables
+// share their files, and pages compute their article lists. Input: u8 kind, u32 length n of the
+// index file, n bytes of it, then the content file.
 #include "FuzzGroupFolder.h"
 #include "tests/support/ReadEverything.h"
 
 #include "dataaccess/Data2003.h"
 #include "foundation/Tools.h"
+#include "render/TableThumbnail.h"
+
+#include <QGuiApplication>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +22,15 @@ constexpr size_t kPageVolumeOffset = 2;
 constexpr size_t kPageRecordSize = 42;
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Never destroyed: tearing the application down in the exit handlers crashes inside Qt.
+  new QGuiApplication(*argc, *argv);
+  SetDefaultSystemParam(SystemParam);
+  InstallTableThumbnailPainter();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const TFuzzGroupFolder folder;

@@ -1,12 +1,16 @@
 // Feeds arbitrary bytes to the 2004 reader as one kind's index file and the content file (or the
 // volume) its first record names, and reads every record of the kind with its property block,
-// content, pictures and thumbnails. Input: u8 kind, u32 length n of the index file, n bytes of
-// it, then the content file.
+// content, pictures, page files and thumbnails (also those made from the item: tables are drawn
+// by the renderer's painter). Input: u8 kind, u32 length n of the index file, n bytes of it, then
+// the content file.
 #include "FuzzGroupFolder.h"
 #include "tests/support/ReadEverything.h"
 
 #include "dataaccess/Data2004.h"
 #include "foundation/Tools.h"
+#include "render/TableThumbnail.h"
+
+#include <QGuiApplication>
 
 #include <array>
 #include <cstddef>
@@ -20,6 +24,15 @@ constexpr std::array<size_t, 5> kRecordSizes = {38, 75, 76, 46, 55};
 constexpr size_t kFirstRecord = 24;
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Never destroyed: tearing the application down in the exit handlers crashes inside Qt.
+  new QGuiApplication(*argc, *argv);
+  SetDefaultSystemParam(SystemParam);
+  InstallTableThumbnailPainter();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const TFuzzGroupFolder folder;
