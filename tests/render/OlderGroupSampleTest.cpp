@@ -1,8 +1,8 @@
 // An article of the golden 2004 group drawn as a reader page draws it: its titles, its body
 // paragraphs with a search's hits, its self-made character taken from the group, and its picture.
 // The picture is written to the build folder (render-sample-2004-article.png); a reviewed copy is
-// kept as tests/render/samples/article-2004.png. Glyph shapes change with font versions, so only colours are
-// checked here.
+// kept as tests/render/samples/article-2004.png. Glyph shapes change with font versions, so only
+// colours are checked here.
 #include "dataaccess/DataInfo.h"
 #include "render/DrawText.h"
 
