@@ -158,10 +158,7 @@ void TData2003::Clear(bool forgetFolder) {
 // TREE.IDX: the header, then up to two prefixed blocks, the trees of 日期 and 分类.
 // Each block is entered in the list directory under its item's field number, at the offset just
 // after its size word; the files are opened again when a block is read.
-void TData2003::Open(const std::string& folder) {
-  const std::string previous = Folder;
-  TDataServer::Open(folder);
-  if (Folder != previous) Clear(false);
+void TData2003::ReadListFile() {
   if (directoryRead_) return;
   directoryRead_ = true;
   if (auto list = OpenGroupFile(ListFileName(), 1)) {

@@ -28,7 +28,6 @@ class TData2003 : public TFormatReader {
   // The file that holds the trees of 日期 and 分类.
   static std::string TreeFileName() { return "TREE.IDX"; }
 
-  void Open(const std::string& folder) override;
   bool LoadValueList(int item) override;
   bool LoadIndexTree(int item) override;
   bool LoadNumberArrays(int item) override;
@@ -55,6 +54,7 @@ class TData2003 : public TFormatReader {
                           TIndexTreeNode** catalogue) override;
 
  protected:
+  void ReadListFile() override;
   // Every entry stays in its list; a type this format does not know gives kind 9 without a record.
   bool ReadSectionItem(TStream& stream, TSectionItem& item, bool& kept, TSectionSource& source) override;
 

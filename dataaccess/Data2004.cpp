@@ -154,40 +154,25 @@ const std::vector<uint8_t>& TData2004::TagOrder() {
   return order;
 }
 
-void TData2004::Open(const std::string& folder) {
-  const std::string previous = Folder;
-  TDataServer::Open(folder);
-  if (Folder != previous) Clear(false);
-  if (!listFile_) OpenListFile();
-}
-
 // ---- The list file ------------------------------------------------------------------------------
 
-bool TData2004::OpenListFile() {
+// The settings block (see OpenSettingsBlock): glyph sets; two sections that nothing reads, each
+// an i32 n and n bytes (none when n <= 0); the directory; the settings line (no key widths: a 2004
+// group's compact dates use four digits for the year and two for the month); 62 tag bytes;
+// mark-item strings.
+void TData2004::ReadListFile() {
   TBufferStream block;
-  return OpenSettingsBlock(block) && ReadSettingsBlock(block);
-}
-
-// The settings block: glyph sets; two sections that nothing reads, each an i32 n and n bytes (none
-// when n <= 0); the directory; the settings line (no key widths: a 2004 group's compact dates
-// use four digits for the year and two for the month); 62 tag bytes; mark-item strings.
-bool TData2004::ReadSettingsBlock(TBufferStream& block) {
+  if (listFile_ || !OpenSettingsBlock(block)) return;
   ReadGlyphSets(block);
   for (int skipped = 0; skipped < 2; ++skipped) {
     int32_t size = 0;
     if (!block.ReadI32(size) || size > block.Remaining() ||
         (size > 0 && !block.SetPosition(block.Position() + size))) {
       listFile_.reset();
-      return false;
+      return;
     }
   }
-  if (!ReadListDirectory(block)) return false;
-  std::string line;
-  if (!block.ReadString(line)) return false;
-  ReadSettingsLine(line, false);
-  if (!ReadTagBytes(block, TagOrder())) return false;
-  ReadMarkItems(block);
-  return !ListDirectory.empty();
+  ReadDirectoryAndSettings(block, TagOrder(), false);
 }
 
 // ---- Item records -------------------------------------------------------------------------------

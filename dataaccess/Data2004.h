@@ -27,7 +27,6 @@ class TData2004 : public TFormatReader {
   // The TagTable rows whose tag bytes a 2004 group stores, in stored order.
   static const std::vector<uint8_t>& TagOrder();
 
-  void Open(const std::string& folder) override;
   bool ReadFormatIndex(int32_t n, TFormatIndex& index) override;
   bool ReadAdvertIndex(int32_t n, TAdvertIndex& index, TTitleSections& titles) override;
   bool ReadArticleIndex(int32_t n, TArticleIndex& index, TTitleSections& titles) override;
@@ -47,13 +46,12 @@ class TData2004 : public TFormatReader {
                           TIndexTreeNode** catalogue) override;
 
  protected:
+  void ReadListFile() override;
   // Every entry stays in its list; a picture placed otherwise than right, centred or left is
   // centred.
   bool ReadSectionItem(TStream& stream, TSectionItem& item, bool& kept, TSectionSource& source) override;
 
  private:
-  bool OpenListFile();
-  bool ReadSettingsBlock(TBufferStream& block);
   // The date of the current record of a kind: u8 month at 0, u8 day at 1, u16 year at yearOffset.
   TPackedDate RecordDate(TArticleState kind, int yearOffset) const;
 };

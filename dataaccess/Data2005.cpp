@@ -35,13 +35,6 @@ std::string TData2005::FileNamePattern(int fileId) {
 
 std::vector<uint8_t> TData2005::GetTagOrder(int minor) { return fmt::TagOrder(minor); }
 
-void TData2005::Open(const std::string& folder) {
-  const std::string previous = Folder;
-  TDataServer::Open(folder);
-  if (Folder != previous) Clear(false);
-  if (!listFile_) OpenListFile();
-}
-
 // ---- Files and records ------------------------------------------------------------------------
 
 std::string TData2005::ContentFileName(TArticleState kind, int32_t volume) const {

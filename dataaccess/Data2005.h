@@ -26,7 +26,6 @@ class TData2005 : public TFormatReader {
 
   bool LoadArticleLinks() override;
   bool LoadButtonInfos() override;
-  void Open(const std::string& folder) override;
   void GetCharVariants(const std::string& text, size_t& position, TWordList& codes) override;
   bool ReadFormatIndex(int32_t n, TFormatIndex& index) override;
   bool ReadAdvertIndex(int32_t n, TAdvertIndex& index, TTitleSections& titles) override;
@@ -56,6 +55,7 @@ class TData2005 : public TFormatReader {
 
 
  protected:
+  void ReadListFile() override;
   std::string ContentFileName(TArticleState kind, int32_t volume) const override;
   // The items every stored format shares, and page-image regions (kind 8). An item that yields
   // nothing to show (a picture or table that cannot be loaded, no lines, a kind without data) is
@@ -63,7 +63,5 @@ class TData2005 : public TFormatReader {
   bool ReadSectionItem(TStream& stream, TSectionItem& item, bool& kept, TSectionSource& source) override;
 
  private:
-  bool OpenListFile();
-  bool ReadSettingsBlock(TBufferStream& block);
   bool ReadRegion(TStream& stream, TFormatSection& region, TSectionSource& source);
 };

@@ -13,24 +13,14 @@ bool ReadEntry(TStream& stream, TBlockEntry& entry) {
 
 }  // namespace
 
-// The settings block lies at the end of the file (see OpenSettingsBlock). A block that cannot be
-// read leaves the file closed, so that the next Open tries again.
-bool TData2005::OpenListFile() {
+// The settings block (see OpenSettingsBlock): glyph sets; i32 directory count and 10-byte
+// entries (u16 key, entry); the settings line; one tag byte per row of the minor version's tag
+// order; mark-item strings.
+void TData2005::ReadListFile() {
   TBufferStream block;
-  return OpenSettingsBlock(block) && ReadSettingsBlock(block);
-}
-
-// The settings block: glyph sets; i32 directory count and 10-byte entries (u16 key, entry); the
-// settings line; one tag byte per row of the minor version's tag order; mark-item strings.
-bool TData2005::ReadSettingsBlock(TBufferStream& block) {
+  if (listFile_ || !OpenSettingsBlock(block)) return;
   ReadGlyphSets(block);
-  if (!ReadListDirectory(block)) return false;
-  std::string line;
-  if (!block.ReadString(line)) return false;
-  ReadSettingsLine(line, true);
-  if (!ReadTagBytes(block, GetTagOrder(Minor()))) return false;
-  ReadMarkItems(block);
-  return !ListDirectory.empty();
+  ReadDirectoryAndSettings(block, GetTagOrder(Minor()), true);
 }
 
 // Link table: i32 count, then per link u8 type and by type: 1 u8 kind, string text (minor 7 on),

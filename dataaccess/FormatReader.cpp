@@ -45,6 +45,13 @@ std::string TFormatReader::ContentFileName(TArticleState kind, int32_t volume) c
   return FormatReplace(GetFileName(ItemKindTable[kind].ContentFileId), {int64_t{volume}}, ' ', '0');
 }
 
+void TFormatReader::Open(const std::string& folder) {
+  const std::string previous = Folder;
+  TDataServer::Open(folder);
+  if (Folder != previous) Clear(false);
+  ReadListFile();
+}
+
 void TFormatReader::Clear(bool forgetFolder) {
   TDataServer::Clear(forgetFolder);
   ResetDateFormats();

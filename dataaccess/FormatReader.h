@@ -48,6 +48,9 @@ class TFormatReader : public TDataServer {
 
   ~TFormatReader() override;
 
+  // Binds the reader to a folder: a folder other than the one open drops every table and file
+  // first. Then the list file is read, unless what it holds is held already.
+  void Open(const std::string& folder) override;
   int32_t GetRecordCount(TArticleState kind) override;
   // Closes every file and forgets every record besides dropping the tables.
   void Clear(bool forgetFolder) override;
@@ -154,21 +157,20 @@ class TFormatReader : public TDataServer {
                         TIndexTreeNode** catalogue);
 
   // ---- The list file -------------------------------------------------------------------------------
+  // Reads what the group's list file holds, unless it is held already.
+  virtual void ReadListFile() = 0;
   // Opens LIST.CNT and reads its settings block: an i32 L at 16, the block of signed size L that
   // ends the file. False, with the file closed, when either cannot be read.
   bool OpenSettingsBlock(TBufferStream& settings);
-  // The directory of the list file: i32 count, count x (u16 key, i32 offset, i32 signed size).
-  // Without a sound directory nothing can be located: the list file is closed (the next Open tries
-  // again). False when the count or an entry cannot be read.
-  bool ReadListDirectory(TBufferStream& settings);
-  // The settings line: 25 prefix marks (A..Y), then, while text remains, the number-key width, the
-  // year, month and day formats, the page unit and, with keyWidths, the year-key and month-key
-  // widths. A value that does not fit its field is ignored.
-  void ReadSettingsLine(const std::string& line, bool keyWidths);
-  // One tag byte per TagTable row of the order given.
-  bool ReadTagBytes(TBufferStream& settings, const std::vector<uint8_t>& rows);
-  // Mark-item strings up to the end of the block.
-  void ReadMarkItems(TBufferStream& settings);
+  // What a settings block holds from the directory on: the directory (i32 count, count x (u16
+  // key, i32 offset, i32 signed size)), the settings line, one tag byte per TagTable row of
+  // tagRows, and mark-item strings up to the end. The settings line holds 25 prefix marks (A..Y),
+  // then, while text remains, the number-key width, the year, month and day formats, the page unit
+  // and, with keyWidths, the year-key and month-key widths; a value that does not fit its field is
+  // ignored. Without a sound directory nothing behind it can be located: the list file is closed
+  // (the next Open tries again).
+  void ReadDirectoryAndSettings(TBufferStream& settings, const std::vector<uint8_t>& tagRows,
+                                bool keyWidths);
   bool ReadListBlock(const TBlockEntry& entry, TBufferStream& block);
   bool ReadListSection(uint16_t key, TBufferStream& block);
 
@@ -195,6 +197,9 @@ class TFormatReader : public TDataServer {
   };
 
   int64_t RecordsOffset() const;
+  bool ReadListDirectory(TBufferStream& settings);
+  void ReadSettingsLine(const std::string& line, bool keyWidths);
+  void ReadMarkItems(TBufferStream& settings);
 
   TLayout layout_;
   std::array<TKindFiles, ItemKindCount> files_;

@@ -143,11 +143,15 @@ void TFormatReader::ReadSettingsLine(const std::string& line, bool keyWidths) {
   if (at < line.size()) SetNumberField(next(), 1, 2, MonthKeyWidth);
 }
 
-bool TFormatReader::ReadTagBytes(TBufferStream& settings, const std::vector<uint8_t>& rows) {
-  std::vector<uint8_t> codes(rows.size());
-  if (!settings.ReadBuffer(codes.data(), static_cast<int64_t>(codes.size()))) return false;
-  for (size_t i = 0; i < rows.size(); ++i) TagCodes[rows[i]] = codes[i];
-  return true;
+void TFormatReader::ReadDirectoryAndSettings(TBufferStream& settings, const std::vector<uint8_t>& tagRows,
+                                             bool keyWidths) {
+  std::string line;
+  if (!ReadListDirectory(settings) || !settings.ReadString(line)) return;
+  ReadSettingsLine(line, keyWidths);
+  std::vector<uint8_t> codes(tagRows.size());
+  if (!settings.ReadBuffer(codes.data(), static_cast<int64_t>(codes.size()))) return;
+  for (size_t i = 0; i < tagRows.size(); ++i) TagCodes[tagRows[i]] = codes[i];
+  ReadMarkItems(settings);
 }
 
 // Each string: comma-separated name, code character, open tag, close tag, and the rest.

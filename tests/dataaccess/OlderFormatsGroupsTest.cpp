@@ -136,7 +136,9 @@ TEST_F(OlderFormatGroups, EachFormatGetsItsOwnReader) {
                         {kGolden2003GroupId, "2003", 4},
                         {0x19990001, "2003", 4},
                         {g2005.Header().GroupId, "2005", 4}};
-  TDataServer* previous = nullptr;
+  // The reader before (freed when the format changed: only compared, never used) and its format.
+  const TDataServer* previous = nullptr;
+  std::string previousFormat;
   for (const Step& step : steps) {
     ASSERT_TRUE(SetCurrentGroup(step.id)) << step.id;
     TDataServer* reader = CurrentDataServer();
@@ -148,10 +150,11 @@ TEST_F(OlderFormatGroups, EachFormatGetsItsOwnReader) {
     EXPECT_EQ(reader->GetRecordCount(asArticle), step.articles) << step.id;
     EXPECT_EQ(reader->FileMask, 0x8003);
     // A 2003 group in place of another: the same reader object, opened on the new folder.
-    if (std::string(step.format) == "2003" && previous && dynamic_cast<TData2003*>(previous)) {
+    if (format == previousFormat) {
       EXPECT_EQ(reader, previous);
     }
     previous = reader;
+    previousFormat = format;
   }
 }
 
