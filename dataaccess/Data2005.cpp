@@ -44,7 +44,7 @@ std::string TData2005::ContentFileName(TArticleState kind, int32_t volume) const
 // From minor version 8 the dictionaries code a GBK character lead byte first and hold the
 // group's self-made characters.
 void TData2005::GetCharVariants(const std::string& text, size_t& position, TWordList& codes) {
-  CodeCharacter(text, position, codes, Minor() >= fmt::kMinorDictionaryCodes);
+  CodeCharacter(text, position, codes, fmt::NewCharacterCodes(Minor()));
 }
 
 // ---- Item records -------------------------------------------------------------------------------

@@ -129,8 +129,8 @@ class TFormatReader : public TDataServer {
   bool ReadParagraphs(TStream& stream, TParagraphSections& paragraphs) const;
   bool ReadTitles(TStream& stream, TTitleSections& titles) const;
   bool ReadTextTable(TStream& stream, TTextTableSection& table) const;
-  // count items (see TLayout::CountsLimitLists); the entries that carry nothing to show are left
-  // out, so the list may come out shorter than count.
+  // count items (see TLayout::CountsLimitLists); the entries that the format does not keep (see
+  // ReadSectionItem) are left out, so the list may come out shorter than count.
   bool ReadSectionList(TStream& stream, int32_t count, TSectionList& list, TSectionSource& source);
   // Section items up to the end of the stream.
   bool ReadSectionsToEnd(TStream& stream, TSectionList& list, TSectionSource& source);
@@ -148,7 +148,7 @@ class TFormatReader : public TDataServer {
   void AddHeading(TSectionSource& source, const TSectionItem& item);
   // The caption of picture or table n: count section items (a negative count: up to the end of
   // the block). A caption that shows the item it belongs to, directly or through others, would be
-  // read without end: such an item fails, and the list that shows it leaves it out.
+  // read without end: such an item fails to load where it is shown again.
   bool ReadCaption(TArticleState kind, int32_t n, TBufferStream& block, TSectionList& caption,
                    int32_t count = -1);
   // The prologue, body and epilogue of record n, stored at its entry at bodyOffset, each an i32
