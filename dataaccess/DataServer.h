@@ -315,6 +315,9 @@ class TDataServer {
   // runs past the view; data then holds what was decoded.
   virtual bool DecodePostings(int item, std::span<const uint8_t> view, size_t& position,
                               TSearchData& data);
+  // Whether a search on `item` looks at the positions that the dictionaries store for field code
+  // `field` (DecodePostings and every lookup keep only those).
+  virtual bool PostingFieldAccepted(int item, uint8_t field) const;
   // catalogue, when given, receives a tree of the content's catalogue headings (or none).
   virtual bool LoadAdvertContent(int32_t n, TContentSections& sections,
                                  TIndexTreeNode** catalogue) = 0;
