@@ -5,6 +5,7 @@
 #include "foundation/Chinese.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
+#include "render/HtmlText.h"
 #include "render/TableBlock.h"
 #include "render/TemplateTags.h"
 
@@ -94,15 +95,8 @@ void DropBlanksBetweenDigits(std::vector<TUnit>& units) {
 }
 
 std::string EscapeForHtml(const std::string& character) {
-  if (character.size() != 1) return character;
-  switch (uint8_t(character[0])) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '"': return "&quot;";
-    case 0x80: return "&euro;";
-    default: return character;
-  }
+  const char* entity = character.size() == 1 ? HtmlEntity(uint8_t(character[0])) : nullptr;
+  return entity ? entity : character;
 }
 
 // The class and alignment of a cell by its column's alignment code; none above 5.
