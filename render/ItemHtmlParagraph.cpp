@@ -11,6 +11,7 @@
 #include "render/OutputFiles.h"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 namespace {
@@ -66,7 +67,7 @@ class TParagraphConverter {
     target_ = &columns_.back().Middle;
   }
 
-  std::vector<TColumn> Run() {
+  std::deque<TColumn> Run() {
     TMarkupScanner scanner(text_, 0, bold_);
     TMarkupEvent event;
     while (scanner.Next(event)) {
@@ -211,7 +212,7 @@ class TParagraphConverter {
   std::vector<THit> hits_;
   size_t nextHit_ = 0;
   std::vector<std::string> closers_;  // per open mark, the tag that closes it
-  std::vector<TColumn> columns_;
+  std::deque<TColumn> columns_;  // grows at the back without moving the column written to
   std::string* target_;
 };
 
@@ -227,7 +228,7 @@ void ParagraphToHtml(const TParagraphSection& paragraph, const std::string& fold
   text.clear();
   if (paragraph.Text.empty()) return;
   const bool bold = style && (style->Font.Style & fsBold);
-  const std::vector<TColumn> columns = TParagraphConverter(paragraph, folder, glyphPrefix, bold).Run();
+  const std::deque<TColumn> columns = TParagraphConverter(paragraph, folder, glyphPrefix, bold).Run();
   const std::string blanks(size_t(std::max(indent, 0)), ' ');
   const uint8_t code = style ? style->Code : AlignLeft;
   const std::string spaces = style && code > AlignLeft ? RepeatString(code - 2, "&nbsp;") : "";
