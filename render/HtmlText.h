@@ -3,18 +3,16 @@
 // table pages, the record formats) escapes through here, so that no caption, cell or paragraph can
 // open a tag or an entity of its own.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
-// The entity that stands for a single-byte character which HTML text must not hold as it is:
-// "&amp;", "&lt;", "&gt;", "&quot;", and "&euro;" for 0x80 (the euro sign of the GBK code page);
-// nullptr for every other byte.
-const char* HtmlEntity(uint8_t byte);
-
-// Appends GBK text with those characters replaced by their entities; double-byte characters are
-// copied whole (their second byte may look like "<" or "&" but is none). With blanksAsSpaces every
-// blank becomes "&nbsp;", so that runs of blanks keep their width.
+// Appends GBK text with the characters that HTML text must not hold as they are replaced by their
+// entities ("&amp;", "&lt;", "&gt;", "&quot;", and "&euro;" for 0x80, the euro sign of the GBK
+// code page); double-byte characters are copied whole (their second byte may look like a backslash
+// or "|" but is none). Damaged text gets no way into the markup: a lead byte without a valid second
+// byte becomes "?" (the byte after it is escaped on its own), and control bytes other than tab and
+// line ends are dropped. With blanksAsSpaces every blank becomes "&nbsp;", so that runs of blanks
+// keep their width.
 void AppendHtmlText(std::string& html, std::string_view text, bool blanksAsSpaces = false);
 
 // The same as a new string.

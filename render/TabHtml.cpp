@@ -94,11 +94,6 @@ void DropBlanksBetweenDigits(std::vector<TUnit>& units) {
   std::erase_if(units, [&](const TUnit&) { return drop[k++]; });
 }
 
-std::string EscapeForHtml(const std::string& character) {
-  const char* entity = character.size() == 1 ? HtmlEntity(uint8_t(character[0])) : nullptr;
-  return entity ? entity : character;
-}
-
 // The class and alignment of a cell by its column's alignment code; none above 5.
 const char* CellClass(uint8_t alignment) {
   switch (alignment) {
@@ -489,7 +484,7 @@ std::string THtmlTableWriter::CellText(bool allSteps) {
       continue;
     }
     for (int i = 0; i < opens[k]; ++i) html += "<label class=\"Match\">";
-    html += EscapeForHtml(units[k].Bytes);
+    html += HtmlText(units[k].Bytes);
     for (int i = 0; i < closes[k]; ++i) html += "</label>";
   }
   return html;
