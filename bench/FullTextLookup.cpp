@@ -3,46 +3,19 @@
 // the articles' own texts; each lookup searches the whole text of every article. Reported: the
 // median and the 95th percentile of one lookup, in milliseconds.
 //
-// The archive is written once into $TORVA_SAMPLE_LARGE (default: torva-sample-large in the
-// temporary folder) and reused by later runs.
+// The archive is the benchmarks' shared large sample (LargeSample.h).
 #include "dataaccess/Data2005.h"
-#include "tools/SampleArchive.h"
+#include "LargeSample.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
 #include <QGuiApplication>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <random>
 
 namespace {
-
-std::string ArchiveFolder() {
-  const char* folder = std::getenv("TORVA_SAMPLE_LARGE");
-  if (folder && *folder) return std::string(folder) + "/";
-  return QDir::tempPath().toStdString() + "/torva-sample-large/";
-}
-
-const std::string& LargeArchive() {
-  static const std::string folder = [] {
-    const std::string path = ArchiveFolder();
-    if (!std::filesystem::exists(path + "LIST.CNT")) {
-      std::fprintf(stderr, "writing the large sample archive into %s\n", path.c_str());
-      samples::TArchiveCounts counts;
-      std::string error;
-      if (!samples::WriteSampleArchive(path, samples::LargeArchive(), samples::LoadFortunePassages(),
-                                       counts, error))
-        std::fprintf(stderr, "%s\n", error.c_str());
-    }
-    return path;
-  }();
-  return folder;
-}
 
 bool IsHanzi(const std::string& text, size_t i) {
   return i + 1 < text.size() && static_cast<uint8_t>(text[i]) >= 0xB0 &&
