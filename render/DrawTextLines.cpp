@@ -17,7 +17,9 @@ constexpr float kBoldUnits = 1.0454545f;  // a single-precision 23/22
 
 float SmallFactor(int depth) {
   float factor = 1.0f;
-  for (int level = 0; level < depth; ++level) factor *= static_cast<float>(kSmallWidthFactor);
+  // Damaged text may open small text without end; after about 300 levels its characters take no
+  // width worth counting.
+  for (int level = 0; level < depth && factor > 1e-30f; ++level) factor *= static_cast<float>(kSmallWidthFactor);
   return factor;
 }
 

@@ -9,6 +9,11 @@
 
 namespace {
 
+// Marks nested deeper than this are drawn as their content, flat. Real texts nest a few levels; a
+// damaged one may nest without end, and each level drawn as a mark costs the painter a walk of
+// what it holds and a few frames of stack.
+constexpr int kMarkNestingLimit = 8;
+
 bool IsUpperNote(uint8_t code) {
   return code == kMarkLeftUpper || code == kMarkCentreUpper || code == kMarkRightUpper;
 }
@@ -182,7 +187,12 @@ int TMarkupPainter::Walk(size_t from, size_t to, bool bold, int depth, const Fra
         x = PaintButton(event, scanner.Depth(), frame, x);
         break;
       case TMarkupEventKind::Open: {
+        if (nesting_ >= kMarkNestingLimit) {
+          flush(nullptr);  // its content follows from the same scanner, in this frame
+          break;
+        }
         const Mark mark = Collect(scanner, event);
+        ++nesting_;
         if (IsLeftNote(mark.Code) && pending) {
           size_t last = runStart;
           for (size_t i = runStart; i < runEnd; i += CharLength(text_, i, runEnd)) last = i;
@@ -195,6 +205,7 @@ int TMarkupPainter::Walk(size_t from, size_t to, bool bold, int depth, const Fra
           flush(&lastCharWidth);
           x = PaintMark(mark, frame, x, lastCharWidth);
         }
+        --nesting_;
         break;
       }
       default:  // bold switches and small-text levels act through the scanner's state
@@ -467,7 +478,8 @@ void TMarkupPainter::Line(const std::vector<QPoint>& points, size_t at) {
 
 int TMarkupPainter::HeightAt(const Frame& frame, int depth) const {
   double height = frame.Base;
-  for (int level = frame.Depth0; level < depth; ++level) height *= kSmallWidthFactor;
+  // Once below half a pixel the height rounds to 0 at every further level.
+  for (int level = frame.Depth0; level < depth && std::abs(height) >= 0.5; ++level) height *= kSmallWidthFactor;
   return RoundEven(height);
 }
 
@@ -476,7 +488,9 @@ int TMarkupPainter::TopAt(const Frame& frame, int depth) const {
   int top = frame.Y;
   double height = std::abs(frame.Base);
   for (int level = frame.Depth0; level < depth; ++level) {
-    top += RoundEven(0.2 * height);
+    const int step = RoundEven(0.2 * height);
+    if (step == 0) break;  // the steps only shrink from here
+    top += step;
     height *= kSmallWidthFactor;
   }
   return top;
