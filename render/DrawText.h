@@ -134,7 +134,8 @@ bool DrawCustomGlyph(TCanvas& canvas, int x, int y, int w, int h, int n);
 // that many bytes, otherwise a unit limit above 1e-8 ends it by width; with neither it runs to the
 // stop byte or the end. A line always keeps its first character or mark. With rules, no opening
 // bracket or quote ends a line, no closing punctuation or corner note starts one, and no word or
-// ellipsis is split. stopByte < 0: none.
+// ellipsis is split; a single character the rules cannot place stands alone on its line, unless what
+// follows it is a word wider than a line, which is then cut where the width ends. stopByte < 0: none.
 std::string BreakLine(std::string_view text, int& position, int byteLimit, float unitLimit, bool applyRules,
                       float* width = nullptr, int stopByte = -1);
 
