@@ -3,6 +3,7 @@
 #include "dataaccess/MarkupText.h"
 #include "foundation/StructureSettings.h"
 #include "render/DrawText.h"
+#include "render/PictureDraw.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -44,18 +45,6 @@ bool DecodeHex(std::string_view hex, std::vector<uint8_t>& bytes) {
     bytes.push_back(static_cast<uint8_t>(high * 16 + low));
   }
   return true;
-}
-
-// A button picture shown transparent: its bottom-left pixel's colour becomes see-through.
-QImage MadeTransparent(const QImage& picture) {
-  QImage image = picture.convertToFormat(QImage::Format_ARGB32);
-  const QRgb key = image.pixel(0, image.height() - 1) | 0xFF000000u;
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      if ((line[x] | 0xFF000000u) == key) line[x] = 0;
-  }
-  return image;
 }
 
 }  // namespace
@@ -458,7 +447,7 @@ int TMarkupPainter::PaintButton(const TMarkupEvent& event, int depth, const Fram
     const QImage picture = marks_->ButtonImage(event.Number);
     if (!picture.isNull())
       canvas_.StretchDraw(x, TopAt(frame, depth), x + w, TopAt(frame, depth) + h,
-                          transparentButtons_ ? MadeTransparent(picture) : picture);
+                          transparentButtons_ ? TransparentCopy(picture) : picture);
   }
   return x + std::max(w, 0);
 }
