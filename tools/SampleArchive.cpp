@@ -357,7 +357,7 @@ bool TArchiveWriter::WriteIssue(int issue, TArchiveCounts& counts) {
         content[1].insert(content[1].begin() + std::min<long>(1, long(content[1].size())), std::move(item));
         a.RelatedPictures = {pictureNumber};
       }
-      if (withTable && n == 1) {
+      if (withTable && n == 0) {
         auto table = std::make_unique<TLineTableSection>();
         table->TableNo = issueTable;
         TSectionItem item;
