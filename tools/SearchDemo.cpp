@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
   QObject::connect(form.pbProgress, &QProgressBar::valueChanged, &form, [&](int value) {
     if (value < conditions || stopped) return;
     stopped = true;
+    form.pbProgress->update();  // the bar paints its new value only after this signal
     SaveScreen(shot);
     // The stop button asks first; the question is answered once it has been seen.
     QTimer::singleShot(300, [&] {
