@@ -67,10 +67,11 @@ std::string DatabasePath() {
   return QDir::tempPath().toStdString() + "/torva-sample-large-bigrams.db";
 }
 
-// The archive a database was built from: its list file's size and time.
+// The archive a database was built from (its list file's size and time), after the version of
+// the token extraction.
 std::string ArchiveStamp() {
   const QFileInfo list(QString::fromStdString(largesample::LargeArchive() + "LIST.CNT"));
-  return std::to_string(list.size()) + ":" + std::to_string(list.lastModified().toMSecsSinceEpoch());
+  return "2:" + std::to_string(list.size()) + ":" + std::to_string(list.lastModified().toMSecsSinceEpoch());
 }
 
 // The text as FTS5 tokens: every run of Chinese characters as its overlapping pairs (a run of
@@ -122,6 +123,35 @@ bool DatabaseFits(sqlite3* db) {
   return fits;
 }
 
+// A paragraph's visible text, a self-made character breaking it as it breaks a phrase.
+std::string PlainText(const std::string& marked) {
+  std::string text = marked;
+  for (size_t at = text.find('\x01'); at != std::string::npos; at = text.find('\x01', at)) {
+    const size_t end = text.find('\x01', at + 1);
+    text.replace(at, end == std::string::npos ? std::string::npos : end + 1 - at, " ");
+  }
+  return StripMarkup(text);
+}
+
+// The tokens of every text of a section list: paragraphs, headings, the cells of text tables and
+// the captions of pictures and tables.
+void AddBigrams(const TSectionList& sections, std::string& tokens) {
+  auto paragraphs = [&](const TParagraphSections& list) {
+    for (const TParagraphSection& p : list) tokens += Bigrams(PlainText(p.Text));
+  };
+  for (const TSectionItem& item : sections) {
+    if (const auto* paragraph = item.Record<TParagraphSection>()) tokens += Bigrams(PlainText(paragraph->Text));
+    if (const auto* heading = item.Record<TCatalogSection>()) tokens += Bigrams(PlainText(heading->Paragraph.Text));
+    if (const auto* table = item.Record<TTextTableSection>()) {
+      paragraphs(table->Caption.Paragraphs);
+      for (const TTableColumInfo& column : table->Columns)
+        for (const TTableCellInfo& cell : column.Cells) paragraphs(cell.Paragraphs);
+    }
+    if (const auto* picture = item.Record<TPictureSection>()) AddBigrams(picture->Caption, tokens);
+    if (const auto* lineTable = item.Record<TLineTableSection>()) AddBigrams(lineTable->Cells, tokens);
+  }
+}
+
 // Every article's prologue, body and epilogue, in bigrams, with the article's number as row id.
 void BuildDatabase(sqlite3* db) {
   std::fprintf(stderr, "building the FTS5 bigram index in %s\n", DatabasePath().c_str());
@@ -139,10 +169,7 @@ void BuildDatabase(sqlite3* db) {
     std::string tokens;
     if (reader.LoadArticleContent(n, content, nullptr)) {
       for (auto& list : content) {
-        for (const TSectionItem& item : list) {
-          if (const auto* paragraph = item.Record<TParagraphSection>()) tokens += Bigrams(StripMarkup(paragraph->Text));
-          if (const auto* heading = item.Record<TCatalogSection>()) tokens += Bigrams(StripMarkup(heading->Paragraph.Text));
-        }
+        AddBigrams(list, tokens);
         ClearSectionList(list);
       }
     }

@@ -5,13 +5,18 @@
 #include "dataaccess/IndexFields.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
+#include "platform/GbkText.h"
 #include "search/SeleLogic.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <new>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -283,7 +288,62 @@ void CollectGroupHits(const TGroupSearch& group, const TSearchResults& running, 
 }
 
 bool GroupSearched(const TSearchSnapshot::TGroup& group, const TSearchList& search) {
-  return group.InUse && (search.Groups.empty() || IndexOfInteger(search.Groups, group.Id) >= 0);
+  return group.InUse && (search.Groups.empty() || IndexOfInteger(search.Groups, group.Header.GroupId) >= 0);
+}
+
+// The readers of the searches, one per data group (see the header). A reader is known by its
+// group's folder and the size and time of its list file.
+class TSearchReaders {
+ public:
+  // Held for the whole of one search.
+  std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
+
+  // Forgets the readers of groups that are no longer installed.
+  void KeepOnly(const std::vector<TSearchSnapshot::TGroup>& groups) {
+    std::erase_if(readers_, [&](const auto& entry) {
+      return std::none_of(groups.begin(), groups.end(),
+                          [&](const auto& group) { return group.Header.GroupId == entry.first; });
+    });
+  }
+
+  // The reader of the group, opened afresh when there is none yet or the group's files changed;
+  // none when the group's format has no reader.
+  TDataServer* Reader(const TSearchSnapshot::TGroup& group) {
+    TEntry& entry = readers_[group.Header.GroupId];
+    if (entry.Reader && entry.Folder == group.Folder && entry.Stamp == ListFileStamp(entry.ListFile))
+      return entry.Reader.get();
+    const TDataServerClass readerClass = ReaderClassOf(group.Header);
+    if (!readerClass) {
+      readers_.erase(group.Header.GroupId);
+      return nullptr;
+    }
+    entry.Reader = readerClass();
+    entry.Reader->Open(group.Folder);
+    entry.Folder = group.Folder;
+    entry.ListFile = entry.Reader->FindGroupFile(TDataServer::ListFileName());
+    entry.Stamp = ListFileStamp(entry.ListFile);
+    return entry.Reader.get();
+  }
+
+ private:
+  static std::pair<qint64, qint64> ListFileStamp(const std::string& path) {
+    const QFileInfo file(QString::fromStdString(platform::GbkPathToLocal(path)));
+    return {file.exists() ? file.size() : -1, file.lastModified().toMSecsSinceEpoch()};
+  }
+
+  struct TEntry {
+    std::unique_ptr<TDataServer> Reader;
+    std::string Folder;
+    std::string ListFile;  // GBK; empty when the group has none
+    std::pair<qint64, qint64> Stamp;
+  };
+  std::mutex mutex_;
+  std::unordered_map<int32_t, TEntry> readers_;
+};
+
+TSearchReaders& SearchReaders() {
+  static TSearchReaders readers;
+  return readers;
 }
 
 }  // namespace
@@ -306,12 +366,16 @@ TIndexTreeNode* RunSearch(std::unique_ptr<TSearchList>& search, TIndexTreeNode* 
     const int32_t maximum = conditions > 0 ? groups * conditions : groups;
     int32_t position = 0;
     static const std::vector<TFullTextRow> kNoRows;
+    TSearchReaders& readers = SearchReaders();
+    const auto lock = readers.Lock();
+    readers.KeepOnly(snapshot.Groups);
     try {
       for (const auto& installed : snapshot.Groups) {
         if (status != TTORVAThread::tsNormal) break;
-        if (!GroupSearched(installed, list) || !SetCurrentGroup(installed.Id)) continue;
-        TDataServer& reader = *CurrentDataServer();
-        const TGroupSearch group{reader, installed.Id, kind, std::max(reader.GetRecordCount(kind), 0),
+        if (!GroupSearched(installed, list)) continue;
+        TDataServer* reader = readers.Reader(installed);
+        if (!reader) continue;
+        const TGroupSearch group{*reader, installed.Header.GroupId, kind, std::max(reader->GetRecordCount(kind), 0),
                                  list.IgnoreCase != 0, list.IgnoreWidth != 0, snapshot};
         TSearchResults running;
         bool complete = true;
@@ -424,7 +488,7 @@ std::vector<TFullTextRow> FullTextRowsOf(const TSearchList& search, const TSearc
 TSearchSnapshot TakeSearchSnapshot(const TSearchList& search) {
   TSearchSnapshot snapshot;
   for (const TDataGroupInfo& group : InstalledGroups.Items)
-    snapshot.Groups.push_back({group.Header.GroupId, group.InUse != 0});
+    snapshot.Groups.push_back({group.Header, group.Folder, group.InUse != 0});
   for (int row = 1; row <= IndexedItemCount; ++row) {
     snapshot.Trees[row - 1] = CatalogueTreeOf(row);
     snapshot.ValueLists[row - 1] = CatalogueValueListOf(row);

@@ -1,10 +1,15 @@
 #pragma once
 // The search engine. A TSearchList runs over the installed data groups on a worker, group by
-// group: each group is made current on the worker's own thread (so it reads through a reader of
-// its own, never the one the windows paint with), its conditions are evaluated in order into
-// result sets of one entry per item of the searched kind and combined by their operators, and the
-// items left selected, with their match counts, become the group's entry of a new result node.
-// A search within an earlier result starts from that result's items instead of from all of them.
+// group: each group is read through the search's own reader of it (never through one that the
+// windows paint with), its conditions are evaluated in order into result sets of one entry per
+// item of the searched kind and combined by their operators, and the items left selected, with
+// their match counts, become the group's entry of a new result node. A search within an earlier
+// result starts from that result's items instead of from all of them.
+//
+// The search's readers are kept from one search to the next, one per group, so that a group's
+// dictionaries stay mapped and its tables loaded: opening a reader and mapping its dictionaries
+// afresh costs more than most searches. Only one search at a time uses them, and a reader is
+// opened afresh when its group's folder or list file has changed since.
 //
 // The progress window that runs a search (StartSearch) lives in search/forms.
 //
@@ -47,7 +52,8 @@ struct TFullTextRow {
 // progress window is up.
 struct TSearchSnapshot {
   struct TGroup {
-    int32_t Id = 0;
+    TDataFileHeader Header;  // its GroupId is the group's identity
+    std::string Folder;
     bool InUse = false;
   };
   std::vector<TGroup> Groups;  // the installed groups, in list order
@@ -99,10 +105,10 @@ void EvaluateCondition(const TGroupSearch& group, const TSearchCondition& condit
 // Progress of a run: (maximum, position).
 using TSearchProgress = std::function<void(int32_t maximum, int32_t position)>;
 
-// Runs search on the calling thread, through its current reader, while status stays normal
+// Runs search on the calling thread, through the search's readers, while status stays normal
 // (status is read between groups and between conditions; an exception sets it to error). Groups
-// not in use, not named by a non-empty Groups, or that cannot be made current are skipped; a group
-// interrupted part of the way contributes nothing. Within scope (an earlier result node, or none)
+// not in use, not named by a non-empty Groups, or of a format without a reader are skipped; a
+// group interrupted part of the way contributes nothing. Within scope (an earlier result node, or none)
 // a group starts from the scope's items, with their counts when the scope searched the same kind,
 // else with 1 each. progress is told after every condition of every group (after every group when
 // the search has none).

@@ -118,6 +118,15 @@ TEST_F(SearchEngine, GroupsAreSearchedAsTheListNamesThem) {
   EXPECT_EQ(Hits(MakeSearch(asArticle, {Condition(loAnd, 0, Gbk("经济"))})), "1:0=1") << "a group not in use";
 }
 
+// The search keeps its readers from one search to the next, but not past a change of the group.
+TEST_F(SearchEngine, AGroupIsReadAfreshWhenItsFolderChanges) {
+  auto titles = [] { return MakeSearch(asArticle, {Condition(loAnd, kBiaoTi, Gbk("经济"))}); };
+  EXPECT_EQ(Hits(titles()), "0:0=1 0:3=1 1:0=1");
+  EXPECT_EQ(Hits(titles()), "0:0=1 0:3=1 1:0=1");
+  InstalledGroups.Items[0].Folder = InstalledGroups.Items[1].Folder;
+  EXPECT_EQ(Hits(titles()), "0:0=1 1:0=1") << "the first entry reads the second group's texts now";
+}
+
 TEST_F(SearchEngine, NothingFoundLeavesTheSearchWithTheCaller) {
   auto search = MakeSearch(asArticle, {Condition(loAnd, kZuoZhe, Gbk("王五"))});
   EXPECT_EQ(RunToEnd(search), nullptr);
