@@ -6,8 +6,9 @@
 // with one full-text condition, its snapshot, a worker reading through a reader of its own) to the
 // result node; SQLite's from binding the MATCH expression (a phrase of the word's bigrams) to the
 // last row id read. Reported per query set: median and 95th percentile of both in milliseconds,
-// and their ratio (engine / SQLite); how many queries found the same articles; and how long a
-// running search takes to end after it is stopped.
+// and their ratio (engine / SQLite); the engine's search run on the calling thread without a worker
+// ("inline"); how many queries found the same articles; and how long a running search takes to end
+// after it is stopped.
 //
 // The FTS5 database is built once into $TORVA_FTS5_BIGRAMS (default: torva-sample-large-bigrams.db
 // in the temporary folder) and rebuilt when the archive's list file changes.
@@ -71,7 +72,7 @@ std::string DatabasePath() {
 // the token extraction.
 std::string ArchiveStamp() {
   const QFileInfo list(QString::fromStdString(largesample::LargeArchive() + "LIST.CNT"));
-  return "2:" + std::to_string(list.size()) + ":" + std::to_string(list.lastModified().toMSecsSinceEpoch());
+  return "3:" + std::to_string(list.size()) + ":" + std::to_string(list.lastModified().toMSecsSinceEpoch());
 }
 
 // The text as FTS5 tokens: every run of Chinese characters as its overlapping pairs (a run of
@@ -133,8 +134,9 @@ std::string PlainText(const std::string& marked) {
   return StripMarkup(text);
 }
 
-// The tokens of every text of a section list: paragraphs, headings, the cells of text tables and
-// the captions of pictures and tables.
+// The tokens of every text of a section list that the dictionaries index with the article:
+// paragraphs, headings and the cells of text tables (a picture's or a table's caption belongs to
+// that item).
 void AddBigrams(const TSectionList& sections, std::string& tokens) {
   auto paragraphs = [&](const TParagraphSections& list) {
     for (const TParagraphSection& p : list) tokens += Bigrams(PlainText(p.Text));
@@ -147,8 +149,6 @@ void AddBigrams(const TSectionList& sections, std::string& tokens) {
       for (const TTableColumInfo& column : table->Columns)
         for (const TTableCellInfo& cell : column.Cells) paragraphs(cell.Paragraphs);
     }
-    if (const auto* picture = item.Record<TPictureSection>()) AddBigrams(picture->Caption, tokens);
-    if (const auto* lineTable = item.Record<TLineTableSection>()) AddBigrams(lineTable->Cells, tokens);
   }
 }
 
@@ -252,8 +252,20 @@ std::vector<int32_t> EngineSearch(std::unique_ptr<TSearchList> search, double* s
   return rows;
 }
 
+// The same search run on the calling thread, without a worker: what the search itself costs.
+std::vector<int32_t> InlineSearch(std::unique_ptr<TSearchList> search) {
+  const TSearchSnapshot snapshot = TakeSearchSnapshot(*search);
+  std::atomic<uint8_t> status{0};
+  TIndexTreeNode* node = RunSearch(search, nullptr, snapshot, status, {});
+  std::vector<int32_t> rows;
+  if (node)
+    for (const TItemIndex& entry : node->Items->Items) rows = entry.Kinds[asArticle];
+  FreeTreeNodes(node);
+  return rows;
+}
+
 struct TTimes {
-  std::vector<double> Engine, Sqlite;
+  std::vector<double> Engine, Inline, Sqlite;
   int Same = 0;
 };
 
@@ -265,6 +277,9 @@ TTimes RunQueries(sqlite3* db, const std::vector<TQuery>& queries) {
     auto started = Clock::now();
     const std::vector<int32_t> found = EngineSearch(EngineSearchList({query}));
     times.Engine.push_back(Milliseconds(Clock::now() - started));
+    started = Clock::now();
+    InlineSearch(EngineSearchList({query}));
+    times.Inline.push_back(Milliseconds(Clock::now() - started));
     started = Clock::now();
     const std::vector<int32_t> rows = SqliteSearch(statement, query);
     times.Sqlite.push_back(Milliseconds(Clock::now() - started));
@@ -283,6 +298,8 @@ void Report(benchmark::State& state, const TTimes& times) {
   state.counters["engine_p95_ms"] = engineP95;
   state.counters["sqlite_median_ms"] = sqliteMedian;
   state.counters["sqlite_p95_ms"] = sqliteP95;
+  state.counters["inline_median_ms"] = largesample::Percentile(times.Inline, 0.5);
+  state.counters["inline_p95_ms"] = largesample::Percentile(times.Inline, 0.95);
   state.counters["median_ratio"] = sqliteMedian > 0 ? engineMedian / sqliteMedian : 0;
   state.counters["p95_ratio"] = sqliteP95 > 0 ? engineP95 / sqliteP95 : 0;
   state.counters["queries"] = double(times.Engine.size());
