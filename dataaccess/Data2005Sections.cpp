@@ -23,11 +23,8 @@ constexpr int64_t kSmallestSectionItem = 2;  // u8 kind, u8 style
 // GBK, whose second bytes may look like a backslash: separators are sought character by character.
 std::string BareFileName(const std::string& stored) {
   size_t start = 0;
-  for (size_t i = 0; i < stored.size(); ++i) {
-    const auto byte = static_cast<uint8_t>(stored[i]);
-    if (byte >= 0x81) ++i;
-    else if (byte == '/' || byte == '\\') start = i + 1;
-  }
+  for (size_t i = 0; i < stored.size(); i += GbkCharLength(stored, i))
+    if (stored[i] == '/' || stored[i] == '\\') start = i + 1;
   std::string name = stored.substr(std::min(start, stored.size()));
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of(std::string("*?:\0", 4)) != std::string::npos)

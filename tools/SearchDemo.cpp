@@ -7,6 +7,7 @@
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/InitData.h"
 #include "foundation/StructureSettings.h"
+#include "foundation/forms/MessageDialog.h"
 #include "foundation/StructureTables.h"
 #include "platform/GbkText.h"
 #include "search/QueryParser.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   InitializeSettings();
+  InstallMessageDialog();
   for (int i = 2; i < argc; ++i) {
     TDataGroupInfo group;
     group.Folder = QDir(argv[i]).absolutePath().toStdString() + "/";

@@ -1,9 +1,8 @@
 #include "search/forms/SearchingForm.h"
 
-#include "dataaccess/StartupConfig.h"
-#include "foundation/Chinese.h"
+#include "dataaccess/forms/FormSkin.h"
 #include "foundation/MsgDlg.h"
-#include "foundation/StructureSettings.h"
+#include "foundation/forms/FormSetup.h"
 #include "platform/GbkText.h"
 
 #include <QCloseEvent>
