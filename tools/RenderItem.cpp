@@ -18,6 +18,7 @@
 #include "render/SectionItems.h"
 #include "render/SummaryBlock.h"
 #include "search/QueryParser.h"
+#include "tools/ToolGroup.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -104,23 +105,6 @@ std::optional<TArticleState> KindNamed(const std::string& name) {
   const auto found = kinds.find(name);
   if (found == kinds.end()) return std::nullopt;
   return found->second;
-}
-
-// Installs the folder's group as the only one, builds the catalogue the summary block asks and
-// makes the group current.
-bool OpenGroup(const std::string& folder, const std::string& scratch) {
-  TDataGroupInfo group;
-  const int check = CheckDataGroupFolder(folder, group.Header, group.FileMask, -1);
-  if (check != gckUsable) {
-    std::fprintf(stderr, "%s\n", platform::ToQString(DataGroupCheckMessage(folder, check)).toStdString().c_str());
-    return false;
-  }
-  group.Folder = folder;
-  group.Available = 1;
-  group.Name = "render-item";
-  InstalledGroups.Items = {group};
-  BuildCatalogue(TInitDataOptions{scratch + "TORVA.DAT", 3, 9});
-  return SetCurrentGroup(group.Header.GroupId);
 }
 
 std::unique_ptr<TSearchList> FullTextSearch(TArticleState kind, const std::string& text) {
@@ -250,7 +234,7 @@ int main(int argc, char** argv) {
   if (!work.isValid()) return 1;
   const std::string scratch = work.path().toStdString() + "/";
   SystemParam.WorkDir = scratch;
-  if (!OpenGroup(options->Folder, scratch)) return 1;
+  if (!OpenToolGroup(options->Folder, scratch)) return 1;
 
   TFocusList zones;
   QImage image;
