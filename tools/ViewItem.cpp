@@ -159,10 +159,18 @@ class TDemo {
   bool Run() {
     Show(asArticle, 0);
     Shot("article");
-    viewer_.SetScrollPosition(viewer_.ScrollPosition() + 260);
+    // Down to the ruled table, the second picture-or-table zone.
+    int tableTop = viewer_.ScrollPosition() + 260;
+    int seen = 0;
+    for (const TFocus& zone : viewer_.GetFocusList())
+      if (zone.Kind == 1 && ++seen == 2) tableTop = zone.Top + viewer_.BufferOrigin().y() - 60;
+    viewer_.SetScrollPosition(tableTop);
     Shot("article-scrolled");
-    DragSelect(viewer_, QPoint(120, 140), QPoint(520, 300));
+    DragSelect(viewer_, QPoint(40, 30), QPoint(420, 90));
     Shot("article-selected");
+    Send(viewer_, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+    Send(viewer_, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
+    viewer_.SetScrollPosition(0);
     Zoom(viewer_, 1.5);
     Shot("article-zoomed");
     Zoom(viewer_, 1 / 1.5);
@@ -195,7 +203,9 @@ class TDemo {
     }
     const std::string path = prefix_ + "-" + std::to_string(++shots_) + "-" + what + ".png";
     QScreen* screen = QGuiApplication::primaryScreen();
-    ok_ = screen && Save(screen->grabWindow(0).toImage(), path) && ok_;
+    const QRect window = viewer_.frameGeometry();
+    ok_ = screen && Save(screen->grabWindow(0, window.x(), window.y(), window.width(), window.height()).toImage(), path) &&
+          ok_;
     std::printf("%s\n", path.c_str());
   }
 
