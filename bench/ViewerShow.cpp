@@ -18,7 +18,7 @@
 #include <QScrollBar>
 
 #include <cstdio>
-#include <fstream>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -74,12 +74,10 @@ TArchive& Long() {
   return archive;
 }
 
-// Resident memory in bytes.
-long ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * 4096;
+// Bytes the program holds on its heap, mapped blocks included.
+long HeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<long>(info.uordblks + info.hblkhd);
 }
 
 void ShowFirstScreen(benchmark::State& state) {
@@ -126,14 +124,14 @@ void OpenViewerMemory(benchmark::State& state) {
   }
   long held = 0, buffer = 0;
   for (auto _ : state) {
-    const long before = ResidentBytes();
+    const long before = HeapBytes();
     auto viewer = std::make_unique<TTORVAViewor>();
     viewer->resize(kWindowWidth, kWindowHeight);
     viewer->ShowItem(asArticle, TItemRef{Typical().groupId, 0}, nullptr, nullptr, 0, nullptr);
-    held = ResidentBytes() - before;
+    held = HeapBytes() - before;
     buffer = viewer->Buffer().sizeInBytes();
   }
-  state.counters["resident_MB"] = held / 1e6;
+  state.counters["heap_MB"] = held / 1e6;
   state.counters["buffer_MB"] = buffer / 1e6;
 }
 

@@ -108,8 +108,9 @@ class TTORVAViewor : public QWidget {
   QScrollBar* HorzScrollBar() const { return horzBar_; }
   int HoveredZone() const { return hovered_; }
   QPoint MousePoint() const { return mouse_; }
-  // A document point in coordinates of the viewer's top-level window (hosts place hints by it).
-  QPoint ViewerToScreen(QPoint documentPoint) const;
+  // A point of the zones (buffer coordinates) on the screen: hosts place hints and windows next to
+  // a hot zone by it.
+  QPoint ViewerToScreen(QPoint zonePoint) const;
 
   // ---- Selection ----
   // Document coordinates; all zero: nothing selected.

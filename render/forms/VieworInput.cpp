@@ -78,10 +78,8 @@ void TTORVAViewor::SetFocusQuietly() {
   if (isEnabled() && focusPolicy() != Qt::NoFocus) setFocus(Qt::OtherFocusReason);
 }
 
-QPoint TTORVAViewor::ViewerToScreen(QPoint documentPoint) const {
-  QPoint point = documentPoint + bufferOrigin_ - viewOrigin_;
-  for (const QWidget* w = this; w->parentWidget(); w = w->parentWidget()) point += w->pos();
-  return point;
+QPoint TTORVAViewor::ViewerToScreen(QPoint zonePoint) const {
+  return mapToGlobal(zonePoint + bufferOrigin_ - viewOrigin_);
 }
 
 // ---- Auto-reading ---------------------------------------------------------------------------------
