@@ -6,6 +6,7 @@
 #include "dataaccess/MarkupText.h"
 #include "platform/GbkText.h"
 #include "render/ItemContent.h"
+#include "render/TextOutput.h"
 
 #include <QProcess>
 #include <QScrollBar>
@@ -119,6 +120,55 @@ TEST_F(ViewerDisplay, NeighbourTableNamesThePreviousAndNextItemsAsLinks) {
   for (const TFocus& zone : viewer.GetFocusList())
     if (zone.Kind == 4) targets.push_back(zone.Number);
   EXPECT_EQ(targets, (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(ViewerDisplay, NeighbourWithoutATitleIsNamedByItsDateAndNumbers) {
+  SystemParam.ShowRelated = 1;
+  TGaiYaoSections page0;
+  ASSERT_TRUE(LoadItemSummary(asFormat, 0, nullptr, page0));
+  ASSERT_TRUE(page0[12].empty()) << "page images have no title";
+  std::string expected;
+  for (int row : {3, 4, 11, 35})
+    if (!page0[row - 1].empty()) expected += StripMarkup(page0[row - 1].front().Text);
+  ASSERT_FALSE(expected.empty());
+
+  TTORVAViewor& viewer = Viewer(700, 500);
+  const TItemRef previous = Item(0);
+  viewer.ShowItem(asFormat, Item(1), &previous, nullptr, 0, nullptr);
+  const auto* table = viewer.ExtraItem().Record<TTextTableSection>();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(Plain(table->Columns[0].Cells.at(0)),
+            Gbk("上") + ItemKindTable[asFormat].Measure + ItemKindTable[asFormat].Name + Gbk("："));
+  ASSERT_EQ(table->Columns[1].Cells.at(0).Paragraphs.size(), 1u);
+  EXPECT_EQ(Plain(table->Columns[1].Cells[0]), expected);
+}
+
+TEST_F(ViewerDisplay, PicturesTablesAndPagesAreOneCentredSectionOfTheBody) {
+  const struct {
+    TArticleState Kind;
+    TSectionKind Section;
+    uint8_t Style;
+  } cases[] = {{asPicture, skPicture, 1}, {asTable, skLineTable, 1}, {asFormat, skPicture, 7}};
+  for (const auto& c : cases) {
+    TTORVAViewor& viewer = Show(700, 500, c.Kind, 0);
+    const TContentLists lists = viewer.GetContentSections();
+    EXPECT_TRUE(lists[0]->empty());
+    EXPECT_TRUE(lists[2]->empty());
+    ASSERT_EQ(lists[1]->size(), 1u) << c.Kind;
+    EXPECT_EQ(lists[1]->front().Kind, c.Section);
+    EXPECT_EQ(lists[1]->front().Style, c.Style);
+  }
+}
+
+TEST_F(ViewerDisplay, WholeItemSelectedGivesTheSummaryAndTheText) {
+  TTORVAViewor& viewer = Show(600, 400, asArticle, 0);
+  viewer.WholeItemSelected = true;
+  viewer.UpdateView(3);
+  std::string summary;
+  SummaryToText(asArticle, viewer.GetSummarySections(), summary);
+  ASSERT_FALSE(summary.empty());
+  EXPECT_EQ(viewer.SelectedText().substr(0, summary.size() + 2), summary + "\r\n");
+  EXPECT_GT(viewer.SelectedText().size(), summary.size() + 100);
 }
 
 TEST_F(ViewerDisplay, NoNeighbourTableWithoutTheSettingOrAValidReference) {
