@@ -191,9 +191,7 @@ void TTORVAViewor::PrepareEmbeddedPages(TSectionList& list) {
 void TTORVAViewor::UpdateView(uint8_t mode) {
   // The horizontal offset follows the bar, so that the window and the bar never disagree.
   viewOrigin_.setX(!horzBar_->isHidden() ? horzBar_->value() : 0);
-  // Another viewer may have made another group current since; pictures, tables and self-made
-  // characters are read through the current group.
-  if (ShowsGroupItem()) SetCurrentGroup(ref_.GroupId);
+  MakeGroupCurrent();
   viewOrigin_.setY(vertBar_->value());
   switch (mode) {
     case 0: {
@@ -273,7 +271,14 @@ void TTORVAViewor::resizeEvent(QResizeEvent*) {
 
 // ---- Layout ---------------------------------------------------------------------------------------
 
+// Another viewer may have made another group current since; pictures, tables and self-made
+// characters are read through the current group.
+void TTORVAViewor::MakeGroupCurrent() const {
+  if (ShowsGroupItem()) SetCurrentGroup(ref_.GroupId);
+}
+
 void TTORVAViewor::PreparePass(TDrawContext& context) const {
+  MakeGroupCurrent();
   context.ErrorHook = errorHook_;
   context.SelectionRect = BufferSelection();
 }

@@ -191,6 +191,7 @@ class TTORVAViewor : public QWidget {
   void DrawBackground(TCanvas& canvas);
   void KeepViewInBuffer();
   TSelectionRect BufferSelection() const;
+  void MakeGroupCurrent() const;
   void PreparePass(TDrawContext& context) const;
   void Paint() { update(); }
 

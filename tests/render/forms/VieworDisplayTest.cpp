@@ -284,3 +284,24 @@ TEST_F(ViewerDisplay, BufferMatchesRenderItemAtTheSameWidth) {
     EXPECT_EQ(window(viewer.Buffer(), inBuffer, w, h), window(drawn, QPoint(0, position), w, h)) << position;
   }
 }
+
+// Another viewer may show an item of another group in between: scrolling past the buffer still
+// draws this viewer's pictures and tables from its own group.
+TEST_F(ViewerDisplay, RenderingMakesTheViewersGroupCurrent) {
+  const fixtures::TScratchFolder elsewhere;
+  TDataGroupInfo other = viewor_fixture::Archive().Group;
+  other.Header.GroupId = GroupId() + 1;
+  other.Folder = elsewhere.Path();
+  InstalledGroups.Items.push_back(other);
+
+  TTORVAViewor reference;
+  reference.resize(640, 180);
+  reference.ShowItem(asArticle, Item(0), nullptr, nullptr, 0, nullptr);
+  TTORVAViewor& viewer = Show(640, 180, asArticle, 0);
+  const int far = viewer.Buffer().height() + 200;
+  reference.SetScrollPosition(far);
+  ASSERT_TRUE(SetCurrentGroup(other.Header.GroupId));
+  viewer.SetScrollPosition(far);
+  ASSERT_EQ(viewer.BufferOrigin(), reference.BufferOrigin());
+  EXPECT_EQ(viewer.Buffer(), reference.Buffer());
+}
