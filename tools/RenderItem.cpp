@@ -1,11 +1,12 @@
 // render-item GROUP_FOLDER KIND NUMBER OUT.png [--width W] [--height H] [--zones OUT.json]
-//             [--search TEXT] [--outline]
+//             [--search TEXT] [--outline] [--picture-scale F]
 //
 // Draws one item of a data group as the viewer shows it (its summary block, its content with
 // pictures, tables and links, the hits of a full-text search) into a PNG as tall as the item, and
 // writes its hot zones as JSON. KIND is article, picture, table, advert or page, or thumbnails for
 // a grid of the thumbnails of pictures, tables and page images from NUMBER on. --outline draws
 // every zone's rectangle over the picture, so that one can see where a click lands.
+// --picture-scale sets the setting of that name (negative: natural size, shrunk to fit the width).
 
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/InitData.h"
@@ -58,12 +59,13 @@ struct TOptions {
   std::string Zones;
   std::string Search;
   bool Outline = false;
+  std::optional<double> PictureScale;
 };
 
 void Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s GROUP_FOLDER KIND NUMBER OUT.png [--width W] [--height H] [--zones OUT.json]\n"
-               "          [--search TEXT] [--outline]\n"
+               "          [--search TEXT] [--outline] [--picture-scale F]\n"
                "KIND: article, picture, table, advert, page or thumbnails\n",
                program);
 }
@@ -91,6 +93,8 @@ std::optional<TOptions> ParseArguments(int argc, char** argv) {
       options.Zones = argv[++i];
     } else if (flag == "--search" && hasValue) {
       options.Search = argv[++i];
+    } else if (flag == "--picture-scale" && hasValue) {
+      options.PictureScale = std::atof(argv[++i]);
     } else {
       return std::nullopt;
     }
@@ -234,6 +238,7 @@ int main(int argc, char** argv) {
   if (!work.isValid()) return 1;
   const std::string scratch = work.path().toStdString() + "/";
   SystemParam.WorkDir = scratch;
+  if (options->PictureScale) SystemParam.PictureScale = static_cast<float>(*options->PictureScale);
   if (!OpenToolGroup(options->Folder, scratch)) return 1;
 
   TFocusList zones;

@@ -27,6 +27,7 @@ namespace {
 constexpr int kMatchItem = 33;      // 匹配: the hit count is shown there
 constexpr int kBufferScreens = 6;   // the back buffer's height in visible heights
 constexpr int kTiledScreens = 5;    // with a background picture: whole tiles covering this many
+constexpr int kBufferWidths = 3;    // the widest back buffer in visible widths
 constexpr int kTimerInterval = 1000;  // a timer's own interval before the host sets a step
 
 // The picture drawn in the auto-reading band: the program's resource "PAPER", when it has one.
@@ -308,7 +309,10 @@ void TTORVAViewor::LayoutContent() {
         int bufferWidth = visibleWidth_;
         const bool wide = visibleWidth_ < extent_.x();
         if (wide) {
-          bufferWidth = extent_.x();
+          // A table or page as wide as a data group may claim would not fit in memory six screens
+          // tall: the buffer takes a few widths of the window, and scrolling sideways past it
+          // renders it again where the window went.
+          bufferWidth = std::min(extent_.x(), kBufferWidths * visibleWidth_);
           visibleHeight_ = std::max(visibleHeight_ - thickness, 1);
         }
         const bool tall = visibleHeight_ < extent_.y();
@@ -330,9 +334,9 @@ void TTORVAViewor::LayoutContent() {
         if (buffer_.width() != bufferWidth || buffer_.height() != bufferHeight)
           buffer_ = NewCanvasImage(bufferWidth, bufferHeight, logicalDpiY());
 
-        if (wide && visibleWidth_ < bufferWidth) {
+        if (wide && visibleWidth_ < extent_.x()) {
           const int small = visibleWidth_ / 20;
-          horzBar_->setRange(0, bufferWidth - visibleWidth_);
+          horzBar_->setRange(0, extent_.x() - visibleWidth_);
           horzBar_->setSingleStep(ClampStep(small));
           horzBar_->setPageStep(ClampStep(visibleWidth_ - small));
         }

@@ -7,7 +7,6 @@
 #include "foundation/StructureSettings.h"
 #include "render/Canvas.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>

@@ -256,32 +256,61 @@ TEST_F(ViewerDisplay, SectionsOfTheCallerAreShownAndLeftToTheCaller) {
   EXPECT_TRUE(viewer.GetSummarySections()[12].empty()) << "values of the last content are not kept";
 }
 
+// What render-item draws of the item at the width and height, with its further arguments.
+QImage RenderItem(const char* kind, int width, int height, const QStringList& more = {}) {
+  QTemporaryDir out;
+  const QString png = out.filePath("item.png");
+  QProcess tool;
+  tool.start(QStringLiteral(TORVA_RENDER_ITEM),
+             QStringList{QString::fromStdString(viewor_fixture::Archive().Folder.Path()), kind, "0", png, "--width",
+                         QString::number(width), "--height", QString::number(height)} +
+                 more);
+  if (!tool.waitForFinished(60000) || tool.exitCode() != 0) {
+    ADD_FAILURE() << tool.readAllStandardError().toStdString();
+    return {};
+  }
+  return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Window(const QImage& image, QPoint origin, QSize size) { return image.copy(QRect(origin, size)); }
+
+// The visible window as the buffer holds it.
+QImage Visible(const TTORVAViewor& viewer) {
+  return Window(viewer.Buffer(), viewer.ViewOrigin() - viewer.BufferOrigin(),
+                QSize(viewer.VisibleWidth(), viewer.VisibleHeight()));
+}
+
 // The buffer holds what render-item draws of the item at the viewer's visible width, wherever the
 // window stands: at the top, and after scrolling past the buffer's end and back.
 TEST_F(ViewerDisplay, BufferMatchesRenderItemAtTheSameWidth) {
   TTORVAViewor& viewer = Show(640, 180, asArticle, 0);
   ASSERT_TRUE(viewer.VertScrollBar()->isVisibleTo(&viewer));
-  const int width = viewer.VisibleWidth();
-  QTemporaryDir out;
-  const QString png = out.filePath("item.png");
-  QProcess tool;
-  tool.start(QStringLiteral(TORVA_RENDER_ITEM),
-             QStringList{QString::fromStdString(viewor_fixture::Archive().Folder.Path()), "article", "0", png, "--width",
-                         QString::number(width), "--height", QString::number(viewer.VisibleHeight())});
-  ASSERT_TRUE(tool.waitForFinished(60000));
-  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-  const QImage drawn = QImage(png).convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(drawn.width(), width);
+  const QImage drawn = RenderItem("article", viewer.VisibleWidth(), viewer.VisibleHeight());
+  ASSERT_EQ(drawn.width(), viewer.VisibleWidth());
   ASSERT_GT(drawn.height(), viewer.Buffer().height()) << "the article reaches past the first buffer";
-
-  auto window = [](const QImage& image, QPoint origin, int w, int h) { return image.copy(QRect(origin, QSize(w, h))); };
-  const int w = viewer.VisibleWidth(), h = viewer.VisibleHeight();
+  const QSize window(viewer.VisibleWidth(), viewer.VisibleHeight());
   for (int position : {0, viewer.Buffer().height() + 40, 30}) {
     viewer.SetScrollPosition(position);
-    const QPoint inBuffer = viewer.ViewOrigin() - viewer.BufferOrigin();
-    ASSERT_LE(inBuffer.y() + h, viewer.Buffer().height());
-    if (position + h > drawn.height()) continue;
-    EXPECT_EQ(window(viewer.Buffer(), inBuffer, w, h), window(drawn, QPoint(0, position), w, h)) << position;
+    ASSERT_LE(viewer.ViewOrigin().y() - viewer.BufferOrigin().y() + window.height(), viewer.Buffer().height());
+    if (position + window.height() > drawn.height()) continue;
+    EXPECT_EQ(Visible(viewer), Window(drawn, QPoint(0, position), window)) << position;
+  }
+}
+
+// Content many windows wide gets a buffer a few windows wide, rendered again where the window goes.
+TEST_F(ViewerDisplay, WideContentScrolledSidewaysMatchesRenderItem) {
+  SystemParam.PictureScale = 1;
+  TTORVAViewor& viewer = Show(200, 600, asFormat, 0);
+  ASSERT_GT(viewer.ContentExtent().x(), 3 * 200);
+  EXPECT_LE(viewer.Buffer().width(), 3 * 200);
+  const QImage drawn = RenderItem("page", viewer.VisibleWidth(), viewer.VisibleHeight(), {"--picture-scale", "1"});
+  ASSERT_EQ(drawn.width(), viewer.ContentExtent().x());
+  const QSize window(viewer.VisibleWidth(), viewer.VisibleHeight());
+  for (QPoint at : {QPoint(0, 300), QPoint(viewer.HorzScrollBar()->maximum(), 300), QPoint(150, 0)}) {
+    viewer.HorzScrollBar()->setValue(at.x());
+    viewer.SetScrollPosition(at.y());
+    ASSERT_EQ(viewer.ViewOrigin(), at);
+    EXPECT_EQ(Visible(viewer), Window(drawn, at, window)) << at.x() << "," << at.y();
   }
 }
 
