@@ -7,7 +7,6 @@
 #include "foundation/StructureTrees.h"
 #include "foundation/WinShell.h"
 #include "platform/GbkText.h"
-#include "platform/RegistryStore.h"
 #include "render/Canvas.h"
 #include "render/ItemContent.h"
 #include "render/PictureDraw.h"
@@ -167,24 +166,6 @@ void TTORVAViewor::ShowSections(TSectionList& body, const TGaiYaoSections* value
   WholeItemSelected = false;
   UpdateView(0);
   SetFocusQuietly();
-}
-
-// A page region whose file type the system cannot show is drawn by its text; a table stored as HTML
-// needs nothing here, the renderer lays its page out itself.
-void TTORVAViewor::PrepareEmbeddedPages(TSectionList& list) {
-  for (TSectionItem& item : list) {
-    if (auto* picture = item.Record<TPictureSection>()) PrepareEmbeddedPages(picture->Caption);
-    if (auto* table = item.Record<TLineTableSection>()) PrepareEmbeddedPages(table->Cells);
-    if (auto* region = item.Record<TFormatSection>()) {
-      if (!region->FileName.empty() && platform::ContentTypeOfExtension(platform::ToQString(region->Extension)).isEmpty()) {
-        ShowMessageBox(platform::Gbk("对不起，您的系统中没有安装能够打开文件") + region->Extension +
-                           platform::Gbk("的软件，系统无法打开该文件。"),
-                       mtError, mbOK);
-        region->FileName.clear();
-      }
-      PrepareEmbeddedPages(region->Sections);
-    }
-  }
 }
 
 // ---- Updates --------------------------------------------------------------------------------------

@@ -46,6 +46,11 @@ struct TItemRef {
 // A reference that names an item.
 inline bool ValidItemRef(const TItemRef* ref) { return ref && ref->ItemNumber >= 0; }
 
+// Before a display, over the prologue, body and epilogue and every caption in them: a page region
+// whose file type the system has no program for is reported in a box and shown by its text.
+// Tables stored as HTML need nothing here; the renderer lays their pages out itself.
+void PrepareEmbeddedPages(TSectionList& list);
+
 class TTORVAViewor : public QWidget {
   Q_OBJECT
 
@@ -181,7 +186,6 @@ class TTORVAViewor : public QWidget {
   // Display.
   bool ShowsGroupItem() const { return ref_.ItemNumber >= 0; }
   void BuildPrevNextTable(const TItemRef* previous, const TItemRef* next);
-  void PrepareEmbeddedPages(TSectionList& list);
   void StartDisplay();
 
   // Passes.
