@@ -42,6 +42,7 @@ struct TWebServerCore {
   bool processing = false;      // a complete request is being dispatched
   uint64_t nextTicket = 0;      // complete requests take their turn in the order they completed
   uint64_t servingTicket = 0;
+  std::map<uint64_t, std::condition_variable*> turnWaiters;  // by ticket; each woken alone
   int liveWorkers = 0;
   int dispatchingWorkers = 0;   // workers waiting for the application's thread
   uint64_t acceptedCount = 0;
@@ -119,16 +120,15 @@ long Receive(int fd, std::string& into, TClock::time_point deadline) {
   while (true) {
     const int wait = MillisecondsUntil(deadline);
     if (wait <= 0) return -1;
+    // What has come already is taken at once; only then is there anything to wait for.
+    const ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got > 0) {
+      into.append(buffer, static_cast<std::size_t>(got));
+      return got;
+    }
+    if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) return 0;
     pollfd poller{fd, POLLIN, 0};
-    const int ready = poll(&poller, 1, wait);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return 0;
-    if (ready == 0) continue;
-    const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    if (got <= 0) return 0;
-    into.append(buffer, static_cast<std::size_t>(got));
-    return got;
+    if (poll(&poller, 1, wait) < 0 && errno != EINTR) return 0;
   }
 }
 
@@ -193,7 +193,9 @@ class TSocketSender {
   long operator()(const char* data, std::size_t length) {
     const long long elapsed = ElapsedMs();
     if (elapsed >= limits_.MaxSendMs || TooSlow(elapsed)) return -1;
-    // Waiting for room ends in time for the limits to be checked again.
+    const long sent = SendNow(data, length);
+    if (sent != 0) return sent;
+    // No room now: wait for it, but only as long as the limits allow before they are checked again.
     long long wait = std::min<long long>(limits_.SendTimeoutMs, limits_.MaxSendMs - elapsed);
     if (limits_.MinSendBytesPerSecond > 0) {
       const long long slowFrom = std::max<long long>(
@@ -204,13 +206,18 @@ class TSocketSender {
     pollfd poller{fd_, POLLOUT, 0};
     const int ready = poll(&poller, 1, static_cast<int>(wait));
     if (ready <= 0) return ready < 0 && errno != EINTR ? -1 : 0;
+    return SendNow(data, length);
+  }
+
+ private:
+  // What one send moves without waiting: the bytes, 0 when there is no room, -1 on failure.
+  long SendNow(const char* data, std::size_t length) {
     const ssize_t sent = send(fd_, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
     moved_ += static_cast<unsigned long long>(sent);
     return static_cast<long>(sent);
   }
 
- private:
   long long ElapsedMs() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start_).count();
   }
@@ -234,7 +241,14 @@ class TTurn {
   explicit TTurn(TWebServerCore& core) : core_(core) {
     std::unique_lock lock(core_.mutex);
     const uint64_t ticket = core_.nextTicket++;
-    core_.changed.wait(lock, [&] { return core_.servingTicket == ticket || core_.stopping; });
+    if (core_.servingTicket != ticket && !core_.stopping) {
+      // Many requests may wait at once: each waits on its own, so that the end of a turn wakes
+      // the next one only.
+      std::condition_variable mine;
+      core_.turnWaiters[ticket] = &mine;
+      mine.wait(lock, [&] { return core_.servingTicket == ticket || core_.stopping; });
+      core_.turnWaiters.erase(ticket);
+    }
     taken_ = !core_.stopping;
     if (taken_) core_.processing = true;
   }
@@ -243,7 +257,8 @@ class TTurn {
     {
       std::lock_guard lock(core_.mutex);
       core_.processing = false;
-      ++core_.servingTicket;
+      const auto next = core_.turnWaiters.find(++core_.servingTicket);
+      if (next != core_.turnWaiters.end()) next->second->notify_one();
     }
     core_.changed.notify_all();
   }
@@ -340,6 +355,7 @@ TWebServer::~TWebServer() {
   std::unique_lock lock(core_->mutex);
   core_->stopping = true;
   for (const auto& [fd, state] : core_->connections) shutdown(fd, SHUT_RDWR);
+  for (const auto& [ticket, waiter] : core_->turnWaiters) waiter->notify_one();
   core_->changed.notify_all();
   // Workers waiting for this (the application's) thread cannot end before it returns to its
   // event loop; they find the server stopping and end then. The others end at once.
