@@ -545,9 +545,13 @@ TEST_F(StalledClientsTest, TooManyUnfinishedConnectionsDropTheOldestSilentOne) {
   for (int i = 0; i < 3; ++i) {
     held.push_back(Connect(port));
     ASSERT_GE(held.back(), 0);
+    // The oldest begins its request before the others come, so that its bytes have surely
+    // arrived when the server chooses.
+    if (i == 0) {
+      ASSERT_TRUE(SendAll(held[0], "GET / HT"));
+    }
     ASSERT_TRUE(RunEventsUntil([&] { return server->OpenConnections() == i + 1; }));
   }
-  ASSERT_TRUE(SendAll(held[0], "GET / HT"));  // the oldest has begun its request
   held.push_back(Connect(port));
   ASSERT_TRUE(RunEventsUntil([&] { return closedByServer(held[1]); }));
   held.push_back(Connect(port));
