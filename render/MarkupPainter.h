@@ -3,7 +3,8 @@
 // drawing are one walk (the painter draws or only advances), so that a measured width is exactly
 // the advance the drawing takes. A line is drawn in one walk too: the parts of a line that are
 // selected or hold search hits are coloured by byte position, so a colour change inside a link,
-// small text or a fraction never cuts the mark apart.
+// small text or a fraction never cuts the mark apart. Marks nested more than eight deep (only damaged
+// text does that) are drawn as their content, so the walk's depth and time stay bounded.
 
 #include "render/Canvas.h"
 #include "render/Focus.h"
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+class TDrawContext;
 class TGroupMarks;
 struct TMarkupEvent;
 class TMarkupScanner;
@@ -54,7 +56,8 @@ class TMarkupPainter {
  public:
   // draw false: only measures. The canvas's font colour and brush at construction are the plain
   // look; baseStyle is the font style where no bold switch is on.
-  TMarkupPainter(TCanvas& canvas, std::string_view text, bool draw, uint8_t baseStyle, bool linkColour);
+  TMarkupPainter(const TDrawContext& context, TCanvas& canvas, std::string_view text, bool draw, uint8_t baseStyle,
+                 bool linkColour);
 
   void SetFocusList(TFocusList* focus) { focus_ = focus; }
   // Looks of the kinds 1 to 3 and the pieces that use them; bytes outside every piece are plain.
@@ -93,6 +96,7 @@ class TMarkupPainter {
   uint8_t KindAt(size_t at) const;
 
   TCanvas& canvas_;
+  int paragraphGap_;
   std::string_view text_;
   bool draw_;
   uint8_t baseStyle_;
@@ -108,4 +112,5 @@ class TMarkupPainter {
   uint8_t linkStyle_;
   QColor linkColor_;
   bool transparentButtons_;
+  int nesting_ = 0;  // marks being drawn around the walk in progress
 };
