@@ -99,6 +99,9 @@ class TData2005 : public TDataServer {
   bool ReadVolumeBlock(TArticleState kind, const TBlockEntry& entry, TBufferStream& block);
   TBlockEntry RecordEntry(TArticleState kind, int offset) const;
   bool ReadPropertyBlock(TArticleState kind, TBufferStream& block);
+  template <typename I>
+  bool ReadGraphicIndex(TArticleState kind, int32_t n, I& index, TTitleSections& titles,
+                        TSectionList* caption, void (*clear)(I&));
   bool ReadCaption(TArticleState kind, int32_t n, TBufferStream& block, TSectionList& caption);
 
   bool ReadParagraph(TStream& stream, TParagraphSection& paragraph) const;
