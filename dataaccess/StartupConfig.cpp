@@ -406,7 +406,3 @@ bool ConfigureProgram(const TStartupOptions& options) {
 void FinalizeStartupConfig() { instance.reset(); }
 
 std::string ProgramIniFileName() { return ProgramDir + "TORVA.INI"; }
-
-void ApplySkin(QWidget* form) {
-  if (GlobalSkinEngine) GlobalSkinEngine->ApplyTo(form);
-}

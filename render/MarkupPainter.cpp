@@ -85,9 +85,10 @@ struct TMarkupPainter::Mark {
   bool Truncated = false;
 };
 
-TMarkupPainter::TMarkupPainter(TCanvas& canvas, std::string_view text, bool draw, uint8_t baseStyle,
-                               bool linkColour)
+TMarkupPainter::TMarkupPainter(const TDrawContext& context, TCanvas& canvas, std::string_view text, bool draw,
+                               uint8_t baseStyle, bool linkColour)
     : canvas_(canvas),
+      paragraphGap_(context.ParagraphGap),
       text_(text),
       draw_(draw),
       baseStyle_(baseStyle),
@@ -225,7 +226,7 @@ int TMarkupPainter::PaintMark(const Mark& mark, const Frame& frame, int x, int l
   const int height = HeightAt(frame, depth);
   const int h = std::abs(height);
   const int top = TopAt(frame, depth);
-  const int gap = ParagraphGap;
+  const int gap = paragraphGap_;
   const Frame content{top, height, depth};
   const size_t from = mark.PartStart[0], to = mark.PartEnd[0];
   switch (mark.Code) {

@@ -1,4 +1,4 @@
-#include "dataaccess/FileDialogs.h"
+#include "dataaccess/forms/FileDialogs.h"
 
 #include "foundation/MsgDlg.h"
 #include "foundation/Tools.h"
