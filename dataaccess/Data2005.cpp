@@ -155,8 +155,9 @@ int32_t TData2005::GetRecordCount(TArticleState kind) {
 
 // From minor version 8 the dictionaries code a GBK character lead byte first and hold the
 // group's self-made characters.
-void TData2005::GetCharVariants(const std::string& text, size_t& position, TWordList& codes) {
-  CodeCharacter(text, position, codes, fmt::NewCharacterCodes(Minor()));
+void TData2005::GetCharVariants(const std::string& text, size_t& position, const TFullTextOptions& options,
+                                TWordList& codes) {
+  CodeCharacter(text, position, options, codes, fmt::NewCharacterCodes(Minor()));
 }
 
 bool TData2005::ReadRecord(TArticleState kind, int32_t n) {

@@ -33,7 +33,8 @@ class TData2005 : public TDataServer {
   bool LoadIndexTree(int item) override;
   bool LoadNumberArrays(int item) override;
   int32_t GetRecordCount(TArticleState kind) override;
-  void GetCharVariants(const std::string& text, size_t& position, TWordList& codes) override;
+  void GetCharVariants(const std::string& text, size_t& position, const TFullTextOptions& options,
+                       TWordList& codes) override;
   bool ReadFormatIndex(int32_t n, TFormatIndex& index) override;
   bool ReadAdvertIndex(int32_t n, TAdvertIndex& index, TTitleSections& titles) override;
   bool ReadArticleIndex(int32_t n, TArticleIndex& index, TTitleSections& titles) override;
