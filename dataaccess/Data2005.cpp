@@ -57,6 +57,8 @@ struct TPropertyReader {
   void Titles() { Ok = Ok && ReadTitleLists(); }
   void Areas() { Ok = Ok && ReadAreas(); }
 };
+template <typename T, typename A>
+TPropertyReader(TBufferStream&, T, A) -> TPropertyReader<T, A>;
 
 // Every kind's block but the page images' has no areas.
 const auto kNoAreas = [] { return true; };

@@ -42,6 +42,8 @@ struct TPropertyWriter {
   void Titles() { WriteTitleLists(); }
   void Areas() { WriteAreas(); }
 };
+template <typename T, typename A>
+TPropertyWriter(TBufferStream&, T, A) -> TPropertyWriter<T, A>;
 
 // Every kind's block but the page images' has no areas.
 const auto kNoAreas = [] {};
