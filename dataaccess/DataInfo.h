@@ -73,8 +73,10 @@ int FindGroupById(int32_t groupId);
 
 // Makes the installed group with that id current on the calling thread. False when no installed
 // group has that id or its format has no reader; the current reader then stays as it was. A group
-// whose folder cannot be read still becomes current; its reads then fail. On the user-interface
-// thread the group's own word for page images becomes the measure word of ItemKindTable.
+// whose folder cannot be read still becomes current; its reads then fail. The group open already
+// stays open unless its entry has taken a new generation since, when it is read afresh. On the
+// user-interface thread the group's own word for page images becomes the measure word of
+// ItemKindTable.
 bool SetCurrentGroup(int32_t groupId);
 
 // The calling thread's current reader; nullptr before its first switch.
