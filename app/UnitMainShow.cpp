@@ -91,6 +91,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 void TfrmMain::FormShow() {
   // 1. The brand column, once.
   if (FirstShowPending) {
+    lblCurrentDate->adjustSize();  // in the font the skin gave it
     for (TBrand brand : {bcMark, bcLogo, bcAdvert}) CreateBrandControl(brand);
     if (!BrandControls[bcAdvert]) {
       miAdvertColumn->setVisible(false);
@@ -234,8 +235,9 @@ void TfrmMain::FormResize() {
 }
 
 void TfrmMain::FormHide() {
-  // The floating adverts close, and navigation leaves the current tree node.
-  CurrentTreeNode = nullptr;
+  // Hiding closes the floating adverts and leaves the current tree node; both are done by the
+  // units that own them (the adverts window and navigation), from here, once they are part of the
+  // window.
 }
 
 void TfrmMain::FormClose() {
