@@ -5,6 +5,10 @@
 #include "SampleCatalogue.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QStatusTipEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -330,6 +334,45 @@ TEST_F(MainWindow, TraditionalSettingBuildsTheWindowInTraditionalScript) {
   EXPECT_EQ(window.btnBackward->text(), Text("後退"));
   EXPECT_FALSE(window.btnFanTiFont->isEnabled());
   CurrentScript = csSimplified;
+}
+
+TEST_F(MainWindow, StoredSearchesFillTheResultTreeAndTheScopeList) {
+  SystemParam.ShowEmptyNodes = 1;  // the stored searches here hold no items
+  TIndexTreeNode* root = EnsureSearchResultTree();
+  for (const char* caption : {"第1次检索(文章)", "第2次检索(图片)"}) {
+    TIndexTreeNode* node = NewTreeNode(true);
+    node->Caption = Gbk(caption);
+    node->Kind = 3;
+    node->Search = std::make_unique<TSearchList>();
+    node->Parent = root;
+    TIndexTreeNode** last = &root->FirstChild;
+    TIndexTreeNode* previous = nullptr;
+    while (*last) {
+      previous = *last;
+      last = &(*last)->Next;
+    }
+    node->Prev = previous;
+    *last = node;
+  }
+  {
+    TfrmMain window;
+    EXPECT_EQ(window.tvSearch->topLevelItemCount(), 2);
+    ASSERT_EQ(window.cbSearchScope->count(), 2);
+    EXPECT_EQ(window.cbSearchScope->itemText(0), Text("第2次检索结果"));
+    EXPECT_EQ(window.cbSearchScope->currentIndex(), 0);
+    EXPECT_TRUE(window.ckSearchScope->isEnabled());
+    EXPECT_TRUE(window.miSaveResult->isEnabled());
+    EXPECT_TRUE(window.miEditResult->isEnabled());
+  }
+  FreeTreeNodes(root->FirstChild);
+}
+
+TEST_F(MainWindow, HintsGoToTheFirstStatusPanel) {
+  TfrmMain window;
+  window.show();
+  QStatusTipEvent tip(Text("按栏目索引选择浏览文章"));
+  QCoreApplication::sendEvent(window.btnSearch, &tip);
+  EXPECT_EQ(window.StatusPanels[0]->text(), Text("按栏目索引选择浏览文章"));
 }
 
 TEST_F(MainWindow, CannotBeMinimised) {
