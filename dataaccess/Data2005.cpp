@@ -126,7 +126,7 @@ int32_t TData2005::GetRecordCount(TArticleState kind) {
 // From minor version 8 the dictionaries code a GBK character lead byte first and hold the
 // group's self-made characters.
 void TData2005::GetCharVariants(const std::string& text, size_t& position, TWordList& codes) {
-  CodeCharacter(text, position, codes, Minor() >= fmt::kMinorDictionaryCodes);
+  CodeCharacter(text, position, codes, fmt::NewCharacterCodes(Minor()));
 }
 
 bool TData2005::ReadRecord(TArticleState kind, int32_t n) {

@@ -7,6 +7,7 @@
 // No operation throws to its caller or shows anything: a failure is a false, empty or zero result,
 // and a read operation empties its outputs before it reads, so that a failure leaves them empty.
 
+#include "dataaccess/DictionaryFormat.h"
 #include "dataaccess/MarkupText.h"
 #include "foundation/Compress.h"
 #include "foundation/CountedLists.h"
@@ -100,30 +101,7 @@ bool MapFileView(TFileMapping& mapping, int64_t offset, int64_t size);
 void CloseFileMapping(TFileMapping& mapping);
 
 // ---- Full-text dictionaries --------------------------------------------------------------------
-// A dictionary file (one per content volume of a kind) lists, for every character code, where
-// the character occurs:
-//
-//   offset  size  field
-//   0       16    file header
-//   16      2     u16 entry count n
-//   18      10n   entries: u16 Code, u32 Offset, u32 Length; ascending by Code
-//   Offset  Length  the code's posting records, one after another
-//
-// Posting record: u32 record number, u16 segment count, then per segment u8 field code (the
-// group's tag byte of the text field), u8 position high byte, u16 count, count x u16 position low
-// words. A position counts from 0 in its field's text; a character of a code above 4351 (a GBK
-// character or a full-width self-made character) takes two positions, any other one.
-//
-// Character codes: a single byte is its own code; a GBK character is lead * 256 + trail (before
-// minor version 8: trail * 256 + lead); self-made character n is 256 + n when half-width, 4352 + n
-// (counted within the full-width set) when full-width.
-
-struct TDictionaryEntry {
-  uint16_t Code = 0;
-  uint32_t Offset = 0;
-  uint32_t Length = 0;
-};
-using TDictionaryList = std::vector<TDictionaryEntry>;
+// The file layout and the character codes are in DictionaryFormat.h.
 
 // A character's code followed by the codes of its variants.
 using TWordList = std::vector<uint16_t>;
@@ -145,11 +123,6 @@ using TDictionarySegments = std::vector<TDictionarySegment>;
 // Adds a position to the segment of (field, high), inserting that segment where it keeps the
 // segments sorted by field and then high byte; returns the segment's index.
 int AddSegmentPosition(uint8_t field, uint8_t high, uint16_t position, TDictionarySegments& segments);
-
-inline constexpr uint16_t FirstHalfGlyphCode = 256;
-inline constexpr uint16_t FirstFullGlyphCode = 4352;
-// A code above this stands for a character two positions wide.
-inline constexpr uint16_t LastNarrowCode = 4351;
 
 // ---- Hit marking ------------------------------------------------------------------------------
 

@@ -11,13 +11,6 @@
 #include <memory>
 #include <span>
 
-float DrawScale = 1.0f;
-float AbsDrawScale = 1.0f;
-uint16_t LineGap = 5;
-uint16_t ParagraphGap = 8;
-TSelectionRect SelectionRect;
-std::string SelectedText;
-TPageBreakHook PageBreakHook;
 TGroupMarksHook GroupMarksHook;
 
 namespace {
@@ -89,7 +82,17 @@ std::vector<int> ScaledIndices(int count, int target) {
 
 }  // namespace
 
-void SetDrawScale(float factor) {
+// A bitmap of one pixel and the canvas on it; the canvas keeps its painter for the whole pass.
+struct TDrawContext::TScratchBitmap {
+  QImage Image{1, 1, QImage::Format_RGB16};
+  TImageCanvas Canvas{Image};
+};
+
+TDrawContext::TDrawContext(float factor) { SetDrawScale(factor); }
+
+TDrawContext::~TDrawContext() = default;
+
+void TDrawContext::SetDrawScale(float factor) {
   const float textScale = SystemParam.TextScale;
   DrawScale = factor > 1e-8f ? textScale * factor : textScale;
   AbsDrawScale = std::fabs(factor * textScale);
@@ -97,8 +100,14 @@ void SetDrawScale(float factor) {
   ParagraphGap = GapPixels(SystemParam.RowSpace, AbsDrawScale);
 }
 
-void CheckPageBreak(TCanvas& canvas, int height, QPoint& point) {
+void TDrawContext::CheckPageBreak(TCanvas& canvas, int height, QPoint& point) {
   if (PageBreakHook) PageBreakHook(canvas, height, point);
+}
+
+TCanvas& TDrawContext::Scratch() {
+  if (scratchCanvas_) return *scratchCanvas_;
+  if (!scratch_) scratch_ = std::make_unique<TScratchBitmap>();
+  return scratch_->Canvas;
 }
 
 namespace {
@@ -138,18 +147,20 @@ const TGroupMarks* CurrentGroupMarks() {
   return marks.get();
 }
 
-void MeasureMarkupText(TCanvas& canvas, const TFontRecord* font, std::string_view text, QPoint& size) {
-  if (font) canvas.SetFontRecord(*font, DrawScale);
+void MeasureMarkupText(const TDrawContext& context, TCanvas& canvas, const TFontRecord* font, std::string_view text,
+                       QPoint& size) {
+  if (font) canvas.SetFontRecord(*font, context.DrawScale);
   size = QPoint(0, 0);
   if (text.empty()) return;
-  const int lineHeight = canvas.TextHeight(text) + ParagraphGap;
-  TMarkupPainter painter(canvas, text, false, canvas.Font().Style, true);
+  const int lineHeight = canvas.TextHeight(text) + context.ParagraphGap;
+  TMarkupPainter painter(context, canvas, text, false, canvas.Font().Style, true);
   size.setX(painter.Paint(0, text.size(), 0, 0));
   size.setY(RoundEven(MarkupTextHeight(text) * lineHeight));
 }
 
-void DrawMarkupText(TCanvas& canvas, int x, int y, std::string_view text, TFocusList* focus, bool linkColour) {
-  TMarkupPainter painter(canvas, text, true, canvas.Font().Style, linkColour);
+void DrawMarkupText(const TDrawContext& context, TCanvas& canvas, int x, int y, std::string_view text,
+                    TFocusList* focus, bool linkColour) {
+  TMarkupPainter painter(context, canvas, text, true, canvas.Font().Style, linkColour);
   painter.SetFocusList(focus);
   canvas.MoveTo(painter.Paint(0, text.size(), x, y), y);
 }

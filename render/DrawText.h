@@ -1,5 +1,5 @@
 #pragma once
-// The bottom layer of the renderer: the drawing state that every caller shares, the scale rule that
+// The bottom layer of the renderer: the drawing context that each pass carries, the scale rule that
 // lets one layout serve the screen, the printer and the preview, and marked-up text (the inline
 // marks of dataaccess/MarkupText.h) measured, broken into lines and drawn on any canvas, with
 // paragraphs laid out left, centred, right or indented.
@@ -22,39 +22,65 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 struct TFontRecord;
 
-// ---- Drawing state ------------------------------------------------------------------------------
-
-extern float DrawScale;         // TextScale x the pass's factor (when positive): multiplies font sizes
-extern float AbsDrawScale;      // |factor x TextScale|: multiplies pixel lengths
-extern uint16_t LineGap;        // pixels above and below pictures and tables
-extern uint16_t ParagraphGap;   // pixels added to every text line; the unit of paragraph spacing
+// ---- Drawing context ----------------------------------------------------------------------------
 
 // The two end points of the mouse selection in document pixels; all zero: nothing selected.
 struct TSelectionRect {
   int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
   bool operator==(const TSelectionRect&) const = default;
 };
-extern TSelectionRect SelectionRect;
-// The selected text collected while drawing (marks removed); the viewer empties it before a pass.
-extern std::string SelectedText;
 
 // Set by the print engine and the preview for a job: given the height of the next line or block, it
 // may move point.Y to the top of a new page. Empty on the screen.
 using TPageBreakHook = std::function<void(TCanvas& canvas, int height, QPoint& point)>;
-extern TPageBreakHook PageBreakHook;
 
-// Starts every layout or drawing pass: 1 for the screen, -(printer ppi / screen ppi) for print (font
-// sizes stay at the text zoom, the printer converts points itself, pixel lengths grow), a page ratio
-// for the preview.
-void SetDrawScale(float factor);
+// Everything one measuring or drawing pass changes or must keep steady while it runs. Every pass (a
+// layout of the viewer, a repaint, a print job on its worker, the preview) makes its own, so that a
+// print worker and a repaint on the interface thread never share anything either of them writes.
+// The scale and gaps are taken from the settings when the pass starts; the settings record itself is
+// only read during a pass (the settings dialog changes it on the interface thread, never while a
+// job runs).
+class TDrawContext {
+ public:
+  // A pass at the scale factor (see SetDrawScale), nothing selected, no page breaks.
+  explicit TDrawContext(float factor = 1);
+  ~TDrawContext();
+  TDrawContext(const TDrawContext&) = delete;
+  TDrawContext& operator=(const TDrawContext&) = delete;
 
-void CheckPageBreak(TCanvas& canvas, int height, QPoint& point);
+  float DrawScale = 1;        // TextScale x the pass's factor (when positive): multiplies font sizes
+  float AbsDrawScale = 1;     // |factor x TextScale|: multiplies pixel lengths
+  uint16_t LineGap = 5;       // pixels above and below pictures and tables
+  uint16_t ParagraphGap = 8;  // pixels added to every text line; the unit of paragraph spacing
+  TSelectionRect SelectionRect;
+  // The selected text collected while drawing (marks removed).
+  std::string SelectedText;
+  TPageBreakHook PageBreakHook;
+
+  // 1 for the screen, -(printer ppi / screen ppi) for print (font sizes stay at the text zoom, the
+  // printer converts points itself, pixel lengths grow), a page ratio for the preview. Reads
+  // TextScale, AroundSpace and RowSpace from the settings.
+  void SetDrawScale(float factor);
+
+  void CheckPageBreak(TCanvas& canvas, int height, QPoint& point);
+
+  // The canvas that layout passes measure text on: a small bitmap of this pass's own at the screen's
+  // resolution, or the canvas given to SetScratch (which must outlive the pass).
+  TCanvas& Scratch();
+  void SetScratch(TCanvas* canvas) { scratchCanvas_ = canvas; }
+
+ private:
+  struct TScratchBitmap;
+  std::unique_ptr<TScratchBitmap> scratch_;
+  TCanvas* scratchCanvas_ = nullptr;
+};
 
 // ---- The current data group's self-made characters and buttons --------------------------------
 
@@ -70,23 +96,26 @@ class TGroupMarks {
 };
 
 // Gives the marks of the group current on the calling thread. Without a hook they are those of the
-// thread's current data reader (none without a reader); tests install a hook of their own.
+// thread's current data reader (none without a reader). A hook (tests install one) is set before any
+// pass starts and left alone while passes run; it is called from whatever thread measures or draws,
+// so it must give that thread's marks and be safe to call from several threads at once.
 using TGroupMarksHook = std::function<const TGroupMarks*()>;
 extern TGroupMarksHook GroupMarksHook;
 const TGroupMarks* CurrentGroupMarks();
 
 // ---- Marked-up text -----------------------------------------------------------------------------
 
-// Width (X) and height (Y) in pixels. A given font is applied to the canvas first, at DrawScale,
-// and stays set for the drawing that follows; with none the canvas font is used as it is. Bold
-// switches leave the canvas bold or not as the text ends. An empty text gives (0, 0).
-void MeasureMarkupText(TCanvas& canvas, const TFontRecord* font, std::string_view text, QPoint& size);
+// Width (X) and height (Y) in pixels. A given font is applied to the canvas first, at the pass's
+// DrawScale, and stays set for the drawing that follows; with none the canvas font is used as it
+// is. Bold switches leave the canvas bold or not as the text ends. An empty text gives (0, 0).
+void MeasureMarkupText(const TDrawContext& context, TCanvas& canvas, const TFontRecord* font, std::string_view text,
+                       QPoint& size);
 
 // Draws the whole text with its top-left at (x, y) in the canvas's colours and leaves the pen at its
 // right end. Links are drawn in LinkStyle (and LinkColor when linkColour is set) and add kind-2
 // zones to focus when one is given.
-void DrawMarkupText(TCanvas& canvas, int x, int y, std::string_view text, TFocusList* focus,
-                    bool linkColour = true);
+void DrawMarkupText(const TDrawContext& context, TCanvas& canvas, int x, int y, std::string_view text,
+                    TFocusList* focus, bool linkColour = true);
 
 // A self-made character's bitmap (16 bytes: 8 columns, 32 bytes: 16 columns; always 16 rows, bit 7
 // leftmost) scaled into the box (x, y, w x h): font colour for set bits, brush colour for clear bits
@@ -110,36 +139,38 @@ std::string BreakLine(std::string_view text, int& position, int byteLimit, float
                       float* width = nullptr, int stopByte = -1);
 
 // Breaks the next line from position (with the rules) and draws it with its top-left at point:
-// selected parts (SelectionRect, when text selection is on and the line is selectable) and search
-// hits (by HighlightStyle) in their colours, the selected text appended to SelectedText. Position
-// moves past the line, point.Y down by the line's height. hitOffset is the number of blanks put in
-// front of the paragraph's own text (hits count without them).
-void DrawLine(TCanvas& canvas, std::string_view text, int hitOffset, float unitLimit, float pixelsPerUnit,
-              const TPointList& hits, bool selectable, TFocusList* focus, QPoint& point, int& position);
+// selected parts (the pass's SelectionRect, when text selection is on and the line is selectable)
+// and search hits (by HighlightStyle) in their colours, the selected text appended to the pass's
+// SelectedText. Position moves past the line, point.Y down by the line's height. hitOffset is the
+// number of blanks put in front of the paragraph's own text (hits count without them).
+void DrawLine(TDrawContext& context, TCanvas& canvas, std::string_view text, int hitOffset, float unitLimit,
+              float pixelsPerUnit, const TPointList& hits, bool selectable, TFocusList* focus, QPoint& point,
+              int& position);
 
 // ---- Paragraphs ---------------------------------------------------------------------------------
 
 // Alignment and indent code after a paragraph font: 0 right, 1 centred, 2 left, 3 or more left with
 // that many blanks in front (measuring: code - 2 blanks; callers measuring n blanks pass n + 2).
 
-// Lays the paragraph out on the scratch bitmap in width pixels and gives its size. With a running
-// total, total.X grows to size.X and total.Y by size.Y; with hit lines as well, the document Y of
-// every line in which a hit starts is appended (once per line).
-void MeasureParagraph(int width, const TParagraphSection& paragraph, const TFontRecord& font, uint8_t code,
-                      int gapBefore, int gapAfter, TIntegerList* hitLines, QPoint* total, QPoint& size);
+// Lays the paragraph out on the pass's scratch canvas in width pixels and gives its size. With a
+// running total, total.X grows to size.X and total.Y by size.Y; with hit lines as well, the document
+// Y of every line in which a hit starts is appended (once per line).
+void MeasureParagraph(TDrawContext& context, int width, const TParagraphSection& paragraph, const TFontRecord& font,
+                      uint8_t code, int gapBefore, int gapAfter, TIntegerList* hitLines, QPoint* total, QPoint& size);
 
 // Left-aligned with indent blanks in front; width 0: no wrapping. Without a font the canvas font is
 // used as it is (list cells). point.Y advances by the paragraph's height.
-void DrawParagraphLeft(TCanvas& canvas, int indent, int width, int gapBefore, int gapAfter,
-                       const TParagraphSection& paragraph, const TFontRecord* font, TFocusList* focus,
-                       QPoint& point);
+void DrawParagraphLeft(TDrawContext& context, TCanvas& canvas, int indent, int width, int gapBefore, int gapAfter,
+                       const TParagraphSection& paragraph, const TFontRecord* font, TFocusList* focus, QPoint& point);
 
 // Centred in, or right-aligned to, width from point.X; point.X is unchanged, point.Y advances.
-void DrawParagraphCentred(TCanvas& canvas, int width, int gapBefore, int gapAfter, const TParagraphSection& paragraph,
-                          const TFontRecord& font, TFocusList* focus, QPoint& point);
-void DrawParagraphRight(TCanvas& canvas, int width, int gapBefore, int gapAfter, const TParagraphSection& paragraph,
-                        const TFontRecord& font, TFocusList* focus, QPoint& point);
+void DrawParagraphCentred(TDrawContext& context, TCanvas& canvas, int width, int gapBefore, int gapAfter,
+                          const TParagraphSection& paragraph, const TFontRecord& font, TFocusList* focus,
+                          QPoint& point);
+void DrawParagraphRight(TDrawContext& context, TCanvas& canvas, int width, int gapBefore, int gapAfter,
+                        const TParagraphSection& paragraph, const TFontRecord& font, TFocusList* focus, QPoint& point);
 
 // By the code: 0 right, 1 centred, 2 left, 3 or more left with that many blanks.
-void DrawAlignedParagraph(TCanvas& canvas, int width, int gapBefore, int gapAfter, const TParagraphSection& paragraph,
-                          const TFontRecord& font, uint8_t code, TFocusList* focus, QPoint& point);
+void DrawAlignedParagraph(TDrawContext& context, TCanvas& canvas, int width, int gapBefore, int gapAfter,
+                          const TParagraphSection& paragraph, const TFontRecord& font, uint8_t code, TFocusList* focus,
+                          QPoint& point);

@@ -3,6 +3,7 @@
 #include "render/DrawText.h"
 
 #include "foundation/StructureSettings.h"
+#include "foundation/Tools.h"
 #include "render/MarkupPainter.h"
 
 #include <algorithm>
@@ -129,7 +130,7 @@ bool IsOpening(std::string_view c) {
 bool IsClosing(std::string_view text, size_t at) {
   const auto first = static_cast<uint8_t>(text[at]);
   if (IsCornerNote(first)) return true;
-  if (first < 0x81 || at + 1 >= text.size()) return Among(first, {'!', '%', ')', ',', ':', ';', '>', '?', ']', '}'});
+  if (GbkCharLength(text, at) == 1) return Among(first, {'!', '%', ')', ',', ':', ';', '>', '?', ']', '}'});
   const auto second = static_cast<uint8_t>(text[at + 1]);
   if (first == 0xA3) return Among(second, {0xA1, 0xA5, 0xA9, 0xAC, 0xBA, 0xBB, 0xBE, 0xBF, 0xDD, 0xFD});
   if (first == 0xA1)
@@ -138,8 +139,7 @@ bool IsClosing(std::string_view text, size_t at) {
 }
 
 bool IsWordByte(uint8_t byte) {
-  return byte == 0x22 || byte == 0x27 || byte == 0x2E || (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
-         (byte >= 'a' && byte <= 'z');
+  return byte == 0x22 || byte == 0x27 || byte == 0x2E || IsAsciiDigit(char(byte)) || IsAsciiLetter(char(byte));
 }
 
 bool IsWordCharacter(std::string_view c) {
@@ -149,8 +149,7 @@ bool IsWordCharacter(std::string_view c) {
 }
 
 std::string_view CharacterAt(std::string_view text, size_t at) {
-  const size_t length = static_cast<uint8_t>(text[at]) >= 0x81 && at + 1 < text.size() ? 2 : 1;
-  return text.substr(at, length);
+  return text.substr(at, GbkCharLength(text, at));
 }
 
 // The breaker's undo list: one entry per character or mark taken into the line.
@@ -171,10 +170,10 @@ int SplitAt(std::string_view text, int from, double units, int lineEnd) {
 }
 
 // The selected byte range [first, last) of the line [start, end) (1-based); empty when none.
-std::pair<int, int> SelectedRange(std::string_view text, int start, int end, int top, int bottom, int left,
-                                  float unitLimit, float pixelsPerUnit) {
-  if (SelectionRect == TSelectionRect{} || !(pixelsPerUnit > 0)) return {start, start};
-  int sx = SelectionRect.X1, sy = SelectionRect.Y1, ex = SelectionRect.X2, ey = SelectionRect.Y2;
+std::pair<int, int> SelectedRange(const TSelectionRect& selection, std::string_view text, int start, int end, int top,
+                                  int bottom, int left, float unitLimit, float pixelsPerUnit) {
+  if (selection == TSelectionRect{} || !(pixelsPerUnit > 0)) return {start, start};
+  int sx = selection.X1, sy = selection.Y1, ex = selection.X2, ey = selection.Y2;
   if (ey < sy) {
     std::swap(sx, ex);
     std::swap(sy, ey);
@@ -310,16 +309,17 @@ std::string BreakLine(std::string_view text, int& position, int byteLimit, float
   return std::string(text.substr(start, at - start));
 }
 
-void DrawLine(TCanvas& canvas, std::string_view text, int hitOffset, float unitLimit, float pixelsPerUnit,
-              const TPointList& hits, bool selectable, TFocusList* focus, QPoint& point, int& position) {
-  CheckPageBreak(canvas, canvas.TextHeight(text), point);
+void DrawLine(TDrawContext& context, TCanvas& canvas, std::string_view text, int hitOffset, float unitLimit,
+              float pixelsPerUnit, const TPointList& hits, bool selectable, TFocusList* focus, QPoint& point,
+              int& position) {
+  context.CheckPageBreak(canvas, canvas.TextHeight(text), point);
   if (unitLimit < 1e-8f) unitLimit = static_cast<float>(text.size());
   if (position < 1) position = 1;
   const int start = position;
   const std::string line = BreakLine(text, position, 0, unitLimit, true);
   const int end = position;
 
-  const int lineHeight0 = canvas.TextHeight(line) + ParagraphGap;
+  const int lineHeight0 = canvas.TextHeight(line) + context.ParagraphGap;
   const double lines = MarkupTextHeight(line);
   int y = point.y();
   if (lines > 1) y += RoundEven((lines - 1) * lineHeight0) >> 1;
@@ -329,8 +329,8 @@ void DrawLine(TCanvas& canvas, std::string_view text, int hitOffset, float unitL
   std::vector<uint8_t> kinds(static_cast<size_t>(end - start), 0);
   std::pair<int, int> selected{start, start};
   if (SystemParam.TextSelectMode && selectable) {
-    selected = SelectedRange(text, start, end, point.y(), point.y() + lineHeight, point.x(), unitLimit,
-                             pixelsPerUnit);
+    selected = SelectedRange(context.SelectionRect, text, start, end, point.y(), point.y() + lineHeight, point.x(),
+                             unitLimit, pixelsPerUnit);
     for (int p = selected.first; p < selected.second; ++p) kinds[p - start] |= 2;
   }
   const uint8_t highlight = SystemParam.HighlightStyle;
@@ -350,11 +350,12 @@ void DrawLine(TCanvas& canvas, std::string_view text, int hitOffset, float unitL
   }
   if (selected.second > selected.first) {
     const size_t from = selected.first - 1;
-    SelectedText += StripMarkup(OpenersAt(text, from) + std::string(text.substr(from, selected.second - selected.first)));
+    context.SelectedText +=
+        StripMarkup(OpenersAt(text, from) + std::string(text.substr(from, selected.second - selected.first)));
   }
 
   const uint8_t lineBold = PlaceAt(text, start - 1).Bold ? TCanvasFont::Bold : 0;
-  TMarkupPainter painter(canvas, text, true, canvas.Font().Style ^ lineBold, true);
+  TMarkupPainter painter(context, canvas, text, true, canvas.Font().Style ^ lineBold, true);
   painter.SetFocusList(focus);
   const TSystemParam& s = SystemParam;
   painter.SetPieces(std::move(pieces),

@@ -18,9 +18,9 @@ const std::string& SampleLine() {
   return sample;
 }
 
-int SampleLineHeight(TCanvas& canvas, const TFontRecord* font) {
+int SampleLineHeight(const TDrawContext& context, TCanvas& canvas, const TFontRecord* font) {
   QPoint size;
-  MeasureMarkupText(canvas, font, SampleLine(), size);
+  MeasureMarkupText(context, canvas, font, SampleLine(), size);
   return size.y();
 }
 
@@ -33,11 +33,12 @@ TMarkupUnits GroupUnits() {
 // units. The font (when given) stays set with the style it has, whatever bold switches the text
 // holds. A width the paragraph does not carry is measured from its text; a text of no width at all
 // gives 0, which the callers lay out as one line.
-double PixelsPerUnit(TCanvas& canvas, const TFontRecord* font, std::string_view text, float storedWidth) {
-  if (font) canvas.SetFontRecord(*font, DrawScale);
+double PixelsPerUnit(const TDrawContext& context, TCanvas& canvas, const TFontRecord* font, std::string_view text,
+                     float storedWidth) {
+  if (font) canvas.SetFontRecord(*font, context.DrawScale);
   const uint8_t style = canvas.Font().Style;
   QPoint size;
-  MeasureMarkupText(canvas, nullptr, text, size);
+  MeasureMarkupText(context, canvas, nullptr, text, size);
   canvas.SetFontStyle(style);
   const double units = storedWidth > 1e-8f ? storedWidth : MarkupTextWidth(text, 1, GroupUnits());
   return units > 1e-8 && size.x() > 0 ? size.x() / units : 0;
@@ -63,17 +64,17 @@ float BalancedLimit(TAlign align, float limit, std::string_view text) {
   return std::min(static_cast<float>(g / n + 2), limit);
 }
 
-void DrawBalancedParagraph(TAlign align, TCanvas& canvas, int width, int gapBefore, int gapAfter,
+void DrawBalancedParagraph(TAlign align, TDrawContext& context, TCanvas& canvas, int width, int gapBefore, int gapAfter,
                            const TParagraphSection& paragraph, const TFontRecord& font, TFocusList* focus,
                            QPoint& point) {
-  point.ry() += gapBefore * ParagraphGap;
+  point.ry() += gapBefore * context.ParagraphGap;
   const std::string text = ConvertText(paragraph.Text, csSimplified);
   if (text.empty()) {
-    point.ry() += SampleLineHeight(canvas, &font);
-    point.ry() += gapAfter * ParagraphGap;
+    point.ry() += SampleLineHeight(context, canvas, &font);
+    point.ry() += gapAfter * context.ParagraphGap;
     return;
   }
-  const double ppu = PixelsPerUnit(canvas, &font, text, paragraph.Width);
+  const double ppu = PixelsPerUnit(context, canvas, &font, text, paragraph.Width);
   const float limit =
       width > 0 ? BalancedLimit(align, UnitLimit(width, ppu, text.size()), text) : static_cast<float>(text.size());
   const int x0 = point.x();
@@ -87,26 +88,25 @@ void DrawBalancedParagraph(TAlign align, TCanvas& canvas, int width, int gapBefo
       point.setX(pixels < width ? x0 + ((width - pixels) >> 1) : x0);
     else
       point.setX(x0 + width - pixels);
-    DrawLine(canvas, text, 0, limit, static_cast<float>(ppu), paragraph.Hits, true, focus, point, position);
+    DrawLine(context, canvas, text, 0, limit, static_cast<float>(ppu), paragraph.Hits, true, focus, point, position);
   }
   point.setX(x0);
-  point.ry() += gapAfter * ParagraphGap;
+  point.ry() += gapAfter * context.ParagraphGap;
 }
 
 }  // namespace
 
-void MeasureParagraph(int width, const TParagraphSection& paragraph, const TFontRecord& font, uint8_t code,
-                      int gapBefore, int gapAfter, TIntegerList* hitLines, QPoint* total, QPoint& size) {
+void MeasureParagraph(TDrawContext& context, int width, const TParagraphSection& paragraph, const TFontRecord& font,
+                      uint8_t code, int gapBefore, int gapAfter, TIntegerList* hitLines, QPoint* total, QPoint& size) {
   const int indent = code >= 3 ? code - 2 : 0;
-  size = QPoint(0, gapBefore * ParagraphGap);
-  QImage scratchImage = ScratchBitmap.isNull() ? QImage(1, 1, QImage::Format_RGB16) : QImage();
-  TImageCanvas scratch(ScratchBitmap.isNull() ? scratchImage : ScratchBitmap);
+  size = QPoint(0, gapBefore * context.ParagraphGap);
+  TCanvas& scratch = context.Scratch();
   const std::string& stored = paragraph.Text;
   if (stored.empty()) {
-    size.ry() += SampleLineHeight(scratch, &font);
+    size.ry() += SampleLineHeight(context, scratch, &font);
   } else {
-    const double ppu = PixelsPerUnit(scratch, &font, stored, paragraph.Width);
-    const int lineHeight = scratch.TextHeight(stored) + ParagraphGap;
+    const double ppu = PixelsPerUnit(context, scratch, &font, stored, paragraph.Width);
+    const int lineHeight = scratch.TextHeight(stored) + context.ParagraphGap;
     size.setX(std::max(size.x(), width));
     // Laid out with the limit the drawing will use, balancing included, so that both agree.
     const TAlign align = code == 0 ? TAlign::Right : code == 1 ? TAlign::Centred : TAlign::Left;
@@ -129,53 +129,56 @@ void MeasureParagraph(int width, const TParagraphSection& paragraph, const TFont
       size.ry() += RoundEven(MarkupTextHeight(line) * lineHeight);
     }
   }
-  size.ry() += gapAfter * ParagraphGap;
+  size.ry() += gapAfter * context.ParagraphGap;
   if (total) {
     total->setX(std::max(total->x(), size.x()));
     total->ry() += size.y();
   }
 }
 
-void DrawParagraphLeft(TCanvas& canvas, int indent, int width, int gapBefore, int gapAfter,
-                       const TParagraphSection& paragraph, const TFontRecord* font, TFocusList* focus,
-                       QPoint& point) {
-  point.ry() += gapBefore * ParagraphGap;
+void DrawParagraphLeft(TDrawContext& context, TCanvas& canvas, int indent, int width, int gapBefore, int gapAfter,
+                       const TParagraphSection& paragraph, const TFontRecord* font, TFocusList* focus, QPoint& point) {
+  point.ry() += gapBefore * context.ParagraphGap;
   const std::string converted = ConvertText(paragraph.Text, csSimplified);
   if (converted.empty()) {
-    point.ry() += SampleLineHeight(canvas, font);
+    point.ry() += SampleLineHeight(context, canvas, font);
   } else {
     indent = std::max(indent, 0);
-    const double ppu = PixelsPerUnit(canvas, font, converted, paragraph.Width);
+    const double ppu = PixelsPerUnit(context, canvas, font, converted, paragraph.Width);
     const std::string text = std::string(indent, ' ') + converted;
     const float limit = UnitLimit(width, ppu, text.size());
     int position = 1;
     while (position <= static_cast<int>(text.size()))
-      DrawLine(canvas, text, indent, limit, static_cast<float>(ppu), paragraph.Hits, true, focus, point, position);
+      DrawLine(context, canvas, text, indent, limit, static_cast<float>(ppu), paragraph.Hits, true, focus, point,
+               position);
   }
-  point.ry() += gapAfter * ParagraphGap;
+  point.ry() += gapAfter * context.ParagraphGap;
 }
 
-void DrawParagraphCentred(TCanvas& canvas, int width, int gapBefore, int gapAfter, const TParagraphSection& paragraph,
-                          const TFontRecord& font, TFocusList* focus, QPoint& point) {
-  DrawBalancedParagraph(TAlign::Centred, canvas, width, gapBefore, gapAfter, paragraph, font, focus, point);
+void DrawParagraphCentred(TDrawContext& context, TCanvas& canvas, int width, int gapBefore, int gapAfter,
+                          const TParagraphSection& paragraph, const TFontRecord& font, TFocusList* focus,
+                          QPoint& point) {
+  DrawBalancedParagraph(TAlign::Centred, context, canvas, width, gapBefore, gapAfter, paragraph, font, focus, point);
 }
 
-void DrawParagraphRight(TCanvas& canvas, int width, int gapBefore, int gapAfter, const TParagraphSection& paragraph,
-                        const TFontRecord& font, TFocusList* focus, QPoint& point) {
-  DrawBalancedParagraph(TAlign::Right, canvas, width, gapBefore, gapAfter, paragraph, font, focus, point);
+void DrawParagraphRight(TDrawContext& context, TCanvas& canvas, int width, int gapBefore, int gapAfter,
+                        const TParagraphSection& paragraph, const TFontRecord& font, TFocusList* focus, QPoint& point) {
+  DrawBalancedParagraph(TAlign::Right, context, canvas, width, gapBefore, gapAfter, paragraph, font, focus, point);
 }
 
-void DrawAlignedParagraph(TCanvas& canvas, int width, int gapBefore, int gapAfter, const TParagraphSection& paragraph,
-                          const TFontRecord& font, uint8_t code, TFocusList* focus, QPoint& point) {
+void DrawAlignedParagraph(TDrawContext& context, TCanvas& canvas, int width, int gapBefore, int gapAfter,
+                          const TParagraphSection& paragraph, const TFontRecord& font, uint8_t code, TFocusList* focus,
+                          QPoint& point) {
   switch (code) {
     case 0:
-      DrawParagraphRight(canvas, width, gapBefore, gapAfter, paragraph, font, focus, point);
+      DrawParagraphRight(context, canvas, width, gapBefore, gapAfter, paragraph, font, focus, point);
       break;
     case 1:
-      DrawParagraphCentred(canvas, width, gapBefore, gapAfter, paragraph, font, focus, point);
+      DrawParagraphCentred(context, canvas, width, gapBefore, gapAfter, paragraph, font, focus, point);
       break;
     default:
-      DrawParagraphLeft(canvas, code == 2 ? 0 : code, width, gapBefore, gapAfter, paragraph, &font, focus, point);
+      DrawParagraphLeft(context, canvas, code == 2 ? 0 : code, width, gapBefore, gapAfter, paragraph, &font, focus,
+                        point);
       break;
   }
 }

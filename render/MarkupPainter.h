@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+class TDrawContext;
 class TGroupMarks;
 struct TMarkupEvent;
 class TMarkupScanner;
@@ -54,7 +55,8 @@ class TMarkupPainter {
  public:
   // draw false: only measures. The canvas's font colour and brush at construction are the plain
   // look; baseStyle is the font style where no bold switch is on.
-  TMarkupPainter(TCanvas& canvas, std::string_view text, bool draw, uint8_t baseStyle, bool linkColour);
+  TMarkupPainter(const TDrawContext& context, TCanvas& canvas, std::string_view text, bool draw, uint8_t baseStyle,
+                 bool linkColour);
 
   void SetFocusList(TFocusList* focus) { focus_ = focus; }
   // Looks of the kinds 1 to 3 and the pieces that use them; bytes outside every piece are plain.
@@ -93,6 +95,7 @@ class TMarkupPainter {
   uint8_t KindAt(size_t at) const;
 
   TCanvas& canvas_;
+  int paragraphGap_;
   std::string_view text_;
   bool draw_;
   uint8_t baseStyle_;

@@ -70,11 +70,7 @@ std::vector<TUnit> SplitUnits(const std::vector<TPendingPiece>& pieces) {
       continue;
     }
     const std::string& t = piece.Text;
-    for (size_t i = 0; i < t.size();) {
-      const size_t length = IsLeadByte(t[i]) && i + 1 < t.size() ? 2 : 1;
-      units.push_back({t.substr(i, length), false});
-      i += length;
-    }
+    for (size_t i = 0; i < t.size(); i += GbkCharLength(t, i)) units.push_back({t.substr(i, GbkCharLength(t, i)), false});
   }
   return units;
 }
@@ -500,9 +496,7 @@ bool IsCellTagAt(const std::string& lower, size_t position) {
 
 // Inserts `piece` after every cell tag name `tag` ("<td" or "<th").
 std::string InsertAfterCellTags(const std::string& text, const std::string& tag, const std::string& piece) {
-  std::string lower = text;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+  const std::string lower = LowerAscii(text);
   std::string result;
   size_t copied = 0;
   for (int found = FindOutsideTags(tag, lower, true, 1); found != 0;
@@ -541,9 +535,7 @@ void LineTableToHtml(std::span<const uint8_t> block, int32_t indent, uint8_t ali
   text.clear();
   if (block.size() < TableRecordsOffset) return;
   std::string markup(block.begin() + TableRecordsOffset, block.end());
-  std::string lower = markup;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+  std::string lower = LowerAscii(markup);
   if (const int table = FindOutsideTags("<table", lower, false, 1); table != 0) {
     const size_t close = markup.find('>', size_t(table) - 1);
     markup.erase(0, close == std::string::npos ? std::string::npos : close + 1);

@@ -195,7 +195,7 @@ std::string TArchiveWriter::DecoratedParagraph(std::string text) {
   const auto boundary = [&] {
     size_t at = text.size() / 2;
     size_t i = 0;
-    while (i < at) i += uint8_t(text[i]) >= 0x81 ? 2 : 1;
+    while (i < at) i += GbkCharLength(text, i);
     return i;
   };
   switch (Text.Random(40)) {

@@ -52,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     SetDefaultSystemParam(SystemParam);
     SystemParam.TextSelectMode = 1;
-    SetDrawScale(1);
     static TSmallGroup group;
     GroupMarksHook = [] { return &group; };
     return true;
@@ -73,12 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   paragraph.Text = text;
   paragraph.Width = static_cast<float>(MarkupTextWidth(text, 1, TSmallGroup().Units()));
   paragraph.Hits = {{1, 1, 3}, {0, static_cast<int32_t>(text.size() / 2), 4}, {1, -5, 2}};
-  SelectionRect = {width, 0, 40, 60};
+  TDrawContext context;
+  context.SelectionRect = {width, 0, 40, 60};
   TFixedCanvas canvas;
   TFocusList focus;
   QPoint point;
-  DrawParagraphLeft(canvas, data[0] % 5, width, 1, 1, paragraph, nullptr, &focus, point);
-  DrawParagraphCentred(canvas, width, 0, 0, paragraph, SystemParam.ParagraphFonts[1], &focus, point);
-  SelectedText.clear();
+  DrawParagraphLeft(context, canvas, data[0] % 5, width, 1, 1, paragraph, nullptr, &focus, point);
+  DrawParagraphCentred(context, canvas, width, 0, 0, paragraph, SystemParam.ParagraphFonts[1], &focus, point);
   return 0;
 }

@@ -40,21 +40,21 @@ TEST_F(DrawState, ScaleSetsFontScaleGapsAndPixelScale) {
   };
   for (const auto& c : cases) {
     SystemParam.TextScale = c.textScale;
-    SetDrawScale(c.factor);
-    EXPECT_FLOAT_EQ(DrawScale, c.drawScale) << c.factor << " x " << c.textScale;
-    EXPECT_FLOAT_EQ(AbsDrawScale, c.absScale) << c.factor << " x " << c.textScale;
-    EXPECT_EQ(LineGap, c.lineGap) << c.factor << " x " << c.textScale;
-    EXPECT_EQ(ParagraphGap, c.paragraphGap) << c.factor << " x " << c.textScale;
+    context.SetDrawScale(c.factor);
+    EXPECT_FLOAT_EQ(context.DrawScale, c.drawScale) << c.factor << " x " << c.textScale;
+    EXPECT_FLOAT_EQ(context.AbsDrawScale, c.absScale) << c.factor << " x " << c.textScale;
+    EXPECT_EQ(context.LineGap, c.lineGap) << c.factor << " x " << c.textScale;
+    EXPECT_EQ(context.ParagraphGap, c.paragraphGap) << c.factor << " x " << c.textScale;
   }
 }
 
 TEST_F(DrawState, PageBreakHookMayMoveThePoint) {
   TFakeCanvas canvas;
   QPoint point(3, 500);
-  CheckPageBreak(canvas, 20, point);
+  context.CheckPageBreak(canvas, 20, point);
   EXPECT_EQ(point, QPoint(3, 500));
-  PageBreakHook = [](TCanvas&, int height, QPoint& p) { p.setY(height); };
-  CheckPageBreak(canvas, 20, point);
+  context.PageBreakHook = [](TCanvas&, int height, QPoint& p) { p.setY(height); };
+  context.CheckPageBreak(canvas, 20, point);
   EXPECT_EQ(point, QPoint(3, 20));
 }
 
@@ -88,11 +88,11 @@ TEST_F(Marks, WidthOfEveryMarkAndTheDrawnAdvanceAgree) {
   for (const auto& c : cases) {
     TFakeCanvas canvas(-16);
     QPoint size;
-    MeasureMarkupText(canvas, nullptr, c.text, size);
+    MeasureMarkupText(context, canvas, nullptr, c.text, size);
     EXPECT_EQ(size.x(), c.width) << c.name;
     EXPECT_EQ(canvas.FontHeight(), -16) << c.name;
     TFakeCanvas drawn(-16);
-    DrawMarkupText(drawn, 100, 40, c.text, nullptr);
+    DrawMarkupText(context, drawn, 100, 40, c.text, nullptr);
     EXPECT_EQ(drawn.PenPos(), QPoint(100 + c.width, 40)) << c.name;
   }
 }
@@ -111,24 +111,24 @@ TEST_F(Marks, HeightFollowsTheTallestMark) {
   for (const auto& c : cases) {
     TFakeCanvas canvas(-16);
     QPoint size;
-    MeasureMarkupText(canvas, nullptr, c.text, size);
+    MeasureMarkupText(context, canvas, nullptr, c.text, size);
     EXPECT_EQ(size.y(), c.height) << c.text;
   }
   TFakeCanvas canvas(-16);
   QPoint size(5, 5);
-  MeasureMarkupText(canvas, nullptr, "", size);
+  MeasureMarkupText(context, canvas, nullptr, "", size);
   EXPECT_EQ(size, QPoint(0, 0));
 }
 
 TEST_F(Marks, FontRecordIsAppliedAtTheTextZoomAndKept) {
   SystemParam.TextScale = 1.5f;
-  SetDrawScale(1);
+  context.SetDrawScale(1);
   TFontRecord font;
   InitFontRecord(font, 9, Gbk("宋体"));
   font.Style = fsItalic;
   TFakeCanvas canvas(-16, 96);
   QPoint size;
-  MeasureMarkupText(canvas, &font, "ab", size);
+  MeasureMarkupText(context, canvas, &font, "ab", size);
   EXPECT_EQ(canvas.FontSize(), 14);  // 13.5 points to the even 14
   EXPECT_EQ(canvas.FontHeight(), -19);
   EXPECT_EQ(canvas.Font().Style, fsItalic);
@@ -138,10 +138,10 @@ TEST_F(Marks, FontRecordIsAppliedAtTheTextZoomAndKept) {
 TEST_F(Marks, OddNumberOfBoldSwitchesLeavesTheCanvasBold) {
   TFakeCanvas measured(-16);
   QPoint size;
-  MeasureMarkupText(measured, nullptr, "a\x02" "b\x02" "c\x02" "d", size);
+  MeasureMarkupText(context, measured, nullptr, "a\x02" "b\x02" "c\x02" "d", size);
   EXPECT_TRUE(measured.Font().Style & TCanvasFont::Bold);
   TFakeCanvas drawn(-16);
-  DrawMarkupText(drawn, 0, 0, "a\x02" "b\x02" "c", nullptr);
+  DrawMarkupText(context, drawn, 0, 0, "a\x02" "b\x02" "c", nullptr);
   EXPECT_FALSE(drawn.Font().Style & TCanvasFont::Bold);
   const auto texts = drawn.Of(TFakeKind::Text);
   ASSERT_EQ(texts.size(), 3u);
@@ -153,7 +153,7 @@ TEST_F(Marks, OddNumberOfBoldSwitchesLeavesTheCanvasBold) {
 TEST_F(Marks, FractionCentresTheNarrowerPartAndRulesAcross) {
   TFakeCanvas canvas(-16);
   canvas.SetBrushStyle(TBrushStyle::Clear);
-  DrawMarkupText(canvas, 0, 100, "\x11" + B + "123" + B + "1" + B, nullptr);
+  DrawMarkupText(context, canvas, 0, 100, "\x11" + B + "123" + B + "1" + B, nullptr);
   const auto texts = canvas.Of(TFakeKind::Text);
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0].Text, "123");
@@ -169,7 +169,7 @@ TEST_F(Marks, FractionCentresTheNarrowerPartAndRulesAcross) {
 
 TEST_F(Marks, BoxRadicalAndBraceGeometry) {
   TFakeCanvas box(-16);
-  DrawMarkupText(box, 0, 20, "\x14" + B + "ab" + B, nullptr);
+  DrawMarkupText(context, box, 0, 20, "\x14" + B + "ab" + B, nullptr);
   const auto rects = box.Of(TFakeKind::Rectangle);
   ASSERT_EQ(rects.size(), 1u);
   EXPECT_EQ(std::vector<int>({rects[0].X1, rects[0].Y1, rects[0].X2, rects[0].Y2}),
@@ -177,7 +177,7 @@ TEST_F(Marks, BoxRadicalAndBraceGeometry) {
   EXPECT_EQ(box.Of(TFakeKind::Text)[0].X1, 8);
 
   TFakeCanvas radical(-16);
-  DrawMarkupText(radical, 0, 20, "\x13" + B + "ab" + B, nullptr);
+  DrawMarkupText(context, radical, 0, 20, "\x13" + B + "ab" + B, nullptr);
   std::vector<QPoint> sign;
   for (const auto& line : radical.Of(TFakeKind::Line)) sign.push_back(QPoint(line.X1, line.Y1));
   sign.push_back(QPoint(radical.Of(TFakeKind::Line).back().X2, radical.Of(TFakeKind::Line).back().Y2));
@@ -186,7 +186,7 @@ TEST_F(Marks, BoxRadicalAndBraceGeometry) {
   EXPECT_EQ(radical.Of(TFakeKind::Text)[0].X1, 16);
 
   TFakeCanvas brace(-16);
-  DrawMarkupText(brace, 0, 20, "\x12" + B + "ab" + B, nullptr);
+  DrawMarkupText(context, brace, 0, 20, "\x12" + B + "ab" + B, nullptr);
   const auto strokes = brace.Of(TFakeKind::Line);
   ASSERT_EQ(strokes.size(), 3u);
   for (const auto& stroke : strokes) {
@@ -198,7 +198,7 @@ TEST_F(Marks, BoxRadicalAndBraceGeometry) {
 
 TEST_F(Marks, CornerNotesSitBesideTheirCharacter) {
   TFakeCanvas left(-16);
-  DrawMarkupText(left, 0, 50, "ab\x15" + B + "12" + B + "\x16" + B + "3" + B, nullptr);
+  DrawMarkupText(context, left, 0, 50, "ab\x15" + B + "12" + B + "\x16" + B + "3" + B, nullptr);
   const auto l = left.Of(TFakeKind::Text);
   ASSERT_EQ(l.size(), 4u);
   EXPECT_EQ(std::make_tuple(l[0].Text, l[0].X1, l[0].Y1), std::make_tuple(std::string("a"), 0, 50));
@@ -208,7 +208,7 @@ TEST_F(Marks, CornerNotesSitBesideTheirCharacter) {
   EXPECT_EQ(std::make_tuple(l[3].Text, l[3].X1), std::make_tuple(std::string("b"), 18));
 
   TFakeCanvas right(-16);
-  DrawMarkupText(right, 0, 50, "ab\x1A" + B + "2" + B, nullptr);
+  DrawMarkupText(context, right, 0, 50, "ab\x1A" + B + "2" + B, nullptr);
   const auto r = right.Of(TFakeKind::Text);
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(std::make_tuple(r[1].Text, r[1].X1, r[1].Y1), std::make_tuple(std::string("2"), 16, 60));
@@ -216,7 +216,7 @@ TEST_F(Marks, CornerNotesSitBesideTheirCharacter) {
 
 TEST_F(Marks, CentreNotesStandOverTheLastCharacterAndADashIsABar) {
   TFakeCanvas canvas(-16);
-  DrawMarkupText(canvas, 0, 50, Gbk("中") + "\x17" + B + "ab" + B + "\x18" + B + Gbk("－") + B, nullptr);
+  DrawMarkupText(context, canvas, 0, 50, Gbk("中") + "\x17" + B + "ab" + B + "\x18" + B + Gbk("－") + B, nullptr);
   const auto texts = canvas.Of(TFakeKind::Text);
   ASSERT_EQ(texts.size(), 2u);
   // "ab" is 10 pixels wide at height -10: centred over the 16 pixels of 中.
@@ -227,7 +227,7 @@ TEST_F(Marks, CentreNotesStandOverTheLastCharacterAndADashIsABar) {
   EXPECT_EQ(canvas.PenPos().x(), 16);
 
   TFakeCanvas upper(-16);
-  DrawMarkupText(upper, 0, 50, "x\x17" + B + "-" + B, nullptr);
+  DrawMarkupText(context, upper, 0, 50, "x\x17" + B + "-" + B, nullptr);
   ASSERT_EQ(upper.Of(TFakeKind::Line).size(), 1u);
   EXPECT_EQ(upper.Of(TFakeKind::Line)[0].Y1, 48) << "two pixels above the character's top";
   EXPECT_EQ(upper.AllText(), "x");
@@ -235,7 +235,7 @@ TEST_F(Marks, CentreNotesStandOverTheLastCharacterAndADashIsABar) {
 
 TEST_F(Marks, SmallTextKeepsItsFootOnTheLine) {
   TFakeCanvas canvas(-16);
-  DrawMarkupText(canvas, 0, 10, "a\x1B" + B + "b\x1B" + B + "c" + B + B + "d", nullptr);
+  DrawMarkupText(context, canvas, 0, 10, "a\x1B" + B + "b\x1B" + B + "c" + B + B + "d", nullptr);
   const auto texts = canvas.Of(TFakeKind::Text);
   ASSERT_EQ(texts.size(), 4u);
   EXPECT_EQ(std::make_tuple(texts[1].Font.Height, texts[1].Y1), std::make_tuple(-13, 13));  // 10 + round(3.2)
@@ -250,7 +250,7 @@ TEST_F(Marks, LinksAddHotZonesInTheLinkLook) {
   TFakeCanvas canvas(-16);
   canvas.SetFontColor(QColor(0, 0, 0));
   TFocusList focus;
-  DrawMarkupText(canvas, 10, 30, "go\x03" + B + "here" + B + "42" + B + "!", &focus);
+  DrawMarkupText(context, canvas, 10, 30, "go\x03" + B + "here" + B + "42" + B + "!", &focus);
   ASSERT_EQ(focus.size(), 1u);
   EXPECT_EQ(focus[0], (TFocus{26, 30, 58, 46, "here", 42, 2}));
   const auto texts = canvas.Of(TFakeKind::Text);
@@ -262,13 +262,13 @@ TEST_F(Marks, LinksAddHotZonesInTheLinkLook) {
   EXPECT_EQ(canvas.Font().Color, QColor(0, 0, 0));
 
   TFakeCanvas plain(-16);
-  DrawMarkupText(plain, 0, 0, "\x03" + B + "x" + B + "1" + B, nullptr, false);
+  DrawMarkupText(context, plain, 0, 0, "\x03" + B + "x" + B + "1" + B, nullptr, false);
   EXPECT_EQ(plain.Of(TFakeKind::Text)[0].Color, QColor(0, 0, 0));
 }
 
 TEST_F(Marks, SelfMadeCharactersAndButtonsDrawInTheirBoxes) {
   TFakeCanvas canvas(-16);
-  DrawMarkupText(canvas, 0, 0, "\x01" "0\x01\x01" "2\x01\x04" "0\x04\x01" "9\x01", nullptr);
+  DrawMarkupText(context, canvas, 0, 0, "\x01" "0\x01\x01" "2\x01\x04" "0\x04\x01" "9\x01", nullptr);
   const auto images = canvas.Of(TFakeKind::Image);
   ASSERT_EQ(images.size(), 3u) << "the missing character draws nothing";
   EXPECT_EQ(std::vector<int>({images[0].X1, images[0].X2, images[0].Y2}), std::vector<int>({0, 8, 16}));
@@ -286,8 +286,8 @@ TEST_F(Marks, UnclosedMarksStopAtTheEndOfTheText) {
     TFakeCanvas canvas(-16);
     TFocusList focus;
     QPoint size;
-    MeasureMarkupText(canvas, nullptr, text, size);
-    DrawMarkupText(canvas, 0, 0, text, &focus);
+    MeasureMarkupText(context, canvas, nullptr, text, size);
+    DrawMarkupText(context, canvas, 0, 0, text, &focus);
     EXPECT_EQ(canvas.PenPos().x(), size.x()) << text;
   }
 }

@@ -97,11 +97,12 @@ struct Drawn {
   QPoint point{0, 0};
 };
 
-void DrawEight(Drawn& d, const std::string& text, const TPointList& hits = {}, TFocusList* focus = nullptr) {
+void DrawEight(TDrawContext& context, Drawn& d, const std::string& text, const TPointList& hits = {},
+               TFocusList* focus = nullptr) {
   d.canvas.SetBrushStyle(TBrushStyle::Clear);
   int position = 1;
   while (position <= static_cast<int>(text.size())) {
-    DrawLine(d.canvas, text, 0, 8, 8, hits, true, focus, d.point, position);
+    DrawLine(context, d.canvas, text, 0, 8, 8, hits, true, focus, d.point, position);
     ++d.lines;
   }
 }
@@ -119,7 +120,7 @@ const QColor kSelectFont(255, 255, 255), kMatchFont(255, 255, 255), kSelectMatch
 
 TEST_F(LineSelection, LinesAdvanceByTextHeightAndGap) {
   Drawn d;
-  DrawEight(d, kEight);
+  DrawEight(context, d, kEight);
   EXPECT_EQ(d.lines, 2);
   EXPECT_EQ(d.point, QPoint(0, 48));
   const auto texts = d.canvas.Of(TFakeKind::Text);
@@ -129,7 +130,7 @@ TEST_F(LineSelection, LinesAdvanceByTextHeightAndGap) {
 
 TEST_F(LineSelection, FractionLineIsTwoLinesHighWithItsBaseHalfDown) {
   Drawn d;
-  DrawEight(d, "a\x11" + B + "1" + B + "2" + B);
+  DrawEight(context, d, "a\x11" + B + "1" + B + "2" + B);
   EXPECT_EQ(d.point.y(), 48);
   EXPECT_EQ(d.canvas.Of(TFakeKind::Text)[0].Y1, 12);
 }
@@ -138,11 +139,11 @@ TEST_F(LineSelection, EitherDragDirectionSelectsTheSameText) {
   SystemParam.TextSelectMode = 1;
   const TSelectionRect drags[] = {{20, 5, 40, 30}, {40, 30, 20, 5}};
   for (const auto& drag : drags) {
-    SelectionRect = drag;
-    SelectedText.clear();
+    context.SelectionRect = drag;
+    context.SelectedText.clear();
     Drawn d;
-    DrawEight(d, kEight);
-    EXPECT_EQ(SelectedText, Gbk("二三四五六"));
+    DrawEight(context, d, kEight);
+    EXPECT_EQ(context.SelectedText, Gbk("二三四五六"));
     EXPECT_EQ(TextsIn(d.canvas, kSelectFont), Gbk("二三四五六"));
     // Selected pieces get their solid background.
     int selectedFills = 0;
@@ -153,36 +154,36 @@ TEST_F(LineSelection, EitherDragDirectionSelectsTheSameText) {
 
 TEST_F(LineSelection, OneLineFromLeftOfItsStart) {
   SystemParam.TextSelectMode = 1;
-  SelectionRect = {-10, 5, 40, 10};
+  context.SelectionRect = {-10, 5, 40, 10};
   Drawn d;
-  DrawEight(d, kEight);
-  EXPECT_EQ(SelectedText, Gbk("一二"));
-  SelectionRect = {40, 10, 20, 10};  // dragged leftwards on one line
-  SelectedText.clear();
+  DrawEight(context, d, kEight);
+  EXPECT_EQ(context.SelectedText, Gbk("一二"));
+  context.SelectionRect = {40, 10, 20, 10};  // dragged leftwards on one line
+  context.SelectedText.clear();
   Drawn back;
-  DrawEight(back, kEight);
-  EXPECT_EQ(SelectedText, Gbk("二"));
+  DrawEight(context, back, kEight);
+  EXPECT_EQ(context.SelectedText, Gbk("二"));
 }
 
 TEST_F(LineSelection, NothingWithoutTextSelectionModeOrWhenNotSelectable) {
-  SelectionRect = {0, 0, 200, 200};
+  context.SelectionRect = {0, 0, 200, 200};
   Drawn d;
-  DrawEight(d, kEight);
-  EXPECT_EQ(SelectedText, "");
+  DrawEight(context, d, kEight);
+  EXPECT_EQ(context.SelectedText, "");
   SystemParam.TextSelectMode = 1;
   TFakeCanvas canvas(-16);
   QPoint point;
   int position = 1;
-  DrawLine(canvas, kEight, 0, 8, 8, {}, false, nullptr, point, position);
-  EXPECT_EQ(SelectedText, "");
+  DrawLine(context, canvas, kEight, 0, 8, 8, {}, false, nullptr, point, position);
+  EXPECT_EQ(context.SelectedText, "");
 }
 
 TEST_F(LineSelection, SelectedTextOfALinkHoldsOnlyItsVisibleText) {
   SystemParam.TextSelectMode = 1;
-  SelectionRect = {0, 0, 400, 60};
+  context.SelectionRect = {0, 0, 400, 60};
   Drawn d;
-  DrawEight(d, Gbk("一二") + "\x03" + B + Gbk("三四五六") + B + "7" + B + Gbk("八"));
-  EXPECT_EQ(SelectedText, Gbk("一二三四五六八"));
+  DrawEight(context, d, Gbk("一二") + "\x03" + B + Gbk("三四五六") + B + "7" + B + Gbk("八"));
+  EXPECT_EQ(context.SelectedText, Gbk("一二三四五六八"));
 }
 
 TEST_F(LineHits, HighlightStyleChoosesTheHits) {
@@ -195,7 +196,7 @@ TEST_F(LineHits, HighlightStyleChoosesTheHits) {
   for (const auto& c : cases) {
     SystemParam.HighlightStyle = c.style;
     Drawn d;
-    DrawEight(d, kEight, hits);
+    DrawEight(context, d, kEight, hits);
     EXPECT_EQ(TextsIn(d.canvas, kMatchFont), c.coloured) << int(c.style);
     int red = 0;
     for (const auto& f : d.canvas.Of(TFakeKind::Fill)) red += f.Color == QColor(255, 0, 0);
@@ -205,9 +206,9 @@ TEST_F(LineHits, HighlightStyleChoosesTheHits) {
 
 TEST_F(LineHits, AHitAcrossTheSelectionIsColouredEverywhere) {
   SystemParam.TextSelectMode = 1;
-  SelectionRect = {20, 5, 40, 10};  // selects 二
+  context.SelectionRect = {20, 5, 40, 10};  // selects 二
   Drawn d;
-  DrawEight(d, kEight, {{1, 1, 6}});  // 一二三
+  DrawEight(context, d, kEight, {{1, 1, 6}});  // 一二三
   const auto texts = d.canvas.Of(TFakeKind::Text);
   ASSERT_GE(texts.size(), 4u);
   EXPECT_EQ(std::make_pair(texts[0].Text, texts[0].Color), std::make_pair(Gbk("一"), kMatchFont));
@@ -221,7 +222,7 @@ TEST_F(LineHits, AHitAcrossTheSelectionIsColouredEverywhere) {
 TEST_F(LineHits, APieceCutInsideSmallTextIsSmallOnBothSides) {
   const std::string text = "\x1B" + B + "abcdef" + B;
   Drawn d;
-  DrawEight(d, text, {{1, 5, 2}});  // "cd"
+  DrawEight(context, d, text, {{1, 5, 2}});  // "cd"
   const auto texts = d.canvas.Of(TFakeKind::Text);
   ASSERT_EQ(texts.size(), 3u);
   for (const auto& t : texts) EXPECT_EQ(t.Font.Height, -13) << t.Text;
@@ -234,7 +235,7 @@ TEST_F(LineHits, HitOffsetCountsTheIndent) {
   d.canvas.SetBrushStyle(TBrushStyle::Clear);
   const std::string text = "  " + kEight;
   int position = 1;
-  DrawLine(d.canvas, text, 2, 20, 8, {{1, 1, 2}}, true, nullptr, d.point, position);
+  DrawLine(context, d.canvas, text, 2, 20, 8, {{1, 1, 2}}, true, nullptr, d.point, position);
   EXPECT_EQ(TextsIn(d.canvas, kMatchFont), Gbk("一"));
 }
 
@@ -242,7 +243,7 @@ TEST_F(LineHits, ALinkCutByTheLineEndGivesTwoZonesWithOneTarget) {
   const std::string text = Gbk("一二") + "\x03" + B + Gbk("三四五六") + B + "7" + B + Gbk("八");
   Drawn d;
   TFocusList focus;
-  DrawEight(d, text, {}, &focus);
+  DrawEight(context, d, text, {}, &focus);
   ASSERT_EQ(focus.size(), 2u);
   EXPECT_EQ(focus[0], (TFocus{32, 0, 64, 16, Gbk("三四"), 7, 2}));
   EXPECT_EQ(focus[1], (TFocus{0, 24, 32, 40, Gbk("五六"), 7, 2}));
@@ -251,12 +252,12 @@ TEST_F(LineHits, ALinkCutByTheLineEndGivesTwoZonesWithOneTarget) {
 
 TEST_F(LineHits, PageBreakHookSeesEveryLine) {
   std::vector<int> heights;
-  PageBreakHook = [&](TCanvas&, int height, QPoint& point) {
+  context.PageBreakHook = [&](TCanvas&, int height, QPoint& point) {
     heights.push_back(height);
     if (point.y() > 0) point.setY(1000);
   };
   Drawn d;
-  DrawEight(d, kEight);
+  DrawEight(context, d, kEight);
   EXPECT_EQ(heights, std::vector<int>({16, 16}));
   EXPECT_EQ(d.canvas.Of(TFakeKind::Text)[1].Y1, 1000);
   EXPECT_EQ(d.point.y(), 1024);

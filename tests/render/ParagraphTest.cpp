@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -58,7 +60,7 @@ TEST_F(Paragraphs, CentredTextIsBalancedOverItsLines) {
   TFakeCanvas canvas(-16);
   QPoint point(10, 0);
   const TFontRecord font = Font12();
-  DrawParagraphCentred(canvas, 160, 0, 0, Paragraph(kTwentyFive), font, nullptr, point);
+  DrawParagraphCentred(context, canvas, 160, 0, 0, Paragraph(kTwentyFive), font, nullptr, point);
   const auto lines = Lines(canvas);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].second, Gbk("一二三四五六七"));  // round(25 / 2 + 1) = 14 units, not 20
@@ -71,7 +73,7 @@ TEST_F(Paragraphs, CentredTextIsBalancedOverItsLines) {
 TEST_F(Paragraphs, RightAlignedTextEndsAtTheWidth) {
   TFakeCanvas canvas(-16);
   QPoint point(10, 0);
-  DrawParagraphRight(canvas, 160, 0, 0, Paragraph(kTwentyFive), Font12(), nullptr, point);
+  DrawParagraphRight(context, canvas, 160, 0, 0, Paragraph(kTwentyFive), Font12(), nullptr, point);
   const auto lines = Lines(canvas);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].second, Gbk("一二三四五六七"));  // 25 / 2 + 2 = 14.5 units
@@ -92,7 +94,7 @@ TEST_F(Paragraphs, AlignmentCodesAndIndents) {
   for (const auto& c : cases) {
     TFakeCanvas canvas(-16);
     QPoint point(0, 0);
-    DrawAlignedParagraph(canvas, 200, 0, 0, Paragraph(text), Font12(), c.code, nullptr, point);
+    DrawAlignedParagraph(context, canvas, 200, 0, 0, Paragraph(text), Font12(), c.code, nullptr, point);
     const auto lines = Lines(canvas);
     ASSERT_EQ(lines.size(), 1u) << int(c.code);
     EXPECT_EQ(lines[0].second, c.firstLine) << int(c.code);
@@ -111,7 +113,7 @@ TEST_F(Paragraphs, WithoutWidthOneLineUnlessBoldOutgrowsTheBytes) {
   for (const auto& c : cases) {
     TFakeCanvas canvas(-16);
     QPoint point(0, 0);
-    DrawParagraphLeft(canvas, 0, 0, 0, 0, Paragraph(c.text), nullptr, nullptr, point);
+    DrawParagraphLeft(context, canvas, 0, 0, 0, 0, Paragraph(c.text), nullptr, nullptr, point);
     EXPECT_EQ(point.y(), c.height) << c.text.size();
   }
 }
@@ -119,9 +121,9 @@ TEST_F(Paragraphs, WithoutWidthOneLineUnlessBoldOutgrowsTheBytes) {
 TEST_F(Paragraphs, ListCellsUseTheCanvasFontAndEmptyTextTakesASampleLine) {
   TFakeCanvas canvas(-20);
   QPoint point(0, 0);
-  DrawParagraphLeft(canvas, 0, 0, 0, 0, Paragraph("ab"), nullptr, nullptr, point);
+  DrawParagraphLeft(context, canvas, 0, 0, 0, 0, Paragraph("ab"), nullptr, nullptr, point);
   EXPECT_EQ(point.y(), 28);
-  DrawParagraphLeft(canvas, 0, 0, 2, 1, Paragraph(""), nullptr, nullptr, point);
+  DrawParagraphLeft(context, canvas, 0, 0, 2, 1, Paragraph(""), nullptr, nullptr, point);
   EXPECT_EQ(point.y(), 28 + 16 + 28 + 8);
 }
 
@@ -130,14 +132,14 @@ TEST_F(Paragraphs, AParagraphWithoutStoredWidthIsStillLaidOut) {
   QPoint point(0, 0);
   TParagraphSection p = Paragraph(kTwentyFive);
   p.Width = 0;
-  DrawParagraphLeft(canvas, 0, 80, 0, 0, p, nullptr, nullptr, point);
+  DrawParagraphLeft(context, canvas, 0, 80, 0, 0, p, nullptr, nullptr, point);
   EXPECT_EQ(Lines(canvas).size(), 3u);
   TParagraphSection marksOnly = Paragraph("\x17" + B + "x" + B);
   QPoint size;
-  MeasureParagraph(80, marksOnly, Font12(), 2, 0, 0, nullptr, nullptr, size);
+  MeasureParagraph(context, 80, marksOnly, Font12(), 2, 0, 0, nullptr, nullptr, size);
   TFakeCanvas drawn(-16);
   QPoint end(0, 0);
-  DrawParagraphLeft(drawn, 0, 80, 0, 0, marksOnly, nullptr, nullptr, end);
+  DrawParagraphLeft(context, drawn, 0, 80, 0, 0, marksOnly, nullptr, nullptr, end);
   EXPECT_GT(size.y(), 0);
   EXPECT_EQ(end.y(), 38);
 }
@@ -163,11 +165,11 @@ TEST_F(Paragraphs, MeasuredHeightIsTheDrawnAdvanceForEveryAlignment) {
         for (const auto& [before, after] : gaps) {
           const TParagraphSection p = Paragraph(text);
           QPoint size;
-          MeasureParagraph(width, p, font, code >= 3 ? code + 2 : code, before, after, nullptr, nullptr, size);
+          MeasureParagraph(context, width, p, font, code >= 3 ? code + 2 : code, before, after, nullptr, nullptr, size);
           QImage image = NewCanvasImage(400, 600);
           TImageCanvas canvas(image);
           QPoint point(20, 30);
-          DrawAlignedParagraph(canvas, width, before, after, p, font, code, nullptr, point);
+          DrawAlignedParagraph(context, canvas, width, before, after, p, font, code, nullptr, point);
           EXPECT_EQ(point.y() - 30, size.y()) << "code " << int(code) << ", width " << width << ", gaps " << before
                                               << "/" << after << ", text of " << text.size() << " bytes";
           EXPECT_EQ(point.x(), 20);
@@ -178,21 +180,64 @@ TEST_F(Paragraphs, HitLinesAreRecordedOncePerLine) {
   const TFontRecord font = Font12();
   const std::string text = Gbk("一二三四五六七八九十百千");
   QPoint size;
-  MeasureParagraph(70, Paragraph(text), font, 2, 0, 0, nullptr, nullptr, size);
+  MeasureParagraph(context, 70, Paragraph(text), font, 2, 0, 0, nullptr, nullptr, size);
   const int lineHeight = size.y() / 3;
   ASSERT_EQ(lineHeight * 3, size.y()) << "three lines of four characters";
   TIntegerList hitLines = {100};
   QPoint total(0, 100);
-  MeasureParagraph(70, Paragraph(text, {{1, 1, 2}, {0, 3, 2}, {0, 17, 2}}), font, 2, 0, 0, &hitLines, &total, size);
+  MeasureParagraph(context, 70, Paragraph(text, {{1, 1, 2}, {0, 3, 2}, {0, 17, 2}}), font, 2, 0, 0, &hitLines, &total,
+                   size);
   EXPECT_EQ(hitLines, (TIntegerList{100, 100 + 2 * lineHeight}));
   EXPECT_EQ(total, QPoint(70, 100 + size.y()));
 }
 
 TEST_F(Paragraphs, AnOverWideCharacterStillTakesALine) {
   QPoint size;
-  MeasureParagraph(5, Paragraph(Gbk("中文")), Font12(), 2, 0, 0, nullptr, nullptr, size);
+  MeasureParagraph(context, 5, Paragraph(Gbk("中文")), Font12(), 2, 0, 0, nullptr, nullptr, size);
   QPoint one;
-  MeasureParagraph(500, Paragraph(Gbk("中文")), Font12(), 2, 0, 0, nullptr, nullptr, one);
+  MeasureParagraph(context, 500, Paragraph(Gbk("中文")), Font12(), 2, 0, 0, nullptr, nullptr, one);
   EXPECT_EQ(size.y(), 2 * one.y());
   EXPECT_GT(size.x(), 5);
+}
+
+// ---- Passes on several threads --------------------------------------------------------------------
+
+// A print worker lays out and draws with a selection of its own while the interface thread repaints
+// with another: each pass keeps its own scratch canvas, selection and collected text.
+TEST_F(Paragraphs, PassesOnTwoThreadsShareNoState) {
+  SystemParam.TextSelectMode = 1;
+  const TFontRecord font = Font12();
+  const TParagraphSection p = Paragraph(kTwentyFive + kTwentyFive);
+  struct Result {
+    QPoint size;
+    int end = 0;
+    std::string selected;
+    bool operator==(const Result&) const = default;
+  };
+  auto pass = [&](const TSelectionRect& selection) {
+    TDrawContext own;
+    own.SelectionRect = selection;
+    Result result;
+    MeasureParagraph(own, 120, p, font, 2, 1, 1, nullptr, nullptr, result.size);
+    TFakeCanvas canvas(-16);
+    QPoint point(0, 0);
+    DrawParagraphLeft(own, canvas, 0, 120, 1, 1, p, nullptr, nullptr, point);
+    result.end = point.y();
+    result.selected = own.SelectedText;
+    return result;
+  };
+  const TSelectionRect first{0, 0, 400, 30}, second{0, 30, 400, 60};
+  const Result alone[] = {pass(first), pass(second)};
+  ASSERT_NE(alone[0].selected, alone[1].selected);
+  std::vector<Result> together[2];
+  {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < 40; ++i) together[t].push_back(pass(t == 0 ? first : second));
+      });
+    for (auto& thread : threads) thread.join();
+  }
+  for (int t = 0; t < 2; ++t)
+    for (const Result& r : together[t]) ASSERT_EQ(r, alone[t]) << "thread " << t;
 }

@@ -49,20 +49,18 @@ class TFakeGroupMarks : public TGroupMarks {
   TMarkupUnits units_;
 };
 
+// Each test is one pass: a fresh drawing context at screen scale over factory settings.
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetDefaultSystemParam(SystemParam);
-    SetDrawScale(1);
-    SelectionRect = {};
-    SelectedText.clear();
-    PageBreakHook = nullptr;
+    context.SetDrawScale(1);
     GroupMarksHook = [this] { return &group_; };
   }
   void TearDown() override {
     GroupMarksHook = nullptr;
-    SelectionRect = {};
     SetDefaultSystemParam(SystemParam);
   }
   TFakeGroupMarks group_;
+  TDrawContext context;
 };

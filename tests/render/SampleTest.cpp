@@ -50,13 +50,13 @@ TEST_F(Sample, ParagraphWithEveryMarkALinkAHitAndASelection) {
   InitFontRecord(font, 16, Gbk("宋体"));
   QImage image = NewCanvasImage(560, 260);
   SystemParam.TextSelectMode = 1;
-  SelectionRect = {250, 25, 380, 30};  // part of the first line
+  context.SelectionRect = {250, 25, 380, 30};  // part of the first line
   TFocusList focus;
   {
     TImageCanvas canvas(image);
     canvas.SetBrushStyle(TBrushStyle::Clear);
     QPoint point(20, 20);
-    DrawParagraphLeft(canvas, 4, 520, 0, 0, paragraph, &font, &focus, point);
+    DrawParagraphLeft(context, canvas, 4, 520, 0, 0, paragraph, &font, &focus, point);
     EXPECT_LT(point.y(), 260);
   }
   image.save(QDir::current().filePath("render-sample-paragraph.png"));
@@ -67,5 +67,5 @@ TEST_F(Sample, ParagraphWithEveryMarkALinkAHitAndASelection) {
   EXPECT_GT(Count(image, QColor(0, 128, 0)), 50) << "button picture";
   ASSERT_FALSE(focus.empty());
   EXPECT_EQ(focus[0].Number, 12);
-  EXPECT_FALSE(SelectedText.empty());
+  EXPECT_FALSE(context.SelectedText.empty());
 }
