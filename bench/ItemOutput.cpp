@@ -10,7 +10,7 @@
 // the folder of the run before ("again": everything is there already and nothing unchanged is
 // written). The batch job's way, all items on one page whose files folder they share, is "one
 // page".
-#include "LargeSample.h"
+#include "bench/LargeSample.h"
 #include "dataaccess/Catalogue.h"
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/DataServer.h"
@@ -41,7 +41,7 @@ struct TArchiveItems {
 const TArchiveItems& Items() {
   static TArchiveItems items = [] {
     TArchiveItems result;
-    const std::string folder = LargeArchive();
+    const std::string folder = largesample::LargeArchive();
     TDataGroupInfo group;
     if (CheckDataGroupFolder(folder, group.Header, group.FileMask, -1) != gckUsable) return result;
     result.Work = std::make_unique<QTemporaryDir>();

@@ -52,21 +52,6 @@ bool SkipPosting(std::span<const uint8_t> view, size_t& position) {
   return WalkPosting(view, position, record, [](uint8_t, uint8_t, const uint8_t*, uint16_t) {});
 }
 
-// Whether a search on an item looks at a field: the full text at the prologue, body and
-// epilogue, the title at all three titles, the lead title and the subtitle at their own, row 38 at
-// every field. A row for which the group has no byte matches nothing.
-bool FieldAccepted(int item, uint8_t field, const std::array<uint8_t, TagCount>& tagCodes) {
-  const auto own = [&](int row) { return field != 0 && tagCodes[row] == field; };
-  switch (item) {
-    case FullTextItem: return own(32) || own(33) || own(34);
-    case 12: return own(5);
-    case 13: return own(5) || own(6) || own(7);
-    case 14: return own(7);
-    case RunningNumberItem: return true;
-    default: return false;
-  }
-}
-
 void AddUnique(TWordList& codes, uint16_t code) {
   if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
 }
@@ -120,7 +105,8 @@ class TPhraseMatcher {
              const std::string& text, TSearchResults& term) {
     file_ = file;
     directory_ = &directory;
-    item_ = item;
+    for (int field = 0; field < 256; ++field)
+      accepted_[field] = server_.PostingFieldAccepted(item, static_cast<uint8_t>(field));
     MatchText(text, term);
   }
 
@@ -223,7 +209,6 @@ class TPhraseMatcher {
   // `back` into its field, which no phrase continues); the first step keeps every value, a later
   // one the values that the record's current ones hold; a kept value is stored plus forward.
   void Postings(std::span<const uint8_t> block, bool started, uint32_t back, uint32_t forward) {
-    const auto& tagCodes = server_.TagCodes;
     // The records in the running, ascending: a block lists its records in ascending order too, so
     // each is found by walking on (a block out of order is searched by halves).
     auto running = current_.Records.begin();
@@ -254,7 +239,7 @@ class TPhraseMatcher {
       bool ordered = true;
       uint32_t last = 0, listed = 0;
       const bool whole = WalkPosting(block, p, listed, [&](uint8_t field, uint8_t high, const uint8_t* lows, uint16_t n) {
-        if (!FieldAccepted(item_, field, tagCodes)) return;
+        if (!accepted_[field]) return;
         const uint32_t tag = uint32_t{field} << 24 | uint32_t{high} << 16;
         if (!started) {
           const size_t at = next_.Positions.size();
@@ -328,7 +313,7 @@ class TPhraseMatcher {
   TDataServer& server_;
   std::span<const uint8_t> file_;
   const TDictionaryList* directory_ = nullptr;
-  int item_ = 0;
+  std::array<bool, 256> accepted_{};  // the fields that the search looks at, by field code
   uint32_t records_ = 0;  // of the kind; postings of other record numbers are skipped
   TPositionSet current_, next_;
 };
@@ -414,12 +399,27 @@ bool TDataServer::DecodeSegments(std::span<const uint8_t> view, size_t& position
   });
 }
 
+// The full text at the prologue, body and epilogue, the title at all three titles, the lead title
+// and the subtitle at their own, row 38 at every field. A row for which the group has no byte
+// matches nothing.
+bool TDataServer::PostingFieldAccepted(int item, uint8_t field) const {
+  const auto own = [&](int row) { return field != 0 && TagCodes[row] == field; };
+  switch (item) {
+    case FullTextItem: return own(32) || own(33) || own(34);
+    case 12: return own(5);
+    case 13: return own(5) || own(6) || own(7);
+    case 14: return own(7);
+    case RunningNumberItem: return true;
+    default: return false;
+  }
+}
+
 bool TDataServer::DecodePostings(int item, std::span<const uint8_t> view, size_t& position,
                                  TSearchData& data) {
   data.RecordNumber = 0;
   data.Positions.clear();
   return WalkPosting(view, position, data.RecordNumber, [&](uint8_t field, uint8_t high, const uint8_t* lows, uint16_t n) {
-    if (!FieldAccepted(item, field, TagCodes)) return;
+    if (!PostingFieldAccepted(item, field)) return;
     const uint32_t tag = uint32_t{field} << 24 | uint32_t{high} << 16;
     for (uint16_t i = 0; i < n; ++i) data.Positions.push_back(tag | GetU16(lows + 2 * i));
   });

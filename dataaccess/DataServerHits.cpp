@@ -6,6 +6,7 @@
 
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/StartupConfig.h"
+#include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 
 #include <algorithm>
@@ -423,7 +424,20 @@ class TContentMarker {
     if (auto* region = item.Record<TFormatSection>()) {
       Paragraphs(region->Paragraphs);
       Sections(region->Sections);
+      RegionHighlightFile(*region);
     }
+  }
+
+  // A region that shows a PDF of the work folder gets the highlight file beside it that the page
+  // viewer reads, listing the hits in the region's text.
+  void RegionHighlightFile(const TFormatSection& region) {
+    const std::string& folder = SystemParam.WorkDir;
+    if (folder.empty() || region.FileName.size() <= region.Extension.size() ||
+        !SameTextNoCase(region.Extension, ".pdf"))
+      return;
+    const std::string stem =
+        region.FileName.substr(0, region.FileName.size() - region.Extension.size());
+    server_.WriteTextHighlightFile(AddPathDelimiter(folder) + stem, ids_, search_, region.Text);
   }
 
   TDataServer& server_;
