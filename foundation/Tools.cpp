@@ -282,6 +282,23 @@ std::string AddPathDelimiter(const std::string& path) {
   return path + "/";
 }
 
+void SplitGbkPath(const std::string& path, std::string& folder, std::string& name) {
+  size_t start = 0;
+  for (size_t i = 0; i < path.size(); i += GbkCharLength(path, i))
+    if (path[i] == '/' || path[i] == '\\') start = i + 1;
+  folder = path.substr(0, start);
+  name = path.substr(start);
+}
+
+std::string BareFileName(const std::string& stored) {
+  std::string folder, name;
+  SplitGbkPath(stored, folder, name);
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string("*?:\0", 4)) != std::string::npos)
+    return {};
+  return name;
+}
+
 std::string PadText(const std::string& text, int width, int mode, char padChar) {
   const int length = static_cast<int>(text.size());
   if (length >= width) return text.substr(0, static_cast<size_t>(std::max(width, 0)));
