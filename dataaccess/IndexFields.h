@@ -3,7 +3,7 @@
 // the catalogue (Catalogue.h): which summary items a kind can use, which values have items, the
 // distinct captions of a tree's levels, and how the text of a number or a date sorts. (A paragraph
 // text without its inline marks is StripMarkup of MarkupText.h; a tree level shown in a tree view
-// is FillTreeNodes of IndexTreeView.h.)
+// is FillTreeNodes of forms/IndexTreeView.h.)
 //
 // Sort keys are 32-bit integers.
 //

@@ -20,7 +20,6 @@
 #include <memory>
 #include <string>
 
-class QWidget;
 class TGbkIniFile;
 
 // An item shown by the movie player or a browser window: its target (an address or a movie name)
@@ -89,9 +88,6 @@ void FinalizeStartupConfig();
 // "TORVA.INI" in the program folder.
 std::string ProgramIniFileName();
 
-// Gives a form the skin (for a form that replaces the application's style sheet with its own).
-void ApplySkin(QWidget* form);
-
 // ---- The steps ----------------------------------------------------------------------------------
 
 // Every global above back to its default (the instance and the skin stay).
@@ -113,7 +109,8 @@ void ReadParamFileName();
 void ReadProgramSettings(const TGbkIniFile& ini);
 
 // The skin named by 外观/外观 of the INI file (nullptr: none) when it exists and can be read,
-// otherwise the program's own skin (resource "SKIN" of type "MSKN"); given to the application.
+// otherwise the program's own skin (resource "SKIN" of type "MSKN"); given to the application
+// through the installed window actions.
 void LoadSkin(const TGbkIniFile* ini, const QString& resourceRoot = QString());
 
 // Drops the lines of MusicList whose file is missing.

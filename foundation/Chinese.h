@@ -3,15 +3,14 @@
 // (its characters reduced to pinyin initials, letters and digits). Every text here is GBK.
 //
 // All built-in texts are simplified; the user may switch the display to traditional characters.
-// Every form converts its own texts when it is created (ConvertComponentTexts with script 0).
+// Every form converts its own texts when it is created (ConvertComponentTexts of
+// foundation/forms/FormSetup.h, with script 0).
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-class QObject;
 
 enum TChineseScript : uint8_t { csSimplified = 0, csTraditional = 1 };
 
@@ -71,14 +70,6 @@ std::string TraditionalToSimplified(std::string_view text, const TChineseList& p
 // The text unchanged when `fromScript` is CurrentScript, otherwise converted to CurrentScript
 // through WordPairs.
 std::string ConvertText(std::string_view text, TChineseScript fromScript);
-
-// Converts, with ConvertText, the texts of a widget tree from `fromScript` to CurrentScript: window
-// titles; texts of labels, buttons and check boxes; titles of group boxes; tool tips and status
-// tips; the items of combo boxes, list widgets (sorting off while they change) and tree widgets
-// (every column, header included); tab captions; line-edit texts; actions and menus. Then the same
-// for every object the component owns, recursively. Nothing at all when `fromScript` is
-// CurrentScript. A text that GBK cannot hold is left as it is.
-void ConvertComponentTexts(QObject* component, TChineseScript fromScript);
 
 // The quick-find key of a text: ASCII digits kept and letters lower-cased; GB2312 numbers
 // (Roman, with a period, parenthesised, circled) as "1"-"9" and "a"-"k" for ten to twenty;

@@ -1,24 +1,18 @@
 #pragma once
 // The program's own message box: every error, warning, note and question goes through
-// ShowMessageBox, which builds TfrmMessageDialog at run time, shows it modally and returns the
-// pressed button. ShowInfoBox serves plain notices and ShowInputBox the editing of one value.
-// Texts are GBK and written in simplified characters (script 0); the dialog shows them in the
-// current script.
+// ShowMessageBox, which hands the box to the installed presenter and returns the pressed button.
+// ShowInfoBox serves plain notices and ShowInputBox the editing of one value. Texts are GBK and
+// written in simplified characters (script 0); the dialog shows them in the current script.
 //
+// The dialog itself is a widget and lives in the forms library (foundation/forms/MessageDialog.h),
+// which the program installs at start-up, so that the libraries below the windows link no widgets.
 // Tests answer boxes without showing anything: SetMessageResponder installs a function that
 // receives each box and returns the button pressed.
 
-#include <QDialog>
-
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <memory>
+#include <span>
 #include <string>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 enum TMessageKind : uint8_t {
   mtWarning = 0,       // "警告信息", exclamation icon
@@ -38,6 +32,17 @@ constexpr TMessageButtons mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbAbort =
 constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
               mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10;
 
+// One button of a box: its bit, caption (UTF-8, "&" before its access key), component name and
+// modal result.
+struct TMessageButtonInfo {
+  TMessageButtons Bit;
+  const char* Caption;
+  const char* Name;
+  int Result;
+};
+// Every button in bit order, which is also their order in the dialog.
+std::span<const TMessageButtonInfo> MessageButtonTable();
+
 // The default button of a set: OK when present, else Yes, else Retry; 0 when none of them.
 TMessageButtons DefaultMessageButton(TMessageButtons buttons);
 // The cancel button (Esc): Cancel when present, else No, else OK; 0 when none of them.
@@ -48,49 +53,14 @@ int MessageButtonResult(TMessageButtons button);
 // The dialog's caption for a kind (GBK); the application's title for mtCustom.
 std::string MessageKindCaption(TMessageKind kind);
 
-class TfrmMessageDialog : public QDialog {
-  Q_OBJECT
-
-public:
-  explicit TfrmMessageDialog(QWidget* owner = nullptr);
-
-  QLabel* lblMessage = nullptr;
-  QLabel* imgIcon = nullptr;          // none for mtCustom
-  QLineEdit* edtInput = nullptr;      // input boxes only
-  std::map<TMessageButtons, QPushButton*> Buttons;  // dbYes, dbNo, ... by their bit
-  QPushButton* DefaultButton = nullptr;
-  QPushButton* CancelButton = nullptr;
-  int HelpContext = 0;
-
-  void reject() override;  // closing the window otherwise gives mrCancel
-
-protected:
-  void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-
-private:
-  void FormShow();
-  bool textsConverted_ = false;
-};
-
-// Builds the dialog (Algorithms of CreateMessageBox): text, kind's caption and icon, the buttons in
-// a centred row, an edit control when `withEdit`, laid out in dialog units of the average
-// character size, fixed in size and centred on the screen.
-std::unique_ptr<TfrmMessageDialog> CreateMessageBox(const std::string& text, TMessageKind kind,
-                                                    TMessageButtons buttons, bool withEdit);
-
-// The average width of the letters "A" to "Z" and "a" to "z" in a font, and its line height.
-QSize GetAverageCharSize(const QFont& font);
-
-// Beeps, shows the box modally and returns the pressed button's result (mrCancel when closed
-// otherwise).
+// Shows the box modally and returns the pressed button's result (mrCancel when closed otherwise).
 int ShowMessageBox(const std::string& text, TMessageKind kind, TMessageButtons buttons,
                    int helpContext = 0);
-// Beeps and shows a custom box with OK only.
+// Shows a custom box with OK only.
 void ShowInfoBox(const std::string& text);
-// A custom box captioned `caption` with `prompt`, an edit holding `value` and OK and Cancel; no
-// sound. On OK (result 1) `value` receives the edited text. `editMask` is a QLineEdit input mask
-// (empty for none; no caller passes one).
+// A custom box captioned `caption` with `prompt`, an edit holding `value` and OK and Cancel. On OK
+// (result 1) `value` receives the edited text. `editMask` is a QLineEdit input mask (empty for
+// none; no caller passes one).
 int ShowInputBox(const std::string& caption, const std::string& prompt, std::string& value,
                  const std::string& editMask = {});
 
@@ -103,6 +73,7 @@ struct TMessageBoxRecord {
   int HelpContext = 0;
   bool InputBox = false;
   std::string Value;      // input boxes: the value shown; a responder may set the edited text
+  std::string EditMask;   // input boxes: the edit's input mask
 };
 
 // Answers every box in place of the dialog: it receives the box and returns the modal result.
@@ -110,6 +81,13 @@ struct TMessageBoxRecord {
 using TMessageResponder = std::function<int(TMessageBoxRecord& box)>;
 TMessageResponder SetMessageResponder(TMessageResponder responder);
 
+// Shows a box to the user when no responder answers it: the message dialog installs itself here
+// at start-up. Without a presenter (a program without windows) the box goes to the error output
+// and is answered as a dialog closed by its close box: mrCancel. Returns the presenter before.
+TMessageResponder SetMessagePresenter(TMessageResponder presenter);
+
 // The Help button opens the help context given to the box through this handler, which the help
 // window installs; without one the button does nothing.
 void SetMessageHelpHandler(std::function<void(int helpContext)> handler);
+// Opens a box's help context through the handler above, when there is one.
+void OpenMessageHelp(int helpContext);

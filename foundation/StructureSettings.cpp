@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
 
 #include <algorithm>
 #include <bit>
@@ -1015,20 +1014,6 @@ float ComputeDpiScale() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return 1.0f;
   return static_cast<float>(screen->logicalDotsPerInch() / 96.0);
-}
-
-void ScaleConstraints(QWidget* form) {
-  if (!form) return;
-  auto scaled = [](int value, bool limited) {
-    return limited ? static_cast<int>(std::lround(value * static_cast<double>(DpiScale))) : value;
-  };
-  const QSize minimum = form->minimumSize();
-  const QSize maximum = form->maximumSize();
-  form->setMinimumSize(scaled(minimum.width(), minimum.width() > 0),
-                       scaled(minimum.height(), minimum.height() > 0));
-  form->setMaximumSize(
-      scaled(maximum.width(), maximum.width() > 0 && maximum.width() < QWIDGETSIZE_MAX),
-      scaled(maximum.height(), maximum.height() > 0 && maximum.height() < QWIDGETSIZE_MAX));
 }
 
 void InitializeSettings() {

@@ -26,8 +26,6 @@
 #include "foundation/StructureTables.h"
 #include "foundation/StructureTrees.h"
 
-class QWidget;
-
 // ---- Fonts and inks -----------------------------------------------------------------------------
 
 // Style bits of TFontRecord.Style (and of TSystemParam.LinkStyle).
@@ -529,9 +527,6 @@ TBitSet40 DefaultEditionFeatures();
 // Screen pixels per inch / 96, computed at start.
 extern float DpiScale;
 float ComputeDpiScale();
-
-// Multiplies each limited minimum and maximum width and height of the form by DpiScale, rounded.
-void ScaleConstraints(QWidget* form);
 
 // A 16-bit bitmap the renderer measures text on.
 extern QImage ScratchBitmap;

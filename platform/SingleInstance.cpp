@@ -1,11 +1,11 @@
 #include "platform/SingleInstance.h"
 
-#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
-#include <QWidget>
+
+#include "platform/WindowActions.h"
 
 namespace platform {
 
@@ -70,14 +70,8 @@ void TSingleInstance::SetActivateHandler(std::function<void()> handler) {
 }
 
 bool RaiseWindowTitled(const QString& title) {
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (window->windowTitle() != title) continue;
-    window->showMaximized();
-    window->raise();
-    window->activateWindow();
-    return true;
-  }
-  return false;
+  const auto& raise = WindowActions().RaiseWindowTitled;
+  return raise && raise(title);
 }
 
 }  // namespace platform

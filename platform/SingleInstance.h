@@ -42,7 +42,8 @@ class TSingleInstance {
 };
 
 // Shows the first top-level window whose title is `title` maximised and brings it to the
-// front. False when there is none.
+// front, through the installed window actions (platform/WindowActions.h). False when there is none
+// or when no actions are installed.
 bool RaiseWindowTitled(const QString& title);
 
 }  // namespace platform

@@ -1,9 +1,9 @@
 #include "platform/SkinEngine.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QStringDecoder>
-#include <QWidget>
+
+#include "platform/WindowActions.h"
 
 namespace platform {
 
@@ -22,12 +22,7 @@ bool TSkinEngine::LoadFromBytes(const QByteArray& bytes) {
 }
 
 void TSkinEngine::ApplyToApplication() const {
-  if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
-    application->setStyleSheet(styleSheet_);
-}
-
-void TSkinEngine::ApplyTo(QWidget* form) const {
-  if (form) form->setStyleSheet(styleSheet_);
+  if (const auto& apply = WindowActions().SetApplicationStyleSheet) apply(styleSheet_);
 }
 
 }  // namespace platform

@@ -1,12 +1,10 @@
 #pragma once
 // Stand-in for the skin engine: the skin is a Qt style sheet, read from the user's skin file or
-// from the program's own skin, and given to the application (every window takes it) or to a
-// single form.
+// from the program's own skin, and given to the application (every window takes it) through the
+// installed window actions (platform/WindowActions.h).
 
 #include <QByteArray>
 #include <QString>
-
-class QWidget;
 
 namespace platform {
 
@@ -19,10 +17,8 @@ class TSkinEngine {
 
   const QString& StyleSheet() const { return styleSheet_; }
 
-  // The sheet for every window of the application (nothing without an application object).
+  // The sheet for every window of the application (nothing without installed window actions).
   void ApplyToApplication() const;
-  // The sheet for one form and its controls.
-  void ApplyTo(QWidget* form) const;
 
  private:
   QString styleSheet_;

@@ -3,6 +3,7 @@
 #include "render/DrawText.h"
 
 #include "foundation/StructureSettings.h"
+#include "foundation/Tools.h"
 #include "render/MarkupPainter.h"
 
 #include <algorithm>
@@ -131,7 +132,7 @@ bool IsOpening(std::string_view c) {
 bool IsClosing(std::string_view text, size_t at) {
   const auto first = static_cast<uint8_t>(text[at]);
   if (IsCornerNote(first)) return true;
-  if (first < 0x81 || at + 1 >= text.size()) return Among(first, {'!', '%', ')', ',', ':', ';', '>', '?', ']', '}'});
+  if (GbkCharLength(text, at) == 1) return Among(first, {'!', '%', ')', ',', ':', ';', '>', '?', ']', '}'});
   const auto second = static_cast<uint8_t>(text[at + 1]);
   if (first == 0xA3) return Among(second, {0xA1, 0xA5, 0xA9, 0xAC, 0xBA, 0xBB, 0xBE, 0xBF, 0xDD, 0xFD});
   if (first == 0xA1)
@@ -140,8 +141,7 @@ bool IsClosing(std::string_view text, size_t at) {
 }
 
 bool IsWordByte(uint8_t byte) {
-  return byte == 0x22 || byte == 0x27 || byte == 0x2E || (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
-         (byte >= 'a' && byte <= 'z');
+  return byte == 0x22 || byte == 0x27 || byte == 0x2E || IsAsciiDigit(char(byte)) || IsAsciiLetter(char(byte));
 }
 
 bool IsWordCharacter(std::string_view c) {
@@ -151,8 +151,7 @@ bool IsWordCharacter(std::string_view c) {
 }
 
 std::string_view CharacterAt(std::string_view text, size_t at) {
-  const size_t length = static_cast<uint8_t>(text[at]) >= 0x81 && at + 1 < text.size() ? 2 : 1;
-  return text.substr(at, length);
+  return text.substr(at, GbkCharLength(text, at));
 }
 
 // The breaker's undo list: one entry per character or mark taken into the line.

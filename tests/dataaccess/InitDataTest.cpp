@@ -1,10 +1,9 @@
-// Building the catalogue from the installed groups, its cache file and the window it runs behind.
+// Building the catalogue from the installed groups, and its cache file.
 #include "dataaccess/Catalogue.h"
 #include "dataaccess/CatalogueCache.h"
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/InitData.h"
 #include "dataaccess/StartupConfig.h"
-#include "foundation/MsgDlg.h"
 
 #include "CatalogueDump.h"
 #include "CatalogueGroups.h"
@@ -269,25 +268,6 @@ TEST_F(InitData, EmptyListSettingsGetEveryAvailableRow) {
   EXPECT_EQ(DefaultSystemParam.ListItems[asArticle], rows);
   EXPECT_EQ(SystemParam.ListItems[asPicture], TGaiYaoItemList{13});
   EXPECT_EQ(DefaultSystemParam.ListItems[asPicture], defaultPictures);
-}
-
-TEST_F(InitData, TheWindowRunsTheBuildAndClosesWhenItEnds) {
-  EXPECT_EQ(RunInitData(options_, 5), mrCancel);
-  EXPECT_EQ(WithSmallIds(DumpCatalogue(), {groups_.FirstId(), groups_.SecondId()}), kMerged);
-  EXPECT_TRUE(CacheExists());
-}
-
-TEST(InitDataWindow, HintsPlaceTheWindowOnAThreeByThreeGrid) {
-  const QRect screen(0, 0, 1000, 800);
-  const QSize form(100, 50);
-  const QPoint here(7, 9);
-  const std::pair<int, QPoint> cases[] = {
-      {0, {1000, 9}},  {1, {0, 0}},     {2, {450, 0}},   {3, {900, 0}},
-      {4, {0, 375}},   {5, {450, 375}}, {6, {900, 375}}, {7, {0, 750}},
-      {8, {450, 750}}, {9, {900, 750}}, {10, here},      {-1, here},
-  };
-  for (const auto& [hint, position] : cases)
-    EXPECT_EQ(InitDataFormPosition(hint, screen, form, here), position) << hint;
 }
 
 TEST(InitDataOptions, ComeFromTheStartupConfiguration) {

@@ -6,12 +6,14 @@
 #include "foundation/GbkIniFile.h"
 #include "foundation/WinShell.h"
 #include "platform/GbkText.h"
+#include "platform/WindowActions.h"
 #include "platform/WorkFolder.h"
 #include "support/Group2005Fixture.h"
 #include "support/MessageRecorder.h"
 
-#include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -44,6 +46,9 @@ class StartupTest : public testing::Test {
   void SetUp() override {
     QStandardPaths::setTestModeEnabled(true);
     savedTitle_ = ProductTitle;
+    // The application's style sheet is what the start-up hands to the windows.
+    savedActions_ = platform::SetWindowActions(
+        {[this](const QString& sheet) { appliedSheet_ = sheet; }, nullptr});
     Reset();
   }
   void TearDown() override {
@@ -52,7 +57,7 @@ class StartupTest : public testing::Test {
       platform::RemovePrivateWorkFolder(platform::GbkPathToLocal(SystemParam.WorkDir));
     SystemParam.WorkDir.clear();
     GlobalSkinEngine.reset();
-    qApp->setStyleSheet(QString());
+    platform::SetWindowActions(std::move(savedActions_));
     Reset();
     ProductTitle = savedTitle_;
     QStandardPaths::setTestModeEnabled(false);
@@ -72,6 +77,8 @@ class StartupTest : public testing::Test {
   QString InstanceFolder() const { return QString::fromStdString(instances_.Path()); }
 
   std::string savedTitle_;
+  platform::TWindowActions savedActions_;
+  QString appliedSheet_;
   TScratchFolder instances_;
 };
 
@@ -277,8 +284,8 @@ TEST_F(ProgramStartup, WholeStartupOverFixtureFolders) {
   EXPECT_EQ(InstalledGroups.Items[0].Header.GroupId, kGoldenGroupId);
   EXPECT_EQ(InstalledGroups.ListGroupNames, 1);
   EXPECT_EQ(PdfReaderVersion, BrowserPdfViewerVersion);
-  EXPECT_EQ(qApp->styleSheet(), QStringLiteral("QWidget { color: #654321; }"));
-  EXPECT_FALSE(QApplication::windowIcon().isNull());
+  EXPECT_EQ(appliedSheet_, QStringLiteral("QWidget { color: #654321; }"));
+  EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
   EXPECT_TRUE(boxes.Boxes.empty());
 
   // A skin file that is missing falls back to the program's own skin; a stored parameter file
@@ -290,7 +297,7 @@ TEST_F(ProgramStartup, WholeStartupOverFixtureFolders) {
   resources.Write("INI/SYSVER", Gbk("[功能]\n浏览器=0\n"));
   platform::RemovePrivateWorkFolder(platform::GbkPathToLocal(SystemParam.WorkDir));
   ASSERT_TRUE(ConfigureProgram(options));
-  EXPECT_EQ(qApp->styleSheet(), QStringLiteral("QWidget { color: #123456; }"));
+  EXPECT_EQ(appliedSheet_, QStringLiteral("QWidget { color: #123456; }"));
   EXPECT_EQ(ParamFileName, program.Path() + "MINE.CFG");
   EXPECT_EQ(PdfReaderVersion, 0);
   // No group listed and none in the program folder: reported, and the list stays empty.
@@ -309,10 +316,7 @@ TEST_F(ProgramStartup, SkinFileThatIsNoTextFallsBackToTheOwnSkin) {
   ProgramDir = program.Path();
   const TGbkIniFile ini = Ini("[外观]\n外观=bad.qss\n");
   LoadSkin(&ini, QString::fromStdString(resources.Path()));
-  EXPECT_EQ(qApp->styleSheet(), QStringLiteral("QLabel { color: #123456; }"));
-  QWidget form;
-  ApplySkin(&form);
-  EXPECT_EQ(form.styleSheet(), QStringLiteral("QLabel { color: #123456; }"));
+  EXPECT_EQ(appliedSheet_, QStringLiteral("QLabel { color: #123456; }"));
 }
 
 TEST_F(ProgramStartup, ProgramsOwnResourcesDescribeTheSampleEdition) {
@@ -325,7 +329,7 @@ TEST_F(ProgramStartup, ProgramsOwnResourcesDescribeTheSampleEdition) {
   EXPECT_EQ(ProgramFileHeader, kBuiltInFileHeader);  // the sample archive's codes
   EXPECT_TRUE(EditionFeatures.Contains(11));          // data-group management
   EXPECT_EQ(ColumnTreeItem, Row("栏目"));
-  EXPECT_FALSE(qApp->styleSheet().isEmpty());
+  EXPECT_FALSE(appliedSheet_.isEmpty());
   // The program folder holds a group and there is no TORVA.INI: it is the only group.
   ASSERT_EQ(InstalledGroups.Count(), 1);
   EXPECT_EQ(InstalledGroups.Items[0].Folder, program.Path());

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QWidget>
-
 #include <cstring>
 #include <vector>
 
@@ -439,18 +437,6 @@ TEST(EditionFeatures, DefaultSetsTheListedElements) {
   for (int element = 0; element < 40; ++element) {
     EXPECT_EQ(features.Contains(element), std::find(on.begin(), on.end(), element) != on.end()) << element;
   }
-}
-
-TEST(ScaleConstraints, ScalesLimitsAndLeavesUnlimitedOnesAlone) {
-  const float saved = DpiScale;
-  DpiScale = 1.5f;
-  QWidget form;
-  form.setMinimumSize(101, 0);
-  form.setMaximumSize(QWIDGETSIZE_MAX, 200);
-  ScaleConstraints(&form);
-  EXPECT_EQ(form.minimumSize(), QSize(152, 0));  // 151.5 rounded
-  EXPECT_EQ(form.maximumSize(), QSize(QWIDGETSIZE_MAX, 300));
-  DpiScale = saved;
 }
 
 TEST(InitializeSettings, SetsUpAndReleasesTheGlobals) {

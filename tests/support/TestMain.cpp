@@ -1,8 +1,21 @@
 // Test main shared by every test executable: the Qt application object must exist before any
-// widget, pixmap or font is made, and tests run offscreen.
+// pixmap or font is made, and tests run offscreen. The tests of the forms libraries get an
+// application of widgets and the forms that lower layers call installed, as the program's main
+// installs them; the other tests run without widgets, as their libraries do.
 #include <gtest/gtest.h>
 
+#ifdef TORVA_TEST_FORMS
 #include <QApplication>
+
+#include "foundation/forms/MessageDialog.h"
+#include "platform/forms/WidgetWindowActions.h"
+
+using TTestApplication = QApplication;
+#else
+#include <QGuiApplication>
+
+using TTestApplication = QGuiApplication;
+#endif
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -10,7 +23,11 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the browser engine needs it
-  QApplication app(argc, argv);
+  TTestApplication app(argc, argv);
+#ifdef TORVA_TEST_FORMS
+  platform::InstallWidgetWindowActions();
+  InstallMessageDialog();
+#endif
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

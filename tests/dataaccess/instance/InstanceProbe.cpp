@@ -6,6 +6,7 @@
 //   again  claims the instance and prints "second" or "first".
 #include "dataaccess/StartupConfig.h"
 #include "platform/GbkText.h"
+#include "platform/forms/WidgetWindowActions.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  platform::InstallWidgetWindowActions();
   const QString folder = QString::fromLocal8Bit(argv[1]);
   ProductTitle = platform::Utf8ToGbk(argv[2]).value_or("");
 

@@ -1,4 +1,4 @@
-#include "dataaccess/IndexTreeView.h"
+#include "dataaccess/forms/IndexTreeView.h"
 
 #include "dataaccess/DataInfo.h"
 #include "foundation/Chinese.h"

@@ -1,12 +1,12 @@
 // Catalogue tree levels shown in a tree view: which nodes show, their captions and images.
-#include "dataaccess/IndexTreeView.h"
+#include "dataaccess/forms/IndexTreeView.h"
 
 #include "dataaccess/Catalogue.h"
 #include "foundation/Chinese.h"
 #include "foundation/StructureSettings.h"
 
-#include "CatalogueDump.h"
-#include "CatalogueGroups.h"
+#include "../CatalogueDump.h"
+#include "../CatalogueGroups.h"
 
 #include <gtest/gtest.h>
 

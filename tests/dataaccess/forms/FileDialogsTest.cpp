@@ -1,5 +1,5 @@
 // The open and save dialogs, answered in the test through the real Qt dialog.
-#include "dataaccess/FileDialogs.h"
+#include "dataaccess/forms/FileDialogs.h"
 #include "platform/GbkText.h"
 
 #include "support/GroupFixtures.h"
