@@ -32,11 +32,11 @@ TPictureLoad LoadPicture(uint8_t style, int32_t number, QImage& picture) {
   TByteList data;
   switch (style) {
     case 4:
-      return reader->GetThumbnail(asTable, number, picture) ? TPictureLoad::Loaded : TPictureLoad::Missing;
+      return reader->MakeThumbnail(asTable, number, picture) ? TPictureLoad::Loaded : TPictureLoad::Missing;
     case 5:
-      return reader->GetThumbnail(asFormat, number, picture) ? TPictureLoad::Loaded : TPictureLoad::Missing;
+      return reader->MakeThumbnail(asFormat, number, picture) ? TPictureLoad::Loaded : TPictureLoad::Missing;
     case 6:
-      return reader->GetThumbnail(asPicture, number, picture) ? TPictureLoad::Loaded : TPictureLoad::Missing;
+      return reader->MakeThumbnail(asPicture, number, picture) ? TPictureLoad::Loaded : TPictureLoad::Missing;
     case 7:
       loaded = reader->GetFormatImage(number, picture);
       if (!loaded) reader->GetFormatData(number, data);

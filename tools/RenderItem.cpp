@@ -17,6 +17,7 @@
 #include "render/PictureDraw.h"
 #include "render/SectionItems.h"
 #include "render/SummaryBlock.h"
+#include "render/TableThumbnail.h"
 #include "search/QueryParser.h"
 
 #include <QFile>
@@ -246,6 +247,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   InitializeSettings();
+  InstallTableThumbnailPainter();
   QTemporaryDir work;
   if (!work.isValid()) return 1;
   const std::string scratch = work.path().toStdString() + "/";
