@@ -191,3 +191,20 @@ TEST_F(Pictures, PaperBreaksThePageBeforeThePicture) {
   EXPECT_EQ(images[0].Y1, 1000 + 2);
   EXPECT_EQ(point.y(), 1000 + context.LineGap + picture.Height);
 }
+
+// A picture laid out huge (a damaged size, an extreme scale) is stretched into its box rather than
+// resampled into a bitmap of that size.
+TEST_F(Pictures, AHugePictureIsStretchedNotResampled) {
+  SystemParam.PictureFrame = 0;
+  SystemParam.PictureScale = 5000;
+  TPictureSection picture = Stored(item_group::kPicture, 4, 3);
+  MeasurePicture(context, kSurface, picture, 2, nullptr);
+  ASSERT_EQ(QSize(picture.Width, picture.Height), QSize(20000, 15000));
+  TFakeCanvas canvas;
+  QPoint point(0, 0);
+  DrawPicture(context, canvas, kSurface, picture, 2, point);
+  const auto images = canvas.Of(TFakeKind::Image);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(QRect(QPoint(images[0].X1, images[0].Y1), QPoint(images[0].X2, images[0].Y2)),
+            QRect(QPoint(0, context.LineGap), QPoint(20000, context.LineGap + 15000)));
+}
