@@ -113,17 +113,20 @@ std::string Jpeg(int width, int height, bool grey) {
 }
 
 std::string StoredTable(const std::vector<std::string>& cells, double width, double height) {
-  std::string block(1, '\x01');
-  char size[16];
-  std::memcpy(size, &width, 8);
-  std::memcpy(size + 8, &height, 8);
-  block.append(size, 16);
-  block += "\x02\x05\x05";
+  const auto f64 = [](double v) {
+    char bytes[8];
+    std::memcpy(bytes, &v, 8);
+    return std::string(bytes, 8);
+  };
+  // Head, one row definition (height, one column per cell), the cells' texts, the end.
+  std::string block = "\x01" + f64(width) + f64(height);
+  block += "\x05\x01" + f64(height);
+  for (size_t i = 0; i < cells.size(); ++i) block += "\x02" + f64(width / double(cells.size())) + U16(1);
+  block += '\x05';
   for (const std::string& cell : cells) {
     block += '\x0E';
     block += char(cell.size());
     block += cell;
-    block += '\x06';
   }
   block += '\x12';
   return block;
