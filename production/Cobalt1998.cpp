@@ -28,7 +28,8 @@ std::string MonthFolder(int year, int month) {
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
-// The text without its first and last characters (double-byte characters count as one).
+}  // namespace
+
 std::string InnerCharacters(const std::string& text) {
   std::vector<size_t> starts;
   for (size_t i = 0; i < text.size(); i += GbkCharLength(text, i)) starts.push_back(i);
@@ -36,7 +37,38 @@ std::string InnerCharacters(const std::string& text) {
   return text.substr(starts[1], starts.back() - starts[1]);
 }
 
-}  // namespace
+void ParseOldArticleText(const std::string& text, const TOldTextSyntax& syntax, TSectionList& list,
+                         int32_t& words) {
+  size_t pos = 1;
+  while (pos < text.size() && uint8_t(text[pos]) != kTextMark) {
+    const auto code = uint8_t(text[pos]);
+    ++pos;
+    if (code == kTable) {
+      TTextTableBuilder table;
+      for (;;) {
+        int stop = -1;
+        const std::string cell = syntax.Convert(ReadRun(text, pos, text.size(), {kRowEnd, kCellEnd, kTable}, &stop));
+        if (stop >= 0) ++pos;
+        words += int32_t(table.AddCell(cell, stop != kCellEnd));
+        if (stop == kTable || stop < 0) break;
+      }
+      table.AppendTo(list);
+      continue;
+    }
+    const bool reference = syntax.IsReference(code);
+    if (!reference && (code < kParagraph || code > 17)) continue;
+    int stop = -1;
+    const std::string run = syntax.Convert(ReadRun(text, pos, text.size(), {code}, &stop));
+    if (stop >= 0) ++pos;
+    if (reference) {
+      const int32_t number = run.empty() ? -1 : syntax.Resolve(run);
+      if (number >= 0) AppendReferenceItem(list, number);
+    } else if (AppendParagraphItem(list, code == kParagraph ? skParagraph : skSubtitle,
+                                   uint8_t(code == kParagraph ? 3 : code - 13), run)) {
+      words += int32_t(run.size());
+    }
+  }
+}
 
 bool ReadOldArticleRecord(TStream& stream, int32_t i, TOldArticleRecord& record) {
   uint8_t bytes[TOldArticleRecord::kSize];
@@ -176,36 +208,14 @@ bool TCobalt1998::ReadArticle(int32_t i, TArticleIndex& index, TContentSections&
   const std::string text(inverted.begin(), inverted.end());
   if (text.empty() || uint8_t(text[0]) != kTextMark) return false;
 
-  TSectionList& list = content[0];
-  size_t pos = 1;
-  while (pos < text.size() && uint8_t(text[pos]) != kTextMark) {
-    const auto code = uint8_t(text[pos]);
-    ++pos;
-    if (code == kTable) {
-      TTextTableBuilder table;
-      for (;;) {
-        int stop = -1;
-        const std::string cell = ReadRun(text, pos, text.size(), {kRowEnd, kCellEnd, kTable}, &stop);
-        if (stop >= 0) ++pos;
-        index.ZiShu += int32_t(table.AddCell(cell, stop != kCellEnd));
-        if (stop == kTable || stop < 0) break;
-      }
-      table.AppendTo(list);
-      continue;
-    }
-    if (code < kParagraph || code > 20) continue;
-    int stop = -1;
-    const std::string run = ReadRun(text, pos, text.size(), {code}, &stop);
-    if (stop >= 0) ++pos;
-    if (code == 19 || code == 20) {
-      const std::string name = InnerCharacters(UpperAsciiBytes(run));
-      const auto found = std::find(PictureFiles.begin(), PictureFiles.end(), name);
-      if (!name.empty() && found != PictureFiles.end()) AppendReferenceItem(list, int32_t(found - PictureFiles.begin()));
-    } else if (code == kParagraph) {
-      if (AppendParagraphItem(list, skParagraph, 3, run)) index.ZiShu += int32_t(run.size());
-    } else {
-      if (AppendParagraphItem(list, skSubtitle, uint8_t(code - 13), run)) index.ZiShu += int32_t(run.size());
-    }
-  }
+  const TOldTextSyntax syntax{
+      [](const std::string& run) { return run; },
+      [](uint8_t code) { return code == 19 || code == 20; },
+      [this](const std::string& run) {
+        const std::string name = InnerCharacters(UpperAsciiBytes(run));
+        const auto found = std::find(PictureFiles.begin(), PictureFiles.end(), name);
+        return name.empty() || found == PictureFiles.end() ? -1 : int32_t(found - PictureFiles.begin());
+      }};
+  ParseOldArticleText(text, syntax, content[0], index.ZiShu);
   return true;
 }

@@ -5,6 +5,8 @@
 
 #include "production/ConvertBase.h"
 
+#include <functional>
+
 // MAIN.IDX record, 1858 bytes, little-endian:
 //
 //   offset  size  field
@@ -65,6 +67,28 @@ private:
   std::vector<std::string> PictureFiles;  // upper-cased names, in folder order
   std::unique_ptr<TRecordStream> MainIndex, MainContent;
 };
+
+// The article text syntax of the 1997-1998 and 1999-2000 editions, after the leading byte 12 up to
+// the next 12 or the end: each byte opens one section of the list, and its closing byte follows
+//
+//   byte              section            run
+//   14                paragraph (0, 3)   code, text, same code
+//   15, 16, 17        sub-title (1, 2-4) code, text, same code
+//   18                text table         cells ended by 13, rows by 10, the table by 18
+//   reference codes   reference (3, 1)   code, name or number between two delimiters, same code
+//   anything else     nothing
+//
+// Every run goes through Convert; Resolve gives a reference run's old graphic number (-1: none).
+// The byte length of every stored paragraph and cell is added to words.
+struct TOldTextSyntax {
+  std::function<std::string(const std::string&)> Convert;
+  std::function<bool(uint8_t)> IsReference;
+  std::function<int32_t(const std::string&)> Resolve;
+};
+void ParseOldArticleText(const std::string& text, const TOldTextSyntax& syntax, TSectionList& list,
+                         int32_t& words);
+// The text without its first and last characters (a double-byte character counts as one).
+std::string InnerCharacters(const std::string& text);
 
 // Shared by the 1997-1998 and 1999-2000 converters: a graphic's file bytes loaded as a picture
 // (bitmap or JPEG by its code); false when they do not decode.
