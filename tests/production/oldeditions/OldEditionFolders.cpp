@@ -16,8 +16,9 @@ namespace {
 std::string ArticleRecord(uint16_t issue, uint16_t year, uint8_t month, uint8_t day, uint16_t page, uint16_t number,
                           uint32_t offset, uint32_t length, const std::vector<std::string>& fields) {
   static const size_t sizes[8] = {256, 256, 256, 256, 256, 48, 256, 256};
+  // The u32 length at 14 runs to byte 17; the first field starts at 18.
   std::string r = U16(issue) + U16(year) + char(month) + char(day) + U16(page) + U16(number) + U32(offset) +
-                  U32(length) + std::string(2, '\0');
+                  U32(length);
   for (size_t f = 0; f < 8; ++f) r += InvertedField(f < fields.size() ? fields[f] : "", sizes[f]);
   return r;
 }

@@ -1,0 +1,186 @@
+// Each old edition's fixture folder converted into a new data group as the add-data job does it,
+// then opened, listed and searched with the program's reader, field by field.
+#include "production/oldeditions/OldEditionFixtures.h"
+#include "production/oldeditions/OldEditionFolders.h"
+
+#include "support/GroupFixtures.h"
+
+#include "dataaccess/Data2005.h"
+#include "foundation/StructureSettings.h"
+#include "platform/GbkText.h"
+#include "production/PrevEdition.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using platform::Gbk;
+
+namespace {
+
+class OldEditionConversion : public ::testing::Test {
+protected:
+  void SetUp() override {
+    saved = EditionFeatures;
+    for (int feature : {LanZhouPaperFeature, ChengChuanPaperFeature, QingYuMagazineFeature})
+      EditionFeatures.Include(feature);
+    SystemParam.WorkDir = work.Path();
+  }
+  void TearDown() override {
+    EditionFeatures = saved;
+    SystemParam.WorkDir = "";
+  }
+
+  // Detects the edition of the built folder and converts it into the output folder: the items
+  // each article call wrote, in order.
+  std::vector<int32_t> Convert(const std::function<void(const std::string&)>& build) {
+    build(source.Path());
+    TPrevDataResult result;
+    DetectPrevEdition(source.Path(), result);
+    const TUpgraderClass* cls = UpgraderClassFor(result);
+    if (result.Year == 0 || !cls) return {};
+    TGroupProperties properties;
+    auto upgrader = cls->Create(result.Year, result.Kinds, &properties, source.Path(), output.Path());
+    if (!upgrader) return {};
+    std::vector<int32_t> written;
+    for (int32_t i = 0; i < upgrader->GetItemCount(asArticle); ++i) written.push_back(upgrader->ConvertArticle(i));
+    EXPECT_TRUE(upgrader->FinishList());
+    for (int kind = 0; kind < ItemKindCount; ++kind) EXPECT_TRUE(upgrader->FinishKind(TArticleState(kind)));
+    reader.Open(output.Path());
+    return written;
+  }
+
+  std::vector<std::string> Names(int item, const TIntegerList& ids) {
+    std::vector<std::string> names;
+    for (int32_t id : ids) names.push_back(reader.GetListValueName(item, id));
+    return names;
+  }
+
+  // Articles whose item holds the text, by record number.
+  std::vector<int> Found(int item, const std::string& text) {
+    TSearchResults results;
+    reader.SearchItemKind(item, asArticle, {TStrSearch{0, text, 0, 0}}, results);
+    std::vector<int> found;
+    for (size_t n = 0; n < results.size(); ++n)
+      if (results[n].Selected) found.push_back(int(n));
+    return found;
+  }
+
+  // The captions of the date tree along its first children (the reader gives the first year as
+  // the tree's head).
+  std::vector<std::string> FirstDatePath() {
+    std::vector<std::string> path;
+    for (TIndexTreeNode* node = reader.GetIndexTree(3); node; node = node->FirstChild)
+      path.push_back(node->Caption);
+    return path;
+  }
+
+  std::string Text(const TSectionItem& item) {
+    const auto* paragraph = item.Record<TParagraphSection>();
+    return paragraph ? paragraph->Text : "<none>";
+  }
+
+  TBitSet40 saved;
+  fixtures::TScratchFolder work, source, output;
+  TData2005 reader;
+};
+
+std::vector<std::string> Gbks(std::initializer_list<const char*> texts) {
+  std::vector<std::string> out;
+  for (const char* t : texts) out.push_back(Gbk(t));
+  return out;
+}
+
+// The cells of a text table, column by column, rows separated by "|".
+std::string Cells(const TSectionItem& item) {
+  const auto* table = item.Record<TTextTableSection>();
+  if (!table) return "<none>";
+  std::string out;
+  for (const auto& column : table->Columns) {
+    out += "[";
+    for (const auto& cell : column.Cells) out += (cell.Paragraphs.empty() ? "" : cell.Paragraphs[0].Text) + "|";
+    out += "]";
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(OldEditionConversion, Newspaper1998) {
+  EXPECT_EQ(Convert(oldfix::Build1998Edition), (std::vector<int32_t>{3, 1, 1}));
+  ASSERT_EQ(reader.GetRecordCount(asArticle), 2);
+  ASSERT_EQ(reader.GetRecordCount(asPicture), 1);
+  ASSERT_EQ(reader.GetRecordCount(asTable), 1);
+
+  TArticleIndex a;
+  TTitleSections titles;
+  ASSERT_TRUE(reader.ReadArticleIndex(0, a, titles));
+  EXPECT_EQ(a.QiHao, 101);
+  EXPECT_EQ(a.TiaoHao, 5);
+  EXPECT_EQ(a.RiQi, PackDate(1998, 12, 25));
+  EXPECT_EQ(a.FenLei, "F832");
+  EXPECT_EQ(Names(4, a.BanHao), Gbks({"第2、3版中缝"}));
+  EXPECT_EQ(Names(16, a.ZuoZhe), Gbks({"张三", "李四"}));
+  EXPECT_EQ(Names(9, a.LanMu), Gbks({"要闻"}));
+  EXPECT_EQ(Names(15, a.GuanJC), Gbks({"金融", "市场"}));
+  EXPECT_EQ(Names(8, a.ZhuanTi), Gbks({"专题甲"}));
+  EXPECT_EQ(reader.GetListValueName(1, 101), Gbk("第101期"));
+  EXPECT_EQ(reader.GetListValueName(11, 5), Gbk("第5条"));
+  ASSERT_EQ(titles[0].size(), 1u);
+  EXPECT_EQ(titles[0][0].Text, Gbk("引题一"));
+  EXPECT_EQ(titles[1][0].Text, Gbk("标题一"));
+  EXPECT_TRUE(titles[2].empty());
+  EXPECT_EQ(a.RelatedPictures, (TIntegerList{0}));
+  EXPECT_EQ(a.RelatedTables, (TIntegerList{0}));
+  // 正文第一段 (10 bytes), 小标题 (6), cells a, b, c (3), the table's cells 表一 and xy (6).
+  EXPECT_EQ(a.ZiShu, 13);
+
+  TContentSections content;
+  ASSERT_TRUE(reader.LoadArticleContent(0, content, nullptr));
+  const TSectionList& s = content[0];
+  ASSERT_EQ(s.size(), 5u);  // the damaged picture's section is kept but never read back
+  EXPECT_EQ(s[0].Kind, skParagraph);
+  EXPECT_EQ(s[0].Style, 3);
+  EXPECT_EQ(Text(s[0]), Gbk("正文第一段"));
+  EXPECT_EQ(s[1].Kind, skSubtitle);
+  EXPECT_EQ(s[1].Style, 2);
+  EXPECT_EQ(Text(s[1]), Gbk("小标题"));
+  EXPECT_EQ(s[2].Kind, skTextTable);
+  EXPECT_EQ(Cells(s[2]), "[a|c|][b|]");
+  EXPECT_EQ(s[3].Kind, skPicture);
+  EXPECT_EQ(s[3].Record<TPictureSection>()->PictureNo, 0);
+  EXPECT_EQ(s[4].Kind, skLineTable);
+  EXPECT_EQ(s[4].Record<TLineTableSection>()->TableNo, 0);
+  EXPECT_TRUE(content[1].empty());
+  EXPECT_TRUE(content[2].empty());
+
+  TPictureIndex picture;
+  TTitleSections none;
+  ASSERT_TRUE(reader.ReadPictureIndex(0, picture, none, nullptr));
+  EXPECT_EQ(picture.FormatCode, 1);
+  EXPECT_EQ(picture.Width, 4);
+  EXPECT_EQ(picture.Height, 3);
+  EXPECT_EQ(picture.SeCai, 2);
+  EXPECT_EQ(picture.RelatedArticle, 0);
+  EXPECT_EQ(picture.TiaoHao, 5);
+  TByteList bytes;
+  ASSERT_TRUE(reader.GetPictureData(0, bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), oldfix::Bitmap(4, 3, false));
+  TTableIndex table;
+  ASSERT_TRUE(reader.ReadTableIndex(0, table, none, nullptr));
+  EXPECT_EQ(table.Width, 20.0);
+  EXPECT_EQ(table.Height, 4.0);
+  ASSERT_TRUE(reader.GetTableData(0, bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), oldfix::StoredTable({Gbk("表一"), "xy"}, 20.0, 4.0));
+
+  ASSERT_TRUE(reader.ReadArticleIndex(1, a, titles));
+  EXPECT_EQ(a.RiQi, PackDate(1998, 12, 26));
+  EXPECT_EQ(a.TiaoHao, 7);
+  EXPECT_TRUE(a.BanHao.empty());
+  EXPECT_EQ(titles[1][0].Text, std::string(256, 'T'));
+
+  EXPECT_EQ(FirstDatePath(), Gbks({"1998年", "12月", "25日"}));
+  EXPECT_EQ(Found(0, Gbk("第一段")), (std::vector<int>{0}));
+  EXPECT_EQ(Found(0, Gbk("第二篇")), (std::vector<int>{1}));
+  EXPECT_EQ(Found(13, Gbk("标题一")), (std::vector<int>{0}));
+}
