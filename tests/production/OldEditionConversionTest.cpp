@@ -104,6 +104,11 @@ std::string Cells(const TSectionItem& item) {
   return out;
 }
 
+template <size_t N>
+bool SameGlyph(std::span<const uint8_t> read, const std::array<uint8_t, N>& bitmap) {
+  return std::equal(read.begin(), read.end(), bitmap.begin(), bitmap.end());
+}
+
 }  // namespace
 
 TEST_F(OldEditionConversion, Newspaper1998) {
@@ -183,4 +188,75 @@ TEST_F(OldEditionConversion, Newspaper1998) {
   EXPECT_EQ(Found(0, Gbk("第一段")), (std::vector<int>{0}));
   EXPECT_EQ(Found(0, Gbk("第二篇")), (std::vector<int>{1}));
   EXPECT_EQ(Found(13, Gbk("标题一")), (std::vector<int>{0}));
+}
+
+TEST_F(OldEditionConversion, Newspaper2000) {
+  // Article 0 with three pictures and two tables; the record of 1999 is passed over.
+  EXPECT_EQ(Convert(oldfix::Build2000Edition), (std::vector<int32_t>{6, 1, 1}));
+  ASSERT_EQ(reader.GetRecordCount(asArticle), 2);
+  ASSERT_EQ(reader.GetRecordCount(asPicture), 3);
+  ASSERT_EQ(reader.GetRecordCount(asTable), 2);
+
+  TArticleIndex a;
+  TTitleSections titles;
+  ASSERT_TRUE(reader.ReadArticleIndex(0, a, titles));
+  EXPECT_EQ(a.QiHao, 11);
+  EXPECT_EQ(a.TiaoHao, 5);
+  EXPECT_EQ(a.RiQi, PackDate(2000, 3, 15));
+  EXPECT_EQ(a.FenLei, "A1");
+  EXPECT_EQ(Names(4, a.BanHao), Gbks({"第6、7版中缝"}));
+  EXPECT_EQ(Names(16, a.ZuoZhe), Gbks({"王五"}));
+  EXPECT_EQ(titles[1][0].Text, Gbk("标题") + "\x01" "1\x01");  // the second half-width glyph
+  EXPECT_EQ(a.RelatedPictures, (TIntegerList{0, 1, 2}));
+  EXPECT_EQ(a.RelatedTables, (TIntegerList{0, 1}));
+
+  TContentSections content;
+  ASSERT_TRUE(reader.LoadArticleContent(0, content, nullptr));
+  const TSectionList& s = content[0];
+  ASSERT_EQ(s.size(), 7u);
+  EXPECT_EQ(Text(s[0]), Gbk("段落") + "\x11\x10" "1\x10" "2\x10");
+  const TSectionKind kinds[] = {skParagraph, skPicture, skPicture, skLineTable, skLineTable, skPicture, skSubtitle};
+  for (size_t k = 0; k < 7; ++k) EXPECT_EQ(s[k].Kind, kinds[k]) << k;
+  EXPECT_EQ(s[5].Record<TPictureSection>()->PictureNo, 2);
+  EXPECT_EQ(s[4].Record<TLineTableSection>()->TableNo, 1);
+  EXPECT_EQ(s[6].Style, 3);
+  EXPECT_EQ(Text(s[6]), Gbk("子题"));
+
+  const struct {
+    uint8_t format;
+    int32_t secai, width, height;
+  } pictures[] = {{1, 0, 8, 2}, {2, 1, 5, 5}, {1, 2, 3, 3}};
+  for (int n = 0; n < 3; ++n) {
+    TPictureIndex picture;
+    TTitleSections none;
+    ASSERT_TRUE(reader.ReadPictureIndex(n, picture, none, nullptr));
+    EXPECT_EQ(picture.FormatCode, pictures[n].format) << n;
+    EXPECT_EQ(picture.SeCai, pictures[n].secai) << n;
+    EXPECT_EQ(picture.Width, pictures[n].width) << n;
+    EXPECT_EQ(picture.Height, pictures[n].height) << n;
+    EXPECT_EQ(picture.Sequence, n + 1) << n;
+  }
+  TByteList bytes;
+  ASSERT_TRUE(reader.GetPictureData(0, bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), oldfix::Bitmap(8, 2, true));
+  ASSERT_TRUE(reader.GetTableData(0, bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), oldfix::StoredTable({"lzw", Gbk("表")}, 10.0, 2.0));
+  TTableIndex table;
+  TTitleSections none;
+  ASSERT_TRUE(reader.ReadTableIndex(1, table, none, nullptr));
+  EXPECT_EQ(table.Width, 6.0);
+  EXPECT_EQ(table.Sequence, 2);
+
+  ASSERT_TRUE(reader.ReadArticleIndex(1, a, titles));
+  EXPECT_EQ(a.TiaoHao, 10);
+  EXPECT_EQ(Names(4, a.BanHao), Gbks({"第8版"}));
+  ASSERT_TRUE(reader.LoadArticleContent(1, content, nullptr));
+  ASSERT_EQ(content[0].size(), 1u);
+  // Old glyph 2 is the first full-width one: after the two half-width ones, number 2.
+  EXPECT_EQ(Text(content[0][0]), Gbk("第二篇") + "\x01" "2\x01");
+  EXPECT_TRUE(SameGlyph(reader.GetDBCGlyph(1), oldfix::HalfGlyph(1)));
+  EXPECT_TRUE(SameGlyph(reader.GetSBCGlyph(0), oldfix::FullGlyph(0)));
+
+  EXPECT_EQ(Found(0, Gbk("第二篇")), (std::vector<int>{1}));
+  EXPECT_EQ(Found(0, Gbk("子题")), (std::vector<int>{0}));
 }

@@ -92,22 +92,36 @@ std::string Save(const QImage& image, const char* format) {
 }  // namespace
 
 std::string Bitmap(int width, int height, bool mono) {
-  QImage image(width, height, mono ? QImage::Format_Mono : QImage::Format_RGB888);
-  if (mono) {
-    image.setColorCount(2);
-    image.setColor(0, qRgb(0, 0, 0));
-    image.setColor(1, qRgb(255, 255, 255));
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) image.setPixel(x, y, (x + y) % 2);
-  } else {
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(40 * x % 256, 200, 30 * y % 256));
+  // File header (14 bytes), info header (40), a black and white palette for 1 bit, then the rows
+  // from the bottom up, each padded to 4 bytes.
+  const int bits = mono ? 1 : 24;
+  const int rowBytes = (width * bits + 31) / 32 * 4;
+  const int palette = mono ? 8 : 0;
+  const auto pixels = uint32_t(rowBytes * height);
+  const auto offset = uint32_t(14 + 40 + palette);
+  std::string bmp = "BM" + U32(offset + pixels) + U32(0) + U32(offset);
+  bmp += U32(40) + U32(uint32_t(width)) + U32(uint32_t(height)) + U16(1) + U16(uint16_t(bits)) + U32(0) + U32(pixels) +
+         U32(2835) + U32(2835) + U32(mono ? 2 : 0) + U32(0);
+  if (mono) bmp += std::string("\0\0\0\0\xFF\xFF\xFF\0", 8);
+  for (int y = height - 1; y >= 0; --y) {
+    std::string row(size_t(rowBytes), '\0');
+    for (int x = 0; x < width; ++x) {
+      if (mono) {
+        if ((x + y) % 2) row[size_t(x / 8)] = char(uint8_t(row[size_t(x / 8)]) | (0x80 >> (x % 8)));
+      } else {
+        row[size_t(3 * x)] = char(30 * y);
+        row[size_t(3 * x + 1)] = char(200);
+        row[size_t(3 * x + 2)] = char(40 * x);
+      }
+    }
+    bmp += row;
   }
-  return Save(image, "BMP");
+  return bmp;
 }
 
 std::string Jpeg(int width, int height, bool grey) {
   QImage image(width, height, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+  image.fill(0);
   image.fill(grey ? qRgb(128, 128, 128) : qRgb(200, 40, 40));
   return Save(image, "JPG");
 }
