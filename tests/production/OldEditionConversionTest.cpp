@@ -8,6 +8,7 @@
 #include "dataaccess/Data2005.h"
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
+#include "production/Cobalt2002.h"
 #include "production/PrevEdition.h"
 
 #include <gtest/gtest.h>
@@ -259,4 +260,138 @@ TEST_F(OldEditionConversion, Newspaper2000) {
 
   EXPECT_EQ(Found(0, Gbk("第二篇")), (std::vector<int>{1}));
   EXPECT_EQ(Found(0, Gbk("子题")), (std::vector<int>{0}));
+}
+
+TEST_F(OldEditionConversion, Newspaper2001) {
+  // The first text and the first picture lie at offset 0 of their files; the second text does not
+  // start with its mark.
+  EXPECT_EQ(Convert(oldfix::Build2001Edition), (std::vector<int32_t>{3, 1}));
+  ASSERT_EQ(reader.GetRecordCount(asArticle), 1);
+  ASSERT_EQ(reader.GetRecordCount(asPicture), 1);
+  ASSERT_EQ(reader.GetRecordCount(asTable), 1);
+
+  TArticleIndex a;
+  TTitleSections titles;
+  ASSERT_TRUE(reader.ReadArticleIndex(0, a, titles));
+  EXPECT_EQ(a.QiHao, 5);
+  EXPECT_EQ(a.ZQiHao, 500);
+  EXPECT_EQ(a.TiaoHao, 3);
+  EXPECT_EQ(a.RiQi, PackDate(1999, 6, 1));
+  EXPECT_TRUE(titles[0].empty());
+  EXPECT_EQ(titles[1][0].Text, Gbk("标题") + "\x01" "1\x01");  // old 1: the first full-width glyph
+  EXPECT_EQ(titles[2][0].Text, Gbk("副题"));
+  EXPECT_EQ(a.FenLei, "(A)1");
+  EXPECT_EQ(Names(16, a.ZuoZhe), Gbks({"赵六"}));
+  EXPECT_EQ(Names(15, a.GuanJC), Gbks({"政策"}));
+  EXPECT_EQ(Names(4, a.BanHao), Gbks({"第1版", "第2、3版中缝"}));
+  // Column number 2 repeats the name of number 0: the article still gets its own name.
+  EXPECT_EQ(Names(9, a.LanMu), Gbks({"要闻"}));
+  EXPECT_EQ(Names(8, a.ZhuanTi), Gbks({"专题乙"}));
+  EXPECT_EQ(reader.GetListValueName(2, 500), Gbk("总第500期"));
+
+  TContentSections content;
+  ASSERT_TRUE(reader.LoadArticleContent(0, content, nullptr));
+  const TSectionList& s = content[0];
+  ASSERT_EQ(s.size(), 6u);
+  const struct {
+    TSectionKind kind;
+    uint8_t style;
+    const char* text;
+  } expected[] = {{skParagraph, 3, "正文"}, {skSubtitle, 2, "子题"}, {skParagraph, 2, "左段"},
+                  {skTextTable, 0, nullptr}, {skPicture, 1, nullptr}, {skLineTable, 1, nullptr}};
+  for (size_t k = 0; k < 6; ++k) {
+    EXPECT_EQ(s[k].Kind, expected[k].kind) << k;
+    EXPECT_EQ(s[k].Style, expected[k].style) << k;
+    if (expected[k].text) {
+      EXPECT_EQ(Text(s[k]), Gbk(expected[k].text)) << k;
+    }
+  }
+  EXPECT_EQ(Cells(s[3]), "[x|z|][y|]");
+  // 正文, 子题, 左段 (12 bytes), cells x, y, z (3), the stored table's t1 (2).
+  EXPECT_EQ(a.ZiShu, 9);
+
+  TByteList bytes;
+  ASSERT_TRUE(reader.GetPictureData(0, bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), oldfix::Bitmap(2, 2, false));
+  TTableIndex table;
+  TTitleSections none;
+  ASSERT_TRUE(reader.ReadTableIndex(0, table, none, nullptr));
+  EXPECT_EQ(table.Width, 8.0);
+  EXPECT_EQ(Found(0, Gbk("左段")), (std::vector<int>{0}));
+  EXPECT_EQ(Found(13, Gbk("标题")), (std::vector<int>{0}));
+}
+
+TEST_F(OldEditionConversion, Newspaper2002) {
+  // The second text block holds only 3 bytes.
+  EXPECT_EQ(Convert(oldfix::Build2002Edition), (std::vector<int32_t>{2, 1}));
+  ASSERT_EQ(reader.GetRecordCount(asArticle), 1);
+  ASSERT_EQ(reader.GetRecordCount(asPicture), 1);
+  EXPECT_EQ(reader.GetRecordCount(asTable), 0);
+
+  TArticleIndex a;
+  TTitleSections titles;
+  ASSERT_TRUE(reader.ReadArticleIndex(0, a, titles));
+  EXPECT_EQ(a.QiHao, 9);
+  EXPECT_EQ(a.ZQiHao, 900);
+  EXPECT_EQ(a.TiaoHao, 1);
+  EXPECT_EQ(a.RiQi, PackDate(1995, 5, 4));
+  EXPECT_EQ(titles[0][0].Text, Gbk("引"));
+  EXPECT_EQ(titles[1][0].Text, Gbk("标题二"));
+  EXPECT_TRUE(titles[2].empty());
+  // Category numbers 0, 4, 0: two distinct names.
+  EXPECT_EQ(a.FenLei, Gbk("F881.3(600001)8　12　F8"));
+  EXPECT_EQ(Names(16, a.ZuoZhe), Gbks({"甲", "乙"}));
+  EXPECT_EQ(Names(4, a.BanHao), Gbks({"第3版"}));
+  EXPECT_EQ(Names(15, a.GuanJC), Gbks({"股市"}));
+  EXPECT_EQ(Names(8, a.ZhuanTi), Gbks({"年报"}));
+  EXPECT_EQ(Names(9, a.LanMu), Gbks({"经济"}));
+  EXPECT_EQ(a.RelatedPictures, (TIntegerList{0}));
+  // 导语 4, 小题 4, 普通段落 8, 表题 4, a b c 3, x + a glyph 4, 尾 2: 29 bytes.
+  EXPECT_EQ(a.ZiShu, 15);
+
+  TContentSections content;
+  ASSERT_TRUE(reader.LoadArticleContent(0, content, nullptr));
+  ASSERT_EQ(content[0].size(), 1u);  // its run ends with its section
+  EXPECT_EQ(content[0][0].Style, 2);
+  EXPECT_EQ(Text(content[0][0]), Gbk("导语"));
+  const TSectionList& s = content[1];
+  ASSERT_EQ(s.size(), 5u);
+  EXPECT_EQ(s[0].Kind, skSubtitle);
+  EXPECT_EQ(s[0].Style, 0);
+  EXPECT_EQ(Text(s[0]), Gbk("小题"));
+  EXPECT_EQ(s[1].Kind, skParagraph);
+  EXPECT_EQ(s[1].Style, 3);
+  EXPECT_EQ(Text(s[1]), Gbk("普通段落"));
+  ASSERT_EQ(s[2].Kind, skTextTable);
+  EXPECT_EQ(Cells(s[2]), "[a|c|][b|]");
+  ASSERT_EQ(s[2].Record<TTextTableSection>()->Caption.Paragraphs.size(), 1u);
+  EXPECT_EQ(s[2].Record<TTextTableSection>()->Caption.Paragraphs[0].Text, Gbk("表题"));
+  EXPECT_EQ(s[3].Kind, skPicture);
+  EXPECT_EQ(s[4].Style, 1);
+  EXPECT_EQ(Text(s[4]), "x\x01" "1\x01");  // the full-width glyph after the one half-width one
+  ASSERT_EQ(content[2].size(), 1u);
+  EXPECT_EQ(content[2][0].Style, 0);
+  EXPECT_EQ(Text(content[2][0]), Gbk("尾"));
+
+  TPictureIndex picture;
+  TTitleSections none;
+  ASSERT_TRUE(reader.ReadPictureIndex(0, picture, none, nullptr));
+  EXPECT_EQ(picture.FormatCode, 2);
+  EXPECT_EQ(picture.SeCai, 2);
+  EXPECT_EQ(picture.Width, 6);
+  EXPECT_EQ(picture.Height, 4);
+  EXPECT_EQ(Found(0, Gbk("普通段落")), (std::vector<int>{0}));
+}
+
+TEST(RewriteCategoryCode, CodesOfTheListFile) {
+  const struct {
+    const char* code;
+    const char* expected;
+  } cases[] = {
+      {"600001", "F881.3(600001)8"}, {"00086", "F881.3(000862)8"}, {"8320", "F8320"},
+      {"600001F832", "F832"},        {"ABC/FDE", "ABC"},           {"F8F8", "F8"},
+      {"12F8", "12　F8"},            {"ZZ", "Z"},                  {"公开市场操作", "F832"},
+      {"董", "F881.3(000862)7"},     {"Q1", "Q1"},                 {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RewriteCategoryCode(Gbk(c.code)), Gbk(c.expected)) << c.code;
 }
