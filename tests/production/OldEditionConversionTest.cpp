@@ -395,3 +395,63 @@ TEST(RewriteCategoryCode, CodesOfTheListFile) {
   };
   for (const auto& c : cases) EXPECT_EQ(RewriteCategoryCode(Gbk(c.code)), Gbk(c.expected)) << c.code;
 }
+
+TEST_F(OldEditionConversion, MagazineDisk) {
+  // Article 0 with two pictures (a type-0 record and a table, which the magazine's group does not
+  // take, become failed sections); the article of 1970 lies outside disk 2's years.
+  EXPECT_EQ(Convert(oldfix::BuildMagazineDisk), (std::vector<int32_t>{3, 1, 1}));
+  ASSERT_EQ(reader.GetRecordCount(asArticle), 2);
+  ASSERT_EQ(reader.GetRecordCount(asPicture), 2);
+  EXPECT_EQ(reader.GetRecordCount(asTable), 0);
+
+  TArticleIndex a;
+  TTitleSections titles;
+  ASSERT_TRUE(reader.ReadArticleIndex(0, a, titles));
+  EXPECT_EQ(a.QiHao, 7);
+  EXPECT_EQ(a.TiaoHao, 3);
+  EXPECT_EQ(a.ZQiHao, 300);
+  EXPECT_EQ(a.RiQi, PackDate(1980, 7, 0));
+  EXPECT_EQ(reader.GetListValueName(1, 7), Gbk("第7期"));
+  EXPECT_EQ(Names(4, a.BanHao), Gbks({"第5页"}));
+  EXPECT_EQ(Names(9, a.LanMu), Gbks({"卷首语"}));
+  EXPECT_EQ(Names(16, a.ZuoZhe), Gbks({"作者甲", "作者乙"}));
+  EXPECT_EQ(titles[0][0].Text, Gbk("引"));
+  EXPECT_EQ(titles[1][0].Text, Gbk("杂志标题"));
+  EXPECT_TRUE(titles[2].empty());
+  EXPECT_EQ(a.RelatedPictures, (TIntegerList{0, 1}));
+  EXPECT_TRUE(a.RelatedTables.empty());
+  EXPECT_EQ(a.ZiShu, 8);  // the paragraph and the sub-title; table lines do not count
+
+  TContentSections content;
+  ASSERT_TRUE(reader.LoadArticleContent(0, content, nullptr));
+  const TSectionList& s = content[0];
+  ASSERT_EQ(s.size(), 5u);
+  // Closing 28 and number 1: the first full-width glyph (after two half-width ones); closing 27
+  // and 1: the first half-width glyph; 27 and 2, equal to the count: two blanks.
+  EXPECT_EQ(Text(s[0]), Gbk("正文") + "\x01" "2\x01" "\x01" "0\x01" "  ");
+  EXPECT_EQ(s[1].Kind, skSubtitle);
+  EXPECT_EQ(s[1].Style, 2);
+  EXPECT_EQ(Text(s[1]), Gbk("小题"));
+  ASSERT_EQ(s[2].Kind, skTextTable);
+  EXPECT_EQ(Cells(s[2]), Gbk("[一行|二行|]"));
+  EXPECT_EQ(s[3].Record<TPictureSection>()->PictureNo, 0);
+  EXPECT_EQ(s[4].Record<TPictureSection>()->PictureNo, 1);
+
+  ASSERT_TRUE(reader.ReadArticleIndex(1, a, titles));
+  EXPECT_EQ(a.RiQi, PackDate(1984, 8, 0));
+  EXPECT_EQ(Names(9, a.LanMu), Gbks({"文学"}));
+  EXPECT_EQ(titles[1][0].Text, std::string(256, 'b'));  // its length's key is 0xFF
+  ASSERT_TRUE(reader.LoadArticleContent(1, content, nullptr));
+  ASSERT_EQ(content[0].size(), 2u);
+  EXPECT_EQ(Text(content[0][0]), Gbk("第二篇"));
+  EXPECT_EQ(content[0][1].Kind, skTextTable);  // a table without lines is still a section
+
+  TPictureIndex picture;
+  TTitleSections none;
+  ASSERT_TRUE(reader.ReadPictureIndex(0, picture, none, nullptr));
+  EXPECT_EQ(picture.FormatCode, 1);
+  EXPECT_EQ(picture.Width, 7);
+  EXPECT_EQ(picture.Height, 5);
+  EXPECT_EQ(FirstDatePath(), Gbks({"1980年", "第07期"}));
+  EXPECT_EQ(Found(0, Gbk("第二篇")), (std::vector<int>{1}));
+}
