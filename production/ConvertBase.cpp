@@ -1,6 +1,8 @@
 #include "production/ConvertBase.h"
 
+#include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
+#include "foundation/WinShell.h"
 #include "platform/GbkText.h"
 #include "render/TabHtml.h"
 #include "render/TableBlock.h"
@@ -85,7 +87,56 @@ TDataUpgrader::TDataUpgrader(uint16_t edition, TKindSet kinds, const TGroupPrope
   Maker->OnValueCaption = [this](int item, int32_t number, std::string& caption) {
     ValueCaption(item, number, caption);
   };
+  // The program may carry the category tree of the old editions.
+  if (ExtractResource("FENLEI", "IDX")) LoadCategoryTree(AddPathDelimiter(SystemParam.WorkDir) + "FENLEI.IDX");
   Opened = true;
+}
+
+bool TDataUpgrader::LoadCategoryTree(const std::string& fileName) {
+  TBufferStream file;
+  try {
+    if (!file.LoadFromFile(fileName, btDecompress)) return false;
+  } catch (const EZLibError&) {
+    return false;
+  }
+  TIndexTreeNode* root = Maker->GetItemTree(kFenLei);
+  if (!root) return false;
+  constexpr uint8_t kLeaf = 3;
+  std::vector<TIndexTreeNode*> detached;  // nodes whose place lies outside the tree
+  TIndexTreeNode* previous = nullptr;
+  uint8_t kind = 0, level = 0;
+  uint16_t length = 0;
+  while (file.ReadU8(kind) && file.ReadU8(level) && file.ReadU16(length) && length <= file.Remaining()) {
+    std::string caption(length, '\0');
+    if (!file.ReadBuffer(caption.data(), length)) break;
+    TIndexTreeNode* node = NewTreeNode(false);
+    if (!node) break;
+    node->Kind = kind;
+    node->Level = level;
+    node->Caption = std::move(caption);
+    TIndexTreeNode* parent = previous ? previous : root;
+    if (!previous || previous->Kind != kLeaf) {
+      node->Parent = parent;
+      node->Next = parent->FirstChild;
+      if (node->Next) node->Next->Prev = node;
+      parent->FirstChild = node;
+    } else {
+      TIndexTreeNode* at = previous;
+      while (at && at != root && level < at->Level) at = at->Parent;
+      if (!at || at == root) {
+        detached.push_back(node);
+      } else {
+        node->Parent = at->Parent;
+        node->Prev = at;
+        node->Next = at->Next;
+        if (at->Next) at->Next->Prev = node;
+        at->Next = node;
+      }
+    }
+    previous = node;
+  }
+  for (TIndexTreeNode* head : detached) FreeTreeNodes(head);
+  return true;
 }
 
 TDataUpgrader::~TDataUpgrader() = default;

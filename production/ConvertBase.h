@@ -72,6 +72,11 @@ public:
   void ValueCaption(int item, int32_t number, std::string& caption) const;
   std::string PageCaption(uint32_t page) const;
 
+  // Category tree file (zlib over records of u8 kind, u8 level, u16 caption length, caption): the
+  // nodes go into the writer's 分类 tree, each below the node before it, or after the ancestor
+  // of its level when the node before is a leaf (kind 3). False when the file cannot be read.
+  bool LoadCategoryTree(const std::string& fileName);
+
   TDataMaker& Writer() { return *Maker; }
   const std::vector<std::array<uint8_t, 16>>& HalfWidthGlyphs() const { return DbcGlyphs; }
   const std::vector<std::array<uint8_t, 32>>& FullWidthGlyphs() const { return SbcGlyphs; }

@@ -285,3 +285,34 @@ TEST(ConvertRuns, TextTableRows) {
     EXPECT_EQ(counts, c.cellsPerColumn) << c.name;
   }
 }
+
+TEST_F(ConvertBase, CategoryTreeFile) {
+  auto upgrader = TFakeUpgrader::Make(output.Path());
+  ASSERT_TRUE(upgrader);
+  const auto node = [](uint8_t kind, uint8_t level, const std::string& caption) {
+    return std::string{char(kind), char(level)} + oldfix::U16(uint16_t(caption.size())) + caption;
+  };
+  // A, with leaves A1 and A2; B with B1; a leaf of level 0 has no place and is dropped, and the
+  // record cut short ends the file.
+  const std::string records = node(2, 1, Gbk("A 政治")) + node(3, 2, Gbk("A1 时政")) + node(3, 2, Gbk("A2 法律")) +
+                              node(2, 1, Gbk("B 经济")) + node(3, 2, Gbk("B1 金融")) + node(3, 0, "lost") +
+                              std::string("\x03\x01\x09\x00" "ab", 6);
+  oldfix::WriteFile(work.Path(), "FENLEI.IDX", oldfix::Zlib(records));
+  ASSERT_TRUE(upgrader->LoadCategoryTree(work.Path() + "FENLEI.IDX"));
+  const TIndexTreeNode* root = upgrader->Writer().GetItemTree(10);
+  ASSERT_TRUE(root && root->FirstChild);
+  const TIndexTreeNode* a = root->FirstChild;
+  ASSERT_TRUE(a->Next && a->FirstChild && a->FirstChild->Next);
+  EXPECT_EQ(a->Caption, Gbk("A 政治"));
+  EXPECT_EQ(a->FirstChild->Caption, Gbk("A1 时政"));
+  EXPECT_EQ(a->FirstChild->Next->Caption, Gbk("A2 法律"));
+  EXPECT_EQ(a->FirstChild->Next->Parent, a);
+  const TIndexTreeNode* b = a->Next;
+  EXPECT_EQ(b->Caption, Gbk("B 经济"));
+  EXPECT_EQ(b->Parent, root);
+  ASSERT_TRUE(b->FirstChild);
+  EXPECT_EQ(b->FirstChild->Caption, Gbk("B1 金融"));
+  EXPECT_EQ(b->FirstChild->Next, nullptr);
+  EXPECT_EQ(b->Next, nullptr);
+  EXPECT_FALSE(upgrader->LoadCategoryTree(work.Path() + "MISSING.IDX"));
+}
