@@ -113,8 +113,8 @@ bool SameGlyph(std::span<const uint8_t> read, const std::array<uint8_t, N>& bitm
 }  // namespace
 
 TEST_F(OldEditionConversion, Newspaper1998) {
-  EXPECT_EQ(Convert(oldfix::Build1998Edition), (std::vector<int32_t>{3, 1, 1}));
-  ASSERT_EQ(reader.GetRecordCount(asArticle), 2);
+  EXPECT_EQ(Convert(oldfix::Build1998Edition), (std::vector<int32_t>{3, 1, 1, 1}));
+  ASSERT_EQ(reader.GetRecordCount(asArticle), 3);
   ASSERT_EQ(reader.GetRecordCount(asPicture), 1);
   ASSERT_EQ(reader.GetRecordCount(asTable), 1);
 
@@ -184,6 +184,9 @@ TEST_F(OldEditionConversion, Newspaper1998) {
   EXPECT_EQ(a.TiaoHao, 7);
   EXPECT_TRUE(a.BanHao.empty());
   EXPECT_EQ(titles[1][0].Text, std::string(256, 'T'));
+  ASSERT_TRUE(reader.ReadArticleIndex(2, a, titles));
+  EXPECT_EQ(a.TiaoHao, 0);
+  EXPECT_EQ(Names(4, a.BanHao), Gbks({"第1版"}));
 
   EXPECT_EQ(FirstDatePath(), Gbks({"1998年", "12月", "25日"}));
   EXPECT_EQ(Found(0, Gbk("第一段")), (std::vector<int>{0}));

@@ -65,18 +65,23 @@ void Build1998Edition(const std::string& folder) {
   const std::string text1 = "\x0E" + Run('\x0E', "lost") + "\x0C";
   // Article 2: 26.12.1998, no page, number 7, a title that fills its field.
   const std::string text2 = "\x0C" + Run('\x0E', Gbk("第二篇")) + "\x0C";
+  // Article 3: page 1, number 90 (条号 0, no fold).
+  const std::string text3 = "\x0C" + Run('\x0E', Gbk("第三篇")) + "\x0C";
   std::string content = Inverted(text0);
   const auto offset1 = uint32_t(content.size());
   content += Inverted(text1);
   const auto offset2 = uint32_t(content.size());
   content += Inverted(text2);
+  const auto offset3 = uint32_t(content.size());
+  content += Inverted(text3);
   WriteFile(folder, "MAIN.CNT", content);
 
   std::string index;
   index += ArticleRecord(101, 1998, 12, 25, 3, 95, 0, uint32_t(text0.size()),
                          {Gbk("引题一"), Gbk("标题一"), "", Gbk("张三 李四"), Gbk("要闻"), "F832\x01", Gbk("金融 市场"), Gbk("专题甲")});
-  index += ArticleRecord(101, 1998, 12, 25, 1, 90, offset1, uint32_t(text1.size()), {"", "lost"});
+  index += ArticleRecord(101, 1998, 12, 25, 1, 3, offset1, uint32_t(text1.size()), {"", "lost"});
   index += ArticleRecord(102, 1998, 12, 26, 0, 7, offset2, uint32_t(text2.size()), {"", std::string(256, 'T')});
+  index += ArticleRecord(102, 1998, 12, 26, 1, 90, offset3, uint32_t(text3.size()), {"", Gbk("第三篇")});
   WriteFile(folder, "MAIN.IDX", index);
 }
 

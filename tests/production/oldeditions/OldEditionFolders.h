@@ -7,7 +7,7 @@
 
 namespace oldfix {
 
-// The first newspaper's 1998 disc: README.TXT, RIQI.IDX (1998 at byte 1), MAIN.IDX with three
+// The first newspaper's 1998 disc: README.TXT, RIQI.IDX (1998 at byte 1), MAIN.IDX with four
 // records, MAIN.CNT with inverted texts, twelve month folders and the day folder 9812/981225 with
 // an LZW bitmap 8C25A01.T01 (4 x 3), a stored table 8C25B01.B01 and a damaged 8C25C01.T02.
 void Build1998Edition(const std::string& folder);
