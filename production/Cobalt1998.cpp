@@ -143,15 +143,17 @@ void TCobalt1998::OpenSource() {
   Maker->SetPrefixMark('J', Gbk("纪念刊"));
   MainIndex = OpenOldRecordFile("MAIN.IDX", TOldArticleRecord::kSize);
   if (MainIndex) MainContent = OpenOldRecordFile("MAIN.CNT", 1);
-  for (int month = 1; month <= 12; ++month)
+  for (int month = 1; month <= 12; ++month) {
+    const std::string monthFolder = MonthFolder(Edition, month);
+    if (!SourceFilesExist(SourceFolder, {}, {monthFolder})) continue;
     for (int day = 1; day <= 31; ++day) {
-      const std::string folder = MonthFolder(Edition, month) + "/" + MonthFolder(Edition, month) +
-                                 FormatReplace("%2d", {int64_t(day)}, ' ', '0');
+      const std::string folder = monthFolder + "/" + monthFolder + FormatReplace("%2d", {int64_t(day)}, ' ', '0');
       const QDir dir(QString::fromStdString(platform::GbkPathToLocal(OldFilePath(SourceFolder, folder))));
       if (!dir.exists()) continue;
       for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
         PictureFiles.push_back(UpperAsciiBytes(platform::FromQString(name)));
     }
+  }
 }
 
 int32_t TCobalt1998::GetItemCount(int kind) {

@@ -10,8 +10,10 @@ constexpr int kStartWidth = 9;
 constexpr int kMaxWidth = 16;
 constexpr uint16_t kEnd = 256, kWiden = 257, kReset = 258;
 
+// A string of the table: an earlier string (or a literal) followed by one byte. Entries from the
+// next code on are never read, so a reset needs no clearing.
 struct TLzwEntry {
-  int32_t Prefix = -1;  // -1: free
+  int32_t Prefix = 0;
   uint8_t Byte = 0;
 };
 
@@ -57,7 +59,6 @@ void ExpandLzw(std::span<const uint8_t> input, std::vector<uint8_t>& output, siz
   for (;;) {  // one pass per table reset
     int width = kStartWidth;
     int next = kFirstFree;
-    for (auto& entry : table) entry = TLzwEntry{};
 
     uint16_t code = 0;
     if (!reader.Next(width, code) || code == kEnd) return;

@@ -53,7 +53,11 @@ class TFuzzOldEdition {
       data += length;
       size -= length;
     }
-    auto upgrader = cls.Create(edition, kinds, nullptr, root_ + "source/", root_ + "output/");
+    // The group is never finished: neither compression nor dictionaries are of use here.
+    TGroupProperties properties;
+    properties.Compress = 0;
+    properties.MakeDictionary = 0;
+    auto upgrader = cls.Create(edition, kinds, &properties, root_ + "source/", root_ + "output/");
     if (!upgrader) return;
     const int32_t articles = upgrader->GetItemCount(0);
     for (int32_t i = 0; i < articles && i < 64; ++i) upgrader->ConvertArticle(i);
