@@ -78,8 +78,6 @@ public:
   bool LoadCategoryTree(const std::string& fileName);
 
   TDataMaker& Writer() { return *Maker; }
-  const std::vector<std::array<uint8_t, 16>>& HalfWidthGlyphs() const { return DbcGlyphs; }
-  const std::vector<std::array<uint8_t, 32>>& FullWidthGlyphs() const { return SbcGlyphs; }
 
   uint16_t Edition = 0;       // edition year, or the magazine's disk number
   std::string SourceFolder;   // GBK, ending in a separator

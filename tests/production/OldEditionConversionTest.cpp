@@ -60,7 +60,7 @@ protected:
   // Articles whose item holds the text, by record number.
   std::vector<int> Found(int item, const std::string& text) {
     TSearchResults results;
-    reader.SearchItemKind(item, asArticle, {TStrSearch{0, text, 0, 0}}, results);
+    reader.SearchItemKind(item, asArticle, {TStrSearch{0, text, 0, 0}}, {}, results);
     std::vector<int> found;
     for (size_t n = 0; n < results.size(); ++n)
       if (results[n].Selected) found.push_back(int(n));
