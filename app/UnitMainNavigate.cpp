@@ -86,8 +86,11 @@ void TfrmMain::ConnectNavigation() {
             [this, tree](QTreeWidgetItem* item) { tvTreeMouseMove(tree, item); });
   }
   connect(pcTreeList, &QTabWidget::currentChanged, this, [this] { pcTreeListChange(); });
-  for (int kind = 0; kind < ItemKindCount; ++kind)
+  for (int kind = 0; kind < ItemKindCount; ++kind) {
+    KindViews[kind].DateMenuItem->setCheckable(true);
+    KindViews[kind].DateMenuItem->setChecked(kind == SearchState);
     connect(KindViews[kind].DateMenuItem, &QAction::triggered, this, [this, kind] { miDateIndexClick(kind); });
+  }
   connect(miTreeItem, &QAction::triggered, this, [this] { pcTreeList->setCurrentWidget(tsTreeItem); });
   connect(miSearchIndex, &QAction::triggered, this, [this] { pcTreeList->setCurrentWidget(tsSearch); });
   connect(miBrowseList, &QAction::triggered, this, [this] { miBrowseClick(0); });

@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <random>
@@ -76,6 +77,7 @@ class Browsing : public SampleCatalogue {
     SampleCatalogue::SetUp();
     if (IsSkipped()) return;
     SystemParam.ListStyle = 1;
+    CatalogueItems = {13, 3, 4, 5, 32};  // 标题, 日期, 期号, 版号 and 字数, as the edition lists them
     ReadingHistory.Clear();
     Bookmarks.Clear();
   }
@@ -84,17 +86,40 @@ class Browsing : public SampleCatalogue {
     Bookmarks.Clear();
   }
 
-  // The first date node, counting down the first children, whose list has at least `rows` rows.
+  // The node that showing the window lists (the sample's first day), when it has `rows` rows.
   static QTreeWidgetItem* NodeWithRows(TfrmMain& window, int rows) {
-    QTreeWidget* tree = window.tvRiQiArticle;
-    for (QTreeWidgetItem* node = tree->topLevelItem(0); node;) {
-      tree->setCurrentItem(node);
-      if (window.CurrentTreeNode == node && window.ListRows.Count >= rows) return node;
-      QTreeWidgetItem* current = tree->currentItem();
-      if (!current || current->childCount() == 0) return nullptr;
-      node = current->child(0);
+    return window.ListRows.Count >= rows ? window.CurrentTreeNode : nullptr;
+  }
+
+  // The first catalogue node with items: a day of the sample.
+  static TIndexTreeNode* FirstDay() {
+    TIndexTreeNode* node = CatalogueTreeOf(DateTreeItem);
+    while (node && !node->Items) node = node->FirstChild;
+    return node;
+  }
+
+  // Gives the month above the first day the articles of all its days (the sample's days hold 20
+  // each) and lists it.
+  static QTreeWidgetItem* ListWholeMonth(TfrmMain& window) {
+    QTreeWidgetItem* day = window.CurrentTreeNode;
+    QTreeWidgetItem* month = day ? day->parent() : nullptr;
+    TIndexTreeNode* index = TreeNodeOfItem(month);
+    if (!index) return nullptr;
+    auto* items = new TItemIndexList;
+    for (TIndexTreeNode* child = index->FirstChild; child; child = child->Next) {
+      if (!child->Items) continue;
+      for (int g = 0; g < child->Items->Count(); ++g) {
+        if (items->Count() == 0) AddItemIndex(*items, child->Items->GroupIds[g], nullptr);
+        for (int32_t n : child->Items->Items[g].Kinds[asArticle]) {
+          int32_t at = 0;
+          InsertSortedUnique(items->Items[0].Kinds[asArticle], n, at);
+        }
+      }
     }
-    return nullptr;
+    if (items->Count() > 0) items->Totals[asArticle] = static_cast<int32_t>(items->Items[0].Kinds[asArticle].size());
+    index->Items = items;
+    month->treeWidget()->setCurrentItem(month);
+    return window.CurrentTreeNode == month ? month : nullptr;
   }
 };
 
@@ -117,16 +142,15 @@ TEST_F(Browsing, NodeWithoutItemsOfTheKindSelectsItsFirstChild) {
   TfrmMain window;
   window.show();
   QTreeWidget* tree = window.tvRiQiArticle;
-  QTreeWidgetItem* year = tree->topLevelItem(tree->topLevelItemCount() - 1);
-  TIndexTreeNode* index = TreeNodeOfItem(year);
-  ASSERT_NE(index, nullptr);
-  ASSERT_NE(index->FirstChild, nullptr);
-  ASSERT_NE(index->Items, nullptr);
-  index->Items->Totals[asArticle] = 0;
+  QTreeWidgetItem* day = window.CurrentTreeNode;
+  ASSERT_NE(day, nullptr);
+  QTreeWidgetItem* year = day->parent()->parent();  // the sample's year holds no items itself
+  ASSERT_EQ(TreeNodeOfItem(year)->Items, nullptr);
+  tree->setCurrentItem(day->parent()->child(1));
+  ASSERT_EQ(window.CurrentTreeNode, day->parent()->child(1));
   tree->setCurrentItem(year);
-  ASSERT_GT(year->childCount(), 0);
-  EXPECT_EQ(tree->currentItem(), year->child(0));
-  EXPECT_EQ(window.CurrentTreeNode, year->child(0));
+  EXPECT_EQ(tree->currentItem(), year->child(0)->child(0));
+  EXPECT_EQ(window.CurrentTreeNode, year->child(0)->child(0));
 }
 
 TEST_F(Browsing, ResultNodeOfAPictureSearchMakesPicturesCurrent) {
@@ -134,8 +158,9 @@ TEST_F(Browsing, ResultNodeOfAPictureSearchMakesPicturesCurrent) {
   window.show();
   ASSERT_EQ(window.CurrentKind(), asArticle);
   // A stored search of pictures over the first date node's items.
-  TIndexTreeNode* dates = TreeNodeOfItem(window.tvRiQiPicture->topLevelItem(0));
+  TIndexTreeNode* dates = FirstDay();
   ASSERT_NE(dates, nullptr);
+  ASSERT_GT(dates->Items->Totals[asPicture], 0);
   TIndexTreeNode result;
   result.Caption = Gbk("图片结果");
   result.Search = std::make_unique<TSearchList>();
@@ -201,7 +226,7 @@ TEST_F(Browsing, ShiftClickOnTheNumberCellTogglesTheRowsBetween) {
   for (int row = 0; row < 11; ++row)
     EXPECT_EQ(window.ListRows.Rows[row].Checked, row < 2 || row > 9) << row;
   EXPECT_EQ(window.CheckedCount, rows - 8);
-  EXPECT_TRUE(window.ListRowText(2, 0).startsWith(Text("□")));
+  EXPECT_TRUE(window.RowCellText(0, 3).startsWith(Text("□")));
   window.pmiSelectAllClick();
   EXPECT_EQ(window.CheckedCount, rows);
 }
@@ -254,16 +279,14 @@ TEST_F(Browsing, ListIsBuiltWithoutReadingARecordAndPaintsOnlyVisibleRows) {
   TfrmMain window;
   window.resize(1000, 600);
   window.show();
-  // The root of the date tree: every article of the sample.
-  window.CurrentIndexNode = CatalogueTreeOf(DateTreeItem);
-  while (window.CurrentIndexNode && (!window.CurrentIndexNode->Items || window.CurrentIndexNode->Items->Totals[asArticle] == 0))
-    window.CurrentIndexNode = window.CurrentIndexNode->FirstChild;
-  ASSERT_NE(window.CurrentIndexNode, nullptr);
+  ASSERT_NE(ListWholeMonth(window), nullptr);
   std::set<int> loaded;
   window.OnRowLoad = [&loaded](int row) { loaded.insert(row); };
   window.hide();
   window.BuildList(-1);
-  EXPECT_TRUE(loaded.empty());
+  // Building reads no record; only the selected row is read, for the status line.
+  EXPECT_LE(loaded.size(), 1u);
+  EXPECT_TRUE(loaded.empty() || *loaded.begin() == 0);
   const int rows = window.ListRows.Count;
   ASSERT_GT(rows, 40);
   window.show();
@@ -386,18 +409,8 @@ TEST_F(Browsing, ItemLeavesNeverRepeatARowAfterRandomJumps) {
   SystemParam.ListStyle = 2;
   TfrmMain window;
   window.show();
-  QTreeWidgetItem* node = nullptr;
   QTreeWidget* tree = window.tvRiQiArticle;
-  for (QTreeWidgetItem* at = tree->topLevelItem(0); at && !node;) {
-    tree->setCurrentItem(at);
-    if (window.ListRows.Count > 120) node = window.CurrentTreeNode;
-    else at = at->childCount() ? at->child(0) : nullptr;
-  }
-  if (!node) {
-    // The sample's first nodes are small: take the node with the most rows among the top ones.
-    tree->setCurrentItem(tree->topLevelItem(0));
-    node = window.CurrentTreeNode;
-  }
+  QTreeWidgetItem* node = ListWholeMonth(window);
   ASSERT_NE(node, nullptr);
   const int rows = window.ListRows.Count;
   ASSERT_GT(rows, 40);
@@ -426,10 +439,9 @@ TEST_F(Browsing, JumpingPastTheLeavesAddsFortyAndDrawingFillsTheGap) {
   TfrmMain window;
   window.show();
   QTreeWidget* tree = window.tvRiQiArticle;
-  tree->setCurrentItem(tree->topLevelItem(0));
-  QTreeWidgetItem* node = window.CurrentTreeNode;
+  QTreeWidgetItem* node = ListWholeMonth(window);
   ASSERT_NE(node, nullptr);
-  if (window.ListRows.Count <= 100) GTEST_SKIP() << "the sample's first node has too few rows";
+  ASSERT_GT(window.ListRows.Count, 100);
   auto rowAt = [&](int child) { return node->child(child)->data(0, TfrmMain::ListRowRole).toInt(); };
   const int before = node->childCount();
   window.SelectRowLeaf(100);
