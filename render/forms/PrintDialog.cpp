@@ -29,10 +29,12 @@
 
 namespace {
 
+// The masks allow up to four (inches, millimetres) or seven (pixels) digits before the point, each
+// optional, blanks shown as blanks.
 const TLengthUnit kUnits[3] = {
-    {"&I英寸", 2, "!9999.99;1; "},
-    {"&M毫米", 2, "!9999.99;1; "},
-    {"&E象素", 0, "!9999999;1; "},
+    {"&I英寸", 2, "0000.00; "},
+    {"&M毫米", 2, "0000.00; "},
+    {"&E象素", 0, "0000000; "},
 };
 
 const char* const kEdgeNames[4][2] = {

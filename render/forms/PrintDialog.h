@@ -28,7 +28,7 @@ class QSpinBox;
 struct TLengthUnit {
   const char* Caption;  // UTF-8
   int Decimals;
-  const char* Mask;
+  const char* Mask;     // an input mask of the edits
 };
 const TLengthUnit& LengthUnit(int unit);
 
