@@ -14,6 +14,8 @@
 #include <QColor>
 #include <QFile>
 
+#include <thread>
+
 namespace {
 
 using platform::Gbk;
@@ -222,6 +224,31 @@ TEST_F(PrintEngine, PdfThatCannotBeWrittenFailsAndLeavesNoFile) {
   EXPECT_FALSE(job.PrintItem(origin, Summary("a"), &body, asArticle, false));
   EXPECT_FALSE(job.End());
   EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+}
+
+TEST_F(PrintEngine, JobOnAWorkerThreadReportsItsOutcome) {
+  fixtures::TScratchFolder folder;
+  const std::string path = folder.Path() + "worker.pdf";
+  bool printed = false, failed = true;
+  std::thread worker([&] {
+    TPdfPrintTarget pdf(path, 148, 210, 96);
+    TContentSections body = Body(3);
+    TPrintJob job(pdf, kArea, -1);
+    QPoint origin;
+    printed = job.Begin("worker", origin) && job.PrintItem(origin, Summary("a"), &body, asArticle, false) && job.End();
+    TImagePages broken(kPageWidth, kPageHeight, 2);
+    TContentSections first = Body(1), second = Body(1);
+    TPrintJob failing(broken, kArea, 1);
+    bool ok = failing.Begin("worker", origin);
+    ok = failing.PrintItem(origin, Summary("a"), &first, asArticle, false) && ok;
+    ok = failing.PrintItem(origin, Summary("b"), &second, asArticle, true) && ok;
+    ok = failing.End() && ok;
+    failed = !ok && broken.Ended;
+  });
+  worker.join();
+  EXPECT_TRUE(printed);
+  EXPECT_EQ(PdfPageCount(path), 1);
+  EXPECT_TRUE(failed);
 }
 
 // ---- The preview ----------------------------------------------------------------------------------
