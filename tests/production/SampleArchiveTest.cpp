@@ -80,7 +80,7 @@ TEST(SampleArchive, ArticleIsFoundByTheTextsOfTheTableItShows) {
         NextTableCellText(data, at, text);
         if (text.empty()) break;
         TSearchResults results;
-        reader.SearchItemKind(0, asArticle, {TStrSearch{0, text, 0, 0}}, results);
+        reader.SearchItemKind(0, asArticle, {TStrSearch{0, text, 0, 0}}, {}, results);
         ASSERT_EQ(results.size(), size_t(counts.Articles));
         EXPECT_EQ(results[size_t(n)].Selected, 1) << "article " << n << " table " << table->TableNo;
       }
