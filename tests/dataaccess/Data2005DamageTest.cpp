@@ -5,6 +5,7 @@
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
+#include "support/GlobalsGuard.h"
 #include "support/Group2005Fixture.h"
 #include "support/RefusedOrGood.h"
 
@@ -57,7 +58,6 @@ class DamagedGroup {
     SystemParam.WorkDir = work_.Path();
     good_ = ReadAll();
   }
-  ~DamagedGroup() { SystemParam.WorkDir = ""; }
 
   const std::map<std::string, std::string>& Files() const { return files_; }
 
@@ -91,6 +91,7 @@ class DamagedGroup {
     return RecordEverything(reader);
   }
 
+  TGlobalsGuard globals_;
   std::map<std::string, std::string> files_;
   TReadResults good_;
   TScratchFolder folder_;

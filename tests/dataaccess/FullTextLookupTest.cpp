@@ -5,6 +5,7 @@
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
+#include "support/GlobalsGuard.h"
 #include "support/Group2005Fixture.h"
 
 #include <gtest/gtest.h>
@@ -78,11 +79,6 @@ TStrSearchList Terms(const std::vector<std::pair<uint8_t, std::string>>& terms) 
 // A group of `records` articles whose dictionary volumes are written from texts.
 class DictionaryGroup : public testing::Test {
  protected:
-  void TearDown() override {
-    SystemParam.IgnoreCase = 0;
-    SystemParam.IgnoreWidth = 0;
-  }
-
   void Write(int minor, int records, const std::vector<std::vector<TFieldText>>& volumes) {
     TGroup2005Builder group(minor, kGoldenGroupId);
     group.SettingsLine = std::string(25, ',');
@@ -108,6 +104,7 @@ class DictionaryGroup : public testing::Test {
     return Selected(results);
   }
 
+  TGlobalsGuard globals_;
   TScratchFolder folder_;
   TData2005 reader_;
 };

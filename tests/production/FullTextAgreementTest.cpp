@@ -8,6 +8,7 @@
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 #include "production/DataMaker.h"
+#include "support/GlobalsGuard.h"
 #include "support/GroupFixtures.h"
 
 #include <gtest/gtest.h>
@@ -153,10 +154,7 @@ std::string Term(const std::vector<TToken>& phrase) {
 
 class WrittenGroupLookup : public ::testing::TestWithParam<int> {
  protected:
-  void TearDown() override {
-    SystemParam.IgnoreCase = 0;
-    SystemParam.IgnoreWidth = 0;
-  }
+  TGlobalsGuard globals_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "render/DrawText.h"
 #include "render/TabHtml.h"
 
+#include "support/DataGlobalsGuard.h"
 #include "support/Group2005Fixture.h"
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/DataServer.h"
@@ -23,6 +24,7 @@ class CurrentGroup : public ::testing::Test {
   }
   void TearDown() override { InstalledGroups.Items.clear(); }
 
+  TDataGlobalsGuard globals_;
   TScratchFolder folder;
   TGroup2005Builder golden = GoldenGroup2005(13);
 };
