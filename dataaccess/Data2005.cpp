@@ -2,40 +2,27 @@
 
 #include "dataaccess/Data2005Format.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace fmt = data2005;
 
 namespace {
 
-// Little-endian fields of a record buffer; the caller keeps offset + width within the record.
-uint8_t U8At(const std::vector<uint8_t>& r, int at) { return r[at]; }
-uint16_t U16At(const std::vector<uint8_t>& r, int at) {
-  return static_cast<uint16_t>(r[at] | (r[at + 1] << 8));
-}
-int32_t I32At(const std::vector<uint8_t>& r, int at) {
-  return static_cast<int32_t>(static_cast<uint32_t>(r[at]) | (static_cast<uint32_t>(r[at + 1]) << 8) |
-                              (static_cast<uint32_t>(r[at + 2]) << 16) |
-                              (static_cast<uint32_t>(r[at + 3]) << 24));
-}
-double F64At(const std::vector<uint8_t>& r, int at) {
-  uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = (bits << 8) | r[at + i];
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-void ClearTitles(TTitleSections& titles) {
-  for (auto& title : titles) title.clear();
+// The layout of the 2005 format (see Data2005Format.h).
+TFormatReader::TLayout Layout2005() {
+  TFormatReader::TLayout layout;
+  for (int kind = 0; kind < ItemKindCount; ++kind) {
+    layout.RecordSizes[kind] = fmt::kRecordSizes[kind];
+    layout.VolumeOffsets[kind] = fmt::kVolumeOffsets[kind];
+    layout.PropertyOffsets[kind] = fmt::kPropertyOffsets[kind];
+    layout.PropertyAtZero[kind] = fmt::kPropertyAtZeroAllowed[kind];
+  }
+  layout.ContentOffsets = {fmt::article::kBody, fmt::picture::kData, fmt::table::kData,
+                           fmt::advert::kBody, fmt::format::kPageFileOffset};
+  return layout;
 }
 
 }  // namespace
 
-TData2005::TData2005() {
-  for (int kind = 0; kind < ItemKindCount; ++kind) files_[kind].Record.resize(fmt::kRecordSizes[kind]);
-}
+TData2005::TData2005() : TFormatReader(Layout2005()) {}
 
 TData2005::~TData2005() = default;
 
@@ -48,159 +35,16 @@ std::string TData2005::FileNamePattern(int fileId) {
 
 std::vector<uint8_t> TData2005::GetTagOrder(int minor) { return fmt::TagOrder(minor); }
 
-void TData2005::Open(const std::string& folder) {
-  const std::string previous = Folder;
-  TDataServer::Open(folder);
-  if (Folder != previous) Clear(false);
-  if (!listFile_) OpenListFile();
-}
+// ---- Files and records ------------------------------------------------------------------------
 
-void TData2005::Clear(bool forgetFolder) {
-  TDataServer::Clear(forgetFolder);
-  ResetDateFormats();
-  listFile_.reset();
-  for (auto& files : files_) {
-    files.Index.reset();
-    files.IndexTried = false;
-    files.Current = -1;
-    files.Volume.reset();
-    files.VolumeNumber = -1;
-  }
-}
-
-// ---- Index files and records --------------------------------------------------------------------
-
-// Index file of one item kind:
-//
-//   offset  size  field
-//   0       16    file header
-//   16      4     i32 record count n
-//   20      4     i32 deleted count d
-//   24      n*R   records, R bytes each (R by kind)
-//   end-8d  8d    deleted items: (i32 item number, i32 -1) each
-//
-// Both counts are checked against the file size before anything is allocated; a file that fails
-// leaves the kind without records.
-bool TData2005::OpenIndexFile(TArticleState kind) {
-  TKindFiles& files = files_[kind];
-  if (files.Index) return true;
-  if (files.IndexTried) return false;
-  files.IndexTried = true;
-  auto fail = [&] {
-    files.Index.reset();
-    RecordCounts[kind] = 0;
-    DeletedItems[kind].clear();
-    return false;
-  };
-  files.Index = OpenGroupFile(FileNamePattern(fmt::IndexFileId(kind)), 1);
-  if (!files.Index) return fail();
-  const int64_t size = files.Index->Size();
-  const int64_t recordSize = fmt::kRecordSizes[kind];
-  int32_t count = 0, deleted = 0;
-  if (!files.Index->SetPosition(fmt::kIndexCountOffset) || !files.Index->ReadI32(count) ||
-      !files.Index->ReadI32(deleted))
-    return fail();
-  if (count < 0 || deleted < 0 ||
-      fmt::kIndexRecordsOffset + count * recordSize + deleted * int64_t{fmt::kDeletedEntrySize} > size)
-    return fail();
-  TArticleDeletedList list(static_cast<size_t>(deleted));
-  if (deleted > 0) {
-    if (!files.Index->SetPosition(size - deleted * int64_t{fmt::kDeletedEntrySize})) return fail();
-    for (auto& entry : list)
-      if (!files.Index->ReadI32(entry.ItemNumber) || !files.Index->ReadI32(entry.Flag)) return fail();
-    // Deleting and restoring search the list by halves: keep it in order whatever the file says.
-    std::stable_sort(list.begin(), list.end(),
-                     [](const TDeletedItem& a, const TDeletedItem& b) { return a.ItemNumber < b.ItemNumber; });
-  }
-  RecordCounts[kind] = count;
-  DeletedItems[kind] = std::move(list);
-  return true;
-}
-
-int32_t TData2005::GetRecordCount(TArticleState kind) {
-  if (kind >= ItemKindCount) return 0;
-  OpenIndexFile(kind);
-  return RecordCounts[kind];
+std::string TData2005::ContentFileName(TArticleState kind, int32_t volume) const {
+  return fmt::VolumeFileName(FileNamePattern(fmt::ContentFileId(kind)), static_cast<uint32_t>(volume));
 }
 
 // From minor version 8 the dictionaries code a GBK character lead byte first and hold the
 // group's self-made characters.
 void TData2005::GetCharVariants(const std::string& text, size_t& position, TWordList& codes) {
-  CodeCharacter(text, position, codes, Minor() >= fmt::kMinorDictionaryCodes);
-}
-
-bool TData2005::ReadRecord(TArticleState kind, int32_t n) {
-  if (kind >= ItemKindCount || !OpenIndexFile(kind)) return false;
-  TKindFiles& files = files_[kind];
-  if (n < 0 || n >= RecordCounts[kind]) return false;
-  if (files.Current == n) return true;
-  files.Current = -1;
-  const int64_t size = fmt::kRecordSizes[kind];
-  if (!files.Index->SetPosition(fmt::kIndexRecordsOffset + n * size) ||
-      !files.Index->ReadBuffer(files.Record.data(), size))
-    return false;
-  files.Current = n;
-  return true;
-}
-
-bool TData2005::OpenVolume(TArticleState kind) {
-  TKindFiles& files = files_[kind];
-  if (files.Current < 0) return false;
-  const int32_t volume = U16At(files.Record, fmt::kVolumeOffsets[kind]);
-  if (files.Volume && files.VolumeNumber == volume) return true;
-  files.Volume.reset();
-  files.VolumeNumber = -1;
-  files.Volume = OpenGroupFile(
-      fmt::VolumeFileName(FileNamePattern(fmt::ContentFileId(kind)), static_cast<uint32_t>(volume)), 1);
-  if (!files.Volume) return false;
-  files.VolumeNumber = volume;
-  return true;
-}
-
-TBlockEntry TData2005::RecordEntry(TArticleState kind, int offset) const {
-  const auto& record = files_[kind].Record;
-  return TBlockEntry{I32At(record, offset), I32At(record, offset + 4)};
-}
-
-bool TData2005::ReadVolumeBlock(TArticleState kind, const TBlockEntry& entry, TBufferStream& block) {
-  block.Clear();
-  if (!OpenVolume(kind)) return false;
-  try {
-    return ReadContentBlock(*files_[kind].Volume, &entry, block);
-  } catch (const EZLibError&) {
-    block.Clear();
-    return false;
-  }
-}
-
-// The property block of the current record. Pictures and tables accept one at offset 0 with size
-// 0, which is an empty block; the other kinds need a block behind the file header.
-bool TData2005::ReadPropertyBlock(TArticleState kind, TBufferStream& block) {
-  const TBlockEntry entry = RecordEntry(kind, fmt::kPropertyOffsets[kind]);
-  block.Clear();
-  if (entry.Offset < 0 || (entry.Offset == 0 && !fmt::kPropertyAtZeroAllowed[kind])) return false;
-  if (entry.Offset == 0) return entry.Size == 0 && OpenVolume(kind);
-  return ReadVolumeBlock(kind, entry, block);
-}
-
-bool TData2005::HasContent(TArticleState kind, int32_t n, bool body) {
-  if (kind >= ItemKindCount || !ReadRecord(kind, n)) return false;
-  const TBlockEntry property = RecordEntry(kind, fmt::kPropertyOffsets[kind]);
-  if (property.Offset < 0 || (property.Offset == 0 && !fmt::kPropertyAtZeroAllowed[kind])) return false;
-  if (!OpenVolume(kind)) return false;
-  if (!body) return true;
-  const auto& record = files_[kind].Record;
-  auto present = [](const TBlockEntry& e) { return e.Offset > 0 && e.Size != 0; };
-  switch (kind) {
-    case asArticle: return present(RecordEntry(kind, fmt::article::kBody));
-    case asPicture: return present(RecordEntry(kind, fmt::picture::kData));
-    case asTable: return present(RecordEntry(kind, fmt::table::kData));
-    case asAdvert: return present(RecordEntry(kind, fmt::advert::kBody));
-    case asFormat:
-      return I32At(record, fmt::format::kPageFileOffset) > 0 &&
-             I32At(record, fmt::format::kPageFileBlocks) != 0;
-  }
-  return false;
+  CodeCharacter(text, position, codes, fmt::NewCharacterCodes(Minor()));
 }
 
 // ---- Item records -------------------------------------------------------------------------------
@@ -215,7 +59,7 @@ bool TData2005::ReadArticleIndex(int32_t n, TArticleIndex& index, TTitleSections
   };
   namespace at = fmt::article;
   if (!ReadRecord(asArticle, n)) return false;
-  const auto& r = files_[asArticle].Record;
+  const auto& r = CurrentRecord(asArticle);
   TBufferStream block;
   if (!ReadPropertyBlock(asArticle, block)) return fail();
   index.TiaoHao = U16At(r, at::kTiaoHao);
@@ -258,7 +102,7 @@ bool TData2005::ReadPictureIndex(int32_t n, TPictureIndex& index, TTitleSections
   };
   namespace at = fmt::picture;
   if (!ReadRecord(asPicture, n)) return false;
-  const auto& r = files_[asPicture].Record;
+  const auto& r = CurrentRecord(asPicture);
   TBufferStream block;
   if (!ReadPropertyBlock(asPicture, block)) return fail();
   index.TiaoHao = U16At(r, at::kTiaoHao);
@@ -309,7 +153,7 @@ bool TData2005::ReadTableIndex(int32_t n, TTableIndex& index, TTitleSections& ti
   };
   namespace at = fmt::table;
   if (!ReadRecord(asTable, n)) return false;
-  const auto& r = files_[asTable].Record;
+  const auto& r = CurrentRecord(asTable);
   TBufferStream block;
   if (!ReadPropertyBlock(asTable, block)) return fail();
   index.TiaoHao = U16At(r, at::kTiaoHao);
@@ -356,7 +200,7 @@ bool TData2005::ReadAdvertIndex(int32_t n, TAdvertIndex& index, TTitleSections& 
   };
   namespace at = fmt::advert;
   if (!ReadRecord(asAdvert, n)) return false;
-  const auto& r = files_[asAdvert].Record;
+  const auto& r = CurrentRecord(asAdvert);
   TBufferStream block;
   if (!ReadPropertyBlock(asAdvert, block)) return fail();
   index.TiaoHao = U16At(r, at::kTiaoHao);
@@ -393,7 +237,7 @@ bool TData2005::ReadFormatIndex(int32_t n, TFormatIndex& index) {
   };
   namespace at = fmt::format;
   if (!ReadRecord(asFormat, n)) return false;
-  const auto& r = files_[asFormat].Record;
+  const auto& r = CurrentRecord(asFormat);
   TBufferStream block;
   if (!ReadPropertyBlock(asFormat, block)) return fail();
   index.RiQi = I32At(r, at::kDate);
@@ -434,80 +278,17 @@ bool TData2005::ReadFormatIndex(int32_t n, TFormatIndex& index) {
   return true;
 }
 
-// The caption items that end the property block of a picture or a table. A caption that shows
-// the item it belongs to, directly or through others, would be read without end: such an item
-// fails, and the list that shows it drops it.
-bool TData2005::ReadCaption(TArticleState kind, int32_t n, TBufferStream& block, TSectionList& caption) {
-  const auto reading = std::make_pair(int{kind}, n);
-  if (std::find(itemsBeingRead_.begin(), itemsBeingRead_.end(), reading) != itemsBeingRead_.end())
-    return false;
-  itemsBeingRead_.push_back(reading);
-  TSectionSource source;
-  source.Kind = kind;
-  source.Record = n;
-  const bool ok = ReadSectionsToEnd(block, caption, source);
-  itemsBeingRead_.pop_back();
-  return ok;
-}
-
 // ---- Content ------------------------------------------------------------------------------------
 
-// Body block of an article or an advert: the prologue, body and epilogue lists, each an i32 count
-// followed by that many section items.
-bool TData2005::LoadContent(TArticleState kind, int32_t n, TContentSections& sections,
-                            TIndexTreeNode** catalogue) {
-  for (auto& list : sections) ClearSectionList(list);
-  if (catalogue) FreeTreeNodes(*catalogue);
-  if (!ReadRecord(kind, n)) return false;
-  const int bodyOffset = kind == asArticle ? fmt::article::kBody : fmt::advert::kBody;
-  TBufferStream block;
-  if (!ReadVolumeBlock(kind, RecordEntry(kind, bodyOffset), block)) return false;
-  TSectionSource source;
-  source.Kind = kind;
-  source.Record = n;
-  source.Catalogue = catalogue;
-  for (auto& list : sections) {
-    int32_t count = 0;
-    if (!block.ReadI32(count) || !ReadSectionList(block, count, list, source)) {
-      for (auto& emptied : sections) ClearSectionList(emptied);
-      if (catalogue) FreeTreeNodes(*catalogue);
-      return false;
-    }
-  }
-  return true;
-}
-
 bool TData2005::LoadArticleContent(int32_t n, TContentSections& sections, TIndexTreeNode** catalogue) {
-  return LoadContent(asArticle, n, sections, catalogue);
+  return LoadContentBlock(asArticle, n, fmt::article::kBody, sections, catalogue);
 }
 
 bool TData2005::LoadAdvertContent(int32_t n, TContentSections& sections, TIndexTreeNode** catalogue) {
-  return LoadContent(asAdvert, n, sections, catalogue);
+  return LoadContentBlock(asAdvert, n, fmt::advert::kBody, sections, catalogue);
 }
 
 // ---- Pictures, tables and page files ------------------------------------------------------------
-
-bool TData2005::ReadBlockBytes(TArticleState kind, int32_t n, int entryOffset, TByteList& data) {
-  data.clear();
-  TBufferStream block;
-  if (!ReadRecord(kind, n) || !ReadVolumeBlock(kind, RecordEntry(kind, entryOffset), block))
-    return false;
-  if (block.Data) data = *block.Data;
-  return true;
-}
-
-bool TData2005::ReadBlockImage(TArticleState kind, int32_t n, int entryOffset, int formatOffset,
-                               QImage& graphic) {
-  graphic = QImage();
-  if (!ReadRecord(kind, n) || !OpenVolume(kind)) return false;
-  const uint8_t code = U8At(files_[kind].Record, formatOffset);
-  try {
-    return LoadGraphicBlock(files_[kind].Volume.get(), RecordEntry(kind, entryOffset), code, graphic);
-  } catch (const EZLibError&) {
-    graphic = QImage();
-    return false;
-  }
-}
 
 bool TData2005::GetTableData(int32_t n, TByteList& data) {
   return ReadBlockBytes(asTable, n, fmt::table::kData, data);
@@ -563,10 +344,4 @@ bool TData2005::GetThumbnail(TArticleState kind, int32_t n, QImage& graphic) {
   graphic = QImage();
   int entry = 0, format = 0;
   return ThumbnailFields(kind, entry, format) && ReadBlockImage(kind, n, entry, format, graphic);
-}
-
-bool TData2005::ReadChainedFile(TArticleState kind, int32_t n, int32_t offset, int32_t count,
-                                const std::string& fileName) {
-  if (kind >= ItemKindCount || !ReadRecord(kind, n) || !OpenVolume(kind)) return false;
-  return WriteChainedFile(*files_[kind].Volume, offset, count, fileName);
 }

@@ -1,11 +1,9 @@
 #pragma once
 // TData2005: the reader of data groups in the 2005 format, minor versions 0 to 13. The byte
 // layout it decodes is set down in Data2005Format.h; the data-group writer writes exactly that.
-//
-// Per item kind the reader keeps its index file open with the current record in a buffer, and the
-// content volume of that record open; the list file's tables load on first request.
+// The list file's tables load on first request.
 
-#include "dataaccess/DataServer.h"
+#include "dataaccess/FormatReader.h"
 
 #include <array>
 #include <cstdint>
@@ -13,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class TData2005 : public TDataServer {
+class TData2005 : public TFormatReader {
  public:
   TData2005();
   ~TData2005() override;
@@ -28,11 +26,6 @@ class TData2005 : public TDataServer {
 
   bool LoadArticleLinks() override;
   bool LoadButtonInfos() override;
-  void Open(const std::string& folder) override;
-  bool LoadValueList(int item) override;
-  bool LoadIndexTree(int item) override;
-  bool LoadNumberArrays(int item) override;
-  int32_t GetRecordCount(TArticleState kind) override;
   void GetCharVariants(const std::string& text, size_t& position, TWordList& codes) override;
   bool ReadFormatIndex(int32_t n, TFormatIndex& index) override;
   bool ReadAdvertIndex(int32_t n, TAdvertIndex& index, TTitleSections& titles) override;
@@ -42,9 +35,7 @@ class TData2005 : public TDataServer {
   bool ReadPictureIndex(int32_t n, TPictureIndex& index, TTitleSections& titles,
                         TSectionList* caption) override;
   TDataServerClass Class() const override { return &TData2005::Create; }
-  void Clear(bool forgetFolder) override;
   std::string GetFileName(int fileId) const override { return FileNamePattern(fileId); }
-  bool HasContent(TArticleState kind, int32_t n, bool body) override;
   bool GetTableData(int32_t n, TByteList& data) override;
   bool GetButtonImage(int32_t n, QImage& graphic) override;
   bool GetButtonData(int32_t n, TByteList& data) override;
@@ -62,68 +53,15 @@ class TData2005 : public TDataServer {
   // The group's minor version, which steers every decoding step.
   int Minor() const { return Header.MinorVersion; }
 
-  // Writes count prefixed blocks that start at offset of the volume of record n of kind, one
-  // after another, into fileName (GBK), replacing it. False, with no file left behind, when the
-  // blocks cannot be read. Page files and region files are stored this way.
-  bool ReadChainedFile(TArticleState kind, int32_t n, int32_t offset, int32_t count,
-                       const std::string& fileName);
+
+ protected:
+  void ReadListFile() override;
+  std::string ContentFileName(TArticleState kind, int32_t volume) const override;
+  // The items every stored format shares, and page-image regions (kind 8). An item that yields
+  // nothing to show (a picture or table that cannot be loaded, no lines, a kind without data) is
+  // read but not kept.
+  bool ReadSectionItem(TStream& stream, TSectionItem& item, bool& kept, TSectionSource& source) override;
 
  private:
-  struct TKindFiles {
-    std::unique_ptr<TRecordStream> Index;
-    bool IndexTried = false;            // opening was attempted since the last Clear
-    std::vector<uint8_t> Record;        // the current record
-    int32_t Current = -1;               // its number; -1 none
-    std::unique_ptr<TRecordStream> Volume;
-    int32_t VolumeNumber = -1;          // the open volume's number; -1 none
-  };
-
-  // Where the section items being decoded come from: the record whose volume holds their chained
-  // files (Kind -1: the list file), and the catalogue tree that headings extend.
-  struct TSectionSource {
-    int Kind = -1;
-    int32_t Record = -1;
-    TIndexTreeNode** Catalogue = nullptr;
-    TIndexTreeNode* LastHeading = nullptr;
-  };
-
-  bool OpenListFile();
-  bool ReadSettingsBlock(TBufferStream& block);
-  void ReadSettingsLine(const std::string& line);
-  bool ReadListSection(uint16_t key, TBufferStream& block);
-  bool ReadListBlock(const TBlockEntry& entry, TBufferStream& block);
-
-  bool OpenIndexFile(TArticleState kind);
-  bool ReadRecord(TArticleState kind, int32_t n);
-  bool OpenVolume(TArticleState kind);
-  bool ReadVolumeBlock(TArticleState kind, const TBlockEntry& entry, TBufferStream& block);
-  TBlockEntry RecordEntry(TArticleState kind, int offset) const;
-  bool ReadPropertyBlock(TArticleState kind, TBufferStream& block);
-  bool ReadCaption(TArticleState kind, int32_t n, TBufferStream& block, TSectionList& caption);
-
-  bool ReadParagraph(TStream& stream, TParagraphSection& paragraph) const;
-  bool ReadParagraphs(TStream& stream, TParagraphSections& paragraphs) const;
-  bool ReadTitles(TStream& stream, TTitleSections& titles) const;
-  bool ReadSectionList(TStream& stream, int32_t count, TSectionList& list, TSectionSource& source);
-  bool ReadSectionsToEnd(TStream& stream, TSectionList& list, TSectionSource& source);
-  // Reads one item; `kept` tells whether it belongs in the list.
-  bool ReadSectionItem(TStream& stream, TSectionItem& item, bool& kept, TSectionSource& source);
-  bool ReadTextTable(TStream& stream, TTextTableSection& table) const;
   bool ReadRegion(TStream& stream, TFormatSection& region, TSectionSource& source);
-  void AddHeading(TSectionSource& source, const TSectionItem& item);
-  bool LoadContent(TArticleState kind, int32_t n, TContentSections& sections,
-                   TIndexTreeNode** catalogue);
-  bool WriteChainedFile(TStream& volume, int32_t offset, int32_t count,
-                        const std::string& fileName);
-
-  bool ReadBlockBytes(TArticleState kind, int32_t n, int entryOffset, TByteList& data);
-  bool ReadBlockImage(TArticleState kind, int32_t n, int entryOffset, int formatOffset,
-                      QImage& graphic);
-
-  std::array<TKindFiles, ItemKindCount> files_;
-  std::unique_ptr<TRecordStream> listFile_;
-  // Section lists nest through regions and through the captions of the pictures and tables they
-  // show; damaged data must not nest them without end.
-  int sectionDepth_ = 0;
-  std::vector<std::pair<int, int32_t>> itemsBeingRead_;  // (kind, record) whose captions are read
 };

@@ -187,6 +187,9 @@ inline constexpr int kMinorEditorSource = 11;   // 编辑, 来源 lists; per-are
 inline constexpr int kMinorIssueDates = 12;     // 发布, 实施 dates
 inline constexpr int kMinorPageRegions = 13;    // section items of kind 8
 
+// Whether the dictionaries of a group of this minor version use the new character codes.
+inline constexpr bool NewCharacterCodes(int minor) { return minor >= kMinorDictionaryCodes; }
+
 // ---------------------------------------------------------------------------------------------
 // The list file LIST.CNT:
 //

@@ -1,5 +1,7 @@
 #include "dataaccess/DataInfo.h"
 
+#include "dataaccess/Data2003.h"
+#include "dataaccess/Data2004.h"
 #include "dataaccess/Data2005.h"
 #include "foundation/GbkIniFile.h"
 #include "foundation/MsgDlg.h"
@@ -32,8 +34,11 @@ bool OnUserInterfaceThread() {
 }  // namespace
 
 TDataServerClass ReaderClassOf(const TDataFileHeader& header) {
-  if (header.FormatYear == 2005) return &TData2005::Create;
-  return nullptr;
+  switch (header.FormatYear) {
+    case 2005: return &TData2005::Create;
+    case 2004: return &TData2004::Create;
+    default: return &TData2003::Create;
+  }
 }
 
 int FindGroupById(int32_t groupId) {
@@ -48,7 +53,6 @@ bool SetCurrentGroup(int32_t groupId) {
   const TDataGroupInfo& group = InstalledGroups.Items[found];
   if (currentReader && currentReader->GetGroupHeader().GroupId == groupId) return true;
   const TDataServerClass readerClass = ReaderClassOf(group.Header);
-  if (!readerClass) return false;
   if (currentReader && currentReader->Class() != readerClass) currentReader.reset();
   if (!currentReader) currentReader = readerClass();
   currentReader->Open(group.Folder);
@@ -98,12 +102,11 @@ int CheckDataGroupFolder(const std::string& folder, TDataFileHeader& header, uin
   if (!SameFileHeader(header, ProgramFileHeader, false)) return gckOtherEdition;
   fileMask |= 0x8000;
 
-  // A format without a reader names no data files, and its group counts as incomplete.
-  const TDataServerClass readerClass = ReaderClassOf(header);
-  const std::unique_ptr<TDataServer> reader = readerClass ? readerClass() : nullptr;
+  // A name the format does not have (the adverts of the oldest one) matches nothing.
+  const std::unique_ptr<TDataServer> reader = ReaderClassOf(header)();
   int result = gckUsable;
   for (int fileId = 0; fileId < 3 * ItemKindCount && result == gckUsable; ++fileId) {
-    const std::string pattern = reader ? reader->GetFileName(fileId) : std::string();
+    const std::string pattern = reader->GetFileName(fileId);
     if (pattern.empty()) continue;
     const std::vector<std::string> files = MatchingFiles(dir, TemplateToMask(pattern));
     for (const std::string& name : files) {

@@ -43,16 +43,17 @@ struct TDataGroupList {
 // Filled at start-up and replaced only by the data-group manager, while no worker runs.
 extern TDataGroupList InstalledGroups;
 
-// The reader class for a header's format generation; nullptr for a generation that has no reader.
+// The reader class for a header's format generation: the year 2005 or 2004 names its own, any
+// other year the oldest format's.
 TDataServerClass ReaderClassOf(const TDataFileHeader& header);
 
 // Index of the first installed group with that id; -1 when none.
 int FindGroupById(int32_t groupId);
 
 // Makes the installed group with that id current on the calling thread. False when no installed
-// group has that id or its format has no reader; the current reader then stays as it was. A group
-// whose folder cannot be read still becomes current; its reads then fail. On the user-interface
-// thread the group's own word for page images becomes the measure word of ItemKindTable.
+// group has that id; the current reader then stays as it was. A group whose folder cannot be read
+// still becomes current; its reads then fail. On the user-interface thread the group's own word for
+// page images becomes the measure word of ItemKindTable.
 bool SetCurrentGroup(int32_t groupId);
 
 // The calling thread's current reader; nullptr before its first switch.

@@ -9,15 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 namespace {
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // The 37 per-item arrays are indexed by row - 1.
 constexpr size_t Slot(int item) { return static_cast<size_t>(item - 1); }
@@ -328,18 +322,8 @@ std::span<const uint8_t> TDataServer::GetSBCGlyph(int n) const {
 int TDataServer::FindGlyphByBitmap(std::string_view hexBitmap, bool& fullWidth) const {
   fullWidth = hexBitmap.size() == 2 * 32;
   if (hexBitmap.size() != 2 * 16 && !fullWidth) return -1;
-  auto digit = [](char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
   std::vector<uint8_t> bitmap;
-  for (size_t i = 0; i < hexBitmap.size(); i += 2) {
-    const int high = digit(hexBitmap[i]), low = digit(hexBitmap[i + 1]);
-    if (high < 0 || low < 0) return -1;
-    bitmap.push_back(static_cast<uint8_t>(high << 4 | low));
-  }
+  if (!DecodeHexBytes(hexBitmap, bitmap)) return -1;
   return IndexOfBytes(fullWidth ? FullGlyphs : HalfGlyphs, bitmap);
 }
 
@@ -539,10 +523,10 @@ std::string TDataServer::FindGroupFile(const std::string& name) {
     for (const auto& entry :
          std::filesystem::directory_iterator(platform::GbkPathToLocal(Folder), error)) {
       const std::string stored = entry.path().filename().string();
-      folderNames_.emplace(UpperAscii(stored), stored);
+      folderNames_.emplace(UpperAsciiBytes(stored), stored);
     }
   }
-  auto found = folderNames_.find(UpperAscii(name));
+  auto found = folderNames_.find(UpperAsciiBytes(name));
   if (found == folderNames_.end()) return {};
   return Folder + found->second;
 }

@@ -7,6 +7,7 @@
 // No operation throws to its caller or shows anything: a failure is a false, empty or zero result,
 // and a read operation empties its outputs before it reads, so that a failure leaves them empty.
 
+#include "dataaccess/DictionaryFormat.h"
 #include "dataaccess/MarkupText.h"
 #include "foundation/Compress.h"
 #include "foundation/CountedLists.h"
@@ -16,6 +17,7 @@
 #include "foundation/StructureTrees.h"
 
 #include <QImage>
+#include <QPoint>
 
 #include <array>
 #include <cstdint>
@@ -102,30 +104,7 @@ bool MapFileView(TFileMapping& mapping, int64_t offset, int64_t size);
 void CloseFileMapping(TFileMapping& mapping);
 
 // ---- Full-text dictionaries --------------------------------------------------------------------
-// A dictionary file (one per content volume of a kind) lists, for every character code, where
-// the character occurs:
-//
-//   offset  size  field
-//   0       16    file header
-//   16      2     u16 entry count n
-//   18      10n   entries: u16 Code, u32 Offset, u32 Length; ascending by Code
-//   Offset  Length  the code's posting records, one after another
-//
-// Posting record: u32 record number, u16 segment count, then per segment u8 field code (the
-// group's tag byte of the text field), u8 position high byte, u16 count, count x u16 position low
-// words. A position counts from 0 in its field's text; a character of a code above 4351 (a GBK
-// character or a full-width self-made character) takes two positions, any other one.
-//
-// Character codes: a single byte is its own code; a GBK character is lead * 256 + trail (before
-// minor version 8: trail * 256 + lead); self-made character n is 256 + n when half-width, 4352 + n
-// (counted within the full-width set) when full-width.
-
-struct TDictionaryEntry {
-  uint16_t Code = 0;
-  uint32_t Offset = 0;
-  uint32_t Length = 0;
-};
-using TDictionaryList = std::vector<TDictionaryEntry>;
+// The file layout and the character codes are in DictionaryFormat.h.
 
 // A character's code followed by the codes of its variants.
 using TWordList = std::vector<uint16_t>;
@@ -147,11 +126,6 @@ using TDictionarySegments = std::vector<TDictionarySegment>;
 // Adds a position to the segment of (field, high), inserting that segment where it keeps the
 // segments sorted by field and then high byte; returns the segment's index.
 int AddSegmentPosition(uint8_t field, uint8_t high, uint16_t position, TDictionarySegments& segments);
-
-inline constexpr uint16_t FirstHalfGlyphCode = 256;
-inline constexpr uint16_t FirstFullGlyphCode = 4352;
-// A code above this stands for a character two positions wide.
-inline constexpr uint16_t LastNarrowCode = 4351;
 
 // ---- Hit marking ------------------------------------------------------------------------------
 
@@ -203,6 +177,44 @@ std::string FormatNotesSummary(TArticleState kind, int32_t groupId, int32_t n);
 // paragraph's hit ranges moved to their place in the joined text.
 std::string JoinFieldValues(int item, const TParagraphSections& values, TPointList* hits);
 
+// ---- Thumbnails and page files -------------------------------------------------------------------
+
+// Every thumbnail fits this box; a smaller graphic keeps its size.
+inline constexpr int ThumbnailBoxWidth = 84;
+inline constexpr int ThumbnailBoxHeight = 120;
+
+// The graphic fitted into the thumbnail box: with d = min(120 / height, 84 / width), a copy when
+// d >= 1, otherwise scaled by d (ScaleBitmap). A null image for an empty graphic.
+QImage FitThumbnail(const QImage& graphic);
+
+// Stored tables are drawn by the renderer, a layer above this one. It installs its painter here at
+// start-up (InstallTableThumbnailPainter, render/TableThumbnail.h); tests install a fake. Without
+// a painter, tables get no thumbnail made from their data.
+class TTablePainter {
+ public:
+  virtual ~TTablePainter() = default;
+  // The table's width and height in table units, from its stored block; false for a block that
+  // holds no table that can be drawn.
+  virtual bool TableSize(std::span<const uint8_t> block, double& width, double& height) const = 0;
+  // Draws the table onto bitmap with its top-left at origin, pixelsPerUnit pixels per table unit;
+  // the drawn height in pixels, -1 when nothing was drawn.
+  virtual int32_t DrawTable(QImage& bitmap, QPoint origin, double pixelsPerUnit,
+                            std::span<const uint8_t> block) const = 0;
+};
+extern const TTablePainter* TableThumbnailPainter;
+
+// The EditionFeatures element that writes highlight files beside page files (高亮).
+inline constexpr int HighlightFileFeature = 27;
+
+// A path split at its last separator, "/" or "\" (sought character by character: the second byte
+// of a GBK character may look like "\"): folder receives everything up to and with the separator,
+// name the rest.
+void SplitGbkPath(const std::string& path, std::string& folder, std::string& name);
+// A file name read from a data group reduced to its last component, so that it cannot reach
+// outside the folder it joins; empty when nothing usable is left ("", ".", "..", or a name holding
+// "*", "?", ":" or a zero byte).
+std::string BareFileName(const std::string& stored);
+
 // A reader class: makes a new, unopened reader of one format.
 using TDataServerClass = std::unique_ptr<TDataServer> (*)();
 
@@ -214,8 +226,7 @@ class TDataServer {
   TDataServer& operator=(const TDataServer&) = delete;
 
   // ---- Virtual operations ---------------------------------------------------------------------
-  // In their fixed order. The export of page files joins this list, in its place, with the unit
-  // that implements it.
+  // In their fixed order.
   virtual bool LoadArticleLinks();
   virtual bool LoadButtonInfos();
   // Binds the reader to a folder (stored with a trailing separator).
@@ -282,7 +293,21 @@ class TDataServer {
   virtual uint16_t LoadDictionary(TFileMapping& mapping, TDictionaryList& list);
   virtual bool GetThumbnail(TArticleState kind, int32_t n, QImage& graphic);
   virtual bool GetThumbnailData(TArticleState kind, int32_t n, TByteList& data);
-  // (ExportFormatFile, the export of a page file, belongs here.)
+  // Writes page n's page file (its PDF) as folder + name + ".PDF" and sets name; an empty name
+  // tells the caller that no page file exists. fileName is a path without extension from the
+  // caller: its folder part ("/" or "\" separated) names the folder, its last part the name; with
+  // no folder part the work folder is used, and with an empty fileName the name is n in decimal.
+  // A file that exists under that name is kept as it is and counts as written (nothing is read,
+  // no highlight file is written). Otherwise the page file is copied one stored block at a time
+  // and appears under its name only when whole; then, when the edition marks hits in page files
+  // (HighlightFileFeature), the highlight file of search goes beside it (WriteHighlightFile).
+  //
+  // The base form only prepares, and every format's override calls it first: it sets name, and
+  // creates the folder part of fileName with its parents, or, without one, deletes every "*.PDF"
+  // and "*.XML" file of the work folder (not its sub-folders) so that the work folder holds the
+  // shown page's files only. Without a work folder it deletes nothing. The base writes no file.
+  virtual void ExportFormatFile(int32_t n, TSearchList* search, const std::string& fileName,
+                                std::string& name);
   // Decodes the posting record at the 0-based position of view into segments whose field codes
   // are TagTable codes, and moves position past it. False when the record runs past the view.
   virtual bool DecodeSegments(std::span<const uint8_t> view, size_t& position,
@@ -292,6 +317,9 @@ class TDataServer {
   // runs past the view; data then holds what was decoded.
   virtual bool DecodePostings(int item, std::span<const uint8_t> view, size_t& position,
                               TSearchData& data);
+  // Whether a search on `item` looks at the positions that the dictionaries store for field code
+  // `field` (DecodePostings and every lookup keep only those).
+  virtual bool PostingFieldAccepted(int item, uint8_t field) const;
   // catalogue, when given, receives a tree of the content's catalogue headings (or none).
   virtual bool LoadAdvertContent(int32_t n, TContentSections& sections,
                                  TIndexTreeNode** catalogue) = 0;
@@ -390,6 +418,24 @@ class TDataServer {
   // the drawing of its cells.
   void MarkContentHits(const TGaiYaoItemValues& ids, TSearchList* search, TGaiYaoSections* texts,
                        TSectionList* prologue, TSectionList* body, TSectionList* epilogue);
+
+  // ---- Thumbnails and highlight files ---------------------------------------------------------
+  // The thumbnail of item n of kind 1 (picture), 2 (table) or 4 (page image): the one the group
+  // stores; without one, by the settings' ThumbnailMode: 0 none; 1 a box of ThumbColor; 2 one made
+  // from the picture, the drawn table or the page picture, fitted to the box and kept in
+  // MadeThumbnails for the next request; 3 the settings' ThumbPicture, fitted. True exactly when
+  // graphic holds a thumbnail.
+  bool MakeThumbnail(TArticleState kind, int32_t n, QImage& graphic);
+  // The highlight file of a page file: path + ".XML" lists where the hits of search lie in the
+  // page record's Name text, for the page viewer. Written only when the settings' HighlightStyle
+  // marks hits and there is at least one hit to list (style 1: the first range of each term
+  // only); otherwise nothing is written and a file already there stays. The search's own marks
+  // are left as they were. False only when a file to write could not be saved.
+  bool WriteHighlightFile(const std::string& path, const TFormatIndex& page, TSearchList* search);
+  // The same for any text, with the value ids of the item it belongs to (page regions of a
+  // content show region files with their own texts).
+  bool WriteTextHighlightFile(const std::string& path, const TGaiYaoItemValues& ids,
+                              TSearchList* search, const std::string& text);
 
   // ---- Full-text lookup ------------------------------------------------------------------------
   // Looks the terms up in one dictionary file (a path, GBK) for a condition on `item` (0 the full

@@ -1,5 +1,5 @@
-// Full-text lookup over the dictionary files of a data group (the format is described with
-// TDictionaryEntry in DataServer.h). A phrase is found by chaining positions character by
+// Full-text lookup over the dictionary files of a data group (their format is described in
+// DictionaryFormat.h). A phrase is found by chaining positions character by
 // character: the positions of a character, moved on by its width, must meet the positions of the
 // next one. Positions are kept per record in sorted arrays, so chaining is a merge of two sorted
 // lists. Only the directory of a file is copied; the file is mapped, so that only the pages of the
@@ -19,34 +19,26 @@
 
 namespace {
 
-constexpr int kDirectoryCountOffset = 16;
-constexpr int kDirectoryOffset = 18;
-constexpr int kDirectoryEntrySize = 10;
-constexpr size_t kPostingHeadSize = 6;
-constexpr size_t kSegmentHeadSize = 4;
-constexpr uint16_t kBlank = ' ';
-constexpr uint16_t kFullWidthBlank = 0xA1A1;
+using dicfile::GetU16;
+using dicfile::GetU32;
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
+constexpr uint16_t kBlank = ' ';
+constexpr uint16_t kFullWidthBlank = 0xA1A1;  // the same in either byte order
 
 // Walks the posting record at position: segment(field, high, lows, count) is called for each of
 // its segments in order (lows: count little-endian u16 low words), and position moves past the
 // record. False when the record runs past the view; the segments before that were visited.
 template <typename Segment>
 bool WalkPosting(std::span<const uint8_t> view, size_t& position, uint32_t& record, Segment segment) {
-  if (position > view.size() || view.size() - position < kPostingHeadSize) return false;
-  record = U32(view.data() + position);
-  const uint16_t segments = U16(view.data() + position + 4);
-  size_t p = position + kPostingHeadSize;
+  if (position > view.size() || view.size() - position < dicfile::kPostingHeadSize) return false;
+  record = GetU32(view.data() + position);
+  const uint16_t segments = GetU16(view.data() + position + 4);
+  size_t p = position + dicfile::kPostingHeadSize;
   for (uint16_t s = 0; s < segments; ++s) {
-    if (view.size() - p < kSegmentHeadSize) return false;
+    if (view.size() - p < dicfile::kSegmentHeadSize) return false;
     const uint8_t* head = view.data() + p;
-    const uint16_t count = U16(head + 2);
-    p += kSegmentHeadSize;
+    const uint16_t count = GetU16(head + 2);
+    p += dicfile::kSegmentHeadSize;
     if (view.size() - p < size_t{count} * 2) return false;
     segment(head[0], head[1], view.data() + p, count);
     p += size_t{count} * 2;
@@ -58,21 +50,6 @@ bool WalkPosting(std::span<const uint8_t> view, size_t& position, uint32_t& reco
 bool SkipPosting(std::span<const uint8_t> view, size_t& position) {
   uint32_t record = 0;
   return WalkPosting(view, position, record, [](uint8_t, uint8_t, const uint8_t*, uint16_t) {});
-}
-
-// Whether a search on an item looks at a field: the full text at the prologue, body and
-// epilogue, the title at all three titles, the lead title and the subtitle at their own, row 38 at
-// every field. A row for which the group has no byte matches nothing.
-bool FieldAccepted(int item, uint8_t field, const std::array<uint8_t, TagCount>& tagCodes) {
-  const auto own = [&](int row) { return field != 0 && tagCodes[row] == field; };
-  switch (item) {
-    case FullTextItem: return own(32) || own(33) || own(34);
-    case 12: return own(5);
-    case 13: return own(5) || own(6) || own(7);
-    case 14: return own(7);
-    case RunningNumberItem: return true;
-    default: return false;
-  }
 }
 
 void AddUnique(TWordList& codes, uint16_t code) {
@@ -128,7 +105,8 @@ class TPhraseMatcher {
              const std::string& text, TSearchResults& term) {
     file_ = file;
     directory_ = &directory;
-    item_ = item;
+    for (int field = 0; field < 256; ++field)
+      accepted_[field] = server_.PostingFieldAccepted(item, static_cast<uint8_t>(field));
     MatchText(text, term);
   }
 
@@ -181,7 +159,7 @@ class TPhraseMatcher {
         const auto entry = std::lower_bound(directory_->begin(), directory_->end(), code,
                                             [](const TDictionaryEntry& e, uint16_t c) { return e.Code < c; });
         if (entry == directory_->end() || entry->Code != code) continue;
-        character.Variants.push_back(TVariant{&*entry, code > LastNarrowCode ? 2u : 1u});
+        character.Variants.push_back(TVariant{&*entry, code > dicfile::kLastNarrowCode ? 2u : 1u});
         character.Bytes += entry->Length;
       }
       if (character.Variants.empty()) {
@@ -231,14 +209,13 @@ class TPhraseMatcher {
   // `back` into its field, which no phrase continues); the first step keeps every value, a later
   // one the values that the record's current ones hold; a kept value is stored plus forward.
   void Postings(std::span<const uint8_t> block, bool started, uint32_t back, uint32_t forward) {
-    const auto& tagCodes = server_.TagCodes;
     // The records in the running, ascending: a block lists its records in ascending order too, so
     // each is found by walking on (a block out of order is searched by halves).
     auto running = current_.Records.begin();
     const auto runningEnd = current_.Records.end();
     uint32_t previous = 0;
     for (size_t p = 0; p < block.size();) {
-      const uint32_t record = block.size() - p >= 4 ? U32(block.data() + p) : records_;
+      const uint32_t record = block.size() - p >= 4 ? GetU32(block.data() + p) : records_;
       bool candidate = record < records_;
       if (started && candidate) {
         if (record < previous)
@@ -262,7 +239,7 @@ class TPhraseMatcher {
       bool ordered = true;
       uint32_t last = 0, listed = 0;
       const bool whole = WalkPosting(block, p, listed, [&](uint8_t field, uint8_t high, const uint8_t* lows, uint16_t n) {
-        if (!FieldAccepted(item_, field, tagCodes)) return;
+        if (!accepted_[field]) return;
         const uint32_t tag = uint32_t{field} << 24 | uint32_t{high} << 16;
         if (!started) {
           const size_t at = next_.Positions.size();
@@ -270,7 +247,7 @@ class TPhraseMatcher {
           uint32_t* values = next_.Positions.data() + at;
           size_t kept = 0;
           for (uint16_t i = 0; i < n; ++i) {
-            const uint32_t low = U16(lows + 2 * i);
+            const uint32_t low = GetU16(lows + 2 * i);
             const uint32_t value = (tag | low) - back + 1 + forward;
             const bool keep = low >= back;
             values[kept] = value;
@@ -283,7 +260,7 @@ class TPhraseMatcher {
         }
         // Both lists ascend: a merge.
         for (uint16_t i = 0; a != aEnd && i < n;) {
-          const uint32_t low = U16(lows + 2 * i);
+          const uint32_t low = GetU16(lows + 2 * i);
           const uint32_t value = low >= back ? (tag | low) - back + 1 : 0;
           if (*a == value) {
             next_.Positions.push_back(value + forward);
@@ -336,7 +313,7 @@ class TPhraseMatcher {
   TDataServer& server_;
   std::span<const uint8_t> file_;
   const TDictionaryList* directory_ = nullptr;
-  int item_ = 0;
+  std::array<bool, 256> accepted_{};  // the fields that the search looks at, by field code
   uint32_t records_ = 0;  // of the kind; postings of other record numbers are skipped
   TPositionSet current_, next_;
 };
@@ -388,14 +365,15 @@ int AddSegmentPosition(uint8_t field, uint8_t high, uint16_t position, TDictiona
 
 uint16_t TDataServer::LoadDictionary(TFileMapping& mapping, TDictionaryList& list) {
   list.clear();
-  if (!MapFileView(mapping, kDirectoryCountOffset, 2)) return 0;
-  const uint16_t count = U16(mapping.View + mapping.ViewOffset);
-  if (count == 0 || !MapFileView(mapping, kDirectoryOffset, int64_t{count} * kDirectoryEntrySize)) return 0;
+  if (!MapFileView(mapping, dicfile::kCountOffset, 2)) return 0;
+  const uint16_t count = GetU16(mapping.View + mapping.ViewOffset);
+  const auto directorySize = static_cast<int64_t>(count * dicfile::kEntrySize);
+  if (count == 0 || !MapFileView(mapping, dicfile::kDirectoryOffset, directorySize)) return 0;
   list.resize(count);
   const uint8_t* p = mapping.View + mapping.ViewOffset;
   for (auto& entry : list) {
-    entry = TDictionaryEntry{U16(p), U32(p + 2), U32(p + 6)};
-    p += kDirectoryEntrySize;
+    entry = dicfile::GetEntry(p);
+    p += dicfile::kEntrySize;
   }
   return count;
 }
@@ -416,9 +394,24 @@ bool TDataServer::DecodeSegments(std::span<const uint8_t> view, size_t& position
     for (int contentRow = 32; contentRow <= 34 && row == 35; ++contentRow)
       if (own(contentRow)) row = contentRow;
     TDictionarySegment segment{TagTable[row].Code, high, std::vector<uint16_t>(n)};
-    for (uint16_t i = 0; i < n; ++i) segment.Positions[i] = U16(lows + 2 * i);
+    for (uint16_t i = 0; i < n; ++i) segment.Positions[i] = GetU16(lows + 2 * i);
     segments.push_back(std::move(segment));
   });
+}
+
+// The full text at the prologue, body and epilogue, the title at all three titles, the lead title
+// and the subtitle at their own, row 38 at every field. A row for which the group has no byte
+// matches nothing.
+bool TDataServer::PostingFieldAccepted(int item, uint8_t field) const {
+  const auto own = [&](int row) { return field != 0 && TagCodes[row] == field; };
+  switch (item) {
+    case FullTextItem: return own(32) || own(33) || own(34);
+    case 12: return own(5);
+    case 13: return own(5) || own(6) || own(7);
+    case 14: return own(7);
+    case RunningNumberItem: return true;
+    default: return false;
+  }
 }
 
 bool TDataServer::DecodePostings(int item, std::span<const uint8_t> view, size_t& position,
@@ -426,9 +419,9 @@ bool TDataServer::DecodePostings(int item, std::span<const uint8_t> view, size_t
   data.RecordNumber = 0;
   data.Positions.clear();
   return WalkPosting(view, position, data.RecordNumber, [&](uint8_t field, uint8_t high, const uint8_t* lows, uint16_t n) {
-    if (!FieldAccepted(item, field, TagCodes)) return;
+    if (!PostingFieldAccepted(item, field)) return;
     const uint32_t tag = uint32_t{field} << 24 | uint32_t{high} << 16;
-    for (uint16_t i = 0; i < n; ++i) data.Positions.push_back(tag | U16(lows + 2 * i));
+    for (uint16_t i = 0; i < n; ++i) data.Positions.push_back(tag | GetU16(lows + 2 * i));
   });
 }
 
@@ -460,18 +453,16 @@ void TDataServer::CodeCharacter(const std::string& text, size_t& position, TWord
       fullWidth = true;
       n -= static_cast<int>(HalfGlyphs.size());
     }
-    const int limit = fullWidth ? 0xFFFF - FirstFullGlyphCode : FirstFullGlyphCode - FirstHalfGlyphCode;
+    using namespace dicfile;
+    const int limit = fullWidth ? 0xFFFF - kFirstFullGlyphCode : kFirstFullGlyphCode - kFirstHalfGlyphCode;
     const bool known = n >= 0 && n < limit &&
                        n < static_cast<int>(fullWidth ? FullGlyphs.size() : HalfGlyphs.size());
-    codes.push_back(known ? static_cast<uint16_t>((fullWidth ? FirstFullGlyphCode : FirstHalfGlyphCode) + n) : 0);
+    codes.push_back(known ? static_cast<uint16_t>((fullWidth ? kFirstFullGlyphCode : kFirstHalfGlyphCode) + n) : 0);
     return;
   }
-  // A full-width code in this group's byte order.
-  const auto wide = [newCodes](uint8_t lead, uint8_t trail) {
-    return static_cast<uint16_t>(newCodes ? lead << 8 | trail : trail << 8 | lead);
-  };
+  const auto wide = [newCodes](uint8_t lead, uint8_t trail) { return dicfile::DoubleByteCode(lead, trail, newCodes); };
   uint8_t lead = 0, trail = 0;
-  if (b < 0x81) {
+  if (!IsLeadByte(char(b))) {
     codes.push_back(b);
     ++position;
   } else if (position + 1 < text.size()) {
@@ -485,7 +476,7 @@ void TDataServer::CodeCharacter(const std::string& text, size_t& position, TWord
   }
   const bool ignoreCase = SystemParam.IgnoreCase != 0, ignoreWidth = SystemParam.IgnoreWidth != 0;
   if (ignoreCase) {
-    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) AddUnique(codes, b ^ 0x20);
+    if (IsAsciiLetter(char(b))) AddUnique(codes, b ^ 0x20);
     if (lead == 0xA3 && ((trail >= 0xC1 && trail <= 0xDA) || (trail >= 0xE1 && trail <= 0xFA)))
       AddUnique(codes, wide(lead, trail ^ 0x20));
   }
@@ -496,8 +487,7 @@ void TDataServer::CodeCharacter(const std::string& text, size_t& position, TWord
       if (code == '~') AddUnique(codes, tilde);
       if (code == tilde) AddUnique(codes, '~');
       if (code >= 33 && code <= 127) AddUnique(codes, wide(0xA3, static_cast<uint8_t>(code + 0x80)));
-      const uint8_t codeLead = newCodes ? code >> 8 : code & 0xFF;
-      const uint8_t codeTrail = newCodes ? code & 0xFF : code >> 8;
+      const auto [codeLead, codeTrail] = dicfile::DoubleByteOfCode(code, newCodes);
       if (code > 0xFF && codeLead == 0xA3 && codeTrail >= 0xA1) AddUnique(codes, codeTrail - 0x80);
     }
   }

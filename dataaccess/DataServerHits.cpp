@@ -6,6 +6,7 @@
 
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/StartupConfig.h"
+#include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 
 #include <algorithm>
@@ -19,10 +20,6 @@ const std::string kFullWidthBlank = "\xA1\xA1";
 const std::string kFullWidthTilde = "\xA1\xAB";
 
 uint8_t Byte(const std::string& text, size_t i) { return static_cast<uint8_t>(text[i]); }
-
-size_t CharLength(const std::string& text, size_t i) {
-  return IsLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
-}
 
 // Negated terms (与非, 或非, 异或非) take hits away instead of adding them.
 bool Negated(uint8_t op) { return op >= 3 && op <= 5; }
@@ -55,7 +52,7 @@ std::string WithoutBlanks(std::string text) {
 bool OccursAt(const std::string& part, const std::string& text, int from, int at) {
   size_t i = static_cast<size_t>(std::max(from, 1) - 1);
   const size_t target = static_cast<size_t>(at - 1);
-  while (i < target && i < text.size()) i += CharLength(text, i);
+  while (i < target && i < text.size()) i += GbkCharLength(text, i);
   return i == target && i + part.size() <= text.size() && text.compare(i, part.size(), part) == 0;
 }
 
@@ -94,7 +91,7 @@ void ParseWildcardTerm(const std::string& term, TWildcardContents& contents, con
         part("\x01" + std::to_string(number) + "\x01");
       }
       i = static_cast<size_t>(std::max<int32_t>(event.End, static_cast<int32_t>(i) + 1));
-    } else if (IsLeadByte(term[i]) && i + 1 < term.size()) {
+    } else if (GbkCharLength(term, i) == 2) {
       const std::string character = term.substr(i, 2);
       if (character == kFullWidthBlank) {
         flush();
@@ -128,8 +125,7 @@ void GetTermVariants(const std::string& part, bool ignoreCase, bool ignoreWidth,
   if (ignoreCase) {
     if (part.size() == 1) {
       const char c = part[0];
-      if (c >= 'A' && c <= 'Z') texts.push_back(std::string(1, char(c + 32)));
-      if (c >= 'a' && c <= 'z') texts.push_back(std::string(1, char(c - 32)));
+      if (IsAsciiLetter(c)) texts.push_back(std::string(1, char(c ^ 0x20)));
     } else if (fullWidth) {
       const uint8_t second = Byte(part, 1);
       if (second >= 0xC1 && second <= 0xDA) texts.push_back(part.substr(0, 1) + char(second + 0x20));
@@ -192,7 +188,7 @@ int FindWildcardMatch(const std::string& text, TWildcardContents& contents, bool
                      [&](const std::string& v) { return PosGBK(v, text, previous) > 0; }))
       return 0;
     // Matches may overlap: the next try starts one character after this one.
-    start = first + int(CharLength(text, size_t(first - 1)));
+    start = first + int(GbkCharLength(text, size_t(first - 1)));
   }
   return 0;
 }
@@ -428,7 +424,20 @@ class TContentMarker {
     if (auto* region = item.Record<TFormatSection>()) {
       Paragraphs(region->Paragraphs);
       Sections(region->Sections);
+      RegionHighlightFile(*region);
     }
+  }
+
+  // A region that shows a PDF of the work folder gets the highlight file beside it that the page
+  // viewer reads, listing the hits in the region's text.
+  void RegionHighlightFile(const TFormatSection& region) {
+    const std::string& folder = SystemParam.WorkDir;
+    if (folder.empty() || region.FileName.size() <= region.Extension.size() ||
+        !SameTextNoCase(region.Extension, ".pdf"))
+      return;
+    const std::string stem =
+        region.FileName.substr(0, region.FileName.size() - region.Extension.size());
+    server_.WriteTextHighlightFile(AddPathDelimiter(folder) + stem, ids_, search_, region.Text);
   }
 
   TDataServer& server_;

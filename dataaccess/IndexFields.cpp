@@ -2,6 +2,7 @@
 
 #include "dataaccess/DataInfo.h"
 #include "foundation/StructureSettings.h"
+#include "foundation/Tools.h"
 
 #include <algorithm>
 #include <utility>
@@ -31,13 +32,10 @@ char AsciiAt(const std::string& text, size_t i, size_t& width) {
   return 0;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // 1 for A up to 25 for Y (either case); 0 for any other character, Z included.
 int PrefixLetterOf(char c) {
-  c = Upper(c);
+  c = AsciiUpper(c);
   return c >= 'A' && c <= 'Y' ? c - 'A' + 1 : 0;
 }
 
@@ -53,7 +51,7 @@ int32_t ParseIssueKey(const std::string& text, int& position) {
   int letter = PrefixLetterOf(AsciiAt(text, i, width));
   if (letter > 0) i += width;
   uint32_t number = 0;
-  for (char c; IsDigit(c = AsciiAt(text, i, width)); i += width)
+  for (char c; IsAsciiDigit(c = AsciiAt(text, i, width)); i += width)
     number = number * 10 + static_cast<uint32_t>(c - '0');
   position = static_cast<int>(i) + 1;
   number &= KeyNumberField.Mask;
@@ -64,15 +62,15 @@ int32_t ParseIssueKey(const std::string& text, int& position) {
 int32_t ParsePageKey(const std::string& text, int& position) {
   size_t i = StartOf(position);
   size_t width = 0;
-  const bool centreFold = Upper(AsciiAt(text, i, width)) == 'Z';
+  const bool centreFold = AsciiUpper(AsciiAt(text, i, width)) == 'Z';
   if (centreFold) i += width;
   int letter = PrefixLetterOf(AsciiAt(text, i, width));
   if (letter > 0) i += width;
   // Letters weigh 10 to 35 but still shift the value by one decimal place, as the page keys of
   // the data groups were built.
   uint32_t value = 0;
-  for (char c; IsDigit(c = AsciiAt(text, i, width)) || IsLetter(c); i += width)
-    value = value * 10 + static_cast<uint32_t>(IsDigit(c) ? c - '0' : Upper(c) - 'A' + 10);
+  for (char c; IsAsciiDigit(c = AsciiAt(text, i, width)) || IsAsciiLetter(c); i += width)
+    value = value * 10 + static_cast<uint32_t>(IsAsciiDigit(c) ? c - '0' : AsciiUpper(c) - 'A' + 10);
   position = static_cast<int>(i) + 1;
   value &= KeyNumberField.Mask;
   if (value == 0) return 0;

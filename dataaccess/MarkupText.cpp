@@ -1,6 +1,7 @@
 #include "dataaccess/MarkupText.h"
 
 #include "dataaccess/DataInfo.h"
+#include "foundation/Tools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,7 +88,7 @@ void TMarkupScanner::ScanText(TMarkupEvent& event) {
     const uint8_t byte = At(pos_);
     if (byte < 0x20) break;
     // A lead byte takes the next byte with it, whatever that byte is.
-    pos_ += (byte >= 0x81 && pos_ + 1 < text_.size()) ? 2 : 1;
+    pos_ += GbkCharLength(text_, pos_);
   }
   event.End = static_cast<int32_t>(pos_);
 }

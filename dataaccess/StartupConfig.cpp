@@ -67,18 +67,6 @@ std::vector<std::string> SplitText(const std::string& text, char separator) {
   }
 }
 
-// ASCII letters upper-cased; the bytes of double-byte characters stay as they are.
-std::string UpperAscii(std::string text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (IsLeadByte(text[i])) {
-      ++i;
-    } else if (text[i] >= 'a' && text[i] <= 'z') {
-      text[i] = static_cast<char>(text[i] - 'a' + 'A');
-    }
-  }
-  return text;
-}
-
 // Leading blanks skipped, then the decimal digits up to the first other character; 0 without
 // any. Limited to what an i32 holds.
 int32_t LeadingNumber(const std::string& text) {

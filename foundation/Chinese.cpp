@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "foundation/Tools.h"
 #include "platform/GbkText.h"
 
 TChineseScript CurrentScript = csSimplified;
@@ -31,7 +32,7 @@ std::string Convert(std::string_view text, const TChineseList& pairs, TChineseSc
   std::string out(text);
   size_t pos = 0;
   while (pos + 1 < out.size()) {
-    if (static_cast<unsigned char>(out[pos]) < 0x81) {
+    if (!IsLeadByte(out[pos])) {
       ++pos;
       continue;
     }
@@ -174,6 +175,12 @@ int RowTwoNumber(int column) {
   return 0;
 }
 
+// The key of an ASCII digit or letter (letters in lower case); empty for any other byte.
+std::string AsciiKey(char c) {
+  if (IsAsciiDigit(c) || IsAsciiLetter(c)) return std::string(1, AsciiLower(c));
+  return {};
+}
+
 // The key letters of one GB2312 character (row and column from 1 to 94); empty for nothing.
 std::string CharacterKey(int row, int column) {
   if (row == 2) {
@@ -183,11 +190,7 @@ std::string CharacterKey(int row, int column) {
                                       : static_cast<char>('a' + number - 10));
   }
   if (row == 3) {
-    char ascii = static_cast<char>(0x20 + column);
-    if (ascii >= '0' && ascii <= '9') return std::string(1, ascii);
-    if (ascii >= 'A' && ascii <= 'Z') return std::string(1, static_cast<char>(ascii - 'A' + 'a'));
-    if (ascii >= 'a' && ascii <= 'z') return std::string(1, ascii);
-    return {};
+    return AsciiKey(static_cast<char>(0x20 + column));
   }
   if (row >= 16 && row <= 55) {
     int code = row * 100 + column;
@@ -207,9 +210,7 @@ std::string PinyinInitials(std::string_view text) {
   while (i < text.size()) {
     auto lead = static_cast<unsigned char>(text[i]);
     if (lead < 0x80) {
-      if (lead >= '0' && lead <= '9') key += static_cast<char>(lead);
-      else if (lead >= 'A' && lead <= 'Z') key += static_cast<char>(lead - 'A' + 'a');
-      else if (lead >= 'a' && lead <= 'z') key += static_cast<char>(lead);
+      key += AsciiKey(static_cast<char>(lead));
       ++i;
       continue;
     }

@@ -1,11 +1,11 @@
 #include "foundation/FileFormats.h"
 
+#include "foundation/Tools.h"
 #include "platform/GbkText.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cctype>
 
 std::string_view GraphicClassName(TGraphicClass graphicClass) {
   switch (graphicClass) {
@@ -65,14 +65,8 @@ const TFileFormatInfo* TFileFormatsList::GetRow(int index) const {
 
 const TFileFormatInfo* TFileFormatsList::FindByExtension(std::string_view extension) const {
   if (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
-  auto same = [extension](const TFileFormatInfo& row) {
-    return std::equal(row.Extension.begin(), row.Extension.end(), extension.begin(),
-                      extension.end(), [](char a, char b) {
-                        return std::tolower(static_cast<unsigned char>(a)) ==
-                               std::tolower(static_cast<unsigned char>(b));
-                      });
-  };
-  auto it = std::find_if(Rows.begin(), Rows.end(), same);
+  auto it = std::find_if(Rows.begin(), Rows.end(),
+                         [extension](const TFileFormatInfo& row) { return SameTextNoCase(row.Extension, extension); });
   return it != Rows.end() ? &*it : nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/GbkIniFile.h"
 
 #include "foundation/MyStreams.h"
+#include "foundation/Tools.h"
 #include "platform/GbkText.h"
 
 #include <QFile>
@@ -12,60 +13,30 @@ namespace {
 
 constexpr size_t npos = std::string::npos;
 
-std::string_view TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == npos) return {};
-  const size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
-bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
-unsigned char LowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
-// Equal without regard to the case of ASCII letters; both bytes of a double-byte character must
-// match exactly (its second byte may lie in the range of the letters).
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto ca = static_cast<unsigned char>(a[i]);
-    const auto cb = static_cast<unsigned char>(b[i]);
-    if (IsLeadByte(ca)) {
-      if (ca != cb || i + 1 >= a.size() || a[i + 1] != b[i + 1]) return false;
-      ++i;
-    } else if (LowerAscii(ca) != LowerAscii(cb)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The name of a "[section]" line; false for any other line. The closing bracket is searched
 // character by character because "]" is also the second byte of some double-byte characters.
 bool SectionOf(std::string_view line, std::string_view& name) {
-  line = TrimBlanks(line);
+  line = TrimBlanksAndTabs(line);
   if (line.empty() || line.front() != '[') return false;
-  for (size_t i = 1; i < line.size(); ++i) {
-    const auto c = static_cast<unsigned char>(line[i]);
-    if (c == ']') {
-      name = TrimBlanks(line.substr(1, i - 1));
+  for (size_t i = 1; i < line.size(); i += GbkCharLength(line, i)) {
+    if (line[i] == ']') {
+      name = TrimBlanksAndTabs(line.substr(1, i - 1));
       return true;
     }
-    if (IsLeadByte(c)) ++i;
   }
-  name = TrimBlanks(line.substr(1));  // no closing bracket: the rest of the line names it
+  name = TrimBlanksAndTabs(line.substr(1));  // no closing bracket: the rest of the line names it
   return true;
 }
 
 // The key of a "key=value" line; false for comments, section headers and lines without "=".
 // "=" (0x3D) never occurs as the second byte of a GBK character.
 bool KeyOf(std::string_view line, std::string_view& key, std::string_view* value = nullptr) {
-  const std::string_view trimmed = TrimBlanks(line);
+  const std::string_view trimmed = TrimBlanksAndTabs(line);
   if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[') return false;
   const size_t eq = trimmed.find('=');
   if (eq == npos) return false;
-  key = TrimBlanks(trimmed.substr(0, eq));
-  if (value) *value = TrimBlanks(trimmed.substr(eq + 1));
+  key = TrimBlanksAndTabs(trimmed.substr(0, eq));
+  if (value) *value = TrimBlanksAndTabs(trimmed.substr(eq + 1));
   return !key.empty();
 }
 
@@ -129,7 +100,7 @@ bool TGbkIniFile::SaveToFile(const std::string& fileName) const {
 bool TGbkIniFile::FindSection(std::string_view section, TSectionRange& range) const {
   for (size_t i = 0; i < lines_.size(); ++i) {
     std::string_view name;
-    if (!SectionOf(lines_[i], name) || !SameName(name, section)) continue;
+    if (!SectionOf(lines_[i], name) || !SameTextNoCase(name, section)) continue;
     size_t end = i + 1;
     while (end < lines_.size() && !SectionOf(lines_[end], name)) ++end;
     range = {i, end};
@@ -141,7 +112,7 @@ bool TGbkIniFile::FindSection(std::string_view section, TSectionRange& range) co
 size_t TGbkIniFile::FindKey(const TSectionRange& range, std::string_view key) const {
   for (size_t i = range.Header + 1; i < range.End; ++i) {
     std::string_view name;
-    if (KeyOf(lines_[i], name) && SameName(name, key)) return i;
+    if (KeyOf(lines_[i], name) && SameTextNoCase(name, key)) return i;
   }
   return npos;
 }
@@ -193,7 +164,7 @@ void TGbkIniFile::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
   TSectionRange range;
   if (!FindSection(section, range)) {
-    if (!lines_.empty() && !TrimBlanks(lines_.back()).empty()) lines_.emplace_back();
+    if (!lines_.empty() && !TrimBlanksAndTabs(lines_.back()).empty()) lines_.emplace_back();
     lines_.push_back("[" + std::string(section) + "]");
     range = {lines_.size() - 1, lines_.size()};
   }
@@ -206,7 +177,7 @@ void TGbkIniFile::WriteString(std::string_view section, std::string_view key,
   }
   // After the section's last non-blank line, so that the blank line before the next section stays.
   size_t at = range.End;
-  while (at > range.Header + 1 && TrimBlanks(lines_[at - 1]).empty()) --at;
+  while (at > range.Header + 1 && TrimBlanksAndTabs(lines_[at - 1]).empty()) --at;
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
                 std::string(key) + "=" + std::string(value));
 }

@@ -26,8 +26,6 @@ int DigitValue(char c) {
   return -1;
 }
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string UnsignedDigits(uint64_t value, int radix) {
   std::string digits;
   do {
@@ -65,22 +63,14 @@ std::string ParseWindow(const std::string& text, int length) {
   return s;
 }
 
-// The text with the ASCII letters of its single-byte characters upper-cased.
-std::string FoldCase(const std::string& text) {
-  std::string out = text;
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (IsLeadByte(out[i]))
-      ++i;
-    else
-      out[i] = AsciiUpper(out[i]);
-  }
+// text with every character passed through change: single-byte characters only, double-byte
+// characters stay whole.
+template <typename Change>
+std::string ChangeSingleBytes(std::string_view text, Change change) {
+  std::string out(text);
+  for (size_t i = 0; i < out.size(); i += GbkCharLength(out, i))
+    if (!IsLeadByte(out[i])) out[i] = change(out[i]);
   return out;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
 }
 
 fs::path LocalPath(const std::string& gbkPath) { return fs::path(platform::GbkPathToLocal(gbkPath)); }
@@ -148,9 +138,7 @@ std::string FormatNumber(int64_t v, char type, bool zeroPad, bool left, int widt
     magnitude = v < 0 && v >= INT32_MIN ? static_cast<uint32_t>(v) : static_cast<uint64_t>(v);
   }
   std::string digits = UnsignedDigits(magnitude, type == 'x' || type == 'X' ? 16 : 10);
-  if (type == 'x')
-    std::transform(digits.begin(), digits.end(), digits.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  if (type == 'x') std::transform(digits.begin(), digits.end(), digits.begin(), AsciiLower);
   if (precision >= 0 && static_cast<int>(digits.size()) < precision)
     digits.insert(0, precision - digits.size(), '0');
   int fill = width - static_cast<int>(sign.size() + digits.size());
@@ -167,6 +155,62 @@ std::string PadField(std::string text, bool left, int width) {
 }
 
 }  // namespace
+
+// ---- GBK characters and ASCII letters -----------------------------------------------------------
+
+std::string UpperAscii(std::string_view text) { return ChangeSingleBytes(text, AsciiUpper); }
+
+std::string LowerAscii(std::string_view text) { return ChangeSingleBytes(text, AsciiLower); }
+
+bool SameTextNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size();) {
+    const size_t length = GbkCharLength(a, i);
+    if (length == 2) {
+      if (a.compare(i, 2, b.substr(i, 2)) != 0) return false;
+    } else if (AsciiUpper(a[i]) != AsciiUpper(b[i])) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameTextNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::string UpperAsciiBytes(std::string_view name) {
+  std::string out(name);
+  std::transform(out.begin(), out.end(), out.begin(), AsciiUpper);
+  return out;
+}
+
+bool DecodeHexBytes(std::string_view hex, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (hex.size() % 2 != 0) return false;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const int high = HexDigitValue(hex[i]), low = HexDigitValue(hex[i + 1]);
+    if (high < 0 || low < 0) {
+      bytes.clear();
+      return false;
+    }
+    bytes.push_back(static_cast<uint8_t>(high << 4 | low));
+  }
+  return true;
+}
+
+std::string_view TrimBlanksAndTabs(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string_view TrimControls(std::string_view text) {
+  while (!text.empty() && static_cast<uint8_t>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<uint8_t>(text.back()) <= ' ') text.remove_suffix(1);
+  return text;
+}
 
 // ---- Text ---------------------------------------------------------------------------------------
 
@@ -238,6 +282,20 @@ std::string AddPathDelimiter(const std::string& path) {
   return path + "/";
 }
 
+std::string BareFileName(const std::string& stored) {
+  size_t start = 0;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    const auto byte = static_cast<uint8_t>(stored[i]);
+    if (byte >= 0x81) ++i;
+    else if (byte == '/' || byte == '\\') start = i + 1;
+  }
+  std::string name = stored.substr(std::min(start, stored.size()));
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string("*?:\0", 4)) != std::string::npos)
+    return {};
+  return name;
+}
+
 std::string PadText(const std::string& text, int width, int mode, char padChar) {
   const int length = static_cast<int>(text.size());
   if (length >= width) return text.substr(0, static_cast<size_t>(std::max(width, 0)));
@@ -250,7 +308,7 @@ int PosGBK(const std::string& sub, const std::string& text, int from) {
   size_t i = static_cast<size_t>(std::max(from, 1) - 1);
   while (i + sub.size() <= text.size()) {
     if (text.compare(i, sub.size(), sub) == 0) return static_cast<int>(i) + 1;
-    i += static_cast<uint8_t>(text[i]) > 0x80 ? 2 : 1;
+    i += GbkCharLength(text, i);
   }
   return 0;
 }
@@ -350,7 +408,7 @@ int32_t ParseNumberAt(const std::string& text, int from, int* end, std::string* 
   const size_t begin = std::min(static_cast<size_t>(std::max(from, 1) - 1), length);
   size_t i = begin;
   size_t width = 0;
-  while (i < length && digitAt(i, width) < 0) i = std::min(i + (IsLeadByte(text[i]) ? 2 : 1), length);
+  while (i < length && digitAt(i, width) < 0) i += GbkCharLength(text, i);
   if (skipped) *skipped = text.substr(begin, i - begin);
   uint32_t value = 0;
   for (int d; i < length && (d = digitAt(i, width)) >= 0; i += width)
@@ -516,7 +574,7 @@ bool CompareObjectValues(const TTextValue& a, const TTextValue& b) { return a.se
 bool CompareObjectValuesDesc(const TTextValue& a, const TTextValue& b) { return a.second > b.second; }
 
 bool CompareTextDesc(const TTextValue& a, const TTextValue& b) {
-  return FoldCase(a.first) > FoldCase(b.first);
+  return UpperAscii(a.first) > UpperAscii(b.first);
 }
 
 // ---- Files --------------------------------------------------------------------------------------
@@ -533,7 +591,7 @@ void DeleteFilesWithStem(const std::string& folder, const std::string& stem) {
   for (const fs::directory_entry& entry : FolderEntries(LocalPath(folder))) {
     const std::string name = entry.path().filename().string();
     const std::string_view head = std::string_view(name).substr(0, localStem.size());
-    const bool sameStem = EqualNoCase(head, localStem) &&
+    const bool sameStem = UpperAsciiBytes(head) == UpperAsciiBytes(localStem) &&
                           (name.size() == localStem.size() || name[localStem.size()] == '.');
     if (sameStem && !IsRealFolder(entry)) fs::remove(entry.path(), ec);
   }

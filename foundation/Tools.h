@@ -16,6 +16,57 @@
 #include <variant>
 #include <vector>
 
+// ---- GBK characters and ASCII letters -----------------------------------------------------------
+// The one set of character tests of the program: every walk over GBK text steps with
+// GbkCharLength, and every comparison or case change that ignores the case of letters goes
+// through these, so that a second byte of a double-byte character, which may lie in the range of
+// the ASCII letters or signs, is never taken for a letter or a sign of its own.
+
+// A byte of 0x81 or more starts a GBK double-byte character.
+inline bool IsLeadByte(char c) { return static_cast<uint8_t>(c) >= 0x81; }
+
+// The bytes of the character that starts at byte i (0-based): two for a lead byte with a byte
+// after it before `end`, otherwise one (a lead byte at the end stands alone).
+inline size_t GbkCharLength(std::string_view text, size_t i, size_t end) {
+  return IsLeadByte(text[i]) && i + 1 < end ? 2 : 1;
+}
+inline size_t GbkCharLength(std::string_view text, size_t i) { return GbkCharLength(text, i, text.size()); }
+
+inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// GBK text with the ASCII letters of its single-byte characters upper- or lower-cased; double-byte
+// characters stay as they are.
+std::string UpperAscii(std::string_view text);
+std::string LowerAscii(std::string_view text);
+
+// Equal (or, for StartsWithNoCase, beginning with prefix) without regard to the case of ASCII
+// letters; double-byte characters must match byte for byte.
+bool SameTextNoCase(std::string_view a, std::string_view b);
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+
+// A file name in the file system's encoding (UTF-8) with every ASCII letter upper-cased: UTF-8
+// never uses an ASCII byte inside a character, so the bytes are taken one by one.
+std::string UpperAsciiBytes(std::string_view name);
+
+// The value of a hexadecimal digit (either case); -1 for any other byte.
+inline int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+// The bytes that pairs of hexadecimal digits spell; false, with bytes empty, for an odd count or a
+// byte that is no digit.
+bool DecodeHexBytes(std::string_view hex, std::vector<uint8_t>& bytes);
+
+// text without its leading and trailing blanks and tabs.
+std::string_view TrimBlanksAndTabs(std::string_view text);
+// text without its leading and trailing blanks and control bytes (0x00 to 0x20).
+std::string_view TrimControls(std::string_view text);
+
 // ---- Text ---------------------------------------------------------------------------------------
 
 // The substring of `count` bytes from `from`, never ending inside a double-byte character: the
@@ -39,13 +90,16 @@ std::string OverwriteAt(const std::string& text, const std::string& piece, int p
 // character; 2: every ch removed; 3: leading and trailing runs removed; other modes: unchanged.
 std::string TrimChar(const std::string& text, int mode, char ch);
 
-// A byte of 0x81 or more starts a GBK double-byte character.
-inline bool IsLeadByte(char c) { return static_cast<uint8_t>(c) >= 0x81; }
-
 // Appends the path separator "/" unless the path is empty or already ends with "/" or "\".
 // (The system this was written for used "\" and also left a path ending in ":" alone; here "/" is
 // the separator and a drive colon has no meaning.)
 std::string AddPathDelimiter(const std::string& path);
+
+// A file name read from a data group reduced to its last component, so that it can only ever name a
+// file inside the folder it is joined to: separators ("/" and "\") are sought character by
+// character, as a GBK second byte may look like a backslash. Empty when nothing usable is left
+// (".", "..", or a name holding "*", "?", ":" or a NUL byte).
+std::string BareFileName(const std::string& stored);
 
 // A text shorter than width padded with padChar to width: on the right in mode 1, on the left in
 // every other mode; a text not shorter than width cut to its first width bytes.

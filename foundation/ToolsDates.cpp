@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QTime>
 
+#include "foundation/Tools.h"
 #include "platform/GbkText.h"
 
 using platform::Gbk;
@@ -44,13 +45,11 @@ std::string Padded(int value, int width) {
 template <typename Field>
 std::string ExpandStyle(const std::string& pattern, Field field) {
   std::string text;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (static_cast<unsigned char>(pattern[i]) >= 0x81 && i + 1 < pattern.size()) {
+  for (size_t i = 0; i < pattern.size(); i += GbkCharLength(pattern, i)) {
+    if (GbkCharLength(pattern, i) == 2)
       text.append(pattern, i, 2);
-      ++i;
-    } else {
+    else
       text += field(pattern[i]);
-    }
   }
   return text;
 }

@@ -26,18 +26,7 @@ bool ValidItem(int item) { return item >= 1 && item <= IndexedItemCount; }
 
 // Text values are one value whatever the case of their ASCII letters; they are written in the
 // order of this key (GBK byte order otherwise).
-std::string SortKey(const std::string& text) {
-  std::string key = text;
-  for (size_t i = 0; i < key.size(); ++i) {
-    const uint8_t b = uint8_t(key[i]);
-    if (b >= 0x81) {
-      ++i;  // the trail byte of a double-byte character stays as it is
-    } else if (b >= 'A' && b <= 'Z') {
-      key[i] = char(b + 32);
-    }
-  }
-  return key;
-}
+std::string SortKey(const std::string& text) { return LowerAscii(text); }
 
 // The code of a category at a position of a text: the characters below 0x80 up to a blank or a
 // double-byte character, with whatever stands between "(" and ")" left out ("A(x)B" gives "A()B").

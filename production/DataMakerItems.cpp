@@ -36,14 +36,10 @@ fs::path FindWorkFile(const std::string& name) {
   const std::string localName = platform::GbkPathToLocal(name);
   std::error_code ec;
   if (fs::is_regular_file(local / localName, ec)) return local / localName;
-  const auto upper = [](std::string s) {
-    for (char& c : s)
-      if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return s;
-  };
-  const std::string wanted = upper(localName);
+  const std::string wanted = UpperAsciiBytes(localName);
   for (const auto& entry : fs::directory_iterator(local, ec))
-    if (entry.is_regular_file(ec) && upper(entry.path().filename().string()) == wanted) return entry.path();
+    if (entry.is_regular_file(ec) && UpperAsciiBytes(entry.path().filename().string()) == wanted)
+      return entry.path();
   return {};
 }
 

@@ -1,30 +1,19 @@
 #include "production/DictionaryBuilder.h"
 
+#include "dataaccess/Data2005Format.h"
+#include "dataaccess/DictionaryFormat.h"
 #include "dataaccess/MarkupText.h"
 #include "foundation/MyStreams.h"
+#include "foundation/Tools.h"
 
 #include <algorithm>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
 
-namespace {
-
-constexpr uint16_t kFirstHalfWidthCode = 256;
-constexpr uint16_t kFirstFullWidthCode = 4352;
-// GBK codes start at 0x8100: full-width self-made characters must stay below them.
-constexpr uint32_t kLastFullWidthCode = 0x80FF;
-constexpr uint32_t kParagraphGap = 10;
-
-}  // namespace
+using namespace dicfile;
 
 namespace {
-
-inline uint8_t* PutU16(uint8_t* out, uint16_t v) {
-  out[0] = uint8_t(v);
-  out[1] = uint8_t(v >> 8);
-  return out + 2;
-}
 
 // Segments end where the field or the high byte changes, and after 65,535 positions.
 inline bool SameSegment(uint64_t a, uint64_t b) { return ((a ^ b) >> 16) == 0; }
@@ -51,7 +40,7 @@ void TDictionary::ForEachPosting(uint32_t record,
     size_t end = i;
     size_t segments = 0;
     for (size_t run = 0; end < n && Keys[end] >> 32 == code; ++end, ++run) {
-      if (end == i || !SameSegment(Keys[end], Keys[end - 1]) || run == 0xFFFF) {
+      if (end == i || !SameSegment(Keys[end], Keys[end - 1]) || run == kMaxSegmentPositions) {
         ++segments;
         run = 0;
       }
@@ -61,7 +50,7 @@ void TDictionary::ForEachPosting(uint32_t record,
     out = PutU16(out, uint16_t(segments));
     while (i < end) {
       size_t last = i + 1;
-      while (last < end && last - i < 0xFFFF && SameSegment(Keys[last], Keys[i])) ++last;
+      while (last < end && last - i < kMaxSegmentPositions && SameSegment(Keys[last], Keys[i])) ++last;
       *out++ = uint8_t(Keys[i] >> 24);
       *out++ = uint8_t(Keys[i] >> 16);
       out = PutU16(out, uint16_t(last - i));
@@ -73,18 +62,19 @@ void TDictionary::ForEachPosting(uint32_t record,
 
 void IndexText(TDictionary& dictionary, std::string_view text, uint32_t& position, uint8_t field,
                const TCharCoding& coding) {
+  const bool newCodes = data2005::NewCharacterCodes(coding.Minor);
   TMarkupScanner scanner(text);
   TMarkupEvent event;
   while (scanner.Next(event)) {
     if (event.Kind == TMarkupEventKind::Glyph) {
-      if (coding.Minor < 8 || event.Query || event.Number < 0) continue;
+      if (!newCodes || event.Query || event.Number < 0) continue;
       const uint32_t k = uint32_t(event.Number);
       if (k < coding.HalfWidthCount) {
-        if (kFirstHalfWidthCode + k >= kFirstFullWidthCode) continue;
-        dictionary.Add(uint16_t(kFirstHalfWidthCode + k), field, position);
+        if (kFirstHalfGlyphCode + k >= kFirstFullGlyphCode) continue;
+        dictionary.Add(uint16_t(kFirstHalfGlyphCode + k), field, position);
         position += 1;
-      } else if (kFirstFullWidthCode + (k - coding.HalfWidthCount) <= kLastFullWidthCode) {
-        dictionary.Add(uint16_t(kFirstFullWidthCode + (k - coding.HalfWidthCount)), field, position);
+      } else if (kFirstFullGlyphCode + (k - coding.HalfWidthCount) <= kLastFullGlyphCode) {
+        dictionary.Add(uint16_t(kFirstFullGlyphCode + (k - coding.HalfWidthCount)), field, position);
         position += 2;
       }
       continue;
@@ -93,12 +83,10 @@ void IndexText(TDictionary& dictionary, std::string_view text, uint32_t& positio
     if (event.Kind != TMarkupEventKind::Text) continue;
     for (size_t i = size_t(event.Start); i < size_t(event.End);) {
       const uint8_t b = uint8_t(text[i]);
-      if (b >= 0x81 && i + 1 < size_t(event.End)) {
+      if (GbkCharLength(text, i, size_t(event.End)) == 2) {
         const uint8_t trail = uint8_t(text[i + 1]);
         if (!(b == 0xA1 && trail == 0xA1)) {
-          const uint16_t code =
-              coding.Minor >= 8 ? uint16_t(b << 8 | trail) : uint16_t(trail << 8 | b);
-          dictionary.Add(code, field, position);
+          dictionary.Add(DoubleByteCode(b, trail, newCodes), field, position);
         }
         position += 2;
         i += 2;
@@ -121,10 +109,6 @@ namespace {
 constexpr size_t kBlockSize = size_t(4) << 20;
 constexpr size_t kRecordHead = 6;  // u16 code, u32 length
 
-void SetU32(uint8_t* at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
-}
-
 }  // namespace
 
 TVolumeDictionary::TVolumeDictionary(std::string scratchFolder, std::string runPrefix)
@@ -140,8 +124,7 @@ uint8_t* TVolumeDictionary::Append(uint16_t code, size_t size) {
   }
   TBlock& block = Blocks.back();
   uint8_t* record = block.Bytes.get() + block.Used;
-  PutU16(record, code);
-  SetU32(record + 2, uint32_t(size));
+  PutU32(PutU16(record, code), uint32_t(size));
   block.Used += need;
   if (CodeBytes[code] == 0) CodesInMemory.push_back(code);
   CodeBytes[code] += size;
@@ -168,9 +151,8 @@ std::vector<uint8_t> TVolumeDictionary::Gather(std::vector<uint64_t>& offsets) {
   for (const TBlock& block : Blocks)
     for (size_t at = 0; at < block.Used;) {
       const uint8_t* record = block.Bytes.get() + at;
-      const uint16_t code = uint16_t(record[0] | record[1] << 8);
-      const size_t size = size_t(record[2]) | size_t(record[3]) << 8 | size_t(record[4]) << 16 |
-                          size_t(record[5]) << 24;
+      const uint16_t code = GetU16(record);
+      const size_t size = GetU32(record + 2);
       std::memcpy(ordered.data() + cursor[code], record + kRecordHead, size);
       cursor[code] += size;
       at += kRecordHead + size;
@@ -214,22 +196,17 @@ bool TVolumeDictionary::Spill() {
 }
 
 bool TVolumeDictionary::Write(TStream& out, const std::function<void(int, int)>& progress) {
-  struct TEntry {
-    uint16_t Code;
-    uint32_t Offset;
-    uint32_t Length;
-  };
   std::vector<uint64_t> memoryOffsets;
   const std::vector<uint8_t> memory = Gather(memoryOffsets);
   std::vector<uint64_t> lengths = CodeBytes;
   for (const auto& run : Runs)
     for (const auto& [code, bytes] : run->Codes) lengths[code] += bytes;
 
-  std::vector<TEntry> entries;
+  TDictionaryList entries;
   const int64_t start = out.Position();
-  uint64_t offset = uint64_t(start) + 2;
+  uint64_t offset = uint64_t(start) + (kDirectoryOffset - kCountOffset);
   for (uint64_t length : lengths)
-    if (length > 0) offset += 10;
+    if (length > 0) offset += kEntrySize;
   bool ok = start >= 0;
   for (uint32_t code = 0; code < lengths.size(); ++code) {
     if (lengths[code] == 0) continue;
@@ -239,7 +216,7 @@ bool TVolumeDictionary::Write(TStream& out, const std::function<void(int, int)>&
   }
 
   // Room for the directory, written last.
-  std::vector<uint8_t> head(2 + 10 * entries.size(), 0);
+  std::vector<uint8_t> head((kDirectoryOffset - kCountOffset) + kEntrySize * entries.size(), 0);
   ok = ok && out.WriteBuffer(head.data(), int64_t(head.size()));
 
   for (auto& run : Runs) {
@@ -248,7 +225,7 @@ bool TVolumeDictionary::Write(TStream& out, const std::function<void(int, int)>&
   }
   std::vector<uint8_t> copy;
   int done = 0;
-  for (const TEntry& entry : entries) {
+  for (const TDictionaryEntry& entry : entries) {
     if (!ok) break;
     for (auto& run : Runs) {
       if (run->Next >= run->Codes.size() || run->Codes[run->Next].first != entry.Code) continue;
@@ -262,12 +239,7 @@ bool TVolumeDictionary::Write(TStream& out, const std::function<void(int, int)>&
   }
 
   uint8_t* at = PutU16(head.data(), uint16_t(entries.size()));
-  for (const TEntry& entry : entries) {
-    at = PutU16(at, entry.Code);
-    SetU32(at, entry.Offset);
-    SetU32(at + 4, entry.Length);
-    at += 8;
-  }
+  for (const TDictionaryEntry& entry : entries) at = PutEntry(at, entry);
   ok = ok && out.SetPosition(start) && out.WriteBuffer(head.data(), int64_t(head.size())) &&
        out.Seek(0, soEnd) >= 0;
   Reset();

@@ -3,10 +3,11 @@
 // posting (record number, field, position) under its character code, and the postings of one
 // content volume are written as that volume's DIC file.
 //
-// Character codes and positions are those the dictionary lookup expects (it chains a phrase
-// character by character at consecutive positions):
+// The file layout and the character codes are those of dataaccess/DictionaryFormat.h, which the
+// lookup reads by; what becomes a code, and how many positions each character takes, is this
+// writer's (the lookup chains a phrase character by character at consecutive positions):
 //   byte 0x21-0x7E                 its own code, 1 position
-//   GBK pair lead,trail            lead*256+trail (minor >= 8) or trail*256+lead, 2 positions
+//   GBK pair lead,trail            DoubleByteCode in the group's byte order, 2 positions
 //   ASCII blank 0x20               no code, 1 position      full-width blank A1A1: no code, 2
 //   self-made char 0x01 k 0x01     minor >= 8: k < half-width count h: 256+k, 1 position;
 //                                  otherwise 4352+(k-h), 2 positions; minor < 8: nothing
@@ -95,9 +96,8 @@ public:
   uint64_t PostingBytes() const { return TotalBytes; }
   bool Empty() const { return TotalBytes == 0; }
 
-  // Writes the dictionary after the 16-byte header that out already holds:
-  //   u16 entry count e; e entries (u16 code, u32 offset, u32 length) ascending by code; then the
-  //   posting records code by code in entry order.
+  // Writes the dictionary after the 16-byte header that out already holds: the directory, then
+  // the posting records code by code in entry order.
   // progress (codes in total, codes done) is called after each code when given. The volume is
   // emptied afterwards, whether or not the write succeeded.
   bool Write(TStream& out, const std::function<void(int, int)>& progress = {});

@@ -2,12 +2,19 @@
 
 #include "dataaccess/MarkupText.h"
 #include "foundation/StructureSettings.h"
+#include "foundation/Tools.h"
 #include "render/DrawText.h"
+#include "render/PictureDraw.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace {
+
+// Marks nested deeper than this are drawn as their content, flat. Real texts nest a few levels; a
+// damaged one may nest without end, and each level drawn as a mark costs the painter a walk of
+// what it holds and a few frames of stack.
+constexpr int kMarkNestingLimit = 8;
 
 bool IsUpperNote(uint8_t code) {
   return code == kMarkLeftUpper || code == kMarkCentreUpper || code == kMarkRightUpper;
@@ -15,43 +22,8 @@ bool IsUpperNote(uint8_t code) {
 bool IsLeftNote(uint8_t code) { return code == kMarkLeftUpper || code == kMarkLeftLower; }
 bool IsCentreNote(uint8_t code) { return code == kMarkCentreUpper || code == kMarkCentreLower; }
 
-// Length of the character at i, never past end.
-size_t CharLength(std::string_view text, size_t i, size_t end) {
-  return static_cast<uint8_t>(text[i]) >= 0x81 && i + 1 < end ? 2 : 1;
-}
-
 // A centre note of exactly a dash is drawn as a bar, not as text.
 bool IsDashNote(std::string_view note) { return note == "-" || note == "\xA3\xAD"; }
-
-// The bitmap of a self-made character in the query form: pairs of hexadecimal digits.
-bool DecodeHex(std::string_view hex, std::vector<uint8_t>& bytes) {
-  if (hex.size() % 2 != 0) return false;
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  bytes.clear();
-  for (size_t i = 0; i < hex.size(); i += 2) {
-    const int high = digit(hex[i]), low = digit(hex[i + 1]);
-    if (high < 0 || low < 0) return false;
-    bytes.push_back(static_cast<uint8_t>(high * 16 + low));
-  }
-  return true;
-}
-
-// A button picture shown transparent: its bottom-left pixel's colour becomes see-through.
-QImage MadeTransparent(const QImage& picture) {
-  QImage image = picture.convertToFormat(QImage::Format_ARGB32);
-  const QRgb key = image.pixel(0, image.height() - 1) | 0xFF000000u;
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      if ((line[x] | 0xFF000000u) == key) line[x] = 0;
-  }
-  return image;
-}
 
 }  // namespace
 
@@ -182,10 +154,15 @@ int TMarkupPainter::Walk(size_t from, size_t to, bool bold, int depth, const Fra
         x = PaintButton(event, scanner.Depth(), frame, x);
         break;
       case TMarkupEventKind::Open: {
+        if (nesting_ >= kMarkNestingLimit) {
+          flush(nullptr);  // its content follows from the same scanner, in this frame
+          break;
+        }
         const Mark mark = Collect(scanner, event);
+        ++nesting_;
         if (IsLeftNote(mark.Code) && pending) {
           size_t last = runStart;
-          for (size_t i = runStart; i < runEnd; i += CharLength(text_, i, runEnd)) last = i;
+          for (size_t i = runStart; i < runEnd; i += GbkCharLength(text_, i, runEnd)) last = i;
           pending = false;
           x = PaintRun(runStart, last, runBold, runDepth, frame, x, nullptr);
           x = PaintNotes(mark, frame, x, -1);
@@ -195,6 +172,7 @@ int TMarkupPainter::Walk(size_t from, size_t to, bool bold, int depth, const Fra
           flush(&lastCharWidth);
           x = PaintMark(mark, frame, x, lastCharWidth);
         }
+        --nesting_;
         break;
       }
       default:  // bold switches and small-text levels act through the scanner's state
@@ -395,7 +373,7 @@ int TMarkupPainter::PaintRun(size_t from, size_t to, bool bold, int depth, const
     // One text out per stretch of one look.
     size_t start = from;
     uint8_t kind = KindAt(from);
-    for (size_t i = from; i < to; i += CharLength(text_, i, to)) {
+    for (size_t i = from; i < to; i += GbkCharLength(text_, i, to)) {
       last = i;
       const uint8_t here = KindAt(i);
       if (here == kind) continue;
@@ -411,7 +389,7 @@ int TMarkupPainter::PaintRun(size_t from, size_t to, bool bold, int depth, const
   }
   if (lastCharWidth) {
     if (!draw_)
-      for (size_t i = from; i < to; i += CharLength(text_, i, to)) last = i;
+      for (size_t i = from; i < to; i += GbkCharLength(text_, i, to)) last = i;
     *lastCharWidth = canvas_.TextWidth(text_.substr(last, to - last));
   }
   return x;
@@ -431,7 +409,7 @@ int TMarkupPainter::PaintGlyph(const TMarkupEvent& event, int depth, const Frame
     UseLook(event.Start);
     if (event.Query) {
       std::vector<uint8_t> bitmap;
-      if (DecodeHex(event.Bitmap, bitmap)) DrawGlyphBitmap(canvas_, x, top, w, h, bitmap);
+      if (DecodeHexBytes(event.Bitmap, bitmap)) DrawGlyphBitmap(canvas_, x, top, w, h, bitmap);
     } else if (event.Number >= 0) {
       DrawCustomGlyph(canvas_, x, top, w, h, event.Number);
     }
@@ -447,7 +425,7 @@ int TMarkupPainter::PaintButton(const TMarkupEvent& event, int depth, const Fram
     const QImage picture = marks_->ButtonImage(event.Number);
     if (!picture.isNull())
       canvas_.StretchDraw(x, TopAt(frame, depth), x + w, TopAt(frame, depth) + h,
-                          transparentButtons_ ? MadeTransparent(picture) : picture);
+                          transparentButtons_ ? TransparentCopy(picture) : picture);
   }
   return x + std::max(w, 0);
 }
@@ -467,7 +445,8 @@ void TMarkupPainter::Line(const std::vector<QPoint>& points, size_t at) {
 
 int TMarkupPainter::HeightAt(const Frame& frame, int depth) const {
   double height = frame.Base;
-  for (int level = frame.Depth0; level < depth; ++level) height *= kSmallWidthFactor;
+  // Once below half a pixel the height rounds to 0 at every further level.
+  for (int level = frame.Depth0; level < depth && std::abs(height) >= 0.5; ++level) height *= kSmallWidthFactor;
   return RoundEven(height);
 }
 
@@ -476,7 +455,9 @@ int TMarkupPainter::TopAt(const Frame& frame, int depth) const {
   int top = frame.Y;
   double height = std::abs(frame.Base);
   for (int level = frame.Depth0; level < depth; ++level) {
-    top += RoundEven(0.2 * height);
+    const int step = RoundEven(0.2 * height);
+    if (step == 0) break;  // the steps only shrink from here
+    top += step;
     height *= kSmallWidthFactor;
   }
   return top;

@@ -33,11 +33,7 @@ int Px(double value) {
 // The characters of a GBK text, a lead byte from 0x81 with its second byte as one.
 std::vector<std::string_view> Characters(std::string_view text) {
   std::vector<std::string_view> characters;
-  for (size_t i = 0; i < text.size();) {
-    const size_t length = IsLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
-    characters.push_back(text.substr(i, length));
-    i += length;
-  }
+  for (size_t i = 0; i < text.size(); i += GbkCharLength(text, i)) characters.push_back(text.substr(i, GbkCharLength(text, i)));
   return characters;
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/Chinese.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
+#include "render/HtmlText.h"
 #include "render/TableBlock.h"
 #include "render/TemplateTags.h"
 
@@ -69,11 +70,7 @@ std::vector<TUnit> SplitUnits(const std::vector<TPendingPiece>& pieces) {
       continue;
     }
     const std::string& t = piece.Text;
-    for (size_t i = 0; i < t.size();) {
-      const size_t length = IsLeadByte(t[i]) && i + 1 < t.size() ? 2 : 1;
-      units.push_back({t.substr(i, length), false});
-      i += length;
-    }
+    for (size_t i = 0; i < t.size(); i += GbkCharLength(t, i)) units.push_back({t.substr(i, GbkCharLength(t, i)), false});
   }
   return units;
 }
@@ -91,18 +88,6 @@ void DropBlanksBetweenDigits(std::vector<TUnit>& units) {
   }
   size_t k = 0;
   std::erase_if(units, [&](const TUnit&) { return drop[k++]; });
-}
-
-std::string EscapeForHtml(const std::string& character) {
-  if (character.size() != 1) return character;
-  switch (uint8_t(character[0])) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '"': return "&quot;";
-    case 0x80: return "&euro;";
-    default: return character;
-  }
 }
 
 // The class and alignment of a cell by its column's alignment code; none above 5.
@@ -495,7 +480,7 @@ std::string THtmlTableWriter::CellText(bool allSteps) {
       continue;
     }
     for (int i = 0; i < opens[k]; ++i) html += "<label class=\"Match\">";
-    html += EscapeForHtml(units[k].Bytes);
+    html += HtmlText(units[k].Bytes);
     for (int i = 0; i < closes[k]; ++i) html += "</label>";
   }
   return html;
@@ -511,9 +496,7 @@ bool IsCellTagAt(const std::string& lower, size_t position) {
 
 // Inserts `piece` after every cell tag name `tag` ("<td" or "<th").
 std::string InsertAfterCellTags(const std::string& text, const std::string& tag, const std::string& piece) {
-  std::string lower = text;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+  const std::string lower = LowerAscii(text);
   std::string result;
   size_t copied = 0;
   for (int found = FindOutsideTags(tag, lower, true, 1); found != 0;
@@ -552,9 +535,7 @@ void LineTableToHtml(std::span<const uint8_t> block, int32_t indent, uint8_t ali
   text.clear();
   if (block.size() < TableRecordsOffset) return;
   std::string markup(block.begin() + TableRecordsOffset, block.end());
-  std::string lower = markup;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+  std::string lower = LowerAscii(markup);
   if (const int table = FindOutsideTags("<table", lower, false, 1); table != 0) {
     const size_t close = markup.find('>', size_t(table) - 1);
     markup.erase(0, close == std::string::npos ? std::string::npos : close + 1);

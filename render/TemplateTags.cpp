@@ -25,13 +25,6 @@ bool SplitEntry(const std::string& entry, std::string& key, std::string& value) 
   return true;
 }
 
-bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 }  // namespace
 
 int FindOutsideTags(const std::string& sub, const std::string& text, bool anywhere, int start) {
@@ -47,8 +40,8 @@ int FindOutsideTags(const std::string& sub, const std::string& text, bool anywhe
     if (text.compare(pos, n, sub) != 0) continue;
     if (anywhere) return int(pos) + 1;
     while (counted < pos) {
-      const uint8_t c = static_cast<uint8_t>(text[counted]);
-      if (c > 0x80) {
+      const char c = text[counted];
+      if (StartsPair(c)) {
         if (counted + 2 > pos) break;
         counted += 2;
         continue;
@@ -131,7 +124,7 @@ void GetTemplateAttribute(const TTemplateAttributes& attributes, const std::stri
   std::string entryKey;
   std::string entryValue;
   const auto first = std::find_if(attributes.begin(), attributes.end(), [&](const std::string& e) {
-    return SplitEntry(e, entryKey, entryValue) && SameTextIgnoringCase(entryKey, key);
+    return SplitEntry(e, entryKey, entryValue) && SameTextNoCase(entryKey, key);
   });
   if (first != attributes.end()) {
     value = TrimChar(entryValue, 3, ' ');

@@ -16,11 +16,6 @@ constexpr uint8_t FullWidthLead = 0xA3;
 
 uint8_t Byte(const std::string& text, size_t i) { return static_cast<uint8_t>(text[i]); }
 
-// The bytes of the character that starts at i: two for a lead byte with a byte after it.
-size_t CharWidth(const std::string& text, size_t i) {
-  return IsLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
-}
-
 // The length of mark `mark` at byte i: 1 in ASCII, 2 in its full-width form, 0 when it is not
 // there. A mark byte of 0 or above 0x7F is no mark: such a byte only ever starts a double-byte
 // character, and a mark must be a character of its own.
@@ -100,9 +95,7 @@ void ExpandRelatedWords(TStrSearchList& terms, const TRelatedWordLookup& lookup)
 // Low and High of a tree or date term (see ParseTreeTerms).
 std::pair<std::string, std::string> SplitTreeRange(const std::string& term, bool firstWordOnly,
                                                    char rangeMark) {
-  std::string text = term;
-  for (size_t i = 0; i < text.size(); i += CharWidth(text, i))
-    if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
+  const std::string text = UpperAscii(term);
 
   std::string low;
   std::string high;
@@ -121,7 +114,7 @@ std::pair<std::string, std::string> SplitTreeRange(const std::string& term, bool
       }
       continue;
     }
-    const size_t width = CharWidth(text, i);
+    const size_t width = GbkCharLength(text, i);
     bound->append(text, i, width);
     i += width;
   }
@@ -137,8 +130,6 @@ std::pair<std::string, std::string> SplitTreeRange(const std::string& term, bool
   return {low, high};
 }
 
-bool IsAsciiDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-bool IsAsciiLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The number of the digit run (ASCII and full-width digits) that starts at byte i, and the byte
 // after the run in end; -1 when it does not fit a key's 24 bits below the no-number value.
@@ -193,7 +184,7 @@ bool IsLogicMarkAt(const std::string& text, int position, int index, const TQuer
 std::unique_ptr<TStrSearchList> ParseQueryText(const std::string& text, const TQuerySyntax& syntax) {
   auto terms = std::make_unique<TStrSearchList>(1);
   auto takeChar = [&](size_t& i) {
-    const size_t width = CharWidth(text, i);
+    const size_t width = GbkCharLength(text, i);
     terms->back().Text.append(text, i, width);
     i += width;
   };
@@ -276,6 +267,20 @@ std::unique_ptr<TTreeSearchList> ParseTreeTerms(const TStrSearchList* terms, boo
   return result;
 }
 
+void CompleteDateSpan(int32_t& low, int32_t& high, bool monthLevel, bool dayLevel) {
+  auto complete = [](int32_t& key, int value, const TBitFieldDesc& field) {
+    if (KeyField(key, field) == 0) key = WithKeyField(key, value, field);
+  };
+  if (monthLevel) {
+    complete(low, 1, DateKeyMonthField);
+    complete(high, 12, DateKeyMonthField);
+  }
+  if (dayLevel) {
+    complete(low, 1, DateKeyDayField);
+    complete(high, 31, DateKeyDayField);
+  }
+}
+
 std::unique_ptr<TDateSearchList> ParseDateTerms(const TStrSearchList* terms, TKeyParser keyParser,
                                                 const TQuerySyntax& syntax) {
   const auto trees = ParseTreeTerms(terms, false, syntax);
@@ -294,18 +299,7 @@ std::unique_ptr<TDateSearchList> ParseDateTerms(const TStrSearchList* terms, TKe
     date.To = keyOf(tree.High);
     if (date.From > date.To) std::swap(date.From, date.To);
     if (date.From == 0 || date.To == 0) continue;
-    // A bound without month or day covers the whole year or month where the catalogue has them.
-    auto complete = [](int32_t& key, int value, const TBitFieldDesc& field) {
-      if (KeyField(key, field) == 0) key = WithKeyField(key, value, field);
-    };
-    if (syntax.MonthLevel) {
-      complete(date.From, 1, DateKeyMonthField);
-      complete(date.To, 12, DateKeyMonthField);
-    }
-    if (syntax.DayLevel) {
-      complete(date.From, 1, DateKeyDayField);
-      complete(date.To, 31, DateKeyDayField);
-    }
+    CompleteDateSpan(date.From, date.To, syntax.MonthLevel, syntax.DayLevel);
     result->push_back(date);
   }
   if (result->empty()) return nullptr;
@@ -362,7 +356,7 @@ std::unique_ptr<TNumSearchList> ParseNumberTerms(const TStrSearchList* terms, TK
       const uint8_t c = Byte(text, i);
       const bool fullWidth = c == FullWidthLead && i + 1 < text.size();
       const uint8_t second = fullWidth ? Byte(text, i + 1) : 0;
-      if (IsAsciiDigit(c) || (fullWidth && second >= 0xB0 && second <= 0xB9)) {
+      if (IsAsciiDigit(char(c)) || (fullWidth && second >= 0xB0 && second <= 0xB9)) {
         size_t end = 0;
         const int32_t value = KeyNumberAt(text, i, end);
         if (value < 0) {
@@ -379,7 +373,7 @@ std::unique_ptr<TNumSearchList> ParseNumberTerms(const TStrSearchList* terms, TK
       }
       const bool fullWidthLetter =
           fullWidth && ((second >= 0xC1 && second <= 0xDA) || (second >= 0xE1 && second <= 0xFA));
-      if (IsAsciiLetter(c) || fullWidthLetter) {
+      if (IsAsciiLetter(char(c)) || fullWidthLetter) {
         const size_t width = fullWidth ? 2 : 1;
         if (keyParser) {
           int position = static_cast<int>(i) + 1;
@@ -392,7 +386,7 @@ std::unique_ptr<TNumSearchList> ParseNumberTerms(const TStrSearchList* terms, TK
         }
         continue;
       }
-      const size_t width = CharWidth(text, i);
+      const size_t width = GbkCharLength(text, i);
       pending.append(text, i, width);
       i += width;
     }
@@ -524,7 +518,7 @@ void AppendValueText(std::string& out, const std::string& value, TSummaryItemTyp
                (width = MarkWidthAt(value, i, syntax.Marks[loWholeWord])) > 0) {
       twice(i, width);
     } else {
-      width = CharWidth(value, i);
+      width = GbkCharLength(value, i);
       out.append(value, i, width);
       leading = false;
     }

@@ -1,5 +1,7 @@
 #include "tools/SampleContent.h"
 
+#include "foundation/Tools.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QLinearGradient>
@@ -22,14 +24,9 @@ bool EndsParagraph(const std::string& line) {
   return false;
 }
 
-// Byte length of the character at i of a GBK text.
-size_t CharBytes(const std::string& gbk, size_t i) {
-  return uint8_t(gbk[i]) >= 0x81 && i + 1 < gbk.size() ? 2 : 1;
-}
-
 bool IsBreak(const std::string& gbk, size_t i) {
   const uint8_t b = uint8_t(gbk[i]);
-  if (b < 0x81) return b == ' ' || std::ispunct(b);
+  if (!IsLeadByte(gbk[i])) return b == ' ' || std::ispunct(b);
   return b == 0xA1 || b == 0xA3;  // full-width blank and punctuation rows
 }
 
@@ -92,14 +89,14 @@ std::string TTextSource::Phrase() {
     const TPassage& passage = AnyPassage();
     const std::string& line = passage.Lines[Random(uint32_t(passage.Lines.size()))];
     std::vector<size_t> starts;
-    for (size_t i = 0; i < line.size(); i += CharBytes(line, i)) starts.push_back(i);
+    for (size_t i = 0; i < line.size(); i += GbkCharLength(line, i)) starts.push_back(i);
     const size_t length = 2 + Random(5);
     if (starts.size() < length) continue;
     const size_t first = Random(uint32_t(starts.size() - length + 1));
     const size_t end = first + length < starts.size() ? starts[first + length] : line.size();
     std::string phrase = line.substr(starts[first], end - starts[first]);
     bool plain = true;
-    for (size_t i = 0; i < phrase.size(); i += CharBytes(phrase, i))
+    for (size_t i = 0; i < phrase.size(); i += GbkCharLength(phrase, i))
       if (IsBreak(phrase, i)) plain = false;
     if (plain) return phrase;
   }
@@ -108,7 +105,7 @@ std::string TTextSource::Phrase() {
 std::string LeadingWords(const std::string& gbk, size_t maxChars) {
   size_t i = 0, chars = 0;
   while (i < gbk.size() && chars < maxChars && !IsBreak(gbk, i)) {
-    i += CharBytes(gbk, i);
+    i += GbkCharLength(gbk, i);
     ++chars;
   }
   return chars >= 4 ? gbk.substr(0, i) : std::string();

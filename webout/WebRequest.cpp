@@ -33,7 +33,7 @@ int32_t NumberAt(std::string_view text, std::size_t from) {
   std::size_t i = from;
   int digit = 0;
   while (i < text.size() && digitAt(i, digit) == 0)
-    i += (IsLeadByte(text[i]) && i + 1 < text.size()) ? 2 : 1;
+    i += GbkCharLength(text, i);
   int64_t number = 0;
   while (i < text.size()) {
     const std::size_t width = digitAt(i, digit);
@@ -47,44 +47,6 @@ int32_t NumberAt(std::string_view text, std::size_t from) {
 int32_t Saturate(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                   std::numeric_limits<int32_t>::max()));
-}
-
-// Trimmed of blanks and control characters at both ends.
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return text;
-}
-
-// ASCII letters upper-cased; double-byte characters are left whole, because their second byte
-// may fall in the range of the ASCII letters.
-std::string UpperGbk(std::string_view text) {
-  std::string result(text);
-  for (std::size_t i = 0; i < result.size(); ++i) {
-    if (IsLeadByte(result[i]) && i + 1 < result.size()) {
-      ++i;
-    } else if (result[i] >= 'a' && result[i] <= 'z') {
-      result[i] = static_cast<char>(result[i] - 'a' + 'A');
-    }
-  }
-  return result;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // The received text split into lines at CR LF, CR or LF.
@@ -151,10 +113,10 @@ void TWebRequest::Parse(std::string_view text) {
       std::string_view query = documentPart.substr(question + 1);
       if (!ProtocolVersion.empty() && !query.empty() && query.back() == ' ') query.remove_suffix(1);
       documentPart = documentPart.substr(0, question);
-      Document = UpperGbk(Trim(documentPart));
+      Document = UpperAscii(TrimControls(documentPart));
       SetQuery(query);
     } else {
-      Document = UpperGbk(Trim(documentPart));
+      Document = UpperAscii(TrimControls(documentPart));
     }
 
     // Headers, up to the first empty line; names compared exactly, the value starting two
@@ -230,7 +192,7 @@ void TWebRequest::ParseRange(std::string_view text) {
   TTextList items;
   while (true) {
     const std::size_t comma = list.find(',');
-    const std::string_view item = Trim(list.substr(0, comma));
+    const std::string_view item = TrimControls(list.substr(0, comma));
     if (!item.empty()) items.emplace_back(item);
     if (comma == npos) break;
     list.remove_prefix(comma + 1);
@@ -367,8 +329,8 @@ std::string UrlDecode(std::string_view text) {
       result += '%';
       ++i;
     } else {
-      const int high = i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
-      const int low = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
+      const int high = i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+      const int low = i + 2 < text.size() ? HexDigitValue(text[i + 2]) : -1;
       if (high < 0 || low < 0) {
         throw EConvertError("invalid URL-encoded character at position " + std::to_string(i));
       }

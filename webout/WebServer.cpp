@@ -1,5 +1,7 @@
 #include "webout/WebServer.h"
 
+#include "foundation/Tools.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <QWebEngineProfile>
@@ -88,19 +90,6 @@ bool FindHeadEnd(const std::string& text, std::size_t limit, std::size_t& headEn
     bodyStart = lf + 2;
   }
   return true;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
 }
 
 // The peer's name by reverse lookup (the numeric address when there is none) and its address.
@@ -194,11 +183,11 @@ bool HostHeadersAllowed(std::string_view head, int port) {
     const std::string_view line = head.substr(pos, end - pos);
     pos = end;
     const std::size_t colon = line.find(':');
-    if (colon == npos || !EqualsNoCase(TrimBlanks(line.substr(0, colon)), "host")) continue;
-    const std::string_view value = TrimBlanks(line.substr(colon + 1));
+    if (colon == npos || !SameTextNoCase(TrimBlanksAndTabs(line.substr(0, colon)), "host")) continue;
+    const std::string_view value = TrimBlanksAndTabs(line.substr(colon + 1));
     bool allowed = false;
     for (const char* host : {"127.0.0.1", "localhost"}) {
-      if (EqualsNoCase(value, std::string(host) + withPort) || (port == 80 && EqualsNoCase(value, host))) {
+      if (SameTextNoCase(value, std::string(host) + withPort) || (port == 80 && SameTextNoCase(value, host))) {
         allowed = true;
       }
     }

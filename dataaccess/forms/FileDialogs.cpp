@@ -18,38 +18,26 @@ namespace {
 // character, so the text is walked character by character.
 std::vector<std::string> SplitFilter(const std::string& filter) {
   std::vector<std::string> parts(1);
-  for (size_t i = 0; i < filter.size(); ++i) {
-    if (IsLeadByte(filter[i]) && i + 1 < filter.size()) {
-      parts.back() += filter.substr(i++, 2);
-    } else if (filter[i] == '|') {
+  for (size_t i = 0; i < filter.size(); i += GbkCharLength(filter, i)) {
+    if (filter[i] == '|')
       parts.emplace_back();
-    } else {
-      parts.back() += filter[i];
-    }
+    else
+      parts.back().append(filter, i, GbkCharLength(filter, i));
   }
   return parts;
-}
-
-std::string AsciiLower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
 }
 
 // The extension of the name's last part, from its last "." on, in lower case; empty when none.
 std::string LowerExtension(const std::string& fileName) {
   size_t dot = std::string::npos;
-  for (size_t i = 0; i < fileName.size(); ++i) {
-    if (IsLeadByte(fileName[i])) {
-      ++i;
-    } else if (fileName[i] == '/' || fileName[i] == '\\') {
+  for (size_t i = 0; i < fileName.size(); i += GbkCharLength(fileName, i)) {
+    if (fileName[i] == '/' || fileName[i] == '\\')
       dot = std::string::npos;
-    } else if (fileName[i] == '.') {
+    else if (fileName[i] == '.')
       dot = i;
-    }
   }
   if (dot == std::string::npos) return {};
-  return AsciiLower(fileName.substr(dot));
+  return LowerAscii(fileName.substr(dot));
 }
 
 const TFileFormatInfo* RowOfName(const std::string& fileName) {
@@ -105,7 +93,7 @@ std::string AddFilterExtension(int filterIndex, const std::string& filter,
 
   const std::string own = LowerExtension(fileName);
   for (const std::string& extension : extensions)
-    if (!own.empty() && own == AsciiLower(extension)) return fileName;
+    if (!own.empty() && own == LowerAscii(extension)) return fileName;
   for (const std::string& extension : extensions)
     if (extension.find('*') == std::string::npos) return fileName + extension;
   return fileName;

@@ -683,11 +683,4 @@ TEST(DataInfo, CurrentGroupIsPerThread) {
   EXPECT_EQ(seenByWorker, nullptr);
   EXPECT_EQ(workerCount, 1);
   EXPECT_EQ(CurrentDataServer(), reader);
-
-  // A group of a format without a reader is not made current.
-  group.Header.FormatYear = 2001;
-  group.Header.GroupId = 7;
-  InstalledGroups.Items.push_back(group);
-  EXPECT_FALSE(SetCurrentGroup(7));
-  EXPECT_EQ(CurrentDataServer(), reader);
 }

@@ -108,7 +108,6 @@ TEST_F(DataGroupFolder, EachResultFromAFixtureFolder) {
       {"index files only",
        Only(golden, {"LIST.CNT", "ARTICLE.IDX", "PICTURE.IDX", "TABLES.IDX", "ADVERT.IDX", "FORMAT.IDX"}),
        gckIncomplete, 0x8000 | 1 | 1 << 3 | 1 << 6 | 1 << 9 | 1 << 12},
-      {"a format without a reader", WithHeaderField(golden, 0, 2004), gckIncomplete, 0x8000},
   };
   for (const Case& c : cases) {
     TScratchFolder folder;

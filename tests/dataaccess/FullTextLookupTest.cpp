@@ -20,47 +20,6 @@ namespace {
 // The group's bytes of the indexed fields (the golden tag bytes).
 constexpr uint8_t kLeadTitle = 1, kTitle = 2, kPrologue = 4, kBody = 5;
 
-struct TFieldText {
-  uint32_t Record;
-  uint8_t Field;
-  std::string Text;  // GBK
-};
-
-// The postings of plain texts: every character but a blank gets a code, a GBK character and a
-// full-width blank take two positions; a self-made character "\x01n\x01" is 256 + n.
-std::vector<TDicPosting> Postings(const std::vector<TFieldText>& texts, bool newCodes) {
-  std::map<std::pair<uint16_t, uint32_t>, std::map<uint8_t, std::vector<uint16_t>>> places;
-  for (const auto& [record, field, text] : texts) {
-    uint16_t position = 0;
-    for (size_t i = 0; i < text.size();) {
-      const auto b = static_cast<uint8_t>(text[i]);
-      if (b == 1) {
-        const size_t end = text.find('\x01', i + 1);
-        places[{uint16_t(256 + std::stoi(text.substr(i + 1, end - i - 1))), record}][field].push_back(position);
-        position += 1;
-        i = end + 1;
-      } else if (b >= 0x81) {
-        const auto trail = static_cast<uint8_t>(text[i + 1]);
-        if (!(b == 0xA1 && trail == 0xA1))
-          places[{uint16_t(newCodes ? b << 8 | trail : trail << 8 | b), record}][field].push_back(position);
-        position += 2;
-        i += 2;
-      } else {
-        if (b != ' ') places[{b, record}][field].push_back(position);
-        position += 1;
-        i += 1;
-      }
-    }
-  }
-  std::vector<TDicPosting> postings;
-  for (const auto& [key, fields] : places) {
-    TDicPosting posting{key.first, key.second, {}};
-    for (const auto& [field, positions] : fields) posting.Segments.push_back({field, 0, positions});
-    postings.push_back(posting);
-  }
-  return postings;
-}
-
 // "record:count" of every selected entry.
 std::string Selected(const TSearchResults& results) {
   std::string text;
@@ -93,7 +52,7 @@ class DictionaryGroup : public testing::Test {
     group.WriteTo(folder_);
     for (size_t v = 0; v < volumes.size(); ++v)
       folder_.Write("ARTI00" + std::to_string(v) + ".DIC",
-                    DictionaryFile(group.Header(), Postings(volumes[v], minor >= 8)).Data());
+                    DictionaryFile(group.Header(), TextPostings(volumes[v], minor >= 8)).Data());
     reader_.Open(folder_.Path());
   }
 
@@ -280,8 +239,8 @@ TEST_F(DictionaryGroup, ARewrittenOrAddedVolumeIsReadAgain) {
   Write(13, 3, {{{0, kBody, "ab"}}});
   EXPECT_EQ(Search(0, Terms({{0, "ab"}})), "0:1");
   TGroup2005Builder group(13, kGoldenGroupId);
-  folder_.Write("ARTI000.DIC", DictionaryFile(group.Header(), Postings({{1, kBody, "ab ab"}}, true)).Data());
+  folder_.Write("ARTI000.DIC", DictionaryFile(group.Header(), TextPostings({{1, kBody, "ab ab"}}, true)).Data());
   EXPECT_EQ(Search(0, Terms({{0, "ab"}})), "1:2");
-  folder_.Write("ARTI001.DIC", DictionaryFile(group.Header(), Postings({{2, kBody, "xab"}}, true)).Data());
+  folder_.Write("ARTI001.DIC", DictionaryFile(group.Header(), TextPostings({{2, kBody, "xab"}}, true)).Data());
   EXPECT_EQ(Search(0, Terms({{0, "ab"}})), "1:2,2:1");
 }

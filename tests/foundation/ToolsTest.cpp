@@ -65,6 +65,22 @@ TEST(TextHelpers, EdgeCases) {
   EXPECT_EQ(TemplateToMask("LIST.CNT"), "LIST.CNT");
 }
 
+TEST(BareFileName, KeepsOnlyTheLastPartOfAStoredName) {
+  struct Case { std::string stored, expected; };
+  const Case cases[] = {
+      {"3.pdf", "3.pdf"},
+      {"..\\evil/3.pdf", "3.pdf"},
+      {"/etc/passwd", "passwd"},
+      {"a/..", ""},
+      {"dir/", ""},
+      {"c:name.pdf", ""},
+      {"*.pdf", ""},
+      // A double-byte character whose second byte is 0x5C ("\\") holds no separator.
+      {"\xB0\x5C.pdf", "\xB0\x5C.pdf"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BareFileName(c.stored), c.expected) << c.stored;
+}
+
 TEST(TrimChar, Modes) {
   struct Case { const char* text; int mode; const char* expected; };
   const Case cases[] = {
@@ -73,6 +89,63 @@ TEST(TrimChar, Modes) {
       {"", 1, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(TrimChar(c.text, c.mode, 'x'), c.expected) << c.text << " " << c.mode;
+}
+
+// "\xB0\x61" and "\xB0\x41" are two different characters whose second bytes are "a" and "A":
+// case changes and case-free comparisons must leave such bytes alone.
+TEST(GbkAndAscii, SecondBytesAreNeverLetters) {
+  struct Case { std::string text; std::string upper; std::string lower; };
+  const Case cases[] = {
+      {"abcXYZ09", "ABCXYZ09", "abcxyz09"},
+      {"a\xB0\x61z", "A\xB0\x61Z", "a\xB0\x61z"},
+      {"\xB0\x41q", "\xB0\x41Q", "\xB0\x41q"},
+      {"x\xB0", "X\xB0", "x\xB0"},  // a lead byte at the end stands alone
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UpperAscii(c.text), c.upper) << c.text;
+    EXPECT_EQ(LowerAscii(c.text), c.lower) << c.text;
+  }
+  EXPECT_EQ(UpperAsciiBytes("a\xC3\xA9z"), "A\xC3\xA9Z");
+}
+
+TEST(GbkAndAscii, CaseFreeComparison) {
+  struct Case { std::string a; std::string b; bool same; };
+  const Case cases[] = {
+      {"Host", "host", true},      {"HOST", "hosT", true},       {"host", "hosts", false},
+      {"\xB0\x61", "\xB0\x41", false},  // two characters, not one in two cases
+      {"x\xB0\x61Y", "X\xB0\x61y", true}, {"", "", true},        {"a", "b", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SameTextNoCase(c.a, c.b), c.same) << c.a << " / " << c.b;
+  EXPECT_TRUE(StartsWithNoCase("words=1", "WORDS"));
+  EXPECT_FALSE(StartsWithNoCase("word", "WORDS"));
+  EXPECT_FALSE(StartsWithNoCase("\xB0\x61", "\xB0\x41"));
+}
+
+TEST(GbkAndAscii, CharacterLengths) {
+  const std::string text = "a\xB0\xA1" "b\xB0";
+  const size_t expected[] = {1, 2, 0, 1, 1};
+  for (size_t i : {0u, 1u, 3u, 4u}) EXPECT_EQ(GbkCharLength(text, i), expected[i]) << i;
+  EXPECT_EQ(GbkCharLength(text, 1, 2), 1u);  // the second byte lies beyond the end given
+}
+
+TEST(GbkAndAscii, HexBytes) {
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(DecodeHexBytes("00fFa5", bytes));
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x00, 0xFF, 0xA5}));
+  for (const char* bad : {"0", "0g", "abc", " 1"}) {
+    EXPECT_FALSE(DecodeHexBytes(bad, bytes)) << bad;
+    EXPECT_TRUE(bytes.empty()) << bad;
+  }
+  EXPECT_TRUE(DecodeHexBytes("", bytes));
+}
+
+TEST(GbkAndAscii, Trimming) {
+  EXPECT_EQ(TrimBlanksAndTabs(" \t key = v \t"), "key = v");
+  EXPECT_EQ(TrimBlanksAndTabs(" \t "), "");
+  EXPECT_EQ(TrimBlanksAndTabs("\r\nx\n"), "\r\nx\n");  // only blanks and tabs go
+  EXPECT_EQ(TrimControls("\r\n\t x y\x01 "), "x y");
+  EXPECT_EQ(TrimControls("\x01\x02"), "");
 }
 
 TEST(PadText, PadsOrCuts) {

@@ -31,6 +31,14 @@ class TFuzzGroupFolder {
 
   const std::string& Path() const { return path_; }
 
+  // Removes every file of the group (the work folder stays), so that an input meets no file of
+  // the one before.
+  void Clear() const {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path_, error))
+      if (entry.is_regular_file(error)) std::filesystem::remove(entry.path(), error);
+  }
+
   void Write(const std::string& name, const uint8_t* data, size_t size) const {
     std::ofstream out(path_ + name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -1,13 +1,26 @@
 // Feeds arbitrary bytes to the 2005 reader as one kind's index file and its first content volume,
-// and reads every record of the kind with its property block, content, pictures and thumbnails.
+// and reads every record of the kind with its property block, content, pictures, page files and
+// thumbnails (also those made from the item: tables are drawn by the renderer's painter).
 // Input: u8 kind, u32 length n of the index file, n bytes of it, then the volume.
 #include "FuzzGroupFolder.h"
 #include "tests/support/ReadEverything.h"
 
 #include "dataaccess/Data2005Format.h"
+#include "render/TableThumbnail.h"
+
+#include <QGuiApplication>
 
 #include <cstddef>
 #include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Never destroyed: tearing the application down in the exit handlers crashes inside Qt.
+  new QGuiApplication(*argc, *argv);
+  SetDefaultSystemParam(SystemParam);
+  InstallTableThumbnailPainter();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const TFuzzGroupFolder folder;

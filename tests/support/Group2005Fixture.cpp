@@ -2,44 +2,15 @@
 
 #include "platform/GbkText.h"
 
-#include <QBuffer>
-#include <QImage>
-
-#include <stdexcept>
-
 namespace fixtures {
 
 namespace {
 
 using platform::Gbk;
 
-constexpr std::array<int, 5> kRecordSizes = {40, 75, 79, 48, 83};
-const std::array<const char*, 5> kIndexNames = {"ARTICLE.IDX", "PICTURE.IDX", "TABLES.IDX",
-                                                "ADVERT.IDX", "FORMAT.IDX"};
 const std::array<const char*, 5> kVolumePrefixes = {"ARTI", "PICT", "TAB", "ADV", "FMT"};
 
 int32_t Date(int year, int month, int day) { return year | (month << 16) | (day << 24); }
-
-TBytes& Entry(TBytes& bytes, const TEntry& entry) { return bytes.I32(entry.Offset).I32(entry.Size); }
-
-const TEntry kNoBlock{-1, 0};
-
-// A section item: u8 kind, u8 style, then its data.
-TBytes Item(uint8_t kind, uint8_t style) {
-  TBytes bytes;
-  bytes.U8(kind).U8(style);
-  return bytes;
-}
-
-TBytes ParagraphItem(uint8_t kind, uint8_t style, const TStoredParagraph& paragraph) {
-  TBytes bytes = Item(kind, style);
-  return bytes.Raw(StoredParagraph(paragraph).Data());
-}
-
-TBytes NumberItem(uint8_t kind, uint8_t style, int32_t number) {
-  TBytes bytes = Item(kind, style);
-  return bytes.I32(number);
-}
 
 std::string VolumeName(int kind, int volume) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -48,108 +19,19 @@ std::string VolumeName(int kind, int volume) {
   return std::string(kVolumePrefixes[kind]) + digits + ".CNT";
 }
 
-std::string ImageBytes(int width, int height, const char* format) {
-  QImage image(width, height, QImage::Format_RGB32);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(40 * x, 30 * y, 200));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, format)) throw std::runtime_error("fixture image not encoded");
-  return bytes.toStdString();
+TItemFiles::TFormat Format2005() {
+  return {{"ARTICLE.IDX", "PICTURE.IDX", "TABLES.IDX", "ADVERT.IDX", "FORMAT.IDX"},
+          {40, 75, 79, 48, 83},
+          true,
+          VolumeName};
 }
 
 }  // namespace
 
-TBytes ValueRecord(int32_t id, const std::string& name, const TKindLists& kinds) {
-  TBytes bytes;
-  bytes.U16(static_cast<uint16_t>(name.size())).I32(id).Raw(name);
-  for (const auto& list : kinds) bytes.IntList(list);
-  return bytes;
-}
-
-TBytes TreeRecord(uint8_t kind, uint8_t level, const std::string& caption, const TKindLists& kinds) {
-  TBytes bytes;
-  bytes.U8(kind).U8(level).U16(static_cast<uint16_t>(caption.size())).Raw(caption);
-  for (const auto& list : kinds) bytes.IntList(list);
-  return bytes;
-}
-
-TBytes StoredParagraph(const TStoredParagraph& paragraph) {
-  TBytes bytes;
-  return bytes.F32(paragraph.Width).F32(paragraph.Height).Str(paragraph.Text);
-}
-
-TBytes StoredParagraphs(const std::vector<TStoredParagraph>& paragraphs) {
-  TBytes bytes;
-  bytes.I32(static_cast<int32_t>(paragraphs.size()));
-  for (const auto& p : paragraphs) bytes.Raw(StoredParagraph(p).Data());
-  return bytes;
-}
-
-std::string SampleBitmap(int width, int height) { return ImageBytes(width, height, "BMP"); }
-std::string SampleJpeg(int width, int height) { return ImageBytes(width, height, "JPG"); }
-
 // ---- Builder ------------------------------------------------------------------------------------
 
 TGroup2005Builder::TGroup2005Builder(int minor, int32_t groupId)
-    : header_{2005, static_cast<uint16_t>(minor), 200501, 1, groupId}, list_(header_) {
-  list_.I32(0);  // the settings block's signed size, set when the file is written
-}
-
-TGroupFile& TGroup2005Builder::Volume(int kind, int volume) {
-  auto key = std::make_pair(kind, volume);
-  auto found = volumes_.find(key);
-  if (found == volumes_.end()) found = volumes_.emplace(key, TGroupFile(header_)).first;
-  return found->second;
-}
-
-void TGroup2005Builder::AddRecord(int kind, const TBytes& record) {
-  if (static_cast<int>(record.Size()) != kRecordSizes[kind])
-    throw std::logic_error("fixture record of the wrong size");
-  records_[kind].push_back(record.Data());
-}
-
-void TGroup2005Builder::AddDeleted(int kind, int32_t item) { deleted_[kind].push_back(item); }
-
-void TGroup2005Builder::AddListSection(uint16_t key, const std::string& payload, TBlockForm form) {
-  directory_.emplace_back(key, list_.AddBlock(payload, form));
-}
-
-std::map<std::string, std::string> TGroup2005Builder::Files() const {
-  std::map<std::string, std::string> files;
-  for (int kind = 0; kind < 5; ++kind) {
-    if (omitted_[kind] || (records_[kind].empty() && deleted_[kind].empty())) continue;
-    TGroupFile index(header_);
-    index.I32(static_cast<int32_t>(records_[kind].size()));
-    index.I32(static_cast<int32_t>(deleted_[kind].size()));
-    for (const auto& record : records_[kind]) index.Raw(record);
-    for (int32_t item : deleted_[kind]) index.I32(item).I32(-1);
-    files[kIndexNames[kind]] = index.Data();
-  }
-  for (const auto& [key, volume] : volumes_) files[VolumeName(key.first, key.second)] = volume.Data();
-
-  TBytes settings;
-  settings.U16(static_cast<uint16_t>(HalfGlyphs.size())).U16(static_cast<uint16_t>(FullGlyphs.size()));
-  for (const auto& glyph : HalfGlyphs) settings.Raw(glyph);
-  for (const auto& glyph : FullGlyphs) settings.Raw(glyph);
-  settings.I32(static_cast<int32_t>(directory_.size()));
-  for (const auto& [key, entry] : directory_) {
-    settings.U16(key);
-    Entry(settings, entry);
-  }
-  settings.Str(SettingsLine).Raw(TagBytes);
-  for (const auto& item : MarkItems) settings.Str(item);
-  TGroupFile list = list_;
-  const TEntry trailer = list.AddBlock(settings.Data(), SettingsForm);
-  list.PatchI32(16, trailer.Size);
-  files["LIST.CNT"] = list.Data();
-  return files;
-}
-
-void TGroup2005Builder::WriteTo(const TScratchFolder& folder) const {
-  for (const auto& [name, bytes] : Files()) folder.Write(name, bytes);
-}
+    : TListGroupBuilder({2005, static_cast<uint16_t>(minor), 200501, 1, groupId}, Format2005()) {}
 
 std::string GoldenTagBytes(int minor) {
   // The full order of the newest minor version and the minor version from which each row is
@@ -229,7 +111,7 @@ TGroup2005Builder GoldenGroup2005(int minor) {
   links.I32(1);
   links.U8(2).U8(1).Str(Gbk("2005年,03月"));
   links.U8(3);
-  Entry(links, noteBlock);
+  AppendEntry(links, noteBlock);
   links.U8(4).Str("http://example.com/");
   links.U8(5).Str("readme.txt");
   g.AddListSection(0xFFFF, links.Data());
@@ -237,9 +119,9 @@ TGroup2005Builder GoldenGroup2005(int minor) {
   TBytes buttons;
   buttons.I32(2);
   buttons.U16(32).U16(16);
-  Entry(buttons, buttonPicture).U8(1);
+  AppendEntry(buttons, buttonPicture).U8(1);
   buttons.U16(10).U16(0);
-  Entry(buttons, kNoBlock).U8(2);
+  AppendEntry(buttons, kNoBlock).U8(2);
   g.AddListSection(0xFFFE, buttons.Data(), raw);
 
   // 期号 (field 1), 版号 (3), 作者 (4).
@@ -279,7 +161,7 @@ TGroup2005Builder GoldenGroup2005(int minor) {
                                bold + Gbk("重") + bold;
     items.push_back(ParagraphItem(0, 2, {9.5f, 1, marked}));
     items.push_back(ParagraphItem(1, 3, {6, 1, Gbk("小标题")}));
-    TBytes table = Item(2, 0);
+    TBytes table = SectionItem(2, 0);
     table.I32(7).Raw(StoredParagraphs({{4, 1, Gbk("表题")}}).Data());
     table.I32(2).I32(1);
     table.I32(6).I32(1).I32(1).Raw(StoredParagraphs({{2, 1, Gbk("甲")}}).Data());
@@ -292,10 +174,10 @@ TGroup2005Builder GoldenGroup2005(int minor) {
     items.push_back(ParagraphItem(5, 2, {6, 1, Gbk("第二章")}));
     items.push_back(NumberItem(6, 0, 2));
     items.push_back(NumberItem(6, 0, 0));  // no lines: dropped
-    items.push_back(Item(7, 0));           // a kind without data: dropped
+    items.push_back(SectionItem(7, 0));           // a kind without data: dropped
     items.push_back(NumberItem(3, 1, 5));  // a picture the group lacks: dropped
     if (m >= 13) {
-      TBytes region = Item(8, 0);
+      TBytes region = SectionItem(8, 0);
       region.I32(regionOffset).I32(2).Str("..\\evil/3.pdf").Str(Gbk("第一行") + "\r\n" + Gbk("第二行"));
       region.I32(10).I32(20).I32(30).I32(40);
       region.I32(1).Raw(ParagraphItem(0, 2, {8, 1, Gbk("区域段落")}).Data());
@@ -321,8 +203,8 @@ TGroup2005Builder GoldenGroup2005(int minor) {
 
     TBytes record;
     record.I32(Date(2005, 3, 5)).U16(0).U16(1);
-    Entry(record, propertyBlock);
-    Entry(record, bodyBlock);
+    AppendEntry(record, propertyBlock);
+    AppendEntry(record, bodyBlock);
     record.I32(12).I32(345).I32(120).I32(0);
     g.AddRecord(0, record);
   }
@@ -344,8 +226,8 @@ TGroup2005Builder GoldenGroup2005(int minor) {
     const TEntry propertyBlock = volume.AddBlock(property.Data(), raw);
     TBytes record;
     record.I32(Date(2005, 3, 6)).U16(1).U16(2);
-    Entry(record, propertyBlock);
-    Entry(record, bodyBlock);
+    AppendEntry(record, propertyBlock);
+    AppendEntry(record, bodyBlock);
     record.I32(12).I32(345).I32(50).I32(-1);
     g.AddRecord(0, record);
     g.AddDeleted(0, 1);
@@ -371,9 +253,9 @@ TGroup2005Builder GoldenGroup2005(int minor) {
     const TEntry propertyBlock = volume.AddBlock(property.Data(), raw);
     TBytes record;
     record.I32(Date(2005, 3, 5)).U8(1).U16(0).U16(1).U16(1);
-    Entry(record, propertyBlock);
-    Entry(record, data);
-    Entry(record, thumbnail);
+    AppendEntry(record, propertyBlock);
+    AppendEntry(record, data);
+    AppendEntry(record, thumbnail);
     record.I32(4).I32(3).I32(-1).I32(12).I32(345).I32(0).I32(-1).I32(0).I32(7).I32(8);
     g.AddRecord(1, record);
   }
@@ -399,9 +281,9 @@ TGroup2005Builder GoldenGroup2005(int minor) {
     const TEntry propertyBlock = volume.AddBlock(property.Data(), zip);
     TBytes record;
     record.I32(Date(2005, 3, 5)).F64(12).F64(7).U8(2).U16(0).U16(1).U16(1);
-    Entry(record, propertyBlock);
-    Entry(record, data);
-    Entry(record, thumbnail);
+    AppendEntry(record, propertyBlock);
+    AppendEntry(record, data);
+    AppendEntry(record, thumbnail);
     record.I32(12).I32(345).I32(30).I32(-1).I32(0).I32(9).I32(10);
     g.AddRecord(2, record);
   }
@@ -425,8 +307,8 @@ TGroup2005Builder GoldenGroup2005(int minor) {
     const TEntry propertyBlock = volume.AddBlock(property.Data(), zip);
     TBytes record;
     record.I32(Date(2005, 3, 5)).U16(0).U16(2);
-    Entry(record, propertyBlock);
-    Entry(record, bodyBlock);
+    AppendEntry(record, propertyBlock);
+    AppendEntry(record, bodyBlock);
     record.I32(12).I32(345).I32(10).I32(0).I32(0).I32(1);
     g.AddRecord(3, record);
   }
@@ -451,10 +333,10 @@ TGroup2005Builder GoldenGroup2005(int minor) {
     const TEntry propertyBlock = volume.AddBlock(property.Data(), zip);
     TBytes record;
     record.I32(Date(2005, 3, 1)).U16(0).U8(2);
-    Entry(record, propertyBlock);
+    AppendEntry(record, propertyBlock);
     record.I32(pageFile).I32(2);
-    Entry(record, picture);
-    Entry(record, thumbnail);
+    AppendEntry(record, picture);
+    AppendEntry(record, thumbnail);
     record.I32(12).I32(345).I32(500).I32(-1).I32(2).I32(595).I32(842).I32(8).I32(10).I32(2).I32(3);
     g.AddRecord(4, record);
   }
@@ -491,8 +373,8 @@ TGroup2005Builder LargeGroup2005(int articles) {
     const TEntry propertyBlock = volume.AddBlock(property.Data(), TBlockForm::Compressed);
     TBytes record;
     record.I32(Date(2005, 1 + n % 12, 1 + n % 28)).U16(static_cast<uint16_t>(volumeNumber)).U16(1);
-    Entry(record, propertyBlock);
-    Entry(record, bodyBlock);
+    AppendEntry(record, propertyBlock);
+    AppendEntry(record, bodyBlock);
     record.I32(1 + n / 100).I32(1 + n / 100).I32(1200).I32(-1);
     g.AddRecord(0, record);
   }

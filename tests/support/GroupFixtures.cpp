@@ -125,6 +125,75 @@ TGroupFile DictionaryFile(const THeaderFields& header, const std::vector<TDicPos
   return file;
 }
 
+std::vector<TDicPosting> TextPostings(const std::vector<TFieldText>& texts, bool newCodes) {
+  std::map<std::pair<uint16_t, uint32_t>, std::map<uint8_t, std::vector<uint16_t>>> places;
+  for (const auto& [record, field, text] : texts) {
+    uint16_t position = 0;
+    for (size_t i = 0; i < text.size();) {
+      const auto b = static_cast<uint8_t>(text[i]);
+      if (b == 1) {
+        const size_t end = text.find('\x01', i + 1);
+        places[{uint16_t(256 + std::stoi(text.substr(i + 1, end - i - 1))), record}][field].push_back(position);
+        position += 1;
+        i = end + 1;
+      } else if (b >= 0x81) {
+        const auto trail = static_cast<uint8_t>(text[i + 1]);
+        if (!(b == 0xA1 && trail == 0xA1))
+          places[{uint16_t(newCodes ? b << 8 | trail : trail << 8 | b), record}][field].push_back(position);
+        position += 2;
+        i += 2;
+      } else {
+        if (b != ' ') places[{b, record}][field].push_back(position);
+        position += 1;
+        i += 1;
+      }
+    }
+  }
+  std::vector<TDicPosting> postings;
+  for (const auto& [key, fields] : places) {
+    TDicPosting posting{key.first, key.second, {}};
+    for (const auto& [field, positions] : fields) posting.Segments.push_back({field, 0, positions});
+    postings.push_back(posting);
+  }
+  return postings;
+}
+
+TItemFiles::TItemFiles(const THeaderFields& header, TFormat format)
+    : header_(header), format_(std::move(format)) {}
+
+TGroupFile& TItemFiles::Volume(int kind, int volume) {
+  auto key = std::make_pair(kind, volume);
+  auto found = volumes_.find(key);
+  if (found == volumes_.end()) found = volumes_.emplace(key, TGroupFile(header_)).first;
+  return found->second;
+}
+
+void TItemFiles::AddRecord(int kind, const TBytes& record) {
+  if (static_cast<int>(record.Size()) != format_.RecordSizes[kind])
+    throw std::logic_error("fixture record of the wrong size");
+  records_[kind].push_back(record.Data());
+}
+
+void TItemFiles::AddDeleted(int kind, int32_t item) { deleted_[kind].push_back(item); }
+
+void TItemFiles::AddFiles(std::map<std::string, std::string>& files) const {
+  for (int kind = 0; kind < 5; ++kind) {
+    if (omitted_[kind] || format_.IndexNames[kind].empty() ||
+        (records_[kind].empty() && deleted_[kind].empty() && trailers_[kind].empty()))
+      continue;
+    TGroupFile index(header_);
+    if (format_.Counted) {
+      index.I32(static_cast<int32_t>(records_[kind].size()));
+      index.I32(static_cast<int32_t>(deleted_[kind].size()));
+    }
+    for (const auto& record : records_[kind]) index.Raw(record);
+    index.Raw(trailers_[kind]);
+    for (int32_t item : deleted_[kind]) index.I32(item).I32(-1);
+    files[format_.IndexNames[kind]] = index.Data();
+  }
+  for (const auto& [key, volume] : volumes_) files[format_.VolumeName(key.first, key.second)] = volume.Data();
+}
+
 TScratchFolder::TScratchFolder() {
   if (!dir_.isValid()) throw std::runtime_error("no temporary folder for a fixture");
 }

@@ -6,9 +6,13 @@
 
 #include <QTemporaryDir>
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fixtures {
@@ -89,6 +93,55 @@ struct TDicPosting {
 // A dictionary file: the header, the u16 entry count and the directory (ascending by code), then
 // each code's postings in the order given.
 TGroupFile DictionaryFile(const THeaderFields& header, const std::vector<TDicPosting>& postings);
+
+// A text of one field of a record, to be indexed.
+struct TFieldText {
+  uint32_t Record;
+  uint8_t Field;     // the group's byte of the field
+  std::string Text;  // GBK
+};
+// The postings of plain texts: every character but a blank gets a code, a GBK character and a
+// full-width blank take two positions; a self-made character "\x01n\x01" is 256 + n. newCodes:
+// a GBK character is coded lead byte first, otherwise trail byte first.
+std::vector<TDicPosting> TextPostings(const std::vector<TFieldText>& texts, bool newCodes);
+
+// The index files and content volumes of a data group under construction, in the frame and under
+// the names of one format.
+class TItemFiles {
+ public:
+  struct TFormat {
+    std::array<std::string, 5> IndexNames;  // empty: the format has no such kind
+    std::array<int, 5> RecordSizes{};
+    // Record count and deleted count after the header, deleted items at the end; otherwise the
+    // records follow the header, as many as fit.
+    bool Counted = true;
+    std::function<std::string(int kind, int volume)> VolumeName;
+  };
+
+  TItemFiles(const THeaderFields& header, TFormat format);
+
+  // Content volume `volume` of a kind (created on first use).
+  TGroupFile& Volume(int kind, int volume);
+  // Appends a record (exactly the kind's record size) to the kind's index file.
+  void AddRecord(int kind, const TBytes& record);
+  void AddDeleted(int kind, int32_t item);
+  // A kind whose index file is not written at all.
+  void OmitIndexFile(int kind) { omitted_[kind] = true; }
+  // Bytes written after the records of a kind's index file.
+  void AddIndexTrailer(int kind, std::string bytes) { trailers_[kind] += std::move(bytes); }
+
+  // Adds the index files and the volumes to files, by file name.
+  void AddFiles(std::map<std::string, std::string>& files) const;
+
+ private:
+  THeaderFields header_;
+  TFormat format_;
+  std::array<std::vector<std::string>, 5> records_;
+  std::array<std::vector<int32_t>, 5> deleted_;
+  std::array<bool, 5> omitted_{};
+  std::array<std::string, 5> trailers_;
+  std::map<std::pair<int, int>, TGroupFile> volumes_;
+};
 
 // A temporary folder, removed with everything in it when the object goes.
 class TScratchFolder {

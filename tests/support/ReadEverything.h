@@ -1,11 +1,13 @@
 #pragma once
 // Asks a data-group reader for everything it can give: every record of every kind (and the
-// numbers just outside), contents, pictures, thumbnails, value lists, trees, quantities, links,
-// notes and buttons. Fuzz targets run ReadEverything over damaged groups; damage tests record
+// numbers just outside), contents, pictures, thumbnails (stored and made), page files, value
+// lists, trees, quantities, links, notes and buttons. Fuzz targets run ReadEverything over damaged groups; damage tests record
 // what each read gave (RecordEverything) and hold a damaged group's reads against the good
 // group's (RefusedOrGood.h).
 
 #include "dataaccess/DataServer.h"
+#include "dataaccess/ThumbnailCache.h"
+#include "foundation/StructureSettings.h"
 
 #include <algorithm>
 #include <array>
@@ -183,6 +185,10 @@ inline std::string DescribeValueList(const TItemIndexStrings& list) {
 // the reader refused it; value() makes its TReadValue.
 template <typename Note>
 void VisitEverything(TDataServer& reader, Note&& note) {
+  // Damaged groups share one group id: no thumbnail made from another may be taken for theirs.
+  MadeThumbnails().Clear();
+  const uint8_t thumbnailMode = SystemParam.ThumbnailMode;
+  SystemParam.ThumbnailMode = 2;
   const auto& tags = reader.TagCodes;
   note("tag codes", std::any_of(tags.begin(), tags.end(), [](uint8_t code) { return code != 0; }),
        [&] { return TReadValue(tags); });
@@ -240,6 +246,11 @@ void VisitEverything(TDataServer& reader, Note&& note) {
           note(item + "index", reader.ReadFormatIndex(n, index), [&] { return TReadValue(index); });
           note(item + "image", reader.GetFormatImage(n, image), [&] { return TReadValue(image); });
           note(item + "data", reader.GetFormatData(n, bytes), [&] { return TReadValue(bytes); });
+          // An empty file name clears the work folder's page files first, so no earlier group's
+          // file can stand in for this one's.
+          std::string pageFile;
+          reader.ExportFormatFile(n, nullptr, "", pageFile);
+          note(item + "page file", !pageFile.empty(), [&] { return TReadValue(pageFile); });
           break;
         }
       }
@@ -250,6 +261,8 @@ void VisitEverything(TDataServer& reader, Note&& note) {
            [&] { return TReadValue(thumbnail); });
       note(item + "thumbnail data", reader.GetThumbnailData(k, n, thumbnailBytes),
            [&] { return TReadValue(thumbnailBytes); });
+      QImage made;
+      note(item + "made thumbnail", reader.MakeThumbnail(k, n, made), [&] { return TReadValue(made); });
       FreeTreeNodes(catalogue);
       ClearSectionList(caption);
       for (auto& list : sections) ClearSectionList(list);
@@ -295,6 +308,7 @@ void VisitEverything(TDataServer& reader, Note&& note) {
   note("last date", !last.empty(), [&] { return TReadValue(last); });
   const TMarkupUnits units = reader.MarkupUnits();
   note("markup units", units != TMarkupUnits{}, [&] { return TReadValue(units); });
+  SystemParam.ThumbnailMode = thumbnailMode;
 }
 
 inline void ReadEverything(TDataServer& reader) {
