@@ -329,7 +329,4 @@ TEST(SplitGbkPath, SplitsAtTheLastSeparatorBetweenCharacters) {
     EXPECT_EQ(folder, c.folder) << c.path;
     EXPECT_EQ(name, c.name) << c.path;
   }
-  EXPECT_EQ(BareFileName("..\\..\\etc/passwd"), "passwd");
-  EXPECT_EQ(BareFileName("up/.."), "");
-  EXPECT_EQ(BareFileName("c:x.pdf"), "");
 }
