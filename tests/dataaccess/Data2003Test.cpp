@@ -4,6 +4,7 @@
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
+#include "support/GlobalsGuard.h"
 #include "support/Group2003Fixture.h"
 
 #include <gtest/gtest.h>
@@ -286,8 +287,8 @@ TEST_F(Golden2003, PageListsTheArticlesOfItsDateAndNumber) {
 }
 
 TEST_F(Golden2003, PageFileOfTwoBlocks) {
+  TGlobalsGuard globals;
   TScratchFolder pages;
-  const std::string work = SystemParam.WorkDir;
   SystemParam.WorkDir = pages.Path();
   std::string name;
   reader_.ExportFormatFile(0, nullptr, "", name);
@@ -296,11 +297,10 @@ TEST_F(Golden2003, PageFileOfTwoBlocks) {
   reader_.ExportFormatFile(1, nullptr, "", name);  // no blocks: nothing to write
   EXPECT_EQ(name, "1");
   EXPECT_FALSE(QFile::exists(QString::fromStdString(pages.Path() + "1.PDF")));
-  SystemParam.WorkDir = work;
 }
 
 TEST_F(Golden2003, PicturesWithoutStoredThumbnailsGetOneMade) {
-  const uint8_t mode = SystemParam.ThumbnailMode;
+  TGlobalsGuard globals;
   SystemParam.ThumbnailMode = 2;
   MadeThumbnails().Clear();
   QImage image;
@@ -309,7 +309,6 @@ TEST_F(Golden2003, PicturesWithoutStoredThumbnailsGetOneMade) {
   ASSERT_TRUE(reader_.MakeThumbnail(asFormat, 0, image));  // the page's stored one
   EXPECT_EQ(image.size(), QSize(3, 4));
   EXPECT_FALSE(reader_.MakeThumbnail(asPicture, 3, image));  // a PDF file is no picture
-  SystemParam.ThumbnailMode = mode;
   MadeThumbnails().Clear();
 }
 

@@ -11,6 +11,7 @@
 #include "dataaccess/InitData.h"
 #include "platform/GbkText.h"
 #include "render/OutputFiles.h"
+#include "support/DataGlobalsGuard.h"
 #include "support/GroupFixtures.h"
 #include "tools/SampleArchive.h"
 
@@ -32,6 +33,7 @@ std::string FirstWord(const std::string& text) {
 TEST(ItemPageSample, LeadArticleWithPictureRuledTableAndHits) {
   std::vector<samples::TPassage> passages = samples::LoadFortunePassages();
   if (passages.empty()) GTEST_SKIP() << "the fortunes-zh texts are not installed";
+  TDataGlobalsGuard globals;
   fixtures::TScratchFolder archive, work;
   samples::TArchivePlan plan = samples::SmallArchive();
   plan.Issues = 1;

@@ -7,6 +7,7 @@
 #include "dataaccess/DataServer.h"
 #include "platform/GbkText.h"
 #include "render/OutputFiles.h"
+#include "support/DataGlobalsGuard.h"
 #include "support/Group2005Fixture.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,7 @@ class GroupPage : public testing::Test {
     return Joined(lines);
   }
 
+  TDataGlobalsGuard globals_;
   TScratchFolder group_, work_, out_;
   TGroup2005Builder golden_ = GoldenGroup2005(13);
   TContentSections content_;

@@ -6,6 +6,7 @@
 #include "dataaccess/DataInfo.h"
 #include "render/DrawText.h"
 
+#include "support/DataGlobalsGuard.h"
 #include "support/Group2004Fixture.h"
 
 #include "platform/GbkText.h"
@@ -46,6 +47,7 @@ class OlderGroupSample : public ::testing::Test {
     SetDefaultSystemParam(SystemParam);
   }
 
+  TDataGlobalsGuard globals_;
   TScratchFolder folder_;
   TScratchFolder work_;
   TDrawContext context_;

@@ -6,6 +6,7 @@
 #include "dataaccess/ThumbnailCache.h"
 #include "foundation/StructureSettings.h"
 
+#include "support/GlobalsGuard.h"
 #include "support/MediaGroupFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@ namespace {
 class TableThumbnail : public testing::Test {
  protected:
   void SetUp() override {
-    saved_ = SystemParam;
     savedPainter_ = TableThumbnailPainter;
     SystemParam.TableLineColor = 0x0000FF;
     SystemParam.TableLineWidth = 1;
@@ -25,13 +25,12 @@ class TableThumbnail : public testing::Test {
     InstallTableThumbnailPainter();
   }
   void TearDown() override {
-    SystemParam = saved_;
     TableThumbnailPainter = savedPainter_;
     MadeThumbnails().Clear();
   }
 
  private:
-  TSystemParam saved_;
+  TGlobalsGuard globals_;
   const TTablePainter* savedPainter_ = nullptr;
 };
 

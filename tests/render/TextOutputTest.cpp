@@ -8,6 +8,7 @@
 #include "dataaccess/InitData.h"
 #include "foundation/StructureTrees.h"
 #include "platform/GbkText.h"
+#include "support/DataGlobalsGuard.h"
 #include "support/Group2005Fixture.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,7 @@ class ArticleText : public testing::Test {
     SetDefaultSystemParam(SystemParam);
   }
 
+  TDataGlobalsGuard globals_;
   TScratchFolder group_, work_, out_;
   TGroup2005Builder golden_ = GoldenGroup2005(13);
   TContentSections content_;
