@@ -35,7 +35,7 @@ void PhraseLookup(benchmark::State& state) {
     for (const std::string& phrase : phrases) {
       const TStrSearchList terms = {TStrSearch{0, phrase, 0, 0}};
       const auto start = std::chrono::steady_clock::now();
-      reader.SearchItemKind(FullTextItem, asArticle, terms, results);
+      reader.SearchItemKind(FullTextItem, asArticle, terms, {}, results);
       const auto stop = std::chrono::steady_clock::now();
       milliseconds.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
       found += double(std::count_if(results.begin(), results.end(),

@@ -1,6 +1,9 @@
 #include "dataaccess/Data2005.h"
 
 #include "dataaccess/Data2005Format.h"
+#include "dataaccess/Data2005Records.h"
+
+#include <type_traits>
 
 namespace fmt = data2005;
 
@@ -20,7 +23,36 @@ TFormatReader::TLayout Layout2005() {
   return layout;
 }
 
+// Reads a property block for the block visitors of Data2005Records.h. Ok turns false at the first
+// field that cannot be read, and nothing is read after it.
+template <typename TitlesReader, typename AreasReader>
+struct TPropertyReader {
+  TBufferStream& Block;
+  TitlesReader ReadTitleLists;
+  AreasReader ReadAreas;
+  bool Ok = true;
+
+  void operator()(std::string& text) { Ok = Ok && Block.ReadString(text); }
+  void operator()(int32_t& value) { Ok = Ok && Block.ReadI32(value); }
+  void operator()(TIntegerList& list) { Ok = Ok && Block.ReadIntegerList(list); }
+  void Titles() { Ok = Ok && ReadTitleLists(); }
+  void Areas() { Ok = Ok && ReadAreas(); }
+};
+template <typename T, typename A>
+TPropertyReader(TBufferStream&, T, A) -> TPropertyReader<T, A>;
+
+// Every kind's block but the page images' has no areas.
+const auto kNoAreas = [] { return true; };
+
 }  // namespace
+
+struct TData2005::TRecordReader {
+  const std::vector<uint8_t>& Record;
+  void U8(int at, uint8_t& value) const { value = U8At(Record, at); }
+  void U16(int at, uint16_t& value) const { value = U16At(Record, at); }
+  void I32(int at, int32_t& value) const { value = I32At(Record, at); }
+  void F64(int at, double& value) const { value = F64At(Record, at); }
+};
 
 TData2005::TData2005() : TFormatReader(Layout2005()) {}
 
@@ -43,8 +75,9 @@ std::string TData2005::ContentFileName(TArticleState kind, int32_t volume) const
 
 // From minor version 8 the dictionaries code a GBK character lead byte first and hold the
 // group's self-made characters.
-void TData2005::GetCharVariants(const std::string& text, size_t& position, TWordList& codes) {
-  CodeCharacter(text, position, codes, fmt::NewCharacterCodes(Minor()));
+void TData2005::GetCharVariants(const std::string& text, size_t& position, const TFullTextOptions& options,
+                                TWordList& codes) {
+  CodeCharacter(text, position, options, codes, fmt::NewCharacterCodes(Minor()));
 }
 
 // ---- Item records -------------------------------------------------------------------------------
@@ -52,38 +85,45 @@ void TData2005::GetCharVariants(const std::string& text, size_t& position, TWord
 bool TData2005::ReadArticleIndex(int32_t n, TArticleIndex& index, TTitleSections& titles) {
   ClearArticleIndex(index);
   ClearTitles(titles);
-  auto fail = [&] {
+  TBufferStream block;
+  if (!ReadRecord(asArticle, n) || !ReadPropertyBlock(asArticle, block)) return false;
+  TRecordReader record{CurrentRecord(asArticle)};
+  fmt::VisitArticleRecord(record, index);
+  TPropertyReader properties{block, [&] { return ReadTitles(block, titles); }, kNoAreas};
+  fmt::VisitArticleProperties(properties, index, Minor());
+  if (!properties.Ok) {
     ClearArticleIndex(index);
     ClearTitles(titles);
     return false;
-  };
-  namespace at = fmt::article;
-  if (!ReadRecord(asArticle, n)) return false;
-  const auto& r = CurrentRecord(asArticle);
+  }
+  index.FenLei = MapGroupTags(index.FenLei);
+  index.DiQu = MapGroupTags(index.DiQu);
+  return true;
+}
+
+// Pictures and tables: a property block of size 0 leaves the item without its texts and lists.
+template <typename I>
+bool TData2005::ReadGraphicIndex(TArticleState kind, int32_t n, I& index, TTitleSections& titles,
+                                 TSectionList* caption, void (*clear)(I&)) {
+  clear(index);
+  ClearTitles(titles);
+  if (caption) ClearSectionList(*caption);
   TBufferStream block;
-  if (!ReadPropertyBlock(asArticle, block)) return fail();
-  index.TiaoHao = U16At(r, at::kTiaoHao);
-  index.RiQi = I32At(r, at::kDate);
-  index.RelatedAdvert = I32At(r, at::kRelatedAdvert);
-  index.QiHao = I32At(r, at::kQiHao);
-  index.ZQiHao = I32At(r, at::kZongQiHao);
-  index.ZiShu = I32At(r, at::kWordCount);
-  const int m = Minor();
-  bool ok = block.ReadString(index.FenLei);
-  if (ok && m >= fmt::kMinorRegionText) ok = block.ReadString(index.DiQu);
-  ok = ok && ReadTitles(block, titles);
-  if (ok && m >= fmt::kMinorIssueDates) ok = block.ReadI32(index.FaBu) && block.ReadI32(index.ShiShi);
-  ok = ok && block.ReadIntegerList(index.BanHao) && block.ReadIntegerList(index.ZuoZhe) &&
-       block.ReadIntegerList(index.LanMu) && block.ReadIntegerList(index.BanMing) &&
-       block.ReadIntegerList(index.ZhuanTi) && block.ReadIntegerList(index.ZhuanKan);
-  if (ok && m >= fmt::kMinorCharacterLists)
-    ok = block.ReadIntegerList(index.TiCai) && block.ReadIntegerList(index.RenWu) &&
-         block.ReadIntegerList(index.JiGou);
-  if (ok && m >= fmt::kMinorEditorSource)
-    ok = block.ReadIntegerList(index.BianJi) && block.ReadIntegerList(index.LaiYuan);
-  ok = ok && block.ReadIntegerList(index.GuanJC) && block.ReadIntegerList(index.RelatedTables) &&
-       block.ReadIntegerList(index.RelatedFormats) && block.ReadIntegerList(index.RelatedPictures);
-  if (!ok) return fail();
+  if (!ReadRecord(kind, n) || !ReadPropertyBlock(kind, block)) return false;
+  TRecordReader record{CurrentRecord(kind)};
+  if constexpr (std::is_same_v<I, TPictureIndex>)
+    fmt::VisitPictureRecord(record, index);
+  else
+    fmt::VisitTableRecord(record, index);
+  if (block.Size() == 0) return true;
+  TPropertyReader properties{block, [&] { return ReadTitles(block, titles); }, kNoAreas};
+  fmt::VisitGraphicProperties(properties, index, Minor());
+  if (!properties.Ok || (caption && !ReadCaption(kind, n, block, *caption))) {
+    clear(index);
+    ClearTitles(titles);
+    if (caption) ClearSectionList(*caption);
+    return false;
+  }
   index.FenLei = MapGroupTags(index.FenLei);
   index.DiQu = MapGroupTags(index.DiQu);
   return true;
@@ -91,139 +131,28 @@ bool TData2005::ReadArticleIndex(int32_t n, TArticleIndex& index, TTitleSections
 
 bool TData2005::ReadPictureIndex(int32_t n, TPictureIndex& index, TTitleSections& titles,
                                  TSectionList* caption) {
-  ClearPictureIndex(index);
-  ClearTitles(titles);
-  if (caption) ClearSectionList(*caption);
-  auto fail = [&] {
-    ClearPictureIndex(index);
-    ClearTitles(titles);
-    if (caption) ClearSectionList(*caption);
-    return false;
-  };
-  namespace at = fmt::picture;
-  if (!ReadRecord(asPicture, n)) return false;
-  const auto& r = CurrentRecord(asPicture);
-  TBufferStream block;
-  if (!ReadPropertyBlock(asPicture, block)) return fail();
-  index.TiaoHao = U16At(r, at::kTiaoHao);
-  index.Sequence = U16At(r, at::kSequence);
-  index.FormatCode = U8At(r, at::kFormatCode);
-  index.RiQi = I32At(r, at::kDate);
-  index.Width = I32At(r, at::kWidth);
-  index.Height = I32At(r, at::kHeight);
-  index.QiHao = I32At(r, at::kQiHao);
-  index.ZQiHao = I32At(r, at::kZongQiHao);
-  index.ZiShu = I32At(r, at::kWordCount);
-  index.SeCai = I32At(r, at::kColour);
-  index.RelatedArticle = I32At(r, at::kRelatedArticle);
-  index.RelatedAdvert = I32At(r, at::kRelatedAdvert);
-  index.Further = {I32At(r, at::kFurther1), I32At(r, at::kFurther2)};
-  if (block.Size() == 0) return true;
-  const int m = Minor();
-  bool ok = block.ReadString(index.FenLei);
-  if (ok && m >= fmt::kMinorRegionText) ok = block.ReadString(index.DiQu);
-  ok = ok && ReadTitles(block, titles);
-  if (ok && m >= fmt::kMinorIssueDates) ok = block.ReadI32(index.FaBu) && block.ReadI32(index.ShiShi);
-  ok = ok && block.ReadIntegerList(index.LanMu) && block.ReadIntegerList(index.BanHao) &&
-       block.ReadIntegerList(index.BanMing) && block.ReadIntegerList(index.RelatedFormats) &&
-       block.ReadIntegerList(index.RelatedPictures) && block.ReadIntegerList(index.RelatedTables) &&
-       block.ReadIntegerList(index.ZuoZhe) && block.ReadIntegerList(index.ZhuanTi) &&
-       block.ReadIntegerList(index.ZhuanKan);
-  if (ok && m >= fmt::kMinorCharacterLists)
-    ok = block.ReadIntegerList(index.RenWu) && block.ReadIntegerList(index.JiGou);
-  if (ok && m >= fmt::kMinorEditorSource)
-    ok = block.ReadIntegerList(index.BianJi) && block.ReadIntegerList(index.LaiYuan);
-  if (ok && caption) ok = ReadCaption(asPicture, n, block, *caption);
-  if (!ok) return fail();
-  index.FenLei = MapGroupTags(index.FenLei);
-  index.DiQu = MapGroupTags(index.DiQu);
-  return true;
+  return ReadGraphicIndex(asPicture, n, index, titles, caption, &ClearPictureIndex);
 }
 
 bool TData2005::ReadTableIndex(int32_t n, TTableIndex& index, TTitleSections& titles,
                                TSectionList* caption) {
-  ClearTableIndex(index);
-  ClearTitles(titles);
-  if (caption) ClearSectionList(*caption);
-  auto fail = [&] {
-    ClearTableIndex(index);
-    ClearTitles(titles);
-    if (caption) ClearSectionList(*caption);
-    return false;
-  };
-  namespace at = fmt::table;
-  if (!ReadRecord(asTable, n)) return false;
-  const auto& r = CurrentRecord(asTable);
-  TBufferStream block;
-  if (!ReadPropertyBlock(asTable, block)) return fail();
-  index.TiaoHao = U16At(r, at::kTiaoHao);
-  index.Sequence = U16At(r, at::kSequence);
-  index.Width = F64At(r, at::kWidth);
-  index.Height = F64At(r, at::kHeight);
-  index.ThumbnailFormat = U8At(r, at::kFormatCode);
-  index.RiQi = I32At(r, at::kDate);
-  index.QiHao = I32At(r, at::kQiHao);
-  index.ZQiHao = I32At(r, at::kZongQiHao);
-  index.ZiShu = I32At(r, at::kWordCount);
-  index.RelatedArticle = I32At(r, at::kRelatedArticle);
-  index.RelatedAdvert = I32At(r, at::kRelatedAdvert);
-  index.Further = {I32At(r, at::kFurther1), I32At(r, at::kFurther2)};
-  if (block.Size() == 0) return true;
-  const int m = Minor();
-  bool ok = block.ReadString(index.FenLei);
-  if (ok && m >= fmt::kMinorRegionText) ok = block.ReadString(index.DiQu);
-  ok = ok && ReadTitles(block, titles);
-  if (ok && m >= fmt::kMinorIssueDates) ok = block.ReadI32(index.FaBu) && block.ReadI32(index.ShiShi);
-  ok = ok && block.ReadIntegerList(index.LanMu) && block.ReadIntegerList(index.BanHao) &&
-       block.ReadIntegerList(index.BanMing) && block.ReadIntegerList(index.RelatedFormats) &&
-       block.ReadIntegerList(index.RelatedPictures) && block.ReadIntegerList(index.RelatedTables) &&
-       block.ReadIntegerList(index.ZuoZhe) && block.ReadIntegerList(index.ZhuanTi) &&
-       block.ReadIntegerList(index.ZhuanKan);
-  if (ok && m >= fmt::kMinorCharacterLists)
-    ok = block.ReadIntegerList(index.RenWu) && block.ReadIntegerList(index.JiGou);
-  if (ok && m >= fmt::kMinorEditorSource)
-    ok = block.ReadIntegerList(index.BianJi) && block.ReadIntegerList(index.LaiYuan);
-  if (ok && caption) ok = ReadCaption(asTable, n, block, *caption);
-  if (!ok) return fail();
-  index.FenLei = MapGroupTags(index.FenLei);
-  index.DiQu = MapGroupTags(index.DiQu);
-  return true;
+  return ReadGraphicIndex(asTable, n, index, titles, caption, &ClearTableIndex);
 }
 
 bool TData2005::ReadAdvertIndex(int32_t n, TAdvertIndex& index, TTitleSections& titles) {
   ClearAdvertIndex(index);
   ClearTitles(titles);
-  auto fail = [&] {
+  TBufferStream block;
+  if (!ReadRecord(asAdvert, n) || !ReadPropertyBlock(asAdvert, block)) return false;
+  TRecordReader record{CurrentRecord(asAdvert)};
+  fmt::VisitAdvertRecord(record, index);
+  TPropertyReader properties{block, [&] { return ReadTitles(block, titles); }, kNoAreas};
+  fmt::VisitAdvertProperties(properties, index, Minor());
+  if (!properties.Ok) {
     ClearAdvertIndex(index);
     ClearTitles(titles);
     return false;
-  };
-  namespace at = fmt::advert;
-  if (!ReadRecord(asAdvert, n)) return false;
-  const auto& r = CurrentRecord(asAdvert);
-  TBufferStream block;
-  if (!ReadPropertyBlock(asAdvert, block)) return fail();
-  index.TiaoHao = U16At(r, at::kTiaoHao);
-  index.RiQi = I32At(r, at::kDate);
-  index.QiHao = I32At(r, at::kQiHao);
-  index.ZQiHao = I32At(r, at::kZongQiHao);
-  index.ZiShu = I32At(r, at::kWordCount);
-  index.RelatedArticle = I32At(r, at::kRelatedArticle);
-  index.DaXiao = I32At(r, at::kSize);
-  index.SeCai = I32At(r, at::kColour);
-  const int m = Minor();
-  bool ok = block.ReadString(index.GGFenLei);
-  if (ok && m >= fmt::kMinorRegionText) ok = block.ReadString(index.DiQu);
-  ok = ok && ReadTitles(block, titles);
-  if (ok && m >= fmt::kMinorIssueDates) ok = block.ReadI32(index.FaBu) && block.ReadI32(index.ShiShi);
-  if (ok && m >= fmt::kMinorAdvertArea) ok = block.ReadI32(index.MianJi);
-  ok = ok && block.ReadIntegerList(index.GuanJC) && block.ReadIntegerList(index.BanHao) &&
-       block.ReadIntegerList(index.BanMing) && block.ReadIntegerList(index.RelatedFormats) &&
-       block.ReadIntegerList(index.RelatedPictures) && block.ReadIntegerList(index.RelatedTables) &&
-       block.ReadIntegerList(index.ChanPin) && block.ReadIntegerList(index.DanWei);
-  if (ok && m >= fmt::kMinorAdvertArea)
-    ok = block.ReadIntegerList(index.PinPai) && block.ReadIntegerList(index.LeiXing);
-  if (!ok) return fail();
+  }
   index.GGFenLei = MapGroupTags(index.GGFenLei);
   index.DiQu = MapGroupTags(index.DiQu);
   return true;
@@ -231,49 +160,33 @@ bool TData2005::ReadAdvertIndex(int32_t n, TAdvertIndex& index, TTitleSections& 
 
 bool TData2005::ReadFormatIndex(int32_t n, TFormatIndex& index) {
   ClearFormatIndex(index);
-  auto fail = [&] {
+  TBufferStream block;
+  if (!ReadRecord(asFormat, n) || !ReadPropertyBlock(asFormat, block)) return false;
+  TRecordReader record{CurrentRecord(asFormat)};
+  fmt::VisitFormatRecord(record, index);
+  const int32_t areas = I32At(record.Record, fmt::format::kAreaCount);
+  const int m = Minor();
+  // The record gives the number of areas; a number the block cannot hold is damage.
+  const auto readAreas = [&] {
+    if (areas <= 0) return true;
+    if (areas > block.Remaining() / fmt::kAreaRecordSize) return false;
+    index.Areas.resize(static_cast<size_t>(areas));
+    for (TArticleRect& area : index.Areas)
+      if (!block.ReadI32(area.Left) || !block.ReadI32(area.Top) || !block.ReadI32(area.Right) ||
+          !block.ReadI32(area.Bottom) || !block.ReadI32(area.ArticleNo))
+        return false;
+    index.AreaFiles.resize(static_cast<size_t>(areas));
+    if (m >= fmt::kMinorEditorSource)
+      for (std::string& name : index.AreaFiles)
+        if (!block.ReadString(name)) return false;
+    return true;
+  };
+  TPropertyReader properties{block, [] { return true; }, readAreas};
+  fmt::VisitFormatProperties(properties, index, m);
+  if (!properties.Ok) {
     ClearFormatIndex(index);
     return false;
-  };
-  namespace at = fmt::format;
-  if (!ReadRecord(asFormat, n)) return false;
-  const auto& r = CurrentRecord(asFormat);
-  TBufferStream block;
-  if (!ReadPropertyBlock(asFormat, block)) return fail();
-  index.RiQi = I32At(r, at::kDate);
-  index.PictureFormat = U8At(r, at::kFormatCode);
-  index.QiHao = I32At(r, at::kQiHao);
-  index.ZQiHao = I32At(r, at::kZongQiHao);
-  index.ZiShu = I32At(r, at::kWordCount);
-  index.SeCai = I32At(r, at::kColour);
-  index.PdfWidth = I32At(r, at::kPageWidth);
-  index.PdfHeight = I32At(r, at::kPageHeight);
-  index.PictureWidth = I32At(r, at::kPictureWidth);
-  index.PictureHeight = I32At(r, at::kPictureHeight);
-  index.ThumbnailWidth = I32At(r, at::kThumbnailWidth);
-  index.ThumbnailHeight = I32At(r, at::kThumbnailHeight);
-  const int32_t areas = I32At(r, at::kAreaCount);
-  const int m = Minor();
-  bool ok = block.ReadString(index.Name);
-  if (ok && areas > 0) {
-    ok = areas <= block.Remaining() / fmt::kAreaRecordSize;
-    if (ok) index.Areas.resize(static_cast<size_t>(areas));
-    for (size_t i = 0; ok && i < index.Areas.size(); ++i) {
-      TArticleRect& area = index.Areas[i];
-      ok = block.ReadI32(area.Left) && block.ReadI32(area.Top) && block.ReadI32(area.Right) &&
-           block.ReadI32(area.Bottom) && block.ReadI32(area.ArticleNo);
-    }
-    if (ok) index.AreaFiles.resize(static_cast<size_t>(areas));
-    for (size_t i = 0; ok && m >= fmt::kMinorEditorSource && i < index.AreaFiles.size(); ++i)
-      ok = block.ReadString(index.AreaFiles[i]);
   }
-  ok = ok && block.ReadIntegerList(index.BanHao) && block.ReadIntegerList(index.BanMing);
-  if (ok && m >= fmt::kMinorPageSpecial) ok = block.ReadIntegerList(index.ZhuanKan);
-  if (ok && m >= fmt::kMinorEditorSource) ok = block.ReadIntegerList(index.BianJi);
-  ok = ok && block.ReadIntegerList(index.RelatedArticles) &&
-       block.ReadIntegerList(index.RelatedAdverts) && block.ReadIntegerList(index.RelatedPictures) &&
-       block.ReadIntegerList(index.RelatedTables);
-  if (!ok) return fail();
   index.Name = MapGroupTags(index.Name);
   return true;
 }

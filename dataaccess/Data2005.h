@@ -26,7 +26,8 @@ class TData2005 : public TFormatReader {
 
   bool LoadArticleLinks() override;
   bool LoadButtonInfos() override;
-  void GetCharVariants(const std::string& text, size_t& position, TWordList& codes) override;
+  void GetCharVariants(const std::string& text, size_t& position, const TFullTextOptions& options,
+                       TWordList& codes) override;
   bool ReadFormatIndex(int32_t n, TFormatIndex& index) override;
   bool ReadAdvertIndex(int32_t n, TAdvertIndex& index, TTitleSections& titles) override;
   bool ReadArticleIndex(int32_t n, TArticleIndex& index, TTitleSections& titles) override;
@@ -63,5 +64,11 @@ class TData2005 : public TFormatReader {
   bool ReadSectionItem(TStream& stream, TSectionItem& item, bool& kept, TSectionSource& source) override;
 
  private:
+  // Reads the fixed fields of a record for the record visitors of Data2005Records.h.
+  struct TRecordReader;
+
   bool ReadRegion(TStream& stream, TFormatSection& region, TSectionSource& source);
+  template <typename I>
+  bool ReadGraphicIndex(TArticleState kind, int32_t n, I& index, TTitleSections& titles,
+                        TSectionList* caption, void (*clear)(I&));
 };

@@ -23,6 +23,7 @@ TDataGroupList InstalledGroups;
 namespace {
 
 thread_local std::unique_ptr<TDataServer> currentReader;
+thread_local TGroupKey currentKey;  // what currentReader was opened for
 
 // The measure words of ItemKindTable are shown by the windows; a worker that switches groups
 // must not write them while the user-interface thread reads them.
@@ -47,21 +48,41 @@ int FindGroupById(int32_t groupId) {
   return -1;
 }
 
+void TGroupGeneration::Renew() {
+  static std::atomic<uint64_t> next{1};
+  value_.store(next.fetch_add(1, std::memory_order_relaxed), std::memory_order_release);
+}
+
+// A group already open stays open while its entry keeps its generation; a group that was
+// rewritten since is read afresh, since the reader's tables describe the files it had before.
 bool SetCurrentGroup(int32_t groupId) {
   const int found = FindGroupById(groupId);
   if (found < 0) return false;
   const TDataGroupInfo& group = InstalledGroups.Items[found];
-  if (currentReader && currentReader->GetGroupHeader().GroupId == groupId) return true;
+  const TGroupKey key{groupId, group.Generation.Value()};
+  if (currentReader && currentKey == key) return true;
   const TDataServerClass readerClass = ReaderClassOf(group.Header);
   if (currentReader && currentReader->Class() != readerClass) currentReader.reset();
-  if (!currentReader) currentReader = readerClass();
+  if (currentReader)
+    currentReader->Clear(true);
+  else
+    currentReader = readerClass();
   currentReader->Open(group.Folder);
+  currentKey = key;
   if (OnUserInterfaceThread()) ItemKindTable[asFormat].Measure = currentReader->PageUnit;
   currentReader->FileMask = group.FileMask;
   return true;
 }
 
 TDataServer* CurrentDataServer() { return currentReader.get(); }
+
+TGroupKey CurrentGroupKey() { return currentReader ? currentKey : TGroupKey{}; }
+
+void NoteGroupFolderWritten(const std::string& folder) {
+  const std::string written = AddPathDelimiter(folder);
+  for (TDataGroupInfo& group : InstalledGroups.Items)
+    if (AddPathDelimiter(group.Folder) == written) group.Generation.Renew();
+}
 
 // ---- Checking a folder --------------------------------------------------------------------------
 

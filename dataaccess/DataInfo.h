@@ -10,12 +10,33 @@
 #include "foundation/ParamFiles.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 class TGbkIniFile;
+
+// The generation of an installed group: every entry made gets a new one, and an entry whose group
+// is rewritten takes another (Renew), so that a reader that had the group open, in any thread,
+// opens it again at its next SetCurrentGroup. A copy of an entry is the same group and keeps the
+// number. Reading and renewing are safe across threads.
+class TGroupGeneration {
+ public:
+  TGroupGeneration() { Renew(); }
+  TGroupGeneration(const TGroupGeneration& other) : value_(other.Value()) {}
+  TGroupGeneration& operator=(const TGroupGeneration& other) {
+    value_.store(other.Value(), std::memory_order_release);
+    return *this;
+  }
+  uint64_t Value() const { return value_.load(std::memory_order_acquire); }
+  // A number no entry of this run of the program has had.
+  void Renew();
+
+ private:
+  std::atomic<uint64_t> value_{0};
+};
 
 // One installed data group.
 struct TDataGroupInfo {
@@ -28,6 +49,7 @@ struct TDataGroupInfo {
   std::string FirstDate;
   std::string LastDate;
   std::array<int32_t, ItemKindCount> ItemCounts{};
+  TGroupGeneration Generation;  // never stored
 };
 
 struct TDataGroupList {
@@ -52,12 +74,27 @@ int FindGroupById(int32_t groupId);
 
 // Makes the installed group with that id current on the calling thread. False when no installed
 // group has that id; the current reader then stays as it was. A group whose folder cannot be read
-// still becomes current; its reads then fail. On the user-interface thread the group's own word for
-// page images becomes the measure word of ItemKindTable.
+// still becomes current; its reads then fail. The group open already stays open unless its entry
+// has taken a new generation since, when it is read afresh. On the user-interface thread the
+// group's own word for page images becomes the measure word of ItemKindTable.
 bool SetCurrentGroup(int32_t groupId);
 
 // The calling thread's current reader; nullptr before its first switch.
 TDataServer* CurrentDataServer();
+
+// What the calling thread's current reader has open: the installed group's id and its generation
+// at the time. Caches of what a reader gives key on this, never on the reader's address: a reader
+// stays the same object while it opens another group or the same group rewritten.
+struct TGroupKey {
+  int32_t GroupId = 0;
+  uint64_t Generation = 0;  // 0: no group open
+  bool operator==(const TGroupKey&) const = default;
+};
+TGroupKey CurrentGroupKey();
+
+// Files were written into folder (a data group finished there): every installed group in that
+// folder takes a new generation. Safe on any thread.
+void NoteGroupFolderWritten(const std::string& folder);
 
 // ---- Work lists of export and conversion jobs ---------------------------------------------------
 

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -108,6 +109,19 @@ void CloseFileMapping(TFileMapping& mapping);
 
 // A character's code followed by the codes of its variants.
 using TWordList = std::vector<uint16_t>;
+
+// What a full-text lookup takes from the search that runs it, once, when it starts: whether letters
+// match in either case and characters in either width (the search list's IgnoreCase and
+// IgnoreWidth, which the search took from the settings when it was made), and where a dictionary
+// volume that cannot be searched is reported. The lookup reads no setting while it runs, so a
+// worker's search never meets a change made on the interface thread.
+struct TFullTextOptions {
+  bool IgnoreCase = false;
+  bool IgnoreWidth = false;
+  // Told of a damaged or missing dictionary volume once (GBK text); none: the program's log.
+  std::function<void(const std::string& message)> Report;
+};
+TFullTextOptions FullTextOptionsOf(const TSearchList& search);
 
 // The positions of one posting record that a search looks at, each field-tagged:
 // field code << 24 | high byte << 16 | low word.
@@ -206,11 +220,6 @@ extern const TTablePainter* TableThumbnailPainter;
 // The EditionFeatures element that writes highlight files beside page files (高亮).
 inline constexpr int HighlightFileFeature = 27;
 
-// A path split at its last separator, "/" or "\" (sought character by character: the second byte
-// of a GBK character may look like "\"): folder receives everything up to and with the separator,
-// name the rest.
-void SplitGbkPath(const std::string& path, std::string& folder, std::string& name);
-
 // A reader class: makes a new, unopened reader of one format.
 using TDataServerClass = std::unique_ptr<TDataServer> (*)();
 
@@ -233,10 +242,11 @@ class TDataServer {
   // 0 for a kind without an index file.
   virtual int32_t GetRecordCount(TArticleState kind);
   // The dictionary code of the character at the 0-based byte position of a search term, followed
-  // by the codes of its case and width variants (as the settings' switches allow); position moves
+  // by the codes of its case and width variants (as the options' switches allow); position moves
   // past the character. A character without a code (a self-made character this form cannot
   // code) adds none.
-  virtual void GetCharVariants(const std::string& text, size_t& position, TWordList& codes);
+  virtual void GetCharVariants(const std::string& text, size_t& position, const TFullTextOptions& options,
+                               TWordList& codes);
   virtual bool ReadFormatIndex(int32_t n, TFormatIndex& index) = 0;
   virtual bool ReadAdvertIndex(int32_t n, TAdvertIndex& index, TTitleSections& titles) = 0;
   virtual bool ReadArticleIndex(int32_t n, TArticleIndex& index, TTitleSections& titles) = 0;
@@ -439,11 +449,15 @@ class TDataServer {
   // results get one entry per record of the kind, selected where the term list holds in this
   // file, with the number of matches.
   void SearchDictionaryFile(const std::string& fileName, int item, TArticleState kind,
-                            const TStrSearchList& terms, TSearchResults& results);
+                            const TStrSearchList& terms, const TFullTextOptions& options,
+                            TSearchResults& results);
   // The same over every dictionary volume of the kind. A term matches a record when any volume
   // holds it; the operators (negation above all) are applied to what all volumes hold together.
+  // A volume that cannot be read, and a content volume of articles or adverts whose dictionary
+  // volume is missing, are reported to the options' Report the first time a search meets them;
+  // the search goes on with the volumes that remain.
   void SearchItemKind(int item, TArticleState kind, const TStrSearchList& terms,
-                      TSearchResults& results);
+                      const TFullTextOptions& options, TSearchResults& results);
 
   // ---- State -------------------------------------------------------------------------------------
   std::string Folder;  // with a trailing separator; GBK
@@ -476,11 +490,15 @@ class TDataServer {
   // GetCharVariants in either byte order: the newer groups code a GBK character lead byte first
   // and code their self-made characters, the older ones put the trail byte first and give a
   // self-made character no code.
-  void CodeCharacter(const std::string& text, size_t& position, TWordList& codes, bool newCodes);
+  void CodeCharacter(const std::string& text, size_t& position, const TFullTextOptions& options,
+                     TWordList& codes, bool newCodes);
 
  private:
   static bool ValidItem(int item) { return item >= 1 && item <= IndexedItemCount; }
   void FreeTables();
+  // Lists and opens the dictionary volumes of a kind for full-text searches, noting what is
+  // damaged or missing.
+  void OpenKindVolumes(TArticleState kind);
 
   std::map<std::string, std::string> folderNames_;  // upper-cased name -> name as stored
   bool folderListed_ = false;

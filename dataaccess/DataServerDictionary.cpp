@@ -10,12 +10,15 @@
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
 
+#include <QDebug>
+
 #include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -96,8 +99,11 @@ class TPhraseMatcher {
  public:
   explicit TPhraseMatcher(TDataServer& server) : server_(server) {}
 
-  // Makes ready for a kind of `records` records.
-  void Prepare(size_t records) { records_ = static_cast<uint32_t>(std::min<size_t>(records, UINT32_MAX)); }
+  // Makes ready for a kind of `records` records and a search with these options.
+  void Prepare(size_t records, const TFullTextOptions& options) {
+    records_ = static_cast<uint32_t>(std::min<size_t>(records, UINT32_MAX));
+    options_ = &options;
+  }
 
   // Every record in which the term's text stands in a dictionary file (its bytes, and its
   // directory ascending by code), with the number of places, is added to term.
@@ -152,7 +158,7 @@ class TPhraseMatcher {
     TWordList codes;
     uint32_t offset = 0, blanks = 0;
     for (size_t position = 0; position < text.size();) {
-      server_.GetCharVariants(text, position, codes);
+      server_.GetCharVariants(text, position, *options_, codes);
       if (codes.empty()) continue;
       TCharacter character;
       for (uint16_t code : codes) {
@@ -311,6 +317,7 @@ class TPhraseMatcher {
   }
 
   TDataServer& server_;
+  const TFullTextOptions* options_ = nullptr;
   std::span<const uint8_t> file_;
   const TDictionaryList* directory_ = nullptr;
   std::array<bool, 256> accepted_{};  // the fields that the search looks at, by field code
@@ -427,12 +434,13 @@ bool TDataServer::DecodePostings(int item, std::span<const uint8_t> view, size_t
 
 // ---- Character codes ----------------------------------------------------------------------------
 
-void TDataServer::GetCharVariants(const std::string& text, size_t& position, TWordList& codes) {
-  CodeCharacter(text, position, codes, false);
+void TDataServer::GetCharVariants(const std::string& text, size_t& position, const TFullTextOptions& options,
+                                  TWordList& codes) {
+  CodeCharacter(text, position, options, codes, false);
 }
 
-void TDataServer::CodeCharacter(const std::string& text, size_t& position, TWordList& codes,
-                                bool newCodes) {
+void TDataServer::CodeCharacter(const std::string& text, size_t& position, const TFullTextOptions& options,
+                                TWordList& codes, bool newCodes) {
   codes.clear();
   if (position >= text.size()) return;
   const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
@@ -474,13 +482,12 @@ void TDataServer::CodeCharacter(const std::string& text, size_t& position, TWord
     ++position;  // half a character at the end of the text
     return;
   }
-  const bool ignoreCase = SystemParam.IgnoreCase != 0, ignoreWidth = SystemParam.IgnoreWidth != 0;
-  if (ignoreCase) {
+  if (options.IgnoreCase) {
     if (IsAsciiLetter(char(b))) AddUnique(codes, b ^ 0x20);
     if (lead == 0xA3 && ((trail >= 0xC1 && trail <= 0xDA) || (trail >= 0xE1 && trail <= 0xFA)))
       AddUnique(codes, wide(lead, trail ^ 0x20));
   }
-  if (ignoreWidth) {
+  if (options.IgnoreWidth) {
     const uint16_t tilde = wide(0xA1, 0xAB);
     for (size_t i = 0, cased = codes.size(); i < cased; ++i) {
       const uint16_t code = codes[i];
@@ -497,7 +504,7 @@ void TDataServer::CodeCharacter(const std::string& text, size_t& position, TWord
 
 // What full-text searches of a reader keep between them: the dictionary volumes of each kind,
 // mapped, with their directories, and the matcher's buffers. Dropped with the reader's tables,
-// and a kind's volumes are opened again when the folder or one of them changed.
+// and a kind's volumes are opened again when the folder or one of its volumes changed.
 struct TFullTextLookups {
   struct TVolume {
     TFileMapping Mapping;
@@ -507,9 +514,12 @@ struct TFullTextLookups {
   struct TKindVolumes {
     TFileStamp FolderStamp;
     std::vector<std::unique_ptr<TVolume>> Volumes;
+    std::vector<std::pair<std::string, TFileStamp>> Unread;  // volumes that could not be opened
+    std::vector<std::string> Problems;  // what the listing found wrong, as reported
   };
   explicit TFullTextLookups(TDataServer& server) : Matcher(server) {}
   std::array<std::optional<TKindVolumes>, ItemKindCount> Kinds;
+  std::set<std::string> Reported;  // every problem is told once
   TPhraseMatcher Matcher;
   TSearchResults Term;
 };
@@ -531,15 +541,69 @@ void ApplyTerms(const TStrSearchList& terms, TSearchResults& term, TSearchResult
 
 bool Unchanged(const std::optional<TFullTextLookups::TKindVolumes>& kind, const std::string& folder) {
   if (!kind || !(kind->FolderStamp == StampOf(folder))) return false;
-  return std::all_of(kind->Volumes.begin(), kind->Volumes.end(), [](const auto& volume) {
-    return volume->Stamp == StampOf(volume->Mapping.FileName);
+  return std::all_of(kind->Volumes.begin(), kind->Volumes.end(),
+                     [](const auto& volume) { return volume->Stamp == StampOf(volume->Mapping.FileName); }) &&
+         std::all_of(kind->Unread.begin(), kind->Unread.end(),
+                     [](const auto& unread) { return unread.second == StampOf(unread.first); });
+}
+
+// The names of the folder's files that a volume pattern ("ARTI%3X.DIC") covers, whatever their
+// case, in name order. The mask is plain ASCII, so a name it matches is the same in GBK.
+std::vector<std::string> VolumeFiles(const std::string& folder, const std::string& pattern) {
+  const std::string mask = TemplateToMask(pattern);
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(platform::GbkPathToLocal(folder), error)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file(error) && fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) == 0)
+      names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The name of the volume of `pattern` whose number `name` of `otherPattern` carries: the text
+// between the placeholder's prefix and suffix moves over. Empty when either pattern has no
+// placeholder.
+std::string SameVolumeName(const std::string& name, const std::string& otherPattern, const std::string& pattern) {
+  const auto split = [](const std::string& p) -> std::optional<std::pair<std::string, std::string>> {
+    const size_t percent = p.find('%');
+    if (percent == std::string::npos) return std::nullopt;
+    const size_t dot = p.find('.', percent);
+    return std::pair{p.substr(0, percent), dot == std::string::npos ? std::string() : p.substr(dot)};
+  };
+  const auto other = split(otherPattern), own = split(pattern);
+  if (!other || !own || name.size() < other->first.size() + other->second.size()) return {};
+  const std::string number =
+      name.substr(other->first.size(), name.size() - other->first.size() - other->second.size());
+  return own->first + number + own->second;
+}
+
+// A dictionary that lists no character is whole but holds nothing.
+bool ListsNothing(TFileMapping& mapping) {
+  return MapFileView(mapping, dicfile::kCountOffset, 2) && GetU16(mapping.View + mapping.ViewOffset) == 0;
+}
+
+bool BlocksInside(const TDictionaryList& directory, size_t fileSize) {
+  return std::all_of(directory.begin(), directory.end(), [fileSize](const TDictionaryEntry& entry) {
+    return entry.Offset <= fileSize && entry.Length <= fileSize - entry.Offset;
   });
 }
 
+void ReportToLog(const std::string& message) { qWarning().noquote() << platform::ToQString(message); }
+
 }  // namespace
 
+TFullTextOptions FullTextOptionsOf(const TSearchList& search) {
+  TFullTextOptions options;
+  options.IgnoreCase = search.IgnoreCase != 0;
+  options.IgnoreWidth = search.IgnoreWidth != 0;
+  return options;
+}
+
 void TDataServer::SearchDictionaryFile(const std::string& fileName, int item, TArticleState kind,
-                                       const TStrSearchList& terms, TSearchResults& results) {
+                                       const TStrSearchList& terms, const TFullTextOptions& options,
+                                       TSearchResults& results) {
   const int32_t count = std::max(GetRecordCount(kind), 0);
   results.assign(static_cast<size_t>(count), TSearchResult{});
   TFileMapping mapping;
@@ -547,45 +611,59 @@ void TDataServer::SearchDictionaryFile(const std::string& fileName, int item, TA
   TDictionaryList directory;
   const bool open = OpenDictionary(*this, mapping, directory);
   TPhraseMatcher matcher(*this);
-  matcher.Prepare(results.size());
+  matcher.Prepare(results.size(), options);
   TSearchResults term;
   ApplyTerms(terms, term, results, [&](const std::string& text, TSearchResults& matches) {
     if (open) matcher.Match(MappedFile(mapping), directory, item, text, matches);
   });
 }
 
+void TDataServer::OpenKindVolumes(TArticleState kind) {
+  auto& volumes = fullText_->Kinds[kind];
+  volumes.emplace();
+  volumes->FolderStamp = StampOf(Folder);
+  const std::string pattern = GetFileName(ItemKindTable[kind].DictFileId);
+  std::set<std::string> present;
+  for (const std::string& name : VolumeFiles(Folder, pattern)) {
+    present.insert(UpperAsciiBytes(name));
+    auto volume = std::make_unique<TFullTextLookups::TVolume>();
+    volume->Mapping.FileName = Folder + name;
+    volume->Stamp = StampOf(volume->Mapping.FileName);
+    const std::string damaged = platform::Gbk("全文检索字典“") + Folder + name + platform::Gbk("”已损坏，检索结果可能不全。");
+    if (OpenDictionary(*this, volume->Mapping, volume->Directory)) {
+      // A character whose block lies outside the file is not found; the others still are.
+      if (!BlocksInside(volume->Directory, MappedFile(volume->Mapping).size())) volumes->Problems.push_back(damaged);
+      volumes->Volumes.push_back(std::move(volume));
+    } else {
+      volumes->Unread.emplace_back(volume->Mapping.FileName, volume->Stamp);
+      if (!ListsNothing(volume->Mapping)) volumes->Problems.push_back(damaged);
+    }
+  }
+  // Every article and advert carries text its dictionary volume indexes; a content volume of
+  // theirs without one lost it. (A volume of pictures, tables or page images may hold no text
+  // and then rightly has no dictionary.)
+  if (present.empty() || (kind != asArticle && kind != asAdvert)) return;
+  const std::string contentPattern = GetFileName(ItemKindTable[kind].ContentFileId);
+  for (const std::string& name : VolumeFiles(Folder, contentPattern)) {
+    const std::string expected = SameVolumeName(name, contentPattern, pattern);
+    if (!expected.empty() && !present.contains(UpperAsciiBytes(expected)))
+      volumes->Problems.push_back(platform::Gbk("全文检索字典“") + Folder + expected +
+                                  platform::Gbk("”缺失，检索结果可能不全。"));
+  }
+}
+
 void TDataServer::SearchItemKind(int item, TArticleState kind, const TStrSearchList& terms,
-                                 TSearchResults& results) {
+                                 const TFullTextOptions& options, TSearchResults& results) {
   const int32_t count = std::max(GetRecordCount(kind), 0);
   results.assign(static_cast<size_t>(count), TSearchResult{});
   if (terms.empty() || kind >= ItemKindCount) return;
   if (!fullText_) fullText_ = std::make_shared<TFullTextLookups>(*this);
   TFullTextLookups& lookups = *fullText_;
   auto& volumes = lookups.Kinds[kind];
-  if (!Unchanged(volumes, Folder)) {
-    // Every dictionary volume of the kind, whatever the case of its name.
-    volumes.emplace();
-    volumes->FolderStamp = StampOf(Folder);
-    const std::string pattern = TemplateToMask(GetFileName(ItemKindTable[kind].DictFileId));
-    std::vector<std::string> files;
-    std::error_code error;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(platform::GbkPathToLocal(Folder), error)) {
-      const std::string name = entry.path().filename().string();
-      // The mask is plain ASCII, so a name it matches is the same in GBK.
-      if (entry.is_regular_file(error) && fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0)
-        files.push_back(Folder + name);
-    }
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
-      auto volume = std::make_unique<TFullTextLookups::TVolume>();
-      volume->Mapping.FileName = file;
-      volume->Stamp = StampOf(file);
-      if (OpenDictionary(*this, volume->Mapping, volume->Directory))
-        volumes->Volumes.push_back(std::move(volume));
-    }
-  }
-  lookups.Matcher.Prepare(results.size());
+  if (!Unchanged(volumes, Folder)) OpenKindVolumes(kind);
+  for (const std::string& problem : volumes->Problems)
+    if (lookups.Reported.insert(problem).second) (options.Report ? options.Report : ReportToLog)(problem);
+  lookups.Matcher.Prepare(results.size(), options);
   // A term holds for a record when any volume holds it; only then do the operators apply, so
   // that a negated term never selects a record that one of the volumes holds it for.
   ApplyTerms(terms, lookups.Term, results, [&](const std::string& text, TSearchResults& matches) {

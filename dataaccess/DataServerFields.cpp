@@ -104,6 +104,30 @@ class TFieldTexts {
     Add(kShiShi, IssueDateText(shiShi));
   }
 
+  // What articles, pictures and tables show alike: the titles, the common fields, 专刊, 专题,
+  // 栏目, 分类 and 条号.
+  template <typename I>
+  void TitledItem(const I& r, TTitleSections& titles) {
+    Titles(titles);
+    Common(r.QiHao, r.ZQiHao, r.RiQi, r.BanHao, r.BanMing);
+    Names(kZhuanKan, r.ZhuanKan, false);
+    Names(kZhuanTi, r.ZhuanTi, false);
+    Names(kLanMu, r.LanMu, false);
+    Add(kFenLei, r.FenLei);
+    if (r.TiaoHao != 0) Name(kTiaoHao, r.TiaoHao, true);
+  }
+
+  // What pictures and tables show besides: 作者, 人物, 机构, 地区 and the issue dates.
+  template <typename I>
+  void GraphicItem(const I& r, TTitleSections& titles) {
+    TitledItem(r, titles);
+    Names(kZuoZhe, r.ZuoZhe, true);
+    Names(kRenWu, r.RenWu, false);
+    Names(kJiGou, r.JiGou, false);
+    Add(kDiQu, r.DiQu);
+    IssueDates(r.FaBu, r.ShiShi);
+  }
+
  private:
   TDataServer& server_;
   TGaiYaoSections& texts_;
@@ -119,6 +143,24 @@ void InsertId(TGaiYaoItemValues& ids, int item, int32_t id) {
   InsertSortedUnique(ids[Slot(item)], id, position);
 }
 
+// The value ids pictures and tables have alike.
+template <typename I>
+void GraphicValueIds(const TDataServer& server, const I& r, TGaiYaoItemValues& ids) {
+  ClearItemValues(ids);
+  for (const auto& [item, list] :
+       {std::pair{kBanHao, &r.BanHao}, {kBanMing, &r.BanMing}, {kZhuanKan, &r.ZhuanKan},
+        {kZhuanTi, &r.ZhuanTi}, {kLanMu, &r.LanMu}, {kZuoZhe, &r.ZuoZhe}, {kRenWu, &r.RenWu},
+        {kJiGou, &r.JiGou}})
+    ids[Slot(item)] = *list;
+  if (r.QiHao != 0) InsertId(ids, kQiHao, r.QiHao);
+  if (r.ZQiHao != 0) InsertId(ids, kZQiHao, r.ZQiHao);
+  InsertId(ids, kRiQi, server.MakeDateValue(r.RiQi, r.QiHao));
+  if (r.TiaoHao != 0) InsertId(ids, kTiaoHao, r.TiaoHao);
+  if (r.ZiShu > 0) InsertId(ids, kZiShu, r.ZiShu);
+  SetTreeValueText(ids[Slot(kFenLei)], r.FenLei);
+  SetTreeValueText(ids[Slot(kDiQu)], r.DiQu);
+}
+
 }  // namespace
 
 // ---- Loaders ------------------------------------------------------------------------------------
@@ -131,13 +173,7 @@ bool TDataServer::LoadArticleFields(int32_t n, TArticleIndex* index, TGaiYaoSect
   if (!ReadArticleIndex(n, r, titles)) return false;
   if (!texts) return true;
   TFieldTexts f(*this, *texts);
-  f.Titles(titles);
-  f.Common(r.QiHao, r.ZQiHao, r.RiQi, r.BanHao, r.BanMing);
-  f.Names(kZhuanKan, r.ZhuanKan, false);
-  f.Names(kZhuanTi, r.ZhuanTi, false);
-  f.Names(kLanMu, r.LanMu, false);
-  f.Add(kFenLei, r.FenLei);
-  if (r.TiaoHao != 0) f.Name(kTiaoHao, r.TiaoHao, true);
+  f.TitledItem(r, titles);
   f.Names(kGuanJC, r.GuanJC, false);
   f.Names(kZuoZhe, r.ZuoZhe, false);
   f.Names(kTiCai, r.TiCai, false);
@@ -161,18 +197,7 @@ bool TDataServer::LoadPictureFields(int32_t n, TPictureIndex* index, TGaiYaoSect
   if (!ReadPictureIndex(n, r, titles, caption)) return false;
   if (!texts) return true;
   TFieldTexts f(*this, *texts);
-  f.Titles(titles);
-  f.Common(r.QiHao, r.ZQiHao, r.RiQi, r.BanHao, r.BanMing);
-  f.Names(kZhuanKan, r.ZhuanKan, false);
-  f.Names(kZhuanTi, r.ZhuanTi, false);
-  f.Names(kLanMu, r.LanMu, false);
-  f.Add(kFenLei, r.FenLei);
-  if (r.TiaoHao != 0) f.Name(kTiaoHao, r.TiaoHao, true);
-  f.Names(kZuoZhe, r.ZuoZhe, true);
-  f.Names(kRenWu, r.RenWu, false);
-  f.Names(kJiGou, r.JiGou, false);
-  f.Add(kDiQu, r.DiQu);
-  f.IssueDates(r.FaBu, r.ShiShi);
+  f.GraphicItem(r, titles);
   if (r.Width > 0 && r.Height > 0)
     f.Add(kDaXiao, FormatString(sizeFormat, {int64_t{r.Width}, int64_t{r.Height}}));
   if (r.SeCai >= 0) f.Name(kSeCai, r.SeCai, false);
@@ -192,18 +217,7 @@ bool TDataServer::LoadTableFields(int32_t n, TTableIndex* index, TGaiYaoSections
   if (!ReadTableIndex(n, r, titles, caption)) return false;
   if (!texts) return true;
   TFieldTexts f(*this, *texts);
-  f.Titles(titles);
-  f.Common(r.QiHao, r.ZQiHao, r.RiQi, r.BanHao, r.BanMing);
-  f.Names(kZhuanKan, r.ZhuanKan, false);
-  f.Names(kZhuanTi, r.ZhuanTi, false);
-  f.Names(kLanMu, r.LanMu, false);
-  f.Add(kFenLei, r.FenLei);
-  if (r.TiaoHao != 0) f.Name(kTiaoHao, r.TiaoHao, true);
-  f.Names(kZuoZhe, r.ZuoZhe, true);
-  f.Names(kRenWu, r.RenWu, false);
-  f.Names(kJiGou, r.JiGou, false);
-  f.Add(kDiQu, r.DiQu);
-  f.IssueDates(r.FaBu, r.ShiShi);
+  f.GraphicItem(r, titles);
   if (r.Width > 0 && r.Height > 0) {
     // A table is measured in units of nine pixels, with a margin of two units.
     auto pixels = [](double units) {
@@ -295,36 +309,12 @@ void TDataServer::GetArticleValueIds(const TArticleIndex& r, TGaiYaoItemValues& 
 }
 
 void TDataServer::GetPictureValueIds(const TPictureIndex& r, TGaiYaoItemValues& ids) const {
-  ClearItemValues(ids);
-  for (const auto& [item, list] :
-       {std::pair{kBanHao, &r.BanHao}, {kBanMing, &r.BanMing}, {kZhuanKan, &r.ZhuanKan},
-        {kZhuanTi, &r.ZhuanTi}, {kLanMu, &r.LanMu}, {kZuoZhe, &r.ZuoZhe}, {kRenWu, &r.RenWu},
-        {kJiGou, &r.JiGou}})
-    ids[Slot(item)] = *list;
-  if (r.QiHao != 0) InsertId(ids, kQiHao, r.QiHao);
-  if (r.ZQiHao != 0) InsertId(ids, kZQiHao, r.ZQiHao);
-  InsertId(ids, kRiQi, MakeDateValue(r.RiQi, r.QiHao));
-  if (r.TiaoHao != 0) InsertId(ids, kTiaoHao, r.TiaoHao);
+  GraphicValueIds(*this, r, ids);
   if (r.SeCai >= 0) InsertId(ids, kSeCai, r.SeCai);
-  if (r.ZiShu > 0) InsertId(ids, kZiShu, r.ZiShu);
-  SetTreeValueText(ids[Slot(kFenLei)], r.FenLei);
-  SetTreeValueText(ids[Slot(kDiQu)], r.DiQu);
 }
 
 void TDataServer::GetTableValueIds(const TTableIndex& r, TGaiYaoItemValues& ids) const {
-  ClearItemValues(ids);
-  for (const auto& [item, list] :
-       {std::pair{kBanHao, &r.BanHao}, {kBanMing, &r.BanMing}, {kZhuanKan, &r.ZhuanKan},
-        {kZhuanTi, &r.ZhuanTi}, {kLanMu, &r.LanMu}, {kZuoZhe, &r.ZuoZhe}, {kRenWu, &r.RenWu},
-        {kJiGou, &r.JiGou}})
-    ids[Slot(item)] = *list;
-  if (r.QiHao != 0) InsertId(ids, kQiHao, r.QiHao);
-  if (r.ZQiHao != 0) InsertId(ids, kZQiHao, r.ZQiHao);
-  InsertId(ids, kRiQi, MakeDateValue(r.RiQi, r.QiHao));
-  if (r.TiaoHao != 0) InsertId(ids, kTiaoHao, r.TiaoHao);
-  if (r.ZiShu > 0) InsertId(ids, kZiShu, r.ZiShu);
-  SetTreeValueText(ids[Slot(kFenLei)], r.FenLei);
-  SetTreeValueText(ids[Slot(kDiQu)], r.DiQu);
+  GraphicValueIds(*this, r, ids);
 }
 
 void TDataServer::GetAdvertValueIds(const TAdvertIndex& r, TGaiYaoItemValues& ids) const {

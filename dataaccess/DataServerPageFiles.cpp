@@ -18,14 +18,6 @@ constexpr const char* kHighlightTail = "    </highlight>\r\n  </body>\r\n</xml>\
 
 }  // namespace
 
-void SplitGbkPath(const std::string& path, std::string& folder, std::string& name) {
-  size_t start = 0;
-  for (size_t i = 0; i < path.size(); i += GbkCharLength(path, i))
-    if (path[i] == '/' || path[i] == '\\') start = i + 1;
-  folder = path.substr(0, start);
-  name = path.substr(start);
-}
-
 void TDataServer::ExportFormatFile(int32_t n, TSearchList*, const std::string& fileName,
                                    std::string& name) {
   std::string folder;

@@ -1,9 +1,9 @@
 #include "dataaccess/TiffWriter.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/GbkText.h"
 
 #include <QImage>
-#include <QSaveFile>
 
 #include <array>
 #include <cstdint>
@@ -178,9 +178,6 @@ bool SaveBitmapAsTiff(const QImage& bitmap, const std::string& fileName) {
   else
     PutPixels(bitmap.convertToFormat(QImage::Format_RGB32), &file[kPixelOffset]);
 
-  QSaveFile out(QString::fromStdString(platform::GbkPathToLocal(fileName)));
-  return out.open(QIODevice::WriteOnly) &&
-         out.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(file.size())) ==
-             static_cast<qint64>(file.size()) &&
-         out.commit();
+  return platform::SaveFileAtomically(QString::fromStdString(platform::GbkPathToLocal(fileName)),
+                                      QByteArrayView(file.data(), static_cast<qsizetype>(file.size())));
 }

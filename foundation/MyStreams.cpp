@@ -1,9 +1,9 @@
 #include "foundation/MyStreams.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/GbkText.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <bit>
@@ -229,14 +229,8 @@ bool TBufferStream::SaveToFile(const std::string& fileName, TByteTransform trans
   std::vector<uint8_t> transformed;
   if (IsTransform(transform)) transformed = TransformBytes(*Data, transform);
   const std::vector<uint8_t>& bytes = IsTransform(transform) ? transformed : *Data;
-  QSaveFile file(QString::fromStdString(platform::GbkPathToLocal(fileName)));
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  const auto length = static_cast<qint64>(bytes.size());
-  if (file.write(reinterpret_cast<const char*>(bytes.data()), length) != length) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();  // flushes, syncs and renames over the old file
+  return platform::SaveFileAtomically(QString::fromStdString(platform::GbkPathToLocal(fileName)),
+                                      QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 bool TBufferStream::LoadFromFile(const std::string& fileName, TByteTransform transform) {

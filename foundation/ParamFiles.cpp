@@ -89,30 +89,26 @@ bool ReadUsage(TStream& stream, TUsageRecord& usage) {
 // ---- Opening and creating -----------------------------------------------------------------------
 
 TParamFileStream::TParamFileStream(const std::string& fileName, int32_t recordSize)
-    : TStream(recordSize), File(LocalPath(fileName)) {
-  File.open(QIODevice::WriteOnly);
-}
+    : TStream(recordSize), File(LocalPath(fileName)) {}
 
-bool TParamFileStream::Commit() { return File.isOpen() && File.commit(); }
+bool TParamFileStream::Commit() { return File.Commit(); }
 
 int64_t TParamFileStream::Read(void*, int64_t) { return 0; }
 
 int64_t TParamFileStream::Write(const void* buffer, int64_t count) {
-  if (count <= 0) return 0;
-  const qint64 n = File.write(static_cast<const char*>(buffer), count);
-  return n < 0 ? 0 : n;
+  return count > 0 && File.Write(buffer, count) ? count : 0;
 }
 
 int64_t TParamFileStream::Seek(int64_t offset, int origin) {
   int64_t target = offset;
-  if (origin == soCurrent) target += File.pos();
-  if (origin == soEnd) target += File.size();
-  return File.seek(target) ? target : -1;
+  if (origin == soCurrent) target += File.Position();
+  if (origin == soEnd) target += File.Size();
+  return File.Seek(target) ? target : -1;
 }
 
-int64_t TParamFileStream::Position() const { return File.pos(); }
+int64_t TParamFileStream::Position() const { return File.Position(); }
 
-int64_t TParamFileStream::Size() const { return File.size(); }
+int64_t TParamFileStream::Size() const { return File.Size(); }
 
 std::unique_ptr<TStream> OpenParamFile(const std::string& fileName, int32_t recordSize) {
   std::unique_ptr<TRecordStream> file;

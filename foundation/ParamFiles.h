@@ -27,7 +27,6 @@
 #include <vector>
 
 #include <QImage>
-#include <QSaveFile>
 
 #include "foundation/CountedLists.h"
 #include "foundation/MyStreams.h"
@@ -35,6 +34,7 @@
 #include "foundation/StructureTables.h"
 #include "foundation/StructureTrees.h"
 #include "foundation/ToolsDates.h"
+#include "platform/AtomicFile.h"
 
 class TChineseList;
 
@@ -136,7 +136,7 @@ class TParamFileStream : public TStream {
 public:
   TParamFileStream(const std::string& fileName, int32_t recordSize);
 
-  bool IsOpen() const { return File.isOpen(); }
+  bool IsOpen() const { return File.IsOpen(); }
   bool Commit();
 
   int64_t Read(void* buffer, int64_t count) override;
@@ -146,7 +146,7 @@ public:
   int64_t Size() const override;
 
 private:
-  QSaveFile File;
+  platform::TAtomicFile File;
 };
 
 // The file opened for reading, positioned after its header; none when it is missing or cannot be

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "foundation/Tools.h"
+#include "foundation/TorvaThread.h"
 #include "platform/GbkText.h"
 
 // ---- Item sets ----------------------------------------------------------------------------------
@@ -192,10 +193,14 @@ std::map<int, TSearchFreedListener>& SearchFreedListeners() {
 }
 
 // Frees one node that is already out of every chain, telling the listeners about its search first
-// so that no bookmark keeps pointing at it.
+// so that no bookmark keeps pointing at it. The listeners keep their references on the interface
+// thread, so they are told there, and the thread that frees the node waits for them: a search
+// freed by a worker is gone only once no bookmark points at it any more.
 void DisposeNode(TIndexTreeNode* node) {
-  if (node->Search) {
-    for (const auto& [id, listener] : SearchFreedListeners()) listener(node->Search.get());
+  if (const TSearchList* search = node->Search.get()) {
+    TTORVAThread::Synchronize([search] {
+      for (const auto& [id, listener] : SearchFreedListeners()) listener(search);
+    });
   }
   delete node;
 }

@@ -264,7 +264,10 @@ void FreeTreeNode(TIndexTreeNode* node);
 void FreeTreeNodes(TIndexTreeNode*& node);
 
 // Bookmarks and the reading history refer to the search whose hits they showed. Whoever keeps such
-// references registers here and is told before a search of a tree node is freed.
+// references registers here and is told before a search of a tree node is freed. Listeners are
+// added, removed and called on the interface thread only: a worker that frees a node with a
+// search waits while the interface thread tells them (it must not free one while the interface
+// thread waits for the worker without running its event loop).
 using TSearchFreedListener = std::function<void(const TSearchList* search)>;
 int AddSearchFreedListener(TSearchFreedListener listener);
 void RemoveSearchFreedListener(int id);

@@ -282,14 +282,17 @@ std::string AddPathDelimiter(const std::string& path) {
   return path + "/";
 }
 
-std::string BareFileName(const std::string& stored) {
+void SplitGbkPath(const std::string& path, std::string& folder, std::string& name) {
   size_t start = 0;
-  for (size_t i = 0; i < stored.size(); ++i) {
-    const auto byte = static_cast<uint8_t>(stored[i]);
-    if (byte >= 0x81) ++i;
-    else if (byte == '/' || byte == '\\') start = i + 1;
-  }
-  std::string name = stored.substr(std::min(start, stored.size()));
+  for (size_t i = 0; i < path.size(); i += GbkCharLength(path, i))
+    if (path[i] == '/' || path[i] == '\\') start = i + 1;
+  folder = path.substr(0, start);
+  name = path.substr(start);
+}
+
+std::string BareFileName(const std::string& stored) {
+  std::string folder, name;
+  SplitGbkPath(stored, folder, name);
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of(std::string("*?:\0", 4)) != std::string::npos)
     return {};

@@ -95,6 +95,11 @@ std::string TrimChar(const std::string& text, int mode, char ch);
 // the separator and a drive colon has no meaning.)
 std::string AddPathDelimiter(const std::string& path);
 
+// A path split at its last separator, "/" or "\" (sought character by character, as a GBK second
+// byte may look like a backslash): folder receives everything up to and with the separator, name
+// the rest.
+void SplitGbkPath(const std::string& path, std::string& folder, std::string& name);
+
 // A file name read from a data group reduced to its last component, so that it can only ever name a
 // file inside the folder it is joined to: separators ("/" and "\") are sought character by
 // character, as a GBK second byte may look like a backslash. Empty when nothing usable is left

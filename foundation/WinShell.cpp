@@ -5,13 +5,13 @@
 #include "foundation/StructureSettings.h"
 #include "foundation/StructureTables.h"
 #include "foundation/Tools.h"
+#include "platform/AtomicFile.h"
 #include "platform/GbkText.h"
 #include "platform/RegistryStore.h"
 #include "platform/WorkFolder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 using platform::Gbk;
@@ -86,8 +86,7 @@ bool ExtractResource(const std::string& name, const std::string& type, const std
   if (bytes.isEmpty()) return false;
   const std::string target = AddPathDelimiter(folder.empty() ? SystemParam.WorkDir : folder) +
                              name + "." + type;
-  QSaveFile file(QString::fromStdString(platform::GbkPathToLocal(target)));
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  return platform::SaveFileAtomically(QString::fromStdString(platform::GbkPathToLocal(target)), bytes);
 }
 
 TGraphicRef GraphicFromResource(const std::string& name) {

@@ -1,7 +1,7 @@
 #pragma once
-// Stand-in for the few registry values the program keeps: an INI file in the user's configuration
-// folder, holding each key path as a section. Key paths and value names keep their Windows form
-// ("Software\\...\\Product") so that callers read as they would against the registry.
+// Stand-in for the few registry values the program keeps: a small INI file in the user's
+// configuration folder, holding each key path as a section. Key paths and value names keep their
+// Windows form ("Software\\...\\Product") so that callers read as they would against the registry.
 
 #include <QString>
 #include <optional>
@@ -14,7 +14,9 @@ public:
   // folder for this program.
   explicit TRegistryStore(QString file = QString());
 
-  // False when the store cannot be written (an unwritable folder or file).
+  // Sets the value and saves the whole store atomically. False when the store cannot be written
+  // (an unwritable folder or file, a full disk) or an existing store cannot be read; the file on
+  // disk is then as it was.
   bool WriteString(const QString& keyPath, const QString& valueName, const QString& text);
   std::optional<QString> ReadString(const QString& keyPath, const QString& valueName) const;
 

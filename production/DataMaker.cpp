@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 
 namespace fmt = data2005;
 namespace fs = std::filesystem;
@@ -56,6 +57,21 @@ bool InsertAscending(TIntegerList& list, int32_t value) {
   return InsertSortedUnique(list, value, position);
 }
 
+// Ids are compared as the unsigned numbers they are written as: stamps from 2032 on have the top
+// bit set. -1 stands for "no group" in the reader and is never given.
+int32_t FreshGroupId() {
+  static std::mutex mutex;
+  static uint32_t last = 0;
+  const std::lock_guard lock(mutex);
+  const auto taken = [](uint32_t id) {
+    return id == UINT32_MAX || FindGroupById(static_cast<int32_t>(id)) >= 0;
+  };
+  uint32_t id = std::max(static_cast<uint32_t>(PackedNow()), last + 1);
+  while (taken(id)) ++id;
+  last = id;
+  return static_cast<int32_t>(id);
+}
+
 int YearOf(int32_t date) { return date & 0xFFFF; }
 int MonthOf(int32_t date) { return (date >> 16) & 0xFF; }
 int DayOf(int32_t date) { return (date >> 24) & 0xFF; }
@@ -70,7 +86,7 @@ TDataMaker::TDataMaker(TKindSet kinds)
       Header(ProgramFileHeader),
       Kinds(kinds == 0 ? TKindSet(KindBit(asArticle) | KindBit(asPicture) | KindBit(asTable))
                        : TKindSet(kinds & AllItemKinds)) {
-  Header.GroupId = PackedNow();
+  Header.GroupId = FreshGroupId();
   Encoder = std::make_unique<TBlockEncoder>(kEncoderThreads);
   for (int item = 1; item <= IndexedItemCount; ++item) {
     const auto& row = SummaryItemTable[item];
@@ -223,6 +239,8 @@ bool TDataMaker::Commit() {
   if (ec) return Fail();
   fs::remove(staging, ec);
   Committed = true;
+  // Readers that have an installed group of this folder open read it afresh.
+  NoteGroupFolderWritten(OutputFolder);
   return true;
 }
 

@@ -60,6 +60,9 @@ public:
   TDataMaker(const TDataMaker&) = delete;
   TDataMaker& operator=(const TDataMaker&) = delete;
 
+  // A new group's id: the time the writer was made, or, when that id is taken already by a group
+  // this program wrote (several groups written within one second by an export, a merge or a
+  // conversion) or by an installed group, the next free value after it.
   int32_t GetGroupId() const { return Header.GroupId; }
   TKindSet GetKinds() const { return Kinds; }
   uint16_t GetDataMinor() const { return Header.MinorVersion; }

@@ -1,6 +1,7 @@
 // The items of a data group: their index records, property blocks, content blocks, stored section
 // items and the files chained into the content volumes.
 #include "dataaccess/Data2005Format.h"
+#include "dataaccess/Data2005Records.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
@@ -18,6 +19,34 @@ using namespace maker_record;
 using namespace maker_rows;
 
 namespace {
+
+// Puts the fixed fields of an index record for the record visitors of Data2005Records.h.
+struct TRecordWriter {
+  std::vector<uint8_t>& Record;
+  void U8(int at, uint8_t value) { PutU8(Record, at, value); }
+  void U16(int at, uint16_t value) { PutU16(Record, at, value); }
+  void I32(int at, int32_t value) { PutI32(Record, at, value); }
+  void F64(int at, double value) { PutF64(Record, at, value); }
+};
+
+// Writes a property block for the block visitors of Data2005Records.h.
+template <typename TitlesWriter, typename AreasWriter>
+struct TPropertyWriter {
+  TBufferStream& Block;
+  TitlesWriter WriteTitleLists;
+  AreasWriter WriteAreas;
+
+  void operator()(const std::string& text) { Block.WriteString(text); }
+  void operator()(int32_t value) { Block.WriteI32(value); }
+  void operator()(const TIntegerList& list) { Block.WriteIntegerList(list); }
+  void Titles() { WriteTitleLists(); }
+  void Areas() { WriteAreas(); }
+};
+template <typename T, typename A>
+TPropertyWriter(TBufferStream&, T, A) -> TPropertyWriter<T, A>;
+
+// Every kind's block but the page images' has no areas.
+const auto kNoAreas = [] {};
 
 void AddRelated(TIntegerList& target, int32_t number) {
   int32_t position = 0;
@@ -328,50 +357,19 @@ bool TDataMaker::PendingIn(TArticleState kind) const {
 // ---- Property blocks --------------------------------------------------------------------------------
 
 std::vector<uint8_t> TDataMaker::ArticleSummary(const TArticleIndex& index, const TTitleSections& titles) {
-  const int m = Header.MinorVersion;
   TBufferStream s = BlockBuffer();
-  s.WriteString(index.FenLei);
-  if (m >= fmt::kMinorRegionText) s.WriteString(index.DiQu);
-  WriteTitles(s, titles);
-  if (m >= fmt::kMinorIssueDates) {
-    s.WriteI32(index.FaBu);
-    s.WriteI32(index.ShiShi);
-  }
-  for (const TIntegerList* list : {&index.BanHao, &index.ZuoZhe, &index.LanMu, &index.BanMing,
-                                   &index.ZhuanTi, &index.ZhuanKan})
-    s.WriteIntegerList(*list);
-  if (m >= fmt::kMinorCharacterLists)
-    for (const TIntegerList* list : {&index.TiCai, &index.RenWu, &index.JiGou}) s.WriteIntegerList(*list);
-  if (m >= fmt::kMinorEditorSource)
-    for (const TIntegerList* list : {&index.BianJi, &index.LaiYuan}) s.WriteIntegerList(*list);
-  for (const TIntegerList* list : {&index.GuanJC, &index.RelatedTables, &index.RelatedFormats,
-                                   &index.RelatedPictures})
-    s.WriteIntegerList(*list);
+  TPropertyWriter properties{s, [&] { WriteTitles(s, titles); }, kNoAreas};
+  fmt::VisitArticleProperties(properties, index, Header.MinorVersion);
   return std::move(*s.Data);
 }
 
-// Pictures and tables share their property block's layout; the description's section items end
-// it, without a count.
+// The description's section items end the block, without a count.
 template <typename TIndex>
 bool TDataMaker::GraphicSummary(TArticleState kind, const TIndex& index, const TTitleSections& titles,
                                 const TSectionList& description, std::vector<uint8_t>& bytes) {
-  const int m = Header.MinorVersion;
   TBufferStream s = BlockBuffer();
-  s.WriteString(index.FenLei);
-  if (m >= fmt::kMinorRegionText) s.WriteString(index.DiQu);
-  WriteTitles(s, titles);
-  if (m >= fmt::kMinorIssueDates) {
-    s.WriteI32(index.FaBu);
-    s.WriteI32(index.ShiShi);
-  }
-  for (const TIntegerList* list : {&index.LanMu, &index.BanHao, &index.BanMing, &index.RelatedFormats,
-                                   &index.RelatedPictures, &index.RelatedTables, &index.ZuoZhe,
-                                   &index.ZhuanTi, &index.ZhuanKan})
-    s.WriteIntegerList(*list);
-  if (m >= fmt::kMinorCharacterLists)
-    for (const TIntegerList* list : {&index.RenWu, &index.JiGou}) s.WriteIntegerList(*list);
-  if (m >= fmt::kMinorEditorSource)
-    for (const TIntegerList* list : {&index.BianJi, &index.LaiYuan}) s.WriteIntegerList(*list);
+  TPropertyWriter properties{s, [&] { WriteTitles(s, titles); }, kNoAreas};
+  fmt::VisitGraphicProperties(properties, index, Header.MinorVersion);
   const TRegionTarget target = VolumeTarget(kind);
   for (const auto& item : description)
     if (WritesSection(item) && !SerialiseSection(s, item, target)) return false;
@@ -380,41 +378,24 @@ bool TDataMaker::GraphicSummary(TArticleState kind, const TIndex& index, const T
 }
 
 std::vector<uint8_t> TDataMaker::AdvertSummary(const TAdvertIndex& index, const TTitleSections& titles) {
-  const int m = Header.MinorVersion;
   TBufferStream s = BlockBuffer();
-  s.WriteString(index.GGFenLei);
-  if (m >= fmt::kMinorRegionText) s.WriteString(index.DiQu);
-  WriteTitles(s, titles);
-  if (m >= fmt::kMinorIssueDates) {
-    s.WriteI32(index.FaBu);
-    s.WriteI32(index.ShiShi);
-  }
-  if (m >= fmt::kMinorAdvertArea) s.WriteI32(index.MianJi);
-  for (const TIntegerList* list : {&index.GuanJC, &index.BanHao, &index.BanMing, &index.RelatedFormats,
-                                   &index.RelatedPictures, &index.RelatedTables, &index.ChanPin,
-                                   &index.DanWei})
-    s.WriteIntegerList(*list);
-  if (m >= fmt::kMinorAdvertArea)
-    for (const TIntegerList* list : {&index.PinPai, &index.LeiXing}) s.WriteIntegerList(*list);
+  TPropertyWriter properties{s, [&] { WriteTitles(s, titles); }, kNoAreas};
+  fmt::VisitAdvertProperties(properties, index, Header.MinorVersion);
   return std::move(*s.Data);
 }
 
 std::vector<uint8_t> TDataMaker::FormatSummary(const TFormatIndex& index) {
   const int m = Header.MinorVersion;
   TBufferStream s = BlockBuffer();
-  s.WriteString(index.Name);
-  for (const TArticleRect& area : index.Areas)
-    for (int32_t value : {area.Left, area.Top, area.Right, area.Bottom, area.ArticleNo}) s.WriteI32(value);
-  if (m >= fmt::kMinorEditorSource)
-    for (size_t i = 0; i < index.Areas.size(); ++i)
-      s.WriteString(i < index.AreaFiles.size() ? index.AreaFiles[i] : std::string());
-  s.WriteIntegerList(index.BanHao);
-  s.WriteIntegerList(index.BanMing);
-  if (m >= fmt::kMinorPageSpecial) s.WriteIntegerList(index.ZhuanKan);
-  if (m >= fmt::kMinorEditorSource) s.WriteIntegerList(index.BianJi);
-  for (const TIntegerList* list : {&index.RelatedArticles, &index.RelatedAdverts,
-                                   &index.RelatedPictures, &index.RelatedTables})
-    s.WriteIntegerList(*list);
+  const auto writeAreas = [&] {
+    for (const TArticleRect& area : index.Areas)
+      for (int32_t value : {area.Left, area.Top, area.Right, area.Bottom, area.ArticleNo}) s.WriteI32(value);
+    if (m >= fmt::kMinorEditorSource)
+      for (size_t i = 0; i < index.Areas.size(); ++i)
+        s.WriteString(i < index.AreaFiles.size() ? index.AreaFiles[i] : std::string());
+  };
+  TPropertyWriter properties{s, [] {}, writeAreas};
+  fmt::VisitFormatProperties(properties, index, m);
   return std::move(*s.Data);
 }
 
@@ -449,14 +430,10 @@ bool TDataMaker::AddArticle(TArticleIndex& index, const TTitleSections& titles,
 
   namespace at = fmt::article;
   std::vector<uint8_t> record(fmt::kRecordSizes[asArticle]);
-  PutI32(record, at::kDate, index.RiQi);
-  PutU16(record, at::kTiaoHao, index.TiaoHao);
+  TRecordWriter fields{record};
+  fmt::VisitArticleRecord(fields, index);
   PutEntry(record, at::kProperty, TBlockEntry{-1, 0});
   PutEntry(record, at::kBody, TBlockEntry{-1, 0});
-  PutI32(record, at::kQiHao, index.QiHao);
-  PutI32(record, at::kZongQiHao, index.ZQiHao);
-  PutI32(record, at::kWordCount, index.ZiShu);
-  PutI32(record, at::kRelatedAdvert, index.RelatedAdvert);
   std::vector<uint8_t> summary = ArticleSummary(index, titles);
   const bool ok = StoreTextItem(asArticle, std::move(record), at::kProperty, at::kBody, titles,
                                 {&prologue, &body, &epilogue}, std::move(summary), tables);
@@ -511,24 +488,12 @@ bool TDataMaker::AddPicture(TPictureIndex& index, const TTitleSections& titles,
   }
   namespace at = fmt::picture;
   std::vector<uint8_t> record(fmt::kRecordSizes[asPicture]);
-  PutI32(record, at::kDate, index.RiQi);
-  PutU8(record, at::kFormatCode, index.FormatCode);
+  TRecordWriter fields{record};
+  fmt::VisitPictureRecord(fields, index);
   PutU16(record, at::kVolume, Volumes[asPicture]);
-  PutU16(record, at::kTiaoHao, index.TiaoHao);
-  PutU16(record, at::kSequence, index.Sequence);
   PutEntry(record, at::kProperty, summary);
   PutEntry(record, at::kData, data);
   PutEntry(record, at::kThumbnail, thumb);
-  PutI32(record, at::kWidth, index.Width);
-  PutI32(record, at::kHeight, index.Height);
-  PutI32(record, at::kColour, index.SeCai);
-  PutI32(record, at::kQiHao, index.QiHao);
-  PutI32(record, at::kZongQiHao, index.ZQiHao);
-  PutI32(record, at::kWordCount, index.ZiShu);
-  PutI32(record, at::kRelatedAdvert, index.RelatedAdvert);
-  PutI32(record, at::kRelatedArticle, index.RelatedArticle);
-  PutI32(record, at::kFurther1, index.Further[0]);
-  PutI32(record, at::kFurther2, index.Further[1]);
   AppendRecord(asPicture, index.ZiShu, 0);
   return WriteIndexRecord(asPicture, record) && ok;
 }
@@ -556,23 +521,12 @@ bool TDataMaker::AddTable(TTableIndex& index, const TTitleSections& titles, TSec
   }
   namespace at = fmt::table;
   std::vector<uint8_t> record(fmt::kRecordSizes[asTable]);
-  PutI32(record, at::kDate, index.RiQi);
-  PutF64(record, at::kWidth, index.Width);
-  PutF64(record, at::kHeight, index.Height);
-  PutU8(record, at::kFormatCode, index.ThumbnailFormat);
+  TRecordWriter fields{record};
+  fmt::VisitTableRecord(fields, index);
   PutU16(record, at::kVolume, Volumes[asTable]);
-  PutU16(record, at::kTiaoHao, index.TiaoHao);
-  PutU16(record, at::kSequence, index.Sequence);
   PutEntry(record, at::kProperty, summary);
   PutEntry(record, at::kData, data);
   PutEntry(record, at::kThumbnail, thumb);
-  PutI32(record, at::kQiHao, index.QiHao);
-  PutI32(record, at::kZongQiHao, index.ZQiHao);
-  PutI32(record, at::kWordCount, index.ZiShu);
-  PutI32(record, at::kRelatedAdvert, index.RelatedAdvert);
-  PutI32(record, at::kRelatedArticle, index.RelatedArticle);
-  PutI32(record, at::kFurther1, index.Further[0]);
-  PutI32(record, at::kFurther2, index.Further[1]);
   AppendRecord(asTable, index.ZiShu, 0);
   return WriteIndexRecord(asTable, record) && ok;
 }
@@ -607,16 +561,10 @@ bool TDataMaker::AddAdvert(TAdvertIndex& index, const TIntegerList& columnIds,
 
   namespace at = fmt::advert;
   std::vector<uint8_t> record(fmt::kRecordSizes[asAdvert]);
-  PutI32(record, at::kDate, index.RiQi);
-  PutU16(record, at::kTiaoHao, index.TiaoHao);
+  TRecordWriter fields{record};
+  fmt::VisitAdvertRecord(fields, index);
   PutEntry(record, at::kProperty, TBlockEntry{-1, 0});
   PutEntry(record, at::kBody, TBlockEntry{-1, 0});
-  PutI32(record, at::kQiHao, index.QiHao);
-  PutI32(record, at::kZongQiHao, index.ZQiHao);
-  PutI32(record, at::kWordCount, index.ZiShu);
-  PutI32(record, at::kRelatedArticle, index.RelatedArticle);
-  PutI32(record, at::kSize, index.DaXiao);
-  PutI32(record, at::kColour, index.SeCai);
   std::vector<uint8_t> summary = AdvertSummary(index, titles);
   const bool ok = StoreTextItem(asAdvert, std::move(record), at::kProperty, at::kBody, titles,
                                 {&prologue, &body, &epilogue}, std::move(summary), tables);
@@ -664,25 +612,15 @@ bool TDataMaker::AddFormat(TFormatIndex& index, const TIntegerList& columnIds,
   }
   namespace at = fmt::format;
   std::vector<uint8_t> record(fmt::kRecordSizes[asFormat]);
-  PutI32(record, at::kDate, index.RiQi);
+  TRecordWriter fields{record};
+  fmt::VisitFormatRecord(fields, index);
   PutU16(record, at::kVolume, Volumes[asFormat]);
-  PutU8(record, at::kFormatCode, index.PictureFormat);
   PutEntry(record, at::kProperty, summary);
   PutI32(record, at::kPageFileOffset, pageOffset);
   PutI32(record, at::kPageFileBlocks, pagePieces);
   PutEntry(record, at::kPicture, data);
   PutEntry(record, at::kThumbnail, thumb);
-  PutI32(record, at::kQiHao, index.QiHao);
-  PutI32(record, at::kZongQiHao, index.ZQiHao);
-  PutI32(record, at::kWordCount, index.ZiShu);
-  PutI32(record, at::kColour, index.SeCai);
   PutI32(record, at::kAreaCount, int32_t(index.Areas.size()));
-  PutI32(record, at::kPageWidth, index.PdfWidth);
-  PutI32(record, at::kPageHeight, index.PdfHeight);
-  PutI32(record, at::kPictureWidth, index.PictureWidth);
-  PutI32(record, at::kPictureHeight, index.PictureHeight);
-  PutI32(record, at::kThumbnailWidth, index.ThumbnailWidth);
-  PutI32(record, at::kThumbnailHeight, index.ThumbnailHeight);
   AppendRecord(asFormat, index.ZiShu, 0);
   return WriteIndexRecord(asFormat, record) && ok;
 }

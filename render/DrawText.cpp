@@ -153,13 +153,15 @@ class TReaderGroupMarks : public TGroupMarks {
 
 const TGroupMarks* CurrentGroupMarks() {
   if (GroupMarksHook) return GroupMarksHook();
-  // One adapter per thread, following the thread's current reader (readers are per thread).
+  // One adapter per thread, following the group that the thread's current reader has open
+  // (readers are per thread): a reader replaced by another may come back at the same address.
   thread_local std::unique_ptr<TReaderGroupMarks> marks;
-  thread_local TDataServer* markedReader = nullptr;
-  TDataServer* reader = CurrentDataServer();
-  if (reader != markedReader) {
+  thread_local TGroupKey markedGroup;
+  const TGroupKey group = CurrentGroupKey();
+  if (!marks || !(group == markedGroup)) {
+    TDataServer* reader = CurrentDataServer();
     marks = reader ? std::make_unique<TReaderGroupMarks>(*reader) : nullptr;
-    markedReader = reader;
+    markedGroup = group;
   }
   return marks.get();
 }

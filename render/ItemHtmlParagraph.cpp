@@ -92,7 +92,7 @@ class TParagraphConverter {
     switch (event.Kind) {
       case TMarkupEventKind::Text:
         for (int32_t i = event.Start; i < event.End;) {
-          const int32_t length = IsLeadByte(text_[size_t(i)]) && i + 1 < event.End ? 2 : 1;
+          const auto length = static_cast<int32_t>(GbkCharLength(text_, size_t(i), size_t(event.End)));
           Character(i, length, std::string_view(text_).substr(size_t(i), size_t(length)));
           i += length;
         }

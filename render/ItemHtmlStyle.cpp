@@ -15,11 +15,10 @@ namespace {
 // characters are copied whole (a second byte may look like a backslash but is none).
 std::string CssString(const std::string& name) {
   std::string text;
-  for (size_t i = 0; i < name.size(); ++i) {
+  for (size_t i = 0; i < name.size(); i += GbkCharLength(name, i)) {
     const auto byte = static_cast<uint8_t>(name[i]);
-    if (byte >= 0x81) {
-      text += name[i];
-      if (i + 1 < name.size()) text += name[++i];
+    if (IsLeadByte(name[i])) {
+      text.append(name, i, GbkCharLength(name, i));
     } else if (byte == '"' || byte == '\\') {
       (text += '\\') += name[i];
     } else if (byte == '<') {

@@ -194,7 +194,10 @@ void SearchIntegerField(const TGroupSearch& group, int item, const TNumSearchLis
 
 void SearchFullText(const TGroupSearch& group, int item, const TStrSearchList& terms,
                     TSearchResults& results) {
-  group.Reader.SearchItemKind(item, group.Kind, terms, results);
+  TFullTextOptions options;
+  options.IgnoreCase = group.IgnoreCase;
+  options.IgnoreWidth = group.IgnoreWidth;
+  group.Reader.SearchItemKind(item, group.Kind, terms, options, results);
 }
 
 namespace {
@@ -292,7 +295,8 @@ bool GroupSearched(const TSearchSnapshot::TGroup& group, const TSearchList& sear
 }
 
 // The readers of the searches, one per data group (see the header). A reader is known by its
-// group's folder and the size and time of its list file.
+// group's folder, the generation of its entry (a group the writer rewrote has a new one) and the
+// size and time of its list file.
 class TSearchReaders {
  public:
   // Held for the whole of one search.
@@ -310,7 +314,8 @@ class TSearchReaders {
   // none when the group's format has no reader.
   TDataServer* Reader(const TSearchSnapshot::TGroup& group) {
     TEntry& entry = readers_[group.Header.GroupId];
-    if (entry.Reader && entry.Folder == group.Folder && entry.Stamp == ListFileStamp(entry.ListFile))
+    if (entry.Reader && entry.Folder == group.Folder && entry.Generation == group.Generation &&
+        entry.Stamp == ListFileStamp(entry.ListFile))
       return entry.Reader.get();
     const TDataServerClass readerClass = ReaderClassOf(group.Header);
     if (!readerClass) {
@@ -320,6 +325,7 @@ class TSearchReaders {
     entry.Reader = readerClass();
     entry.Reader->Open(group.Folder);
     entry.Folder = group.Folder;
+    entry.Generation = group.Generation;
     entry.ListFile = entry.Reader->FindGroupFile(TDataServer::ListFileName());
     entry.Stamp = ListFileStamp(entry.ListFile);
     return entry.Reader.get();
@@ -334,6 +340,7 @@ class TSearchReaders {
   struct TEntry {
     std::unique_ptr<TDataServer> Reader;
     std::string Folder;
+    uint64_t Generation = 0;
     std::string ListFile;  // GBK; empty when the group has none
     std::pair<qint64, qint64> Stamp;
   };
@@ -488,7 +495,7 @@ std::vector<TFullTextRow> FullTextRowsOf(const TSearchList& search, const TSearc
 TSearchSnapshot TakeSearchSnapshot(const TSearchList& search) {
   TSearchSnapshot snapshot;
   for (const TDataGroupInfo& group : InstalledGroups.Items)
-    snapshot.Groups.push_back({group.Header, group.Folder, group.InUse != 0});
+    snapshot.Groups.push_back({group.Header, group.Folder, group.InUse != 0, group.Generation.Value()});
   for (int row = 1; row <= IndexedItemCount; ++row) {
     snapshot.Trees[row - 1] = CatalogueTreeOf(row);
     snapshot.ValueLists[row - 1] = CatalogueValueListOf(row);

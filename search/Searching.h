@@ -55,6 +55,7 @@ struct TSearchSnapshot {
     TDataFileHeader Header;  // its GroupId is the group's identity
     std::string Folder;
     bool InUse = false;
+    uint64_t Generation = 0;  // the entry's generation: a new one means the group was rewritten
   };
   std::vector<TGroup> Groups;  // the installed groups, in list order
   std::array<const TIndexTreeNode*, IndexedItemCount> Trees{};        // by row - 1

@@ -6,12 +6,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
 void ShowProgress(int issue, int issues) {
-  if (issue == issues || issue % 10 == 0) std::fprintf(stderr, "\rissue %d of %d", issue, issues);
-  if (issue == issues) std::fprintf(stderr, "\n");
+  static const bool terminal = isatty(fileno(stderr)) != 0;
+  std::fputs(samples::ProgressText(issue, issues, terminal).c_str(), stderr);
 }
 
 }  // namespace

@@ -325,6 +325,12 @@ bool TArchiveWriter::WriteIssue(int issue, TArchiveCounts& counts) {
     const bool withTable = page == 1;
     std::vector<std::string> titles;
     TFormatIndex format;
+    // The page's ruled table: the table item holds it, and its article shows it and is found by
+    // its text, so both are given the same bytes.
+    TTableIndex t;
+    TByteList tableData;
+    if (withTable)
+      tableData = MakeStoredTable({{Gbk("项目"), Gbk("数量")}, {Text.Phrase(), "12"}}, t.Width, t.Height);
 
     for (int n = 0; n < Plan.ArticlesPerPage; ++n) {
       TArticleIndex a;
@@ -367,8 +373,7 @@ bool TArchiveWriter::WriteIssue(int issue, TArchiveCounts& counts) {
         item.Style = 1;
         item.Section = std::move(table);
         content[1].push_back(std::move(item));
-        double width = 0, height = 0;
-        tables.push_back(MakeStoredTable({{Gbk("项目"), Gbk("数量")}, {Text.Phrase(), "12"}}, width, height));
+        tables.push_back(tableData);
         a.RelatedTables = {issueTable};
       }
       if (Text.Random(30) == 0) {
@@ -457,15 +462,13 @@ bool TArchiveWriter::WriteIssue(int issue, TArchiveCounts& counts) {
     format.RelatedPictures = {pictureNumber};
 
     if (withTable) {
-      TTableIndex t;
-      TByteList data = MakeStoredTable({{Gbk("项目"), Gbk("数量")}, {Text.Phrase(), "12"}}, t.Width, t.Height);
       t.TiaoHao = 2;
       t.Sequence = 1;
       t.ThumbnailFormat = 2;
       t.RiQi = date;
       t.QiHao = issue;
       t.ZQiHao = 5000 + issue;
-      t.ZiShu = int32_t(data.size() / 2);
+      t.ZiShu = int32_t(tableData.size() / 2);
       t.RelatedArticle = firstArticle;
       t.BanHao = {page};
       t.BanMing = {pageNameId};
@@ -474,7 +477,7 @@ bool TArchiveWriter::WriteIssue(int issue, TArchiveCounts& counts) {
       tableTitles[1].push_back(Paragraph(Text.Title()));
       TSectionList tableDescription;
       TByteList tableThumb = Thumbnails[size_t(issue) % Thumbnails.size()].Bytes;
-      ok = Maker.AddTable(t, tableTitles, tableDescription, data, noTables, tableThumb) && ok;
+      ok = Maker.AddTable(t, tableTitles, tableDescription, tableData, noTables, tableThumb) && ok;
       ++counts.Tables;
       format.RelatedTables = {issueTable};
     }
@@ -571,6 +574,13 @@ bool WriteSampleArchive(const std::string& folder, const TArchivePlan& plan, std
   }
   TArchiveWriter writer(plan, std::move(passages));
   return writer.Write(folder, counts, error, progress);
+}
+
+std::string ProgressText(int issue, int issues, bool terminal) {
+  if (issue != issues && issue % 10 != 0) return std::string();
+  const std::string report = "issue " + std::to_string(issue) + " of " + std::to_string(issues);
+  if (!terminal) return report + "\n";
+  return "\r" + report + (issue == issues ? "\n" : "");
 }
 
 }  // namespace samples

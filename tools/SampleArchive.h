@@ -39,4 +39,9 @@ bool WriteSampleArchive(const std::string& folder, const TArchivePlan& plan,
                         std::vector<TPassage> passages, TArchiveCounts& counts, std::string& error,
                         void (*progress)(int issue, int issues) = nullptr);
 
+// What the generator prints when an issue is finished (every tenth and the last), empty for the
+// others. On a terminal one line is rewritten in place ("\r" first, the last ends the line); in a
+// log each report is a whole line of its own.
+std::string ProgressText(int issue, int issues, bool terminal);
+
 }  // namespace samples

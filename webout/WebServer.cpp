@@ -10,6 +10,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,9 +19,19 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
-#include <set>
+
+// One open connection as the server sees it, for choosing which to drop when too many are still
+// reading their requests.
+struct TConnectionState {
+  uint64_t order = 0;     // accepted as the order-th connection
+  std::chrono::steady_clock::time_point accepted;
+  bool reading = true;    // its request is not complete yet
+  bool started = false;   // it has sent a byte
+  bool dropped = false;   // shut down to make room for a newer connection
+};
 
 // State shared by the server and its workers. A worker may outlive the server object (it can be
 // waiting for the application's thread when the server is freed there), so it holds the core, never
@@ -30,10 +41,14 @@ struct TWebServerCore {
   std::condition_variable changed;
   bool stopping = false;        // the server is being freed: workers end without answering
   bool acceptStopping = false;  // the listening socket is being closed
-  bool processing = false;      // a complete request is being dispatched and answered
+  bool processing = false;      // a complete request is being dispatched
+  uint64_t nextTicket = 0;      // complete requests take their turn in the order they completed
+  uint64_t servingTicket = 0;
+  std::map<uint64_t, std::condition_variable*> turnWaiters;  // by ticket; each woken alone
   int liveWorkers = 0;
   int dispatchingWorkers = 0;   // workers waiting for the application's thread
-  std::set<int> connections;
+  uint64_t acceptedCount = 0;
+  std::map<int, TConnectionState> connections;
   int port = 0;
   std::string hostName;
   TWebDispatcher dispatcher;
@@ -42,6 +57,50 @@ struct TWebServerCore {
   bool Stopping() {
     std::lock_guard lock(mutex);
     return stopping;
+  }
+
+  template <typename Change>
+  void UpdateConnection(int fd, Change change) {
+    std::lock_guard lock(mutex);
+    const auto found = connections.find(fd);
+    if (found != connections.end()) change(found->second);
+  }
+
+  bool Dropped(int fd) {
+    std::lock_guard lock(mutex);
+    const auto found = connections.find(fd);
+    return found != connections.end() && found->second.dropped;
+  }
+
+  // Called with the lock held, before a new connection is added: when the connections still
+  // reading their requests fill their slots, the oldest of those that have been reading for a
+  // while (one that has sent nothing, when there is one) is shut down; its worker then ends at
+  // once. A burst of clients whose requests are simply not read yet loses nothing.
+  void MakeRoomForNewConnection() {
+    const auto settled = std::chrono::steady_clock::now() - std::chrono::milliseconds(limits.UnfinishedGraceMs);
+    // What a connection has sent may still wait in its socket, unread by its worker.
+    auto hasSent = [](const std::pair<const int, TConnectionState>& entry) {
+      int waiting = 0;
+      return entry.second.started || (ioctl(entry.first, FIONREAD, &waiting) == 0 && waiting > 0);
+    };
+    int reading = 0;
+    auto oldest = connections.end();
+    bool oldestHasSent = false;
+    for (auto entry = connections.begin(); entry != connections.end(); ++entry) {
+      if (!entry->second.reading) continue;
+      ++reading;
+      if (entry->second.accepted > settled) continue;
+      const bool sent = hasSent(*entry);
+      if (oldest == connections.end() || (oldestHasSent && !sent) ||
+          (oldestHasSent == sent && entry->second.order < oldest->second.order)) {
+        oldest = entry;
+        oldestHasSent = sent;
+      }
+    }
+    if (reading < limits.MaxUnfinishedConnections || oldest == connections.end()) return;
+    oldest->second.reading = false;
+    oldest->second.dropped = true;
+    shutdown(oldest->first, SHUT_RDWR);
   }
 };
 
@@ -63,16 +122,15 @@ long Receive(int fd, std::string& into, TClock::time_point deadline) {
   while (true) {
     const int wait = MillisecondsUntil(deadline);
     if (wait <= 0) return -1;
+    // What has come already is taken at once; only then is there anything to wait for.
+    const ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got > 0) {
+      into.append(buffer, static_cast<std::size_t>(got));
+      return got;
+    }
+    if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) return 0;
     pollfd poller{fd, POLLIN, 0};
-    const int ready = poll(&poller, 1, wait);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return 0;
-    if (ready == 0) continue;
-    const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    if (got <= 0) return 0;
-    into.append(buffer, static_cast<std::size_t>(got));
-    return got;
+    if (poll(&poller, 1, wait) < 0 && errno != EINTR) return 0;
   }
 }
 
@@ -113,13 +171,94 @@ std::string LocalHostName() {
   return name;
 }
 
-TSendFunction SocketSender(int fd) {
-  return [fd](const char* data, std::size_t length) -> long {
-    const ssize_t sent = send(fd, data, length, MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) return 0;
+// Moves the bytes of one response to the peer: a send that moves nothing within SendTimeoutMs
+// reports 0 (a failed send); once the response has taken longer than MaxSendMs, or has moved fewer
+// than MinSendBytesPerSecond on average after its first SendGraceMs, every send fails at once, so
+// that SendResponse gives the response up.
+class TSocketSender {
+ public:
+  TSocketSender(int fd, const TWebServerLimits& limits) : fd_(fd), limits_(limits), start_(TClock::now()) {}
+
+  long operator()(const char* data, std::size_t length) {
+    const long long elapsed = ElapsedMs();
+    if (elapsed >= limits_.MaxSendMs || TooSlow(elapsed)) return -1;
+    const long sent = SendNow(data, length);
+    if (sent != 0) return sent;
+    // No room now: wait for it, but only as long as the limits allow before they are checked again.
+    long long wait = std::min<long long>(limits_.SendTimeoutMs, limits_.MaxSendMs - elapsed);
+    if (limits_.MinSendBytesPerSecond > 0) {
+      const long long slowFrom = std::max<long long>(
+          limits_.SendGraceMs, static_cast<long long>(moved_ * 1000 / static_cast<unsigned long long>(
+                                                                         limits_.MinSendBytesPerSecond)));
+      wait = std::clamp<long long>(slowFrom + 1 - elapsed, 0, wait);
+    }
+    pollfd poller{fd_, POLLOUT, 0};
+    const int ready = poll(&poller, 1, static_cast<int>(wait));
+    if (ready <= 0) return ready < 0 && errno != EINTR ? -1 : 0;
+    return SendNow(data, length);
+  }
+
+ private:
+  // What one send moves without waiting: the bytes, 0 when there is no room, -1 on failure.
+  long SendNow(const char* data, std::size_t length) {
+    const ssize_t sent = send(fd_, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    moved_ += static_cast<unsigned long long>(sent);
     return static_cast<long>(sent);
-  };
-}
+  }
+
+  long long ElapsedMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start_).count();
+  }
+
+  bool TooSlow(long long elapsed) const {
+    return elapsed > limits_.SendGraceMs &&
+           moved_ * 1000 < static_cast<unsigned long long>(limits_.MinSendBytesPerSecond) *
+                               static_cast<unsigned long long>(elapsed);
+  }
+
+  int fd_;
+  TWebServerLimits limits_;
+  TClock::time_point start_;
+  unsigned long long moved_ = 0;
+};
+
+// The server's turn, taken in the order in which requests completed and held while the handler
+// runs. Not taken when the server is being freed.
+class TTurn {
+ public:
+  explicit TTurn(TWebServerCore& core) : core_(core) {
+    std::unique_lock lock(core_.mutex);
+    const uint64_t ticket = core_.nextTicket++;
+    if (core_.servingTicket != ticket && !core_.stopping) {
+      // Many requests may wait at once: each waits on its own, so that the end of a turn wakes
+      // the next one only.
+      std::condition_variable mine;
+      core_.turnWaiters[ticket] = &mine;
+      mine.wait(lock, [&] { return core_.servingTicket == ticket || core_.stopping; });
+      core_.turnWaiters.erase(ticket);
+    }
+    taken_ = !core_.stopping;
+    if (taken_) core_.processing = true;
+  }
+  ~TTurn() {
+    if (!taken_) return;
+    {
+      std::lock_guard lock(core_.mutex);
+      core_.processing = false;
+      const auto next = core_.turnWaiters.find(++core_.servingTicket);
+      if (next != core_.turnWaiters.end()) next->second->notify_one();
+    }
+    core_.changed.notify_all();
+  }
+  TTurn(const TTurn&) = delete;
+  TTurn& operator=(const TTurn&) = delete;
+  bool Taken() const { return taken_; }
+
+ private:
+  TWebServerCore& core_;
+  bool taken_ = false;
+};
 
 void StartWorker(const std::shared_ptr<TWebServerCore>& core, int fd) {
   TWebDispatcher dispatcher;
@@ -133,7 +272,8 @@ void StartWorker(const std::shared_ptr<TWebServerCore>& core, int fd) {
     dispatcher = core->dispatcher;
     limits = core->limits;
     ++core->liveWorkers;
-    core->connections.insert(fd);
+    core->MakeRoomForNewConnection();
+    core->connections[fd] = TConnectionState{++core->acceptedCount, std::chrono::steady_clock::now()};
   }
   auto worker = std::make_unique<TClientThread>(core, fd, std::move(dispatcher), limits);
   try {
@@ -149,10 +289,7 @@ void StartWorker(const std::shared_ptr<TWebServerCore>& core, int fd) {
 void AcceptLoop(std::shared_ptr<TWebServerCore> core, int listenFd, int wakeFd) {
   while (true) {
     {
-      std::unique_lock lock(core->mutex);
-      core->changed.wait(lock, [&] {
-        return core->acceptStopping || core->stopping || core->liveWorkers < core->limits.MaxConnections;
-      });
+      std::lock_guard lock(core->mutex);
       if (core->acceptStopping || core->stopping) return;
     }
     pollfd pollers[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
@@ -206,7 +343,8 @@ TWebServer::~TWebServer() {
   SetActive(false);
   std::unique_lock lock(core_->mutex);
   core_->stopping = true;
-  for (const int fd : core_->connections) shutdown(fd, SHUT_RDWR);
+  for (const auto& [fd, state] : core_->connections) shutdown(fd, SHUT_RDWR);
+  for (const auto& [ticket, waiter] : core_->turnWaiters) waiter->notify_one();
   core_->changed.notify_all();
   // Workers waiting for this (the application's) thread cannot end before it returns to its
   // event loop; they find the server stopping and end then. The others end at once.
@@ -299,9 +437,13 @@ void TWebServer::SetLimits(const TWebServerLimits& limits) {
   {
     std::lock_guard lock(core_->mutex);
     core_->limits = limits;
-    core_->limits.MaxConnections = std::max(1, limits.MaxConnections);
+    core_->limits.MaxUnfinishedConnections = std::max(1, limits.MaxUnfinishedConnections);
   }
-  core_->changed.notify_all();
+}
+
+int TWebServer::OpenConnections() const {
+  std::lock_guard lock(core_->mutex);
+  return static_cast<int>(core_->connections.size());
 }
 
 bool TWebServer::WaitWhileProcessing(int timeoutMs) const {
@@ -344,14 +486,14 @@ TClientThread::~TClientThread() {
   core_->changed.notify_all();
 }
 
-// One request: read it whole (outside the server's turn, so a silent connection holds nobody),
-// then take the turn, dispatch on the application's thread, answer and give the turn back.
+// One request: read it whole (outside the server's turn, so a slow or silent connection holds
+// nobody), then take the turn for the handler alone, and answer outside it (so a slow reader holds
+// nobody either).
 void TClientThread::ClientExecute() {
   try {
-    const timeval sendTimeout{limits_.SendTimeoutMs / 1000, (limits_.SendTimeoutMs % 1000) * 1000};
-    setsockopt(connection_, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
-
-    switch (ReadRequest()) {
+    const TReadResult read = ReadRequest();
+    core_->UpdateConnection(connection_, [](TConnectionState& state) { state.reading = false; });
+    switch (read) {
       case TReadResult::Complete:
         break;
       case TReadResult::Closed:
@@ -373,36 +515,19 @@ void TClientThread::ClientExecute() {
         return;
     }
     {
-      std::unique_lock lock(core_->mutex);
-      core_->changed.wait(lock, [&] { return !core_->processing || core_->stopping; });
-      if (core_->stopping) return;
-      core_->processing = true;
-    }
-    struct TTurn {
-      TWebServerCore& core;
-      ~TTurn() {
-        {
-          std::lock_guard lock(core.mutex);
-          core.processing = false;
-        }
-        core.changed.notify_all();
-      }
-    };
-    {
-      TTurn turn{*core_};
+      TTurn turn(*core_);
+      if (!turn.Taken()) return;
       response_ = std::make_unique<TWebResponse>(*request_);
       if (!Dispatch()) {
         response_ = std::make_unique<TWebResponse>(*request_);
         response_->StatusCode = 500;
         response_->ReasonString = "Internal Server Error";
       }
-      if (core_->Stopping()) return;
-      SendResponse(*response_, SocketSender(connection_));
-      response_.reset();
-      request_.reset();
-      shutdown(connection_, SHUT_WR);
     }
-    FinishConnection();
+    if (core_->Stopping()) return;
+    Answer(*response_);
+    response_.reset();
+    request_.reset();
   } catch (...) {
     // A worker never lets anything out: the connection is closed by the destructor.
   }
@@ -417,10 +542,14 @@ TClientThread::TReadResult TClientThread::ReadRequest() {
   auto receive = [&](std::string& into) -> std::optional<TReadResult> {
     const long got = Receive(connection_, into, started ? requestDeadline : idleDeadline);
     if (got < 0) return started ? TReadResult::TimedOut : TReadResult::Closed;
-    if (got == 0) return started && !core_->Stopping() ? TReadResult::BadRequest : TReadResult::Closed;
+    if (got == 0) {
+      const bool ended = !started || core_->Stopping() || core_->Dropped(connection_);
+      return ended ? TReadResult::Closed : TReadResult::BadRequest;
+    }
     if (!started) {
       started = true;
       requestDeadline = TClock::now() + std::chrono::milliseconds(limits_.RequestTimeoutMs);
+      core_->UpdateConnection(connection_, [](TConnectionState& state) { state.started = true; });
     }
     return std::nullopt;
   };
@@ -524,8 +653,7 @@ bool TClientThread::Dispatch() {
   return result;
 }
 
-// A request that is not served gets its error status at once, without waiting for the server's
-// turn.
+// A request that is not served gets its error status at once, without taking the server's turn.
 void TClientThread::SendError(int code, const char* reason) {
   if (core_->Stopping()) return;
   TWebRequest request;
@@ -535,7 +663,13 @@ void TClientThread::SendError(int code, const char* reason) {
   response.ReasonString = reason;
   response.ContentType = "text/plain";
   response.Content = std::to_string(code) + " " + reason + "\r\n";
-  SendResponse(response, SocketSender(connection_));
+  Answer(response);
+}
+
+// Sends the response; when all of it went, ends the sending side and waits a little for the peer
+// to close. A response given up is simply closed.
+void TClientThread::Answer(TWebResponse& response) {
+  if (!SendResponse(response, TSocketSender(connection_, limits_))) return;
   shutdown(connection_, SHUT_WR);
   FinishConnection();
 }

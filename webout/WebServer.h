@@ -5,9 +5,11 @@
 // It listens on the loopback address only. Every connection gets a TClientThread of its own, which
 // reads one request (with size caps and timeouts), refuses a foreign Host header, and then waits
 // for its turn: complete requests are handled one at a time, the handler (TWebDispatcher) running
-// on the application's (user-interface) thread; the worker then sends the response and closes the
-// connection. A connection that never sends anything (a browser's preconnect) only holds its own
-// worker, never the server.
+// on the application's (user-interface) thread. The turn ends when the handler returns; the worker
+// then sends the response on its own, so a client that reads slowly holds nobody else. Nothing a
+// client does holds the server: a connection that sends nothing, or sends its request slowly, only
+// holds its own worker, and when too many connections are still reading their requests, a new one
+// is accepted all the same and an old one of them is dropped.
 
 #include <QObject>
 #include <cstddef>
@@ -31,8 +33,17 @@ struct TWebServerLimits {
   std::size_t MaxBodyBytes = 1024 * 1024;  // a larger Content-Length gets 413
   int IdleTimeoutMs = 60000;               // a connection that sends nothing is then closed silently
   int RequestTimeoutMs = 15000;            // from the first byte to the complete request; then 408
-  int SendTimeoutMs = 2000;                // one send that moves nothing counts as a failed send
-  int MaxConnections = 32;                 // open connections; further ones wait in the listen queue
+  int SendTimeoutMs = 2000;                // one send that moves nothing within it is a failed send
+  // A response that moves, after its first SendGraceMs, fewer than MinSendBytesPerSecond on
+  // average, or takes longer than MaxSendMs in all, is given up and its connection closed.
+  int SendGraceMs = 5000;
+  int MinSendBytesPerSecond = 32 * 1024;
+  int MaxSendMs = 10 * 60 * 1000;
+  // Connections still reading their request: a new connection beyond them is accepted all the
+  // same, and the oldest of them that has been reading for UnfinishedGraceMs (one that has sent
+  // nothing yet, when there is one) is dropped.
+  int MaxUnfinishedConnections = 32;
+  int UnfinishedGraceMs = 1000;
 };
 
 struct TWebServerCore;
@@ -55,6 +66,8 @@ class TWebServer : public QObject {
   void SetDispatcher(TWebDispatcher dispatcher);  // each new connection's worker takes a copy
   TWebServerLimits Limits() const;
   void SetLimits(const TWebServerLimits& limits);  // for connections accepted afterwards
+  // Connections open now (reading, waiting for their turn, answering or closing).
+  int OpenConnections() const;
   // True when no request is being handled; waits while one is, at most `timeoutMs` (0 = no limit).
   bool WaitWhileProcessing(int timeoutMs) const;
   // The listening socket's own address, "127.0.0.1:port"; empty while inactive.
@@ -77,8 +90,9 @@ class TClientThread {
   TClientThread(const TClientThread&) = delete;
   TClientThread& operator=(const TClientThread&) = delete;
 
-  // Reads, checks and parses one request, waits for the server to be free, has the dispatcher
-  // fill the response on the application's thread, sends it and closes the connection.
+  // Reads, checks and parses one request, waits for its turn, has the dispatcher fill the
+  // response on the application's thread, gives the turn back, sends the response and closes the
+  // connection.
   void ClientExecute();
 
   int Connection() const { return connection_; }
@@ -89,6 +103,7 @@ class TClientThread {
   enum class TReadResult { Complete, Closed, TimedOut, HeadTooLarge, BodyTooLarge, BadRequest, Refused };
   TReadResult ReadRequest();
   bool Dispatch();
+  void Answer(TWebResponse& response);
   void SendError(int code, const char* reason);
   void FinishConnection();
 

@@ -360,7 +360,7 @@ TEST_P(Golden2004, NoLinksButtonsOrVariantsOfTheirOwn) {
   TWordList codes;
   size_t position = 0;
   const std::string text = Gbk("中");
-  reader_.GetCharVariants(text, position, codes);
+  reader_.GetCharVariants(text, position, {}, codes);
   ASSERT_EQ(codes.size(), 1u);
   EXPECT_EQ(codes[0], uint8_t(text[1]) << 8 | uint8_t(text[0]));
 }

@@ -56,9 +56,11 @@ class DictionaryGroup : public testing::Test {
     reader_.Open(folder_.Path());
   }
 
-  std::string Search(int item, const TStrSearchList& terms) {
+  // What the lookup reports goes to reports_.
+  std::string Search(int item, const TStrSearchList& terms, TFullTextOptions options = {}) {
     TSearchResults results;
-    reader_.SearchItemKind(item, asArticle, terms, results);
+    options.Report = [this](const std::string& message) { reports_.push_back(message); };
+    reader_.SearchItemKind(item, asArticle, terms, options, results);
     EXPECT_EQ(results.size(), size_t(reader_.GetRecordCount(asArticle)));
     return Selected(results);
   }
@@ -66,6 +68,7 @@ class DictionaryGroup : public testing::Test {
   TGlobalsGuard globals_;
   TScratchFolder folder_;
   TData2005 reader_;
+  std::vector<std::string> reports_;
 };
 
 const std::vector<TFieldText> kTexts = {
@@ -113,9 +116,10 @@ TEST_F(DictionaryGroup, PhrasesChainByPosition) {
       {16, {{0, Gbk("中")}}, false, false, ""},           // an item without text fields
   };
   for (const auto& c : cases) {
-    SystemParam.IgnoreCase = c.ignoreCase;
-    SystemParam.IgnoreWidth = c.ignoreWidth;
-    EXPECT_EQ(Search(c.item, Terms(c.terms)), c.selected) << "item " << c.item << ": " << c.terms[0].second;
+    TFullTextOptions options;
+    options.IgnoreCase = c.ignoreCase;
+    options.IgnoreWidth = c.ignoreWidth;
+    EXPECT_EQ(Search(c.item, Terms(c.terms), options), c.selected) << "item " << c.item << ": " << c.terms[0].second;
   }
 }
 
@@ -129,7 +133,8 @@ TEST_F(DictionaryGroup, NegatedTermHoldsOverTheUnionOfVolumes) {
   EXPECT_EQ(Search(0, Terms({{0, "Y"}, {3, "X"}})), "1:1,2:1,4:1");
   // One file alone combines its own terms.
   TSearchResults results;
-  reader_.SearchDictionaryFile(folder_.Path() + "ARTI001.DIC", 0, asArticle, Terms({{0, "Y"}, {3, "X"}}), results);
+  reader_.SearchDictionaryFile(folder_.Path() + "ARTI001.DIC", 0, asArticle, Terms({{0, "Y"}, {3, "X"}}), {},
+                               results);
   EXPECT_EQ(Selected(results), "2:1");
 }
 
@@ -177,6 +182,54 @@ TEST_F(DictionaryGroup, DamagedFilesGiveWhatTheyHold) {
     reader_.Open(folder_.Path());
     EXPECT_EQ(Search(0, Terms({{0, "ab"}})), c.selected) << c.bytes.size();
   }
+}
+
+// A worker's lookup follows the switches of its own search list, whatever the settings say while
+// it runs.
+TEST_F(DictionaryGroup, SwitchesComeFromTheSearchListNotTheSettings) {
+  Write(13, 5, {kTexts});
+  const TSystemParam saved = SystemParam;
+  TSearchList search;
+  for (const bool listIgnoresCase : {true, false}) {
+    search.IgnoreCase = listIgnoresCase;
+    SystemParam.IgnoreCase = !listIgnoresCase;
+    EXPECT_EQ(Search(13, Terms({{0, "ab"}}), FullTextOptionsOf(search)), listIgnoresCase ? "0:1" : "");
+  }
+  search.IgnoreCase = 0;
+  search.IgnoreWidth = 1;
+  SystemParam.IgnoreWidth = 0;
+  EXPECT_EQ(Search(0, Terms({{0, "AB"}}), FullTextOptionsOf(search)), "3:1");
+  SystemParam = saved;
+}
+
+// A volume that cannot be read, or that is not there beside its content volume, is told once;
+// the search goes on with the volumes that remain.
+TEST_F(DictionaryGroup, DamagedOrMissingVolumeIsReportedOnce) {
+  Write(13, 4, {{{0, kBody, "X"}}, {{1, kBody, "X"}}});
+  const std::string header = folder_.Read("ARTI000.DIC").substr(0, 16);
+  folder_.Write("ARTI001.DIC", folder_.Read("ARTI001.DIC").substr(0, 30));  // its block cut off
+  folder_.Write("ARTI003.DIC", header + std::string(2, '\0'));            // whole, lists nothing
+  for (const char* volume : {"ARTI000.CNT", "ARTI001.CNT", "ARTI002.CNT", "ARTI003.CNT"})
+    folder_.Write(volume, header);
+  // Pictures may have volumes without text, and so without a dictionary.
+  folder_.Write("PICT000.CNT", header);
+  reader_.Clear(true);
+  reader_.Open(folder_.Path());
+
+  EXPECT_EQ(Search(0, Terms({{0, "X"}})), "0:1");
+  ASSERT_EQ(reports_.size(), 2u);
+  EXPECT_NE(reports_[0].find("ARTI001.DIC"), std::string::npos);
+  EXPECT_NE(reports_[0].find(Gbk("已损坏")), std::string::npos);
+  EXPECT_NE(reports_[1].find("ARTI002.DIC"), std::string::npos);
+  EXPECT_NE(reports_[1].find(Gbk("缺失")), std::string::npos);
+  EXPECT_EQ(Search(0, Terms({{0, "X"}})), "0:1");
+  EXPECT_EQ(reports_.size(), 2u);
+
+  TSearchResults results;
+  reader_.SearchItemKind(0, asPicture, Terms({{0, "X"}}),
+                         TFullTextOptions{false, false, [&](const std::string& m) { reports_.push_back(m); }},
+                         results);
+  EXPECT_EQ(reports_.size(), 2u);
 }
 
 TEST_F(DictionaryGroup, SegmentsCarryTheFixedFieldCodes) {

@@ -70,7 +70,7 @@ std::string Selected(const TSearchResults& results) {
 
 std::string Search(TDataServer& reader, int item, const char* phrase) {
   TSearchResults results;
-  reader.SearchItemKind(item, asArticle, {TStrSearch{0, Gbk(phrase), 0, 0}}, results);
+  reader.SearchItemKind(item, asArticle, {TStrSearch{0, Gbk(phrase), 0, 0}}, {}, results);
   EXPECT_EQ(results.size(), size_t(reader.GetRecordCount(asArticle)));
   return Selected(results);
 }

@@ -300,23 +300,3 @@ TEST_F(PageFiles, PdfRegionsOfAContentGetHighlightFiles) {
   EXPECT_EQ(Listing(work_.Path()), "0BADF00Dmap.XML");
   EXPECT_EQ(work_.Read("0BADF00Dmap.XML"), HighlightText({"pg=0 pos=4 len=2"}));
 }
-
-TEST(SplitGbkPath, SplitsAtTheLastSeparatorBetweenCharacters) {
-  const struct {
-    std::string path, folder, name;
-  } cases[] = {
-      {"", "", ""},
-      {"P0001", "", "P0001"},
-      {"a/b/P", "a/b/", "P"},
-      {"a\\b\\P", "a\\b\\", "P"},
-      {"dir/", "dir/", ""},
-      {"\x95\x5C" "P", "", "\x95\x5C" "P"},  // the second byte of a GBK character, not a separator
-      {"a\\\x95\x5C", "a\\", "\x95\x5C"},
-  };
-  for (const auto& c : cases) {
-    std::string folder, name;
-    SplitGbkPath(c.path, folder, name);
-    EXPECT_EQ(folder, c.folder) << c.path;
-    EXPECT_EQ(name, c.name) << c.path;
-  }
-}

@@ -6,10 +6,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <random>
-#include <sys/resource.h>
 
+#include "support/FileSizeLimit.h"
 #include "support/GlobalsGuard.h"
 #include "support/MessageRecorder.h"
 #include "foundation/Chinese.h"
@@ -376,25 +375,6 @@ TEST_F(ParamFilesTest, NewerFileIsRefusedWithTheSystemsMessage) {
   EXPECT_EQ(boxes.Boxes.size(), 1u);  // a missing file is not reported
 }
 
-// Lets files of this process grow to a few bytes only, as a full disc would.
-class TFullDisc {
-public:
-  explicit TFullDisc(rlim_t bytes) : handler_(std::signal(SIGXFSZ, SIG_IGN)) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TFullDisc() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, handler_);
-  }
-
-private:
-  rlimit old_{};
-  void (*handler_)(int);
-};
-
 TEST_F(ParamFilesTest, SaveThatFailsHalfWayLeavesThePreviousFile) {
   FillPersonalData();
   ASSERT_TRUE(SaveConfiguration(Path("TORVA.CFG")));
@@ -404,7 +384,7 @@ TEST_F(ParamFilesTest, SaveThatFailsHalfWayLeavesThePreviousFile) {
 
   RelatedWords.push_back({RandomText(1 << 20), {}, {}});  // does not compress
   {
-    TFullDisc disc(config.size() + words.size() + 4096);
+    fixtures::TFileSizeLimit disc(config.size() + words.size() + 4096);
     EXPECT_FALSE(SaveConfiguration(Path("TORVA.CFG")));
     EXPECT_FALSE(SaveRelatedWordsFile(Path("TORVA.DIC")));
   }
@@ -415,6 +395,22 @@ TEST_F(ParamFilesTest, SaveThatFailsHalfWayLeavesThePreviousFile) {
   ResetPersonalData();
   EXPECT_TRUE(LoadConfiguration(Path("TORVA.CFG")));
   EXPECT_EQ(RelatedWords.size(), 2u);
+}
+
+// A small save is written out only when the file is flushed, so a disk that fills up then cuts it
+// short without a failed write on the way: the save still fails and the previous file stays.
+TEST_F(ParamFilesTest, SmallSaveCutShortByAFullDiskFails) {
+  FillPersonalData();
+  ASSERT_TRUE(SaveConfiguration(Path("TORVA.CFG")));
+  const std::vector<uint8_t> config = FileBytes(LocalPath("TORVA.CFG"));
+
+  RelatedWords.push_back({RandomText(4096), {}, {}});
+  {
+    fixtures::TFileSizeLimit disc(config.size() + 64);
+    EXPECT_FALSE(SaveConfiguration(Path("TORVA.CFG")));
+  }
+  EXPECT_EQ(FileBytes(LocalPath("TORVA.CFG")), config);
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"TORVA.CFG"});
 }
 
 TEST_F(ParamFilesTest, SaveResultModeDecidesWhereStoredSearchesGo) {

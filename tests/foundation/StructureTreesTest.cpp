@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/GbkText.h"
@@ -510,4 +514,28 @@ TEST(PackDate, PutsYearMonthAndDayInTheirBits) {
   EXPECT_EQ(PackDate(2004, 3, 5), 2004 | 3 << 16 | 5 << 24);
   EXPECT_EQ(PackDate(2004, 0, 0), 2004);
   EXPECT_EQ(static_cast<uint32_t>(PackDate(2004, 12, 31)), 0x1F0C07D4u);
+}
+
+// A worker that frees a stored search waits while the listeners, which keep their references on
+// the interface thread, are told there.
+TEST(FreeTreeNode, ListenersAreToldOnTheInterfaceThreadWhenAWorkerFreesTheNode) {
+  std::thread::id toldOn;
+  uintptr_t toldSearch = 0;
+  const int id = AddSearchFreedListener([&](const TSearchList* search) {
+    toldOn = std::this_thread::get_id();
+    toldSearch = reinterpret_cast<uintptr_t>(search);
+  });
+  TIndexTreeNode* node = NewTreeNode(false);
+  node->Search = std::make_unique<TSearchList>();
+  const auto search = reinterpret_cast<uintptr_t>(node->Search.get());
+  std::atomic<bool> freed = false;
+  std::thread worker([&] {
+    FreeTreeNode(node);
+    freed = true;
+  });
+  while (!freed) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  worker.join();
+  RemoveSearchFreedListener(id);
+  EXPECT_EQ(toldOn, std::this_thread::get_id());
+  EXPECT_EQ(toldSearch, search);
 }

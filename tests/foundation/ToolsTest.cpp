@@ -65,6 +65,26 @@ TEST(TextHelpers, EdgeCases) {
   EXPECT_EQ(TemplateToMask("LIST.CNT"), "LIST.CNT");
 }
 
+TEST(SplitGbkPath, SplitsAtTheLastSeparatorBetweenCharacters) {
+  const struct {
+    std::string path, folder, name;
+  } cases[] = {
+      {"", "", ""},
+      {"P0001", "", "P0001"},
+      {"a/b/P", "a/b/", "P"},
+      {"a\\b\\P", "a\\b\\", "P"},
+      {"dir/", "dir/", ""},
+      {"\x95\x5C" "P", "", "\x95\x5C" "P"},  // the second byte of a GBK character, not a separator
+      {"a\\\x95\x5C", "a\\", "\x95\x5C"},
+  };
+  for (const auto& c : cases) {
+    std::string folder, name;
+    SplitGbkPath(c.path, folder, name);
+    EXPECT_EQ(folder, c.folder) << c.path;
+    EXPECT_EQ(name, c.name) << c.path;
+  }
+}
+
 TEST(BareFileName, KeepsOnlyTheLastPartOfAStoredName) {
   struct Case { std::string stored, expected; };
   const Case cases[] = {

@@ -32,8 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const TFuzzGroupFolder folder;
   static const bool written = WriteGroup(folder.Path());
   if (!written || size < 1) return 0;
-  SystemParam.IgnoreCase = data[0] & 1;
-  SystemParam.IgnoreWidth = (data[0] >> 1) & 1;
+  TFullTextOptions options;
+  options.IgnoreCase = data[0] & 1;
+  options.IgnoreWidth = (data[0] >> 1) & 1;
+  options.Report = [](const std::string&) {};  // a damaged volume is what is fed here
   folder.Write("ARTI000.DIC", data + 1, size - 1);
 
   // GBK characters, letters, a digit, blanks of both widths, a self-made character.
@@ -47,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < texts.size(); ++i) {
       const TStrSearchList terms = {TStrSearch{0, texts[i], 0, 0},
                                     TStrSearch{uint8_t(3 + i % 3), texts[(i + 1) % texts.size()], 0, 0}};
-      reader.SearchItemKind(item, asArticle, terms, results);
+      reader.SearchItemKind(item, asArticle, terms, options, results);
     }
   reader.SearchDictionaryFile(folder.Path() + "ARTI000.DIC", FullTextItem, asArticle,
-                              {TStrSearch{0, texts[0], 0, 0}}, results);
+                              {TStrSearch{0, texts[0], 0, 0}}, options, results);
   return 0;
 }

@@ -1,8 +1,12 @@
+#include "platform/AtomicFile.h"
 #include "platform/RegistryStore.h"
 #include "platform/WorkFolder.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -20,6 +24,96 @@ TEST(RegistryStore, WritesAndReadsBackUnderTheKeyPath) {
   ASSERT_TRUE(store.WriteString(key, QString::fromUtf8("参数文件"), "/data/TORVA.CFG"));
   EXPECT_EQ(TRegistryStore(store.FileName()).ReadString(key, QString::fromUtf8("参数文件")),
             QString("/data/TORVA.CFG"));
+}
+
+QByteArray FileBytes(const QString& name) {
+  QFile file(name);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct StoreCase {
+  const char* keyPath;
+  const char* valueName;
+  const char* text;
+};
+
+// Names and texts holding the characters the file's lines are made of read back as written.
+TEST(RegistryStore, AnyTextReadsBackAsWritten) {
+  const StoreCase cases[] = {
+      {"Software\\A", "v", "plain"},
+      {"Software\\A", "empty", ""},
+      {"Software\\A", "a=b", "x=y=z"},
+      {"Software\\A", "lines", "one\r\ntwo\nthree"},
+      {"Software\\A", "[section]", "[not a section]"},
+      {"Software\\A", "percent", "100% %41 %zz %"},
+      {"Software\\[B]", "v", "  blanks kept  "},
+      {"Software\\北京\\样刊", "参数文件", "/数据/TORVA.CFG"},
+  };
+  QTemporaryDir dir;
+  TRegistryStore store(dir.filePath("registry.ini"));
+  const auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
+  for (const auto& c : cases)
+    ASSERT_TRUE(store.WriteString(text(c.keyPath), text(c.valueName), text(c.text))) << c.valueName;
+  for (const auto& c : cases)
+    EXPECT_EQ(store.ReadString(text(c.keyPath), text(c.valueName)), text(c.text)) << c.valueName;
+  EXPECT_FALSE(store.ReadString("Software\\A", "missing").has_value());
+  EXPECT_FALSE(store.ReadString("Software\\C", "v").has_value());
+}
+
+TEST(RegistryStore, ValueIsReplacedAndKeyPathsMatchWithoutTrailingSeparator) {
+  QTemporaryDir dir;
+  TRegistryStore store(dir.filePath("registry.ini"));
+  ASSERT_TRUE(store.WriteString("Software\\A\\", "v", "first"));
+  ASSERT_TRUE(store.WriteString("Software/A", "v", "second"));
+  EXPECT_EQ(store.ReadString("Software\\A", "v"), QString("second"));
+  EXPECT_EQ(FileBytes(store.FileName()), "[Software\\A]\nv=second\n");
+}
+
+TEST(RegistryStore, DamagedStoreGivesWhatItCanAndSavesAgain) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath("registry.ini");
+  QFile file(name);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  const char damaged[] = "v=before any section\n[\n[Software\\A]\nno equals sign\r\nv=ok\r\n\0\xff=\xfe\n[";
+  file.write(damaged, sizeof damaged - 1);
+  file.close();
+  TRegistryStore store(name);
+  EXPECT_EQ(store.ReadString("Software\\A", "v"), QString("ok"));
+  ASSERT_TRUE(store.WriteString("Software\\A", "w", "new"));
+  EXPECT_EQ(store.ReadString("Software\\A", "v"), QString("ok"));
+  EXPECT_EQ(store.ReadString("Software\\A", "w"), QString("new"));
+}
+
+// A full disk lets the save write part of the store only: the save fails and the store on disk is
+// the one before it, byte for byte, with no temporary file beside it.
+TEST(RegistryStore, SaveOnAFullDiskFailsAndKeepsTheOldStore) {
+  QTemporaryDir dir;
+  TRegistryStore store(dir.filePath("registry.ini"));
+  ASSERT_TRUE(store.WriteString("Software\\A", "v", "before"));
+  const QByteArray before = FileBytes(store.FileName());
+  {
+    fixtures::TFileSizeLimit disk(static_cast<rlim_t>(before.size() + 100));
+    EXPECT_FALSE(store.WriteString("Software\\A", "v", QString(4096, QLatin1Char('x'))));
+    EXPECT_FALSE(store.WriteString("Software\\A", "w", QString(4096, QLatin1Char('y'))));
+  }
+  EXPECT_EQ(FileBytes(store.FileName()), before);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"registry.ini"});
+  EXPECT_EQ(store.ReadString("Software\\A", "v"), QString("before"));
+}
+
+TEST(SaveFileAtomically, ReplacesTheFileOrLeavesItWhole) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath("file.bin");
+  ASSERT_TRUE(SaveFileAtomically(name, QByteArray("old contents")));
+  EXPECT_EQ(FileBytes(name), "old contents");
+  {
+    fixtures::TFileSizeLimit disk(64);
+    EXPECT_FALSE(SaveFileAtomically(name, QByteArray(65, 'n')));
+    EXPECT_TRUE(SaveFileAtomically(name, QByteArray(64, 'f')));
+  }
+  EXPECT_EQ(FileBytes(name), QByteArray(64, 'f'));
+  EXPECT_FALSE(SaveFileAtomically(dir.filePath("no-such-folder/file.bin"), QByteArray("x")));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"file.bin"});
 }
 
 TEST(RegistryStore, UnwritableStoreReportsFailure) {

@@ -3,6 +3,7 @@
 #include "MakerSample.h"
 
 #include "support/DataGlobalsGuard.h"
+#include "support/FileSizeLimit.h"
 #include "support/GroupFixtures.h"
 #include "dataaccess/Data2005.h"
 #include "dataaccess/DataInfo.h"
@@ -14,9 +15,7 @@
 
 #include <QDir>
 
-#include <csignal>
 #include <random>
-#include <sys/resource.h>
 
 using platform::Gbk;
 using namespace makertest;
@@ -48,26 +47,6 @@ bool Finish(TDataMaker& maker) {
   for (int kind = 0; kind < ItemKindCount; ++kind) ok = maker.FinishKind(TArticleState(kind)) && ok;
   return ok;
 }
-
-// Lets no file grow beyond `bytes` while it lives, as a full disk would.
-class TFileSizeLimit {
-public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limited = previous_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
-private:
-  rlimit previous_{};
-  void (*previousHandler_)(int);
-};
 
 }  // namespace
 
@@ -137,7 +116,7 @@ TEST(DataMaker, FullDiskLeavesThePreviousGroupInPlace) {
   const std::vector<std::string> before = Entries(output.Path());
   const std::string list = output.Read("LIST.CNT"), index = output.Read("ARTICLE.IDX");
   {
-    TFileSizeLimit limit(64 * 1024);
+    fixtures::TFileSizeLimit limit(64 * 1024);
     TDataMaker maker(KindBit(asArticle));
     ASSERT_TRUE(maker.OpenOutput(output.Path()));
     bool added = true;

@@ -8,7 +8,6 @@
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 #include "production/DataMaker.h"
-#include "support/GlobalsGuard.h"
 #include "support/GroupFixtures.h"
 
 #include <gtest/gtest.h>
@@ -152,10 +151,7 @@ std::string Term(const std::vector<TToken>& phrase) {
   return term;
 }
 
-class WrittenGroupLookup : public ::testing::TestWithParam<int> {
- protected:
-  TGlobalsGuard globals_;
-};
+class WrittenGroupLookup : public ::testing::TestWithParam<int> {};
 
 }  // namespace
 
@@ -222,12 +218,13 @@ TEST_P(WrittenGroupLookup, PhrasesAgreeWithAScanOfTheTexts) {
     while (!phrase.empty() && phrase.back().Blank) phrase.pop_back();
     if (phrase.empty()) continue;
     const bool ignoreCase = i % 4 == 1 || i % 4 == 3, ignoreWidth = i % 4 >= 2;
-    SystemParam.IgnoreCase = ignoreCase;
-    SystemParam.IgnoreWidth = ignoreWidth;
+    TFullTextOptions options;
+    options.IgnoreCase = ignoreCase;
+    options.IgnoreWidth = ignoreWidth;
 
     for (const int item : {0, 13}) {
       TSearchResults results;
-      reader.SearchItemKind(item, asArticle, {TStrSearch{0, Term(phrase), 0, 0}}, results);
+      reader.SearchItemKind(item, asArticle, {TStrSearch{0, Term(phrase), 0, 0}}, options, results);
       ASSERT_EQ(results.size(), articles.size());
       bool any = false;
       std::string differences;
@@ -248,11 +245,9 @@ TEST_P(WrittenGroupLookup, PhrasesAgreeWithAScanOfTheTexts) {
   EXPECT_GT(withMatches, 250);
 
   // A negated term never selects an article that holds it in any volume.
-  SystemParam.IgnoreCase = 0;
-  SystemParam.IgnoreWidth = 0;
   const std::string word = Gbk("新闻"), other = Gbk("中国");
   TSearchResults results;
-  reader.SearchItemKind(0, asArticle, {TStrSearch{0, other, 0, 0}, TStrSearch{3, word, 0, 0}}, results);
+  reader.SearchItemKind(0, asArticle, {TStrSearch{0, other, 0, 0}, TStrSearch{3, word, 0, 0}}, {}, results);
   const std::vector<TToken> wordTokens = {alphabet[0], alphabet[1]}, otherTokens = {alphabet[4], alphabet[5]};
   for (size_t n = 0; n < articles.size(); ++n) {
     int hasWord = 0, hasOther = 0;

@@ -263,8 +263,19 @@ void VisitEverything(TDataServer& reader, Note&& note) {
            [&] { return TReadValue(thumbnail); });
       note(item + "thumbnail data", reader.GetThumbnailData(k, n, thumbnailBytes),
            [&] { return TReadValue(thumbnailBytes); });
+      // Without a stored thumbnail, or with a damaged one, the thumbnail is made from the item: it
+      // must then be what the good group's item makes.
       QImage made;
-      note(item + "made thumbnail", reader.MakeThumbnail(k, n, made), [&] { return TReadValue(made); });
+      const bool madeGiven = reader.MakeThumbnail(k, n, made);
+      const auto madeValue = [&] { return TReadValue(made); };
+      if (thumbnail.isNull()) {
+        note(item + "thumbnail made from the item", madeGiven, madeValue);
+      } else {
+        note(item + "made thumbnail", madeGiven, madeValue);
+        const QImage fromItem = FitThumbnail(image);
+        note(item + "thumbnail made from the item", !fromItem.isNull(),
+             [&] { return TReadValue(fromItem); });
+      }
       FreeTreeNodes(catalogue);
       ClearSectionList(caption);
       for (auto& list : sections) ClearSectionList(list);

@@ -83,10 +83,15 @@ TEST(WebRequest, VersionSearchStepsOverDoubleByteCharacters) {
   EXPECT_EQ(request.Document, std::string("\xC6\x48", 2) + "TTP");
 }
 
-TEST(WebRequest, Headers) {
-  TWebRequest request;
-  request.Host = "machine";
-  request.Parse(
+struct HeaderCase {
+  const char* name;
+  std::string text;
+  std::string TWebRequest::*field;
+  const char* expected;
+};
+
+TEST(WebRequest, HeaderFields) {
+  const std::string head =
       "GET / HTTP/1.1\r\n"
       "Accept: text/html\r\n"
       "Content-Type: text/plain\r\n"
@@ -101,55 +106,60 @@ TEST(WebRequest, Headers) {
       "Cookie: c=3\r\n"
       "NoColonLine\r\n"
       "\r\n"
-      "Accept: after the empty line\r\n");
-  EXPECT_EQ(request.Accept, "later wins");
-  EXPECT_EQ(request.ContentType, "text/plain");
-  EXPECT_EQ(request.AcceptEncoding, "gzip");
-  EXPECT_EQ(request.UserAgent, "test agent");
-  EXPECT_EQ(request.Host, "127.0.0.1:8080");
-  EXPECT_EQ(request.Connection, "keep-alive");
-  EXPECT_EQ(request.CacheControl, "no-cache");
-  EXPECT_EQ(request.CookieText, "c=3");
+      "Accept: after the empty line\r\n";
+  const std::string breaks = "GET /a HTTP/1.0\nAccept: x\rUser-Agent: y\r\n\r\n";
+  const std::string spacing = "GET / HTTP/1.0\r\nAccept:xtext\r\nUser-Agent:\r\nConnection:  two\r\n\r\n";
+  const HeaderCase cases[] = {
+      {"a later header replaces the earlier", head, &TWebRequest::Accept, "later wins"},
+      {"Content-Type", head, &TWebRequest::ContentType, "text/plain"},
+      {"Accept-Encoding", head, &TWebRequest::AcceptEncoding, "gzip"},
+      {"User-Agent", head, &TWebRequest::UserAgent, "test agent"},
+      {"Host", head, &TWebRequest::Host, "127.0.0.1:8080"},
+      {"Connection", head, &TWebRequest::Connection, "keep-alive"},
+      {"Cache-Control", head, &TWebRequest::CacheControl, "no-cache"},
+      {"the last Cookie header is the cookie text", head, &TWebRequest::CookieText, "c=3"},
+      {"header names are case-sensitive", "POST / HTTP/1.0\r\nhost: elsewhere\r\n\r\n", &TWebRequest::Host,
+       "machine"},
+      {"the value starts two characters after the colon", spacing, &TWebRequest::Accept, "text"},
+      {"an empty value", spacing, &TWebRequest::UserAgent, ""},
+      {"a second blank stays", spacing, &TWebRequest::Connection, " two"},
+      {"the request line ends at LF", breaks, &TWebRequest::Document, "A"},
+      {"a line ends at CR", breaks, &TWebRequest::Accept, "x"},
+      {"a line ends at CR LF", breaks, &TWebRequest::UserAgent, "y"},
+  };
+  for (const auto& c : cases) {
+    TWebRequest request;
+    request.Host = "machine";
+    request.Parse(c.text);
+    EXPECT_EQ(request.*c.field, c.expected) << c.name;
+  }
+}
+
+TEST(WebRequest, CookieHeadersGiveFieldsOfAll) {
+  TWebRequest request;
+  request.Parse("GET / HTTP/1.1\r\nCookie: a=1; b=2\r\nCookie: c=3\r\n\r\n");
   EXPECT_EQ(request.CookieFields, (Fields{"a=1", "b=2", "c=3"}));
 }
 
-TEST(WebRequest, HeaderNamesAreCaseSensitive) {
-  TWebRequest request;
-  request.Host = "machine";
-  request.Parse("POST / HTTP/1.0\r\ncontent-length: 3\r\nhost: elsewhere\r\n\r\nabc");
-  EXPECT_EQ(request.ContentLength, 0);
-  EXPECT_EQ(request.Host, "machine");
-}
-
-TEST(WebRequest, ValueStartsTwoCharactersAfterTheColon) {
-  TWebRequest request;
-  request.Parse("GET / HTTP/1.0\r\nAccept:xtext\r\nUser-Agent:\r\nConnection:  two\r\n\r\n");
-  EXPECT_EQ(request.Accept, "text");
-  EXPECT_EQ(request.UserAgent, "");
-  EXPECT_EQ(request.Connection, " two");
-}
-
-TEST(WebRequest, LinesEndAtCrLfCrOrLf) {
-  TWebRequest request;
-  request.Parse("GET /a HTTP/1.0\nAccept: x\rUser-Agent: y\r\n\r\n");
-  EXPECT_EQ(request.Document, "A");
-  EXPECT_EQ(request.Accept, "x");
-  EXPECT_EQ(request.UserAgent, "y");
-}
-
 struct ContentLengthCase {
-  const char* value;
+  const char* header;
   int32_t expected;
 };
 
 TEST(WebRequest, ContentLength) {
   const ContentLengthCase cases[] = {
-      {"9", 9}, {"abc", 0}, {"x12y", 12}, {"-5", 5}, {"99999999999999", 2147483647}, {"\xA3\xB1\xA3\xB2", 12},
+      {"Content-Length: 9", 9},
+      {"Content-Length: abc", 0},
+      {"Content-Length: x12y", 12},
+      {"Content-Length: -5", 5},
+      {"Content-Length: 99999999999999", 2147483647},
+      {"Content-Length: \xA3\xB1\xA3\xB2", 12},
+      {"content-length: 3", 0},  // header names are case-sensitive
   };
   for (const auto& c : cases) {
     TWebRequest request;
-    request.Parse(std::string("GET / HTTP/1.0\r\nContent-Length: ") + c.value + "\r\n\r\n");
-    EXPECT_EQ(request.ContentLength, c.expected) << c.value;
+    request.Parse(std::string("GET / HTTP/1.0\r\n") + c.header + "\r\n\r\n");
+    EXPECT_EQ(request.ContentLength, c.expected) << c.header;
   }
 }
 
@@ -188,34 +198,32 @@ TEST(WebRequest, LaterRangeHeaderReplacesTheEarlier) {
   EXPECT_EQ(request.Ranges, (TPositionList{{2, 4}}));
 }
 
-TEST(WebRequest, UrlEncodedBody) {
-  TWebRequest request;
-  request.Parse("POST /f HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 9\r\n\r\na=1&b=%41");
-  EXPECT_EQ(request.Content, "a=1&b=%41");
-  EXPECT_EQ(request.ContentFields, (Fields{"a=1", "b=A"}));
-}
+struct BodyCase {
+  const char* name;
+  std::string request;  // parsed first
+  bool setContent;      // then the content is given to SetContent
+  std::string content;
+  Fields fields;
+};
 
-TEST(WebRequest, ShortBodyStaysRawUntilSetContent) {
-  TWebRequest request;
-  request.Parse("POST /f HTTP/1.0\r\nContent-Length: 9\r\n\r\na=1&");
-  EXPECT_EQ(request.Content, "a=1&");
-  EXPECT_TRUE(request.ContentFields.empty());
-  request.SetContent("a=1&b=%41");
-  EXPECT_EQ(request.ContentFields, (Fields{"a=1", "b=A"}));
-}
-
-TEST(WebRequest, BodyNulCharactersSeparateFields) {
-  TWebRequest request;
-  request.ContentLength = 7;
-  request.SetContent(std::string("a=1\0b=2", 7));
-  EXPECT_EQ(request.ContentFields, (Fields{"a=1", "b=2"}));
-}
-
-TEST(WebRequest, BodyWithoutContentLengthIsNotSplit) {
-  TWebRequest request;
-  request.SetContent("a=1");
-  EXPECT_EQ(request.Content, "a=1");
-  EXPECT_TRUE(request.ContentFields.empty());
+TEST(WebRequest, BodyFields) {
+  const std::string form =
+      "POST /f HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 9\r\n\r\n";
+  const BodyCase cases[] = {
+      {"url-encoded body", form + "a=1&b=%41", false, "a=1&b=%41", {"a=1", "b=A"}},
+      {"a short body stays raw", form + "a=1&", false, "a=1&", {}},
+      {"until SetContent completes it", form + "a=1&", true, "a=1&b=%41", {"a=1", "b=A"}},
+      {"NUL characters separate fields", "POST / HTTP/1.0\r\nContent-Length: 7\r\n\r\n", true,
+       std::string("a=1\0b=2", 7), {"a=1", "b=2"}},
+      {"without Content-Length the body is not split", "", true, "a=1", {}},
+  };
+  for (const auto& c : cases) {
+    TWebRequest request;
+    request.Parse(c.request);
+    if (c.setContent) request.SetContent(c.content);
+    EXPECT_EQ(request.Content, c.content) << c.name;
+    EXPECT_EQ(request.ContentFields, c.fields) << c.name;
+  }
 }
 
 TEST(WebRequest, BadEscapeFailsWithConversionError) {

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDate>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,12 +63,56 @@ TEST(WebResponse, Defaults) {
   EXPECT_EQ(TWebResponse(http11).Version, "HTTP/1.1");
 }
 
-TEST(SendResponse, HandlerThatSetsNothing) {
-  TWebRequest request;
-  request.ProtocolVersion = "HTTP/1.0";
-  TWebResponse response(request);
-  EXPECT_EQ(Send(response), "HTTP/1.0 200 OK\r\nServer: MERO WebServer 1.0\r\nContent-Type: text/html\r\nContent: \r\n\r\n");
-  EXPECT_TRUE(response.Sent);
+struct SendCase {
+  const char* name;
+  const char* version;  // the request's protocol version
+  TPositionList ranges;
+  const char* stream;   // the bytes of the content stream; none when null
+  std::function<void(TWebResponse&)> handler;
+  std::string sent;
+};
+
+TEST(SendResponse, BytesSent) {
+  const auto nothing = [](TWebResponse&) {};
+  const SendCase cases[] = {
+      {"handler sets nothing", "HTTP/1.0", {}, nullptr, nothing,
+       "HTTP/1.0 200 OK\r\nServer: MERO WebServer 1.0\r\nContent-Type: text/html\r\nContent: \r\n\r\n"},
+      {"empty values are left out", "HTTP/1.0", {}, nullptr,
+       [](TWebResponse& r) {
+         r.Server.clear();
+         r.ContentType.clear();
+         r.Expires = 0;
+       },
+       "HTTP/1.0 200 OK\r\nContent: \r\n\r\n"},
+      {"no version: the content alone", "", {}, nullptr, [](TWebResponse& r) { r.Content = "hello"; }, "hello"},
+      {"no version: the stream alone", "", {}, "0123456789", nothing, "0123456789"},
+      {"whole stream", "HTTP/1.1", {}, "0123456789", [](TWebResponse& r) { r.ContentType = "application/pdf"; },
+       "HTTP/1.1 200 OK\r\nServer: MERO WebServer 1.0\r\nContent-Type: application/pdf\r\n"
+       "Content-Length: 10\r\nContent: \r\n\r\n0123456789"},
+      {"a status of the handler sends the whole stream despite a range", "HTTP/1.0", {{2, 4}}, "0123456789",
+       [](TWebResponse& r) {
+         r.StatusCode = 200;
+         r.ReasonString = "OK";
+       },
+       "HTTP/1.0 200 OK\r\nServer: MERO WebServer 1.0\r\nContent-Type: text/html\r\n"
+       "Content-Length: 10\r\nContent: \r\n\r\n0123456789"},
+      {"a range without a stream sends the content", "HTTP/1.0", {{0, 2}}, nullptr,
+       [](TWebResponse& r) { r.Content = "abc"; },
+       "HTTP/1.0 200 OK\r\nServer: MERO WebServer 1.0\r\nContent-Type: text/html\r\n"
+       "Content-Length: 3\r\nContent: \r\n\r\nabc"},
+  };
+  for (const auto& c : cases) {
+    TWebRequest request;
+    request.ProtocolVersion = c.version;
+    request.Ranges = c.ranges;
+    TWebResponse response(request);
+    if (c.stream) response.SetContentStream(Stream(c.stream));
+    c.handler(response);
+    EXPECT_EQ(Send(response), c.sent) << c.name;
+    EXPECT_TRUE(response.Sent) << c.name;
+    EXPECT_EQ(response.ContentStream(), nullptr) << c.name;
+    EXPECT_TRUE(response.Content.empty()) << c.name;
+  }
 }
 
 TEST(SendResponse, EveryHeaderInOrder) {
@@ -118,16 +163,6 @@ TEST(SendResponse, EveryHeaderInOrder) {
   EXPECT_TRUE(response.Content.empty());
 }
 
-TEST(SendResponse, EmptyValuesAreLeftOut) {
-  TWebRequest request;
-  request.ProtocolVersion = "HTTP/1.0";
-  TWebResponse response(request);
-  response.Server.clear();
-  response.ContentType.clear();
-  response.Expires = 0;
-  EXPECT_EQ(Send(response), "HTTP/1.0 200 OK\r\nContent: \r\n\r\n");
-}
-
 struct StatusCase {
   int code;
   const char* reason;
@@ -152,35 +187,13 @@ TEST(SendResponse, StatusLine) {
   }
 }
 
-TEST(SendResponse, WithoutVersionOnlyTheBody) {
-  TWebRequest request;
-  TWebResponse response(request);
-  response.Content = "hello";
-  EXPECT_EQ(Send(response), "hello");
-
-  TWebResponse streamed(request);
-  streamed.SetContentStream(Stream("0123456789"));
-  EXPECT_EQ(Send(streamed), "0123456789");
-}
-
-TEST(SendResponse, WholeStream) {
-  TWebRequest request;
-  request.ProtocolVersion = "HTTP/1.1";
-  TWebResponse response(request);
-  response.ContentType = "application/pdf";
-  response.SetContentStream(Stream("0123456789"));
-  EXPECT_EQ(response.ContentLength, 10);
-  EXPECT_EQ(Send(response),
-            "HTTP/1.1 200 OK\r\nServer: MERO WebServer 1.0\r\nContent-Type: application/pdf\r\n"
-            "Content-Length: 10\r\nContent: \r\n\r\n0123456789");
-  EXPECT_EQ(response.ContentStream(), nullptr);
-}
-
 struct RangeCase {
   TPositionList ranges;
-  const char* expected;  // after the Content-Type line
+  const char* expected;  // after the Content-Type line; null: the whole stream with 200
 };
 
+// The ranges of a request over a stream of 10 bytes: one satisfiable range gets 206 and its bytes;
+// a range that selects nothing, or several ranges, get 200 and the whole stream.
 TEST(SendResponse, Ranges) {
   const RangeCase cases[] = {
       {{{2, 6}}, "Content-Length: 4\r\nContent-Range: bytes 2-5/10\r\nContent: \r\n\r\n2345"},
@@ -189,59 +202,27 @@ TEST(SendResponse, Ranges) {
       {{{-30, -1}}, "Content-Length: 10\r\nContent-Range: bytes 0-9/10\r\nContent: \r\n\r\n0123456789"},
       {{{8, 100}}, "Content-Length: 2\r\nContent-Range: bytes 8-9/10\r\nContent: \r\n\r\n89"},
       {{{0, 1}}, "Content-Length: 1\r\nContent-Range: bytes 0-0/10\r\nContent: \r\n\r\n0"},
+      {{{10, 20}}, nullptr},
+      {{{5, 5}}, nullptr},
+      {{{6, 2}}, nullptr},
+      {{{0, 2}, {4, 6}}, nullptr},
+      {{{-2147483647 - 1, -1}, {1, 2}}, nullptr},
+      {{{20, -1}}, nullptr},
+      {{{2, -5}}, nullptr},
   };
+  const std::string head = "Server: MERO WebServer 1.0\r\nContent-Type: text/html\r\n";
   for (const auto& c : cases) {
     TWebRequest request;
     request.ProtocolVersion = "HTTP/1.1";
     request.Ranges = c.ranges;
     TWebResponse response(request);
     response.SetContentStream(Stream("0123456789"));
-    EXPECT_EQ(Send(response), std::string("HTTP/1.1 206 Partial Content\r\nServer: MERO WebServer 1.0\r\n"
-                                          "Content-Type: text/html\r\n") +
-                                  c.expected)
-        << c.ranges.front().Start << "," << c.ranges.front().End;
+    const std::string expected =
+        c.expected ? "HTTP/1.1 206 Partial Content\r\n" + head + c.expected
+                   : "HTTP/1.1 200 OK\r\n" + head + "Content-Length: 10\r\nContent: \r\n\r\n0123456789";
+    EXPECT_EQ(Send(response), expected) << c.ranges.front().Start << "," << c.ranges.front().End
+                                        << (c.ranges.size() > 1 ? " and more" : "");
   }
-}
-
-TEST(SendResponse, UnsatisfiableOrSeveralRangesGetTheWholeBody) {
-  const TPositionList cases[] = {
-      {{10, 20}}, {{5, 5}}, {{6, 2}}, {{0, 2}, {4, 6}}, {{-2147483647 - 1, -1}, {1, 2}}, {{20, -1}}, {{2, -5}},
-  };
-  for (const auto& ranges : cases) {
-    TWebRequest request;
-    request.ProtocolVersion = "HTTP/1.0";
-    request.Ranges = ranges;
-    TWebResponse response(request);
-    response.SetContentStream(Stream("0123456789"));
-    EXPECT_EQ(Send(response),
-              "HTTP/1.0 200 OK\r\nServer: MERO WebServer 1.0\r\nContent-Type: text/html\r\n"
-              "Content-Length: 10\r\nContent: \r\n\r\n0123456789")
-        << ranges.front().Start << "," << ranges.front().End;
-  }
-}
-
-TEST(SendResponse, HandlerStatusWithRangeSendsTheWholeStream) {
-  TWebRequest request;
-  request.ProtocolVersion = "HTTP/1.0";
-  request.Ranges = {{2, 4}};
-  TWebResponse response(request);
-  response.StatusCode = 200;
-  response.ReasonString = "OK";
-  response.SetContentStream(Stream("0123456789"));
-  EXPECT_EQ(Send(response),
-            "HTTP/1.0 200 OK\r\nServer: MERO WebServer 1.0\r\nContent-Type: text/html\r\n"
-            "Content-Length: 10\r\nContent: \r\n\r\n0123456789");
-}
-
-TEST(SendResponse, RangeWithoutStreamSendsTheContent) {
-  TWebRequest request;
-  request.ProtocolVersion = "HTTP/1.0";
-  request.Ranges = {{0, 2}};
-  TWebResponse response(request);
-  response.Content = "abc";
-  EXPECT_EQ(Send(response),
-            "HTTP/1.0 200 OK\r\nServer: MERO WebServer 1.0\r\nContent-Type: text/html\r\n"
-            "Content-Length: 3\r\nContent: \r\n\r\nabc");
 }
 
 TEST(SendResponse, BodyGoesInBlocksOfAtMostOneMebibyte) {

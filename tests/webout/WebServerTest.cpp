@@ -1,18 +1,23 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -25,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/LoopbackClient.h"
 #include "webout/WebServer.h"
 
 namespace {
@@ -32,55 +38,26 @@ namespace {
 // Generous bounds that only keep a broken test from hanging; no assertion depends on them.
 constexpr int kHangGuardMs = 60000;
 
-// Runs the application's events (the dispatcher runs there) until `done` holds.
+// Runs the application's events (the dispatcher runs there) until `done` holds. The loop sleeps
+// until an event comes, and looks at `done` every millisecond.
 bool RunEventsUntil(const std::function<bool()>& done, int timeoutMs = kHangGuardMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  QElapsedTimer elapsed;
+  elapsed.start();
+  QEventLoop loop;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (done() || elapsed.elapsed() > timeoutMs) loop.quit();
+  });
+  look.start(1);
+  if (!done()) loop.exec();
+  return done();
 }
 
-int Connect(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  const timeval timeout{kHangGuardMs / 1000, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
+using fixtures::ReceiveAll;
+using fixtures::SendAll;
 
-bool SendAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return true;
-}
-
-// Everything the server sends until it closes the connection.
-std::string ReceiveAll(int fd, std::atomic<bool>* firstByte = nullptr) {
-  std::string received;
-  char buffer[65536];
-  while (true) {
-    const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
-    if (got <= 0) break;
-    if (firstByte) *firstByte = true;
-    received.append(buffer, static_cast<std::size_t>(got));
-  }
-  return received;
+int Connect(int port, int receiveBuffer = 0) {
+  return fixtures::ConnectLoopback(port, receiveBuffer, kHangGuardMs / 1000);
 }
 
 // A client on a thread of its own: sends the parts of a request (with short pauses between them,
@@ -208,11 +185,82 @@ class WebServerTest : public testing::Test {
   std::string lastFileData;
 };
 
-TEST_F(WebServerTest, ServesAFile) {
-  EXPECT_EQ(Exchange(port, "GET /page1.pdf HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n"),
-            "HTTP/1.1 200 OK\r\nServer: MERO WebServer 1.0\r\nContent-Type: application/pdf\r\n"
-            "Content-Length: 10\r\nContent: \r\n\r\n0123456789");
-  EXPECT_EQ(log, (std::vector<std::string>{"PAGE1.PDF"}));
+const std::string kPageAnswer10 =
+    "HTTP/1.0 200 OK\r\nServer: MERO WebServer 1.0\r\nContent-Type: application/pdf\r\n"
+    "Content-Length: 10\r\nContent: \r\n\r\n0123456789";
+const std::string kPageAnswer11 =
+    "HTTP/1.1 200 OK\r\nServer: MERO WebServer 1.0\r\nContent-Type: application/pdf\r\n"
+    "Content-Length: 10\r\nContent: \r\n\r\n0123456789";
+const std::string kBadRequest =
+    "HTTP/1.0 400 Bad Request\r\nServer: MERO WebServer 1.0\r\nContent-Type: text/plain\r\n"
+    "Content-Length: 17\r\nContent: \r\n\r\n400 Bad Request\r\n";
+
+std::string MultipartUpload(const std::string& data) {
+  const std::string body =
+      "--B\r\nContent-Disposition: form-data; name=\"f\"; filename=\"x.bin\"\r\n\r\n" + data + "\r\n--B--\r\n";
+  return "POST /up HTTP/1.0\r\nContent-Type: multipart/form-data; boundary=B\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+struct ExchangeCase {
+  const char* name;
+  std::vector<std::string> parts;  // sent one after the other with short pauses
+  std::string answer;              // every byte the client receives
+  std::vector<std::string> handled;  // the Documents the handler saw
+  std::vector<std::string> contentFields = {};
+  std::string fileData = {};
+};
+
+// What the client receives, byte for byte, over a real connection.
+TEST_F(WebServerTest, AnswersAreByteExact) {
+  const std::string upload("\x01\x02\r\n\0end", 8);
+  const ExchangeCase cases[] = {
+      {"file", {"GET /page1.pdf HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n"},
+       kPageAnswer11, {"PAGE1.PDF"}},
+      {"handler sets nothing", {"GET /a/12 HTTP/1.0\r\n\r\n"}, kDefaultAnswer, {"12"}},
+      {"file without version: the body alone", {"GET /PAGE1.PDF\r\n"}, "0123456789", {"PAGE1.PDF"}},
+      {"nothing without version", {"GET /nothing\r\n"}, "", {"NOTHING"}},
+      {"one range", {"GET /PAGE1.PDF HTTP/1.1\r\nRange: bytes=2-5\r\n\r\n"},
+       "HTTP/1.1 206 Partial Content\r\nServer: MERO WebServer 1.0\r\nContent-Type: application/pdf\r\n"
+       "Content-Length: 4\r\nContent-Range: bytes 2-5/10\r\nContent: \r\n\r\n2345",
+       {"PAGE1.PDF"}},
+      {"two ranges: the whole file", {"GET /PAGE1.PDF HTTP/1.1\r\nRange: bytes=0-1,4-5\r\n\r\n"}, kPageAnswer11,
+       {"PAGE1.PDF"}},
+      {"status with reason", {"GET /missing HTTP/1.0\r\n\r\n"},
+       "HTTP/1.0 404 Not Found\r\nServer: MERO WebServer 1.0\r\nContent-Type: text/html\r\nContent: \r\n\r\n",
+       {"MISSING"}},
+      {"status without reason", {"GET /noreason HTTP/1.0\r\n\r\n"}, kDefaultAnswer, {"NOREASON"}},
+      {"cookie", {"GET /cookie HTTP/1.0\r\n\r\n"},
+       "HTTP/1.0 200 OK\r\nServer: MERO WebServer 1.0\r\nSet-Cookie: a=1; path=/\r\n"
+       "Content-Type: text/html\r\nContent: \r\n\r\n",
+       {"COOKIE"}},
+      {"request in several pieces", {"GET /pa", "ge1.pdf HT", "TP/1.0\r\n", "\r\n"}, kPageAnswer10, {"PAGE1.PDF"}},
+      {"body read to its Content-Length", {"POST /form HTTP/1.0\r\nContent-Length: 9\r\n\r\na=1", "&b=%41"},
+       kDefaultAnswer, {"FORM"}, {"a=1", "b=A"}},
+      {"multipart upload", {MultipartUpload(upload)}, kDefaultAnswer, {"UP"}, {}, upload},
+      {"handler failure", {"GET /throw HTTP/1.0\r\n\r\n"},
+       "HTTP/1.0 500 Internal Server Error\r\nServer: MERO WebServer 1.0\r\nContent-Type: text/html\r\n"
+       "Content: \r\n\r\n",
+       {"THROW"}},
+      {"bad escape in the query", {"GET /x?a=%zz HTTP/1.1\r\n\r\n"}, kBadRequest, {}},
+      {"bad escape without version", {"GET /x?a=%zz\r\n"}, kBadRequest, {}},
+      {"bad escape in the body", {"POST /f HTTP/1.0\r\nContent-Length: 4\r\n\r\n", "x=%4"}, kBadRequest, {}},
+  };
+  for (const auto& c : cases) {
+    log.clear();
+    lastContentFields.clear();
+    lastFileData.clear();
+    EXPECT_EQ(Exchange(port, c.parts), c.answer) << c.name;
+    EXPECT_EQ(log, c.handled) << c.name;
+    EXPECT_EQ(lastContentFields, c.contentFields) << c.name;
+    EXPECT_EQ(lastFileData, c.fileData) << c.name;
+    EXPECT_FALSE(server->Processing()) << c.name;
+  }
+  EXPECT_FALSE(overlapped);
+}
+
+TEST_F(WebServerTest, HandlerSeesTheRequestAndItsPeerOnTheApplicationThread) {
+  Exchange(port, "GET /page1.pdf HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
   EXPECT_EQ(lastMethod, "GET");
   EXPECT_EQ(lastPath, "/");
   EXPECT_EQ(lastRemoteAddr, "127.0.0.1");
@@ -220,73 +268,13 @@ TEST_F(WebServerTest, ServesAFile) {
   EXPECT_EQ(lastServerPort, port);
   EXPECT_NE(lastSender, nullptr);
   EXPECT_TRUE(onApplicationThread);
-  EXPECT_FALSE(server->Processing());
-}
 
-TEST_F(WebServerTest, HandlerThatSetsNothingGetsTheDefaultAnswer) {
-  EXPECT_EQ(Exchange(port, "GET /a/12 HTTP/1.0\r\n\r\n"), kDefaultAnswer);
-  EXPECT_EQ(lastPath, "/a/");
-  EXPECT_EQ(log, (std::vector<std::string>{"12"}));
   // Without a Host header the request keeps the local machine's name.
+  Exchange(port, "GET /a/12 HTTP/1.0\r\n\r\n");
   char hostName[256] = {};
   gethostname(hostName, sizeof hostName - 1);
   EXPECT_EQ(lastHost, hostName);
-}
-
-TEST_F(WebServerTest, RequestWithoutVersionGetsTheBodyAlone) {
-  EXPECT_EQ(Exchange(port, "GET /PAGE1.PDF\r\n"), "0123456789");
-  EXPECT_EQ(Exchange(port, "GET /nothing\r\n"), "");
-}
-
-TEST_F(WebServerTest, OneRangeGetsPartialContent) {
-  EXPECT_EQ(Exchange(port, "GET /PAGE1.PDF HTTP/1.1\r\nRange: bytes=2-5\r\n\r\n"),
-            "HTTP/1.1 206 Partial Content\r\nServer: MERO WebServer 1.0\r\nContent-Type: application/pdf\r\n"
-            "Content-Length: 4\r\nContent-Range: bytes 2-5/10\r\nContent: \r\n\r\n2345");
-  EXPECT_EQ(Exchange(port, "GET /PAGE1.PDF HTTP/1.1\r\nRange: bytes=0-1,4-5\r\n\r\n"),
-            "HTTP/1.1 200 OK\r\nServer: MERO WebServer 1.0\r\nContent-Type: application/pdf\r\n"
-            "Content-Length: 10\r\nContent: \r\n\r\n0123456789");
-}
-
-TEST_F(WebServerTest, StatusCodeWithAndWithoutReason) {
-  EXPECT_EQ(Exchange(port, "GET /missing HTTP/1.0\r\n\r\n"),
-            "HTTP/1.0 404 Not Found\r\nServer: MERO WebServer 1.0\r\nContent-Type: text/html\r\nContent: \r\n\r\n");
-  EXPECT_EQ(Exchange(port, "GET /noreason HTTP/1.0\r\n\r\n"), kDefaultAnswer);
-}
-
-TEST_F(WebServerTest, Cookie) {
-  EXPECT_EQ(Exchange(port, "GET /cookie HTTP/1.0\r\n\r\n"),
-            "HTTP/1.0 200 OK\r\nServer: MERO WebServer 1.0\r\nSet-Cookie: a=1; path=/\r\n"
-            "Content-Type: text/html\r\nContent: \r\n\r\n");
-}
-
-TEST_F(WebServerTest, RequestInSeveralPieces) {
-  EXPECT_EQ(Exchange(port, std::vector<std::string>{"GET /pa", "ge1.pdf HT", "TP/1.0\r\n", "\r\n"}),
-            "HTTP/1.0 200 OK\r\nServer: MERO WebServer 1.0\r\nContent-Type: application/pdf\r\n"
-            "Content-Length: 10\r\nContent: \r\n\r\n0123456789");
-}
-
-TEST_F(WebServerTest, BodyReadToContentLength) {
-  EXPECT_EQ(Exchange(port, std::vector<std::string>{"POST /form HTTP/1.0\r\nContent-Length: 9\r\n\r\na=1", "&b=%41"}),
-            kDefaultAnswer);
-  EXPECT_EQ(lastContentFields, (std::vector<std::string>{"a=1", "b=A"}));
-}
-
-TEST_F(WebServerTest, MultipartUpload) {
-  const std::string data("\x01\x02\r\n\0end", 8);
-  const std::string body = "--B\r\nContent-Disposition: form-data; name=\"f\"; filename=\"x.bin\"\r\n\r\n" + data +
-                           "\r\n--B--\r\n";
-  EXPECT_EQ(Exchange(port, "POST /up HTTP/1.0\r\nContent-Type: multipart/form-data; boundary=B\r\nContent-Length: " +
-                               std::to_string(body.size()) + "\r\n\r\n" + body),
-            kDefaultAnswer);
-  EXPECT_EQ(lastFileData, data);
-}
-
-TEST_F(WebServerTest, HandlerFailureGets500AndFreesTheServer) {
-  EXPECT_EQ(Exchange(port, "GET /throw HTTP/1.0\r\n\r\n"),
-            "HTTP/1.0 500 Internal Server Error\r\nServer: MERO WebServer 1.0\r\nContent-Type: text/html\r\n"
-            "Content: \r\n\r\n");
-  EXPECT_FALSE(server->Processing());
-  EXPECT_EQ(Exchange(port, "GET / HTTP/1.0\r\n\r\n"), kDefaultAnswer);
+  EXPECT_EQ(lastPath, "/a/");
 }
 
 // While one request is in its handler, a second, complete request gets no answer and no handler
@@ -342,35 +330,24 @@ TEST_F(WebServerTest, IdleConnectionDoesNotBlockLaterRequests) {
   close(idleToo);
 }
 
-TEST_F(WebServerTest, BadEscapeGets400) {
-  const std::string badRequest =
-      "HTTP/1.0 400 Bad Request\r\nServer: MERO WebServer 1.0\r\nContent-Type: text/plain\r\n"
-      "Content-Length: 17\r\nContent: \r\n\r\n400 Bad Request\r\n";
-  EXPECT_EQ(Exchange(port, "GET /x?a=%zz HTTP/1.1\r\n\r\n"), badRequest);
-  EXPECT_EQ(Exchange(port, "GET /x?a=%zz\r\n"), badRequest);
-  EXPECT_EQ(Exchange(port, std::vector<std::string>{"POST /f HTTP/1.0\r\nContent-Length: 4\r\n\r\n", "x=%4"}),
-            badRequest);
-  EXPECT_TRUE(log.empty());
-  EXPECT_FALSE(server->Processing());
-  EXPECT_EQ(Exchange(port, "GET / HTTP/1.0\r\n\r\n"), kDefaultAnswer);
-}
-
 TEST_F(WebServerTest, HugeHeadGets431) {
   std::string head = "GET / HTTP/1.0\r\nX-Fill: ";
   head.append(10 * 1024 * 1024, 'a');
   head += "\r\n\r\n";
-  const std::string answer = Exchange(port, head);
-  // The client may see the connection reset before it reads the answer; it must not hang.
-  if (!answer.empty()) {
-    EXPECT_EQ(answer.substr(0, 53), "HTTP/1.0 431 Request Header Fields Too Large\r\nServer:");
-  }
+  // The server reads and drops what the client still sends after the answer, so the client can
+  // finish sending and then read the whole answer.
+  EXPECT_EQ(Exchange(port, head),
+            "HTTP/1.0 431 Request Header Fields Too Large\r\nServer: MERO WebServer 1.0\r\n"
+            "Content-Type: text/plain\r\nContent-Length: 37\r\nContent: \r\n\r\n"
+            "431 Request Header Fields Too Large\r\n");
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(Exchange(port, "GET / HTTP/1.0\r\n\r\n"), kDefaultAnswer);
 }
 
 TEST_F(WebServerTest, HugeBodyGets413) {
-  EXPECT_EQ(Exchange(port, "POST /f HTTP/1.0\r\nContent-Length: 2000000\r\n\r\nabc").substr(0, 31),
-            "HTTP/1.0 413 Payload Too Large\r");
+  EXPECT_EQ(Exchange(port, "POST /f HTTP/1.0\r\nContent-Length: 2000000\r\n\r\nabc"),
+            "HTTP/1.0 413 Payload Too Large\r\nServer: MERO WebServer 1.0\r\nContent-Type: text/plain\r\n"
+            "Content-Length: 23\r\nContent: \r\n\r\n413 Payload Too Large\r\n");
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(Exchange(port, "GET / HTTP/1.0\r\n\r\n"), kDefaultAnswer);
 }
@@ -410,6 +387,246 @@ TEST_F(WebServerTest, SlowRequestGets408AndSilentConnectionIsClosed) {
   EXPECT_EQ(Exchange(port, std::vector<std::string>{}), "");
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(Exchange(port, "GET / HTTP/1.0\r\n\r\n"), kDefaultAnswer);
+}
+
+// ---------------------------------------------------------------------------------------------
+// No client stalls the server: whatever the clients below do, a request as the embedded browser
+// sends it is answered within a second.
+
+std::string BrowserRequest(int port) {
+  return "GET /page1.pdf HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+         "\r\nConnection: keep-alive\r\n"
+         "User-Agent: Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
+         "QtWebEngine/6.4.2 Chrome/102.0.5005.177 Safari/537.36\r\n"
+         "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
+         "Accept-Encoding: gzip, deflate\r\nAccept-Language: zh-CN,zh;q=0.9\r\n\r\n";
+}
+
+// The number of threads of this process.
+int ThreadCount() {
+  return static_cast<int>(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// A client that asks for a file and then reads `bytes` every `everyMs` milliseconds, or nothing
+// when `bytes` is 0, until it is freed.
+class TSlowReader {
+ public:
+  TSlowReader(int port, const std::string& request, std::size_t bytes, int everyMs)
+      : fd_(Connect(port, 4096)) {
+    if (fd_ < 0 || !SendAll(fd_, request) || bytes == 0) return;
+    reader_ = std::thread([this, bytes, everyMs] {
+      std::vector<char> buffer(bytes);
+      while (!stop_) {
+        const ssize_t got = recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        if (got == 0) return;
+        for (int waited = 0; waited < everyMs && !stop_; waited += 10)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+  }
+  ~TSlowReader() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Connected() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
+};
+
+class StalledClientsTest : public WebServerTest {
+ protected:
+  void ExpectBrowserAnsweredWithinASecond(const std::string& label) {
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(Exchange(port, BrowserRequest(port)), kPageAnswer11) << label;
+    EXPECT_LT(timer.elapsed(), 1000) << label;
+  }
+
+  void WriteLargeFile() {
+    std::string bytes(8 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+    WriteFile("large.pdf", bytes);
+  }
+
+  std::string LargeFileRequest() const {
+    return "GET /large.pdf HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+  }
+};
+
+TEST_F(StalledClientsTest, SilentConnectionsDoNotKeepTheBrowserOut) {
+  for (const int silent : {32, 100}) {
+    std::vector<int> held;
+    for (int i = 0; i < silent; ++i) {
+      held.push_back(Connect(port));
+      ASSERT_GE(held.back(), 0) << i;
+    }
+    ExpectBrowserAnsweredWithinASecond(std::to_string(silent) + " silent connections");
+    ExpectBrowserAnsweredWithinASecond(std::to_string(silent) + " silent connections, again");
+    for (const int fd : held) close(fd);
+    EXPECT_TRUE(RunEventsUntil([&] { return server->OpenConnections() == 0; })) << silent;
+  }
+}
+
+struct SlowReaderCase {
+  const char* name;
+  int clients;
+  std::size_t bytes;  // read every `everyMs`; 0: the clients read nothing
+  int everyMs;
+};
+
+// A large file going out to clients that read slowly or not at all holds none of the others: the
+// server's turn ends with the handler, and each response goes out on its own connection's thread.
+TEST_F(StalledClientsTest, SlowReadersOfALargeFileDoNotDelayOthers) {
+  WriteLargeFile();
+  const SlowReaderCase cases[] = {
+      {"a client reading 2 kB every 1.5 s", 1, 2048, 1500},
+      {"three clients reading nothing", 3, 0, 0},
+  };
+  for (const auto& c : cases) {
+    log.clear();
+    std::vector<std::unique_ptr<TSlowReader>> readers;
+    for (int i = 0; i < c.clients; ++i) {
+      readers.push_back(std::make_unique<TSlowReader>(port, LargeFileRequest(), c.bytes, c.everyMs));
+      ASSERT_TRUE(readers.back()->Connected()) << c.name;
+    }
+    ASSERT_TRUE(RunEventsUntil([&] {
+      return std::count(log.begin(), log.end(), "LARGE.PDF") == c.clients && !server->Processing();
+    })) << c.name;
+    ExpectBrowserAnsweredWithinASecond(c.name);
+    ExpectBrowserAnsweredWithinASecond(std::string(c.name) + ", again");
+    readers.clear();
+    EXPECT_TRUE(RunEventsUntil([&] { return server->OpenConnections() == 0; })) << c.name;
+  }
+}
+
+// Clients that send their heads a byte at a time, for longer than the browser needs, delay nobody.
+TEST_F(StalledClientsTest, SlowHeaderClientsDoNotDelayOthers) {
+  std::vector<int> slow;
+  for (int i = 0; i < 40; ++i) {
+    slow.push_back(Connect(port));
+    ASSERT_GE(slow.back(), 0) << i;
+    ASSERT_TRUE(SendAll(slow.back(), "GET /page1.pdf HTTP/1.1\r\n"));
+  }
+  std::atomic<bool> stop{false};
+  std::thread feeder([&] {
+    while (!stop) {
+      for (const int fd : slow) send(fd, "X", 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  ExpectBrowserAnsweredWithinASecond("40 slow heads");
+  QElapsedTimer pause;
+  pause.start();
+  RunEventsUntil([&] { return pause.elapsed() > 500; });
+  ExpectBrowserAnsweredWithinASecond("40 slow heads, later");
+  stop = true;
+  feeder.join();
+  for (const int fd : slow) close(fd);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "PAGE1.PDF"), 2);
+}
+
+// Beyond its slots for connections still reading their requests, the server drops the oldest of
+// them, one that has sent nothing before one that has.
+TEST_F(StalledClientsTest, TooManyUnfinishedConnectionsDropTheOldestSilentOne) {
+  TWebServerLimits limits = server->Limits();
+  limits.MaxUnfinishedConnections = 3;
+  limits.UnfinishedGraceMs = 0;
+  server->SetLimits(limits);
+  auto closedByServer = [](int fd) {
+    pollfd poller{fd, POLLIN, 0};
+    char byte = 0;
+    return poll(&poller, 1, 0) == 1 && recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+  };
+  std::vector<int> held;
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(Connect(port));
+    ASSERT_GE(held.back(), 0);
+    // The oldest begins its request before the others come, so that its bytes have surely
+    // arrived when the server chooses.
+    if (i == 0) {
+      ASSERT_TRUE(SendAll(held[0], "GET / HT"));
+    }
+    ASSERT_TRUE(RunEventsUntil([&] { return server->OpenConnections() == i + 1; }));
+  }
+  held.push_back(Connect(port));
+  ASSERT_TRUE(RunEventsUntil([&] { return closedByServer(held[1]); }));
+  held.push_back(Connect(port));
+  ASSERT_TRUE(RunEventsUntil([&] { return closedByServer(held[2]); }));
+  EXPECT_FALSE(closedByServer(held[0]));
+  EXPECT_FALSE(closedByServer(held[3]));
+  EXPECT_TRUE(RunEventsUntil([&] { return server->OpenConnections() == 3; }));
+  // A browser's request still gets through, and the oldest connection can still finish its own.
+  EXPECT_EQ(Exchange(port, BrowserRequest(port)), kPageAnswer11);
+  ASSERT_TRUE(SendAll(held[0], "TP/1.0\r\n\r\n"));
+  auto answer = std::async(std::launch::async, [&] { return ReceiveAll(held[0]); });
+  ASSERT_TRUE(RunEventsUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  EXPECT_EQ(answer.get(), kDefaultAnswer);
+  for (const int fd : held) close(fd);
+}
+
+struct SendLimitCase {
+  const char* name;
+  int sendTimeoutMs;
+  int minBytesPerSecond;
+  int maxSendMs;
+};
+
+// A response that its client does not take fast enough is given up and its connection closed.
+TEST_F(StalledClientsTest, ResponseToAClientTooSlowIsGivenUp) {
+  WriteLargeFile();
+  const SendLimitCase cases[] = {
+      {"sends that move nothing", 50, 0, kHangGuardMs},
+      {"too slow on average", kHangGuardMs, 64 * 1024 * 1024, kHangGuardMs},
+      {"too long in all", kHangGuardMs, 0, 300},
+  };
+  for (const auto& c : cases) {
+    TWebServerLimits limits = server->Limits();
+    limits.SendTimeoutMs = c.sendTimeoutMs;
+    limits.SendGraceMs = 100;
+    limits.MinSendBytesPerSecond = c.minBytesPerSecond;
+    limits.MaxSendMs = c.maxSendMs;
+    server->SetLimits(limits);
+    log.clear();
+    const int fd = Connect(port, 4096);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(SendAll(fd, LargeFileRequest()));
+    // The handler has run and the server has closed the connection: nothing waits for the
+    // client below, which then reads what the server sent before it gave up.
+    EXPECT_TRUE(RunEventsUntil([&] { return log.size() == 1 && server->OpenConnections() == 0; })) << c.name;
+    EXPECT_LT(ReceiveAll(fd).size(), std::size_t{8 * 1024 * 1024}) << c.name;
+    close(fd);
+  }
+}
+
+// After a burst of clients the server holds no connection and no thread more than before it.
+TEST_F(StalledClientsTest, ThreadsReturnToRestAfterABurst) {
+  ASSERT_EQ(Exchange(port, BrowserRequest(port)), kPageAnswer11);
+  ASSERT_TRUE(RunEventsUntil([&] { return server->OpenConnections() == 0; }));
+  const int resting = ThreadCount();
+  std::vector<std::future<int>> clients;
+  for (int i = 0; i < 200; ++i) {
+    clients.push_back(std::async(std::launch::async, [this] {
+      const int fd = Connect(port);
+      if (fd < 0) return 0;
+      const bool good = SendAll(fd, BrowserRequest(port)) && ReceiveAll(fd) == kPageAnswer11;
+      close(fd);
+      return good ? 1 : 0;
+    }));
+  }
+  ASSERT_TRUE(RunEventsUntil([&] {
+    return std::all_of(clients.begin(), clients.end(), [](const std::future<int>& client) {
+      return client.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+  }));
+  int good = 0;
+  for (auto& client : clients) good += client.get();
+  EXPECT_EQ(good, 200);
+  EXPECT_TRUE(RunEventsUntil([&] { return server->OpenConnections() == 0 && ThreadCount() <= resting; }))
+      << ThreadCount() << " threads, " << resting << " at rest";
 }
 
 struct HostCase {
@@ -596,19 +813,44 @@ TEST_F(WebServerTest, ChromiumFetchesAFile) {
   EXPECT_NE(std::find(log.begin(), log.end(), "HELLO.HTM"), log.end());
 }
 
-}  // namespace
-
-namespace {
-
-// There is no way to look into the profile's cache from here: the test shows that the call is
-// safe on the application's thread and from a worker, which hands it to the application's thread.
-TEST(ClearUrlCache, RunsOnTheApplicationThreadAndReportsNothing) {
-  ClearUrlCache();
+// A page that says it stays fresh for an hour is loaded from the browser's cache the second time;
+// once ClearUrlCache has run (called from a worker, as from anywhere; it hands the work to the
+// application's thread), the browser fetches it from the server again.
+TEST_F(WebServerTest, ClearUrlCacheMakesTheBrowserFetchAgain) {
+  // The browser engine lives on in this process and may come back to the address it used; away
+  // from the port the other tests use, it cannot open connections to their servers.
+  server->SetPort(StartPort() + 500);
+  ASSERT_TRUE(server->Active());
+  port = server->Port();
+  extraHandler = [](TWebRequest& request, TWebResponse& response) {
+    if (request.Document != "FRESH.HTM") return;
+    response.CustomHeaders = {"Cache-Control=max-age=3600"};
+    response.Content = "<html><body>fresh</body></html>";
+  };
+  const QUrl address(QString("http://127.0.0.1:%1/fresh.htm").arg(port));
+  auto load = [&] {
+    QWebEnginePage page;
+    bool finished = false;
+    bool succeeded = false;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) {
+      finished = true;
+      succeeded = ok;
+    });
+    page.load(address);
+    return RunEventsUntil([&] { return finished; }) && succeeded;
+  };
+  auto fetches = [&] { return std::count(log.begin(), log.end(), "FRESH.HTM"); };
+  ASSERT_TRUE(load());
+  ASSERT_EQ(fetches(), 1);
+  ASSERT_TRUE(load());
+  ASSERT_EQ(fetches(), 1) << "the second load should come from the cache";
   std::thread worker([] { ClearUrlCache(); });
   worker.join();
-  QElapsedTimer timer;
-  timer.start();
-  EXPECT_TRUE(RunEventsUntil([&] { return timer.elapsed() > 100; }));
+  QElapsedTimer settle;
+  settle.start();
+  RunEventsUntil([&] { return settle.elapsed() > 200; });
+  ASSERT_TRUE(load());
+  EXPECT_EQ(fetches(), 2);
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+// The one way the program replaces a file, so that a save never loses the previous file: what is
+// written goes to a temporary file in the target's folder, which Commit flushes to the disk and
+// renames over the target. Every write is checked in full: a full disk often takes part of a
+// write without an error, and the file layers above the system calls let such a short write pass
+// (Qt's save file, for one, reports success for a file cut short while it flushes its buffer).
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+
+namespace platform {
+
+class TAtomicFile {
+public:
+  // Creates the temporary file beside `localPath` (a path in the file system's encoding; a
+  // symbolic link is followed to the file it names). IsOpen is false when that fails.
+  explicit TAtomicFile(const QString& localPath);
+  // Without a successful Commit the temporary file is removed and the target stays as it was.
+  ~TAtomicFile();
+  TAtomicFile(const TAtomicFile&) = delete;
+  TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // Writes all `count` bytes at the position and moves past them. False when any of them could
+  // not be written; the save has then failed, and Commit will say so.
+  bool Write(const void* data, int64_t count);
+  // Any position from 0 on; writing beyond the end fills the gap with zeros.
+  bool Seek(int64_t position);
+  int64_t Position() const { return position_; }
+  int64_t Size() const { return size_; }
+  // Flushes the file to the disk and renames it over the target. False when this, or any write
+  // before it, failed; the target is then as it was and the temporary file is gone.
+  bool Commit();
+
+private:
+  void Discard();
+
+  QByteArray target_;
+  QByteArray temporary_;
+  int fd_ = -1;
+  int64_t position_ = 0;
+  int64_t size_ = 0;
+  bool failed_ = false;
+};
+
+// Replaces the file at `localPath` with `bytes` through a TAtomicFile. False when the save failed;
+// the previous file is then as it was.
+bool SaveFileAtomically(const QString& localPath, QByteArrayView bytes);
+
+}  // namespace platform
