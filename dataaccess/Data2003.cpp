@@ -200,29 +200,33 @@ bool TData2003::ReadDirectoryBlock(int item, TBufferStream& block) {
 }
 
 // Value-list records: u16 text length, i32 value key, the text, then the articles, pictures and
-// page images that have the value.
+// page images that have the value. A record that cannot be read ends the list; the values before
+// it stay.
 bool TData2003::LoadValueList(int item) {
   if (item < 1 || item > IndexedItemCount) return false;
   const auto type = SummaryItemTable[item].ItemType;
   TBufferStream block;
   if ((type != 4 && type != 5) || !ReadDirectoryBlock(item, block)) return false;
-  auto list = ReadValueRecords(block, kListedKinds);
+  bool whole = false;
+  auto list = ReadValueRecords(block, kListedKinds, whole);
   if (!list) return false;
   SetValueList(item, std::move(list));
-  return true;
+  return whole;
 }
 
-// Tree records: u8 node kind, u8 level, u16 caption length, the caption, then the three lists.
+// Tree records: u8 node kind, u8 level, u16 caption length, the caption, then the three lists. A
+// record that cannot be read ends the tree; the nodes linked before it stay.
 bool TData2003::LoadIndexTree(int item) {
   if (item < 1 || item > IndexedItemCount) return false;
   const auto type = SummaryItemTable[item].ItemType;
   TBufferStream block;
   if (type < 1 || type > 3 || !ReadDirectoryBlock(item, block)) return false;
-  TIndexTreeNode* root = ReadTreeRecords(block, kListedKinds);
+  bool whole = false;
+  TIndexTreeNode* root = ReadTreeRecords(block, kListedKinds, whole);
   if (!root) return false;
   TIndexTreeNode* old = SetIndexTree(item, root);
   FreeTreeNodes(old);
-  return true;
+  return whole;
 }
 
 bool TData2003::LoadNumberArrays(int) { return false; }
