@@ -51,6 +51,7 @@ struct TButtonInfo {
   uint16_t Height = 0;
   TBlockEntry Block;
   uint8_t FormatCode = 0;
+  bool operator==(const TButtonInfo&) const = default;
 };
 
 // A link target of the group. LinkType 1: item LinkKind number Target.Offset, Text the words to
@@ -62,6 +63,7 @@ struct TArticleLink {
   TBlockEntry Target;
   uint8_t LinkType = 0;
   uint8_t LinkKind = 0;
+  bool operator==(const TArticleLink&) const = default;
 };
 
 // One deleted item of a kind: (item number, -1), kept ascending by item number.

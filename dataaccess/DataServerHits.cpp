@@ -9,8 +9,6 @@
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <utility>
 
@@ -435,9 +433,10 @@ class TContentMarker {
   void RegionHighlightFile(const TFormatSection& region) {
     const std::string& folder = SystemParam.WorkDir;
     if (folder.empty() || region.FileName.size() <= region.Extension.size() ||
-        strcasecmp(region.Extension.c_str(), ".pdf") != 0)
+        !SameTextNoCase(region.Extension, ".pdf"))
       return;
-    const std::string stem = region.FileName.substr(0, region.FileName.size() - region.Extension.size());
+    const std::string stem =
+        region.FileName.substr(0, region.FileName.size() - region.Extension.size());
     server_.WriteTextHighlightFile(AddPathDelimiter(folder) + stem, ids_, search_, region.Text);
   }
 

@@ -20,12 +20,8 @@ constexpr const char* kHighlightTail = "    </highlight>\r\n  </body>\r\n</xml>\
 
 void SplitGbkPath(const std::string& path, std::string& folder, std::string& name) {
   size_t start = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    const auto byte = static_cast<uint8_t>(path[i]);
-    if (byte >= 0x81) ++i;
-    else if (byte == '/' || byte == '\\') start = i + 1;
-  }
-  start = std::min(start, path.size());
+  for (size_t i = 0; i < path.size(); i += GbkCharLength(path, i))
+    if (path[i] == '/' || path[i] == '\\') start = i + 1;
   folder = path.substr(0, start);
   name = path.substr(start);
 }

@@ -303,7 +303,10 @@ bool TFormatReader::LoadIndexTree(int item) {
   return true;
 }
 
-// Quantity arrays: for each kind in order, one i32 per record of the kind.
+// Quantity arrays: for each kind in order, one i32 per record of the kind. The section holds
+// exactly that many values: one left over means the record counts differ from those it was written
+// for (an index file that could not be read counts no records), and every kind after the
+// difference would take values of other items.
 bool TFormatReader::LoadNumberArrays(int item) {
   if (item < 1 || item > IndexedItemCount || SummaryItemTable[item].ItemType != 6) return false;
   TBufferStream block;
@@ -317,6 +320,7 @@ bool TFormatReader::LoadNumberArrays(int item) {
     for (auto& value : arrays[kind])
       if (!block.ReadI32(value)) return false;
   }
+  if (block.Remaining() != 0) return false;
   QuantityArrays[item - 1] = std::move(arrays);
   return true;
 }

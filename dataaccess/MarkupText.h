@@ -57,6 +57,7 @@ struct TMarkupUnits {
   int HalfGlyphCount = 0;
   int FullGlyphCount = 0;
   std::vector<double> ButtonUnits;  // per button: width / height (0 when the height is 0)
+  bool operator==(const TMarkupUnits&) const = default;
 };
 
 enum class TMarkupEventKind : uint8_t {

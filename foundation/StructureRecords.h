@@ -71,6 +71,7 @@ struct TParagraphSection {
   TPointList Hits;
   float Width = 0;   // size in character units (MarkupTextWidth, MarkupTextHeight)
   float Height = 0;
+  bool operator==(const TParagraphSection&) const = default;
 };
 
 struct TTableCellInfo {
@@ -186,6 +187,7 @@ struct TArticleIndex {
   int32_t ZiShu = 0;
   TIntegerList RelatedPictures, RelatedTables, RelatedFormats, BanHao, ZuoZhe, LanMu, BanMing,
       ZhuanTi, ZhuanKan, TiCai, RenWu, JiGou, BianJi, LaiYuan, GuanJC;
+  bool operator==(const TArticleIndex&) const = default;
 };
 
 struct TPictureIndex {
@@ -208,6 +210,7 @@ struct TPictureIndex {
   std::array<int32_t, 2> Further{};
   TIntegerList LanMu, BanMing, ZhuanTi, ZhuanKan, BianJi, LaiYuan, BanHao, RelatedFormats,
       RelatedTables, RelatedPictures, ZuoZhe, RenWu, JiGou;
+  bool operator==(const TPictureIndex&) const = default;
 };
 
 struct TTableIndex {
@@ -229,6 +232,7 @@ struct TTableIndex {
   std::array<int32_t, 2> Further{};
   TIntegerList LanMu, BanMing, ZhuanTi, ZhuanKan, BianJi, LaiYuan, BanHao, RelatedPictures,
       RelatedTables, RelatedFormats, ZuoZhe, RenWu, JiGou;
+  bool operator==(const TTableIndex&) const = default;
 };
 
 struct TAdvertIndex {
@@ -247,6 +251,7 @@ struct TAdvertIndex {
   int32_t MianJi = 0;  // 1 a whole page, n a 1/n page
   TIntegerList GuanJC, BanHao, BanMing, RelatedFormats, RelatedPictures, RelatedTables, DanWei,
       ChanPin, PinPai, LeiXing;
+  bool operator==(const TAdvertIndex&) const = default;
 };
 
 struct TFormatIndex {
@@ -267,6 +272,7 @@ struct TFormatIndex {
   int32_t PictureHeight = 0;
   int32_t ThumbnailWidth = 0;
   int32_t ThumbnailHeight = 0;
+  bool operator==(const TFormatIndex&) const = default;
 };
 
 // ---- Clearing -----------------------------------------------------------------------------------

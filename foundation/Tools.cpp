@@ -282,6 +282,20 @@ std::string AddPathDelimiter(const std::string& path) {
   return path + "/";
 }
 
+std::string BareFileName(const std::string& stored) {
+  size_t start = 0;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    const auto byte = static_cast<uint8_t>(stored[i]);
+    if (byte >= 0x81) ++i;
+    else if (byte == '/' || byte == '\\') start = i + 1;
+  }
+  std::string name = stored.substr(std::min(start, stored.size()));
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string("*?:\0", 4)) != std::string::npos)
+    return {};
+  return name;
+}
+
 std::string PadText(const std::string& text, int width, int mode, char padChar) {
   const int length = static_cast<int>(text.size());
   if (length >= width) return text.substr(0, static_cast<size_t>(std::max(width, 0)));

@@ -95,6 +95,12 @@ std::string TrimChar(const std::string& text, int mode, char ch);
 // the separator and a drive colon has no meaning.)
 std::string AddPathDelimiter(const std::string& path);
 
+// A file name read from a data group reduced to its last component, so that it can only ever name a
+// file inside the folder it is joined to: separators ("/" and "\") are sought character by
+// character, as a GBK second byte may look like a backslash. Empty when nothing usable is left
+// (".", "..", or a name holding "*", "?", ":" or a NUL byte).
+std::string BareFileName(const std::string& stored);
+
 // A text shorter than width padded with padChar to width: on the right in mode 1, on the left in
 // every other mode; a text not shorter than width cut to its first width bytes.
 std::string PadText(const std::string& text, int width, int mode, char padChar);

@@ -6,6 +6,7 @@
 #include "render/MarkupPainter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -102,6 +103,22 @@ void TDrawContext::SetDrawScale(float factor) {
 
 void TDrawContext::CheckPageBreak(TCanvas& canvas, int height, QPoint& point) {
   if (PageBreakHook) PageBreakHook(canvas, height, point);
+}
+
+int32_t LayoutPixels(double value) {
+  if (!(value > 0)) return 0;
+  return static_cast<int32_t>(std::min(std::nearbyint(value), static_cast<double>(kLargestLayoutLength)));
+}
+
+TDrawErrorHook ReportOnce(TDrawErrorHook report) {
+  auto reported = std::make_shared<std::atomic_flag>();
+  return [reported, report = std::move(report)](const std::string& message) {
+    if (!reported->test_and_set() && report) report(message);
+  };
+}
+
+void TDrawContext::ReportError(const std::string& message) const {
+  if (ErrorHook) ErrorHook(message);
 }
 
 TCanvas& TDrawContext::Scratch() {

@@ -41,6 +41,16 @@ struct TSelectionRect {
 // may move point.Y to the top of a new page. Empty on the screen.
 using TPageBreakHook = std::function<void(TCanvas& canvas, int height, QPoint& point)>;
 
+// Reports a fault met while drawing (a picture that cannot be decoded or scaled) with the program's
+// message text. The caller decides what the user sees: the viewer shows a box once per display on
+// the interface thread, a worker adds a line to its job's messages. Drawing never shows anything.
+using TDrawErrorHook = std::function<void(const std::string& message)>;
+
+// A hook that passes on the first report only, however many passes it serves (copies share that
+// state): the viewer makes one for each display, so that scrolling over a broken picture does not
+// raise the box again on every repaint.
+TDrawErrorHook ReportOnce(TDrawErrorHook report);
+
 // Everything one measuring or drawing pass changes or must keep steady while it runs. Every pass (a
 // layout of the viewer, a repaint, a print job on its worker, the preview) makes its own, so that a
 // print worker and a repaint on the interface thread never share anything either of them writes.
@@ -63,6 +73,7 @@ class TDrawContext {
   // The selected text collected while drawing (marks removed).
   std::string SelectedText;
   TPageBreakHook PageBreakHook;
+  TDrawErrorHook ErrorHook;  // none: faults are passed over in silence
 
   // 1 for the screen, -(printer ppi / screen ppi) for print (font sizes stay at the text zoom, the
   // printer converts points itself, pixel lengths grow), a page ratio for the preview. Reads
@@ -70,6 +81,10 @@ class TDrawContext {
   void SetDrawScale(float factor);
 
   void CheckPageBreak(TCanvas& canvas, int height, QPoint& point);
+  void ReportError(const std::string& message) const;
+  // Printing and the preview: pictures are stretched as they come instead of resampled, and every
+  // item is drawn whatever its place.
+  bool OnPaper() const { return static_cast<bool>(PageBreakHook); }
 
   // The canvas that layout passes measure text on: a small bitmap of this pass's own at the screen's
   // resolution, or the canvas given to SetScratch (which must outlive the pass).
@@ -81,6 +96,12 @@ class TDrawContext {
   std::unique_ptr<TScratchBitmap> scratch_;
   TCanvas* scratchCanvas_ = nullptr;
 };
+
+// A laid-out length in pixels from a size a data group gives (a picture's or table's size, a number
+// of blank lines) times a scale: rounded half to even, 0 for what is negative or not a number, and
+// at most kLargestLayoutLength, so that no sum of them overflows.
+inline constexpr int32_t kLargestLayoutLength = 1 << 20;
+int32_t LayoutPixels(double value);
 
 // ---- The current data group's self-made characters and buttons --------------------------------
 
@@ -134,7 +155,8 @@ bool DrawCustomGlyph(TCanvas& canvas, int x, int y, int w, int h, int n);
 // that many bytes, otherwise a unit limit above 1e-8 ends it by width; with neither it runs to the
 // stop byte or the end. A line always keeps its first character or mark. With rules, no opening
 // bracket or quote ends a line, no closing punctuation or corner note starts one, and no word or
-// ellipsis is split. stopByte < 0: none.
+// ellipsis is split; a single character the rules cannot place stands alone on its line, unless what
+// follows it is a word wider than a line, which is then cut where the width ends. stopByte < 0: none.
 std::string BreakLine(std::string_view text, int& position, int byteLimit, float unitLimit, bool applyRules,
                       float* width = nullptr, int stopByte = -1);
 

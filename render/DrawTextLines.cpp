@@ -18,7 +18,9 @@ constexpr float kBoldUnits = 1.0454545f;  // a single-precision 23/22
 
 float SmallFactor(int depth) {
   float factor = 1.0f;
-  for (int level = 0; level < depth; ++level) factor *= static_cast<float>(kSmallWidthFactor);
+  // Damaged text may open small text without end; after about 300 levels its characters take no
+  // width worth counting.
+  for (int level = 0; level < depth && factor > 1e-30f; ++level) factor *= static_cast<float>(kSmallWidthFactor);
   return factor;
 }
 
@@ -213,12 +215,20 @@ std::string OpenersAt(std::string_view text, size_t offset) {
 
 }  // namespace
 
-std::string BreakLine(std::string_view text, int& position, int byteLimit, float unitLimit, bool applyRules,
-                      float* widthOut, int stopByte) {
-  if (position < 1) position = 1;
-  const size_t start = static_cast<size_t>(position) - 1;
-  if (widthOut) *widthOut = 0;
-  if (start >= text.size()) return {};
+namespace {
+
+// A line as the breaker took it: where it ends (0-based, exclusive), its width in units, and whether
+// the rules left it as one entry that still breaks one of them.
+struct TTakenLine {
+  size_t End = 0;
+  float Width = 0;
+  bool Stuck = false;
+  size_t WidthEnd = 0;  // where the width alone ended it
+  float WidthAtEnd = 0;
+};
+
+TTakenLine TakeLine(std::string_view text, size_t start, int byteLimit, float unitLimit, bool applyRules,
+                    int stopByte) {
   const TGroupMarks* marks = CurrentGroupMarks();
   const TMarkupUnits* units = marks ? &marks->Units() : nullptr;
   const bool byWidth = byteLimit <= 0 && unitLimit > 1e-8f;
@@ -276,6 +286,9 @@ std::string BreakLine(std::string_view text, int& position, int byteLimit, float
     words.pop_back();
   };
   if (byWidth && width > unitLimit && words.size() > 1) takeBack();
+  TTakenLine line;
+  line.WidthEnd = at;
+  line.WidthAtEnd = width;
   if (applyRules && at < text.size() && words.size() > 1) {
     auto endsOpen = [&] { return IsOpening(text.substr(words.back().Position, at - words.back().Position)); };
     auto startsClosed = [&] { return IsClosing(text, at); };
@@ -285,8 +298,6 @@ std::string BreakLine(std::string_view text, int& position, int byteLimit, float
         return IsWordCharacter(CharacterAt(text, at)) || IsCornerNote(static_cast<uint8_t>(text[at]));
       return at >= 2 && text.substr(at - 2, 4) == "\xA1\xAD\xA1\xAD";  // inside an ellipsis
     };
-    const size_t widthEnd = at;
-    const float widthAtEnd = width;
     bool changed = true;
     while (changed) {
       changed = false;
@@ -297,16 +308,32 @@ std::string BreakLine(std::string_view text, int& position, int byteLimit, float
           changed = true;
         }
     }
-    // A line the rules cannot break at all (a word wider than the line) breaks where the width ends,
-    // not after its first character.
-    if (words.size() == 1 && (endsOpen() || startsClosed() || splitsWord())) {
-      at = widthEnd;
-      width = widthAtEnd;
-    }
+    line.Stuck = words.size() == 1 && (endsOpen() || startsClosed() || splitsWord());
   }
-  if (widthOut) *widthOut = width;
-  position = static_cast<int>(at) + 1;
-  return std::string(text.substr(start, at - start));
+  line.End = at;
+  line.Width = width;
+  return line;
+}
+
+}  // namespace
+
+std::string BreakLine(std::string_view text, int& position, int byteLimit, float unitLimit, bool applyRules,
+                      float* widthOut, int stopByte) {
+  if (position < 1) position = 1;
+  const size_t start = static_cast<size_t>(position) - 1;
+  if (widthOut) *widthOut = 0;
+  if (start >= text.size()) return {};
+  TTakenLine line = TakeLine(text, start, byteLimit, unitLimit, applyRules, stopByte);
+  // One entry the rules cannot place (an opening bracket before a word, a word's first letter) stands
+  // alone when the next line can break by the rules; when that line cannot either, what follows is a
+  // word wider than a line, and the width decides where it is cut.
+  if (line.Stuck && TakeLine(text, line.End, byteLimit, unitLimit, applyRules, stopByte).Stuck) {
+    line.End = line.WidthEnd;
+    line.Width = line.WidthAtEnd;
+  }
+  if (widthOut) *widthOut = line.Width;
+  position = static_cast<int>(line.End) + 1;
+  return std::string(text.substr(start, line.End - start));
 }
 
 void DrawLine(TDrawContext& context, TCanvas& canvas, std::string_view text, int hitOffset, float unitLimit,

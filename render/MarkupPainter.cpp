@@ -4,11 +4,17 @@
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 #include "render/DrawText.h"
+#include "render/PictureDraw.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace {
+
+// Marks nested deeper than this are drawn as their content, flat. Real texts nest a few levels; a
+// damaged one may nest without end, and each level drawn as a mark costs the painter a walk of
+// what it holds and a few frames of stack.
+constexpr int kMarkNestingLimit = 8;
 
 bool IsUpperNote(uint8_t code) {
   return code == kMarkLeftUpper || code == kMarkCentreUpper || code == kMarkRightUpper;
@@ -18,18 +24,6 @@ bool IsCentreNote(uint8_t code) { return code == kMarkCentreUpper || code == kMa
 
 // A centre note of exactly a dash is drawn as a bar, not as text.
 bool IsDashNote(std::string_view note) { return note == "-" || note == "\xA3\xAD"; }
-
-// A button picture shown transparent: its bottom-left pixel's colour becomes see-through.
-QImage MadeTransparent(const QImage& picture) {
-  QImage image = picture.convertToFormat(QImage::Format_ARGB32);
-  const QRgb key = image.pixel(0, image.height() - 1) | 0xFF000000u;
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      if ((line[x] | 0xFF000000u) == key) line[x] = 0;
-  }
-  return image;
-}
 
 }  // namespace
 
@@ -160,7 +154,12 @@ int TMarkupPainter::Walk(size_t from, size_t to, bool bold, int depth, const Fra
         x = PaintButton(event, scanner.Depth(), frame, x);
         break;
       case TMarkupEventKind::Open: {
+        if (nesting_ >= kMarkNestingLimit) {
+          flush(nullptr);  // its content follows from the same scanner, in this frame
+          break;
+        }
         const Mark mark = Collect(scanner, event);
+        ++nesting_;
         if (IsLeftNote(mark.Code) && pending) {
           size_t last = runStart;
           for (size_t i = runStart; i < runEnd; i += GbkCharLength(text_, i, runEnd)) last = i;
@@ -173,6 +172,7 @@ int TMarkupPainter::Walk(size_t from, size_t to, bool bold, int depth, const Fra
           flush(&lastCharWidth);
           x = PaintMark(mark, frame, x, lastCharWidth);
         }
+        --nesting_;
         break;
       }
       default:  // bold switches and small-text levels act through the scanner's state
@@ -425,7 +425,7 @@ int TMarkupPainter::PaintButton(const TMarkupEvent& event, int depth, const Fram
     const QImage picture = marks_->ButtonImage(event.Number);
     if (!picture.isNull())
       canvas_.StretchDraw(x, TopAt(frame, depth), x + w, TopAt(frame, depth) + h,
-                          transparentButtons_ ? MadeTransparent(picture) : picture);
+                          transparentButtons_ ? TransparentCopy(picture) : picture);
   }
   return x + std::max(w, 0);
 }
@@ -445,7 +445,8 @@ void TMarkupPainter::Line(const std::vector<QPoint>& points, size_t at) {
 
 int TMarkupPainter::HeightAt(const Frame& frame, int depth) const {
   double height = frame.Base;
-  for (int level = frame.Depth0; level < depth; ++level) height *= kSmallWidthFactor;
+  // Once below half a pixel the height rounds to 0 at every further level.
+  for (int level = frame.Depth0; level < depth && std::abs(height) >= 0.5; ++level) height *= kSmallWidthFactor;
   return RoundEven(height);
 }
 
@@ -454,7 +455,9 @@ int TMarkupPainter::TopAt(const Frame& frame, int depth) const {
   int top = frame.Y;
   double height = std::abs(frame.Base);
   for (int level = frame.Depth0; level < depth; ++level) {
-    top += RoundEven(0.2 * height);
+    const int step = RoundEven(0.2 * height);
+    if (step == 0) break;  // the steps only shrink from here
+    top += step;
     height *= kSmallWidthFactor;
   }
   return top;

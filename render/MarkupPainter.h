@@ -3,7 +3,8 @@
 // drawing are one walk (the painter draws or only advances), so that a measured width is exactly
 // the advance the drawing takes. A line is drawn in one walk too: the parts of a line that are
 // selected or hold search hits are coloured by byte position, so a colour change inside a link,
-// small text or a fraction never cuts the mark apart.
+// small text or a fraction never cuts the mark apart. Marks nested more than eight deep (only damaged
+// text does that) are drawn as their content, so the walk's depth and time stay bounded.
 
 #include "render/Canvas.h"
 #include "render/Focus.h"
@@ -111,4 +112,5 @@ class TMarkupPainter {
   uint8_t linkStyle_;
   QColor linkColor_;
   bool transparentButtons_;
+  int nesting_ = 0;  // marks being drawn around the walk in progress
 };

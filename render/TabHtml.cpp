@@ -5,6 +5,7 @@
 #include "foundation/Chinese.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
+#include "render/HtmlText.h"
 #include "render/TableBlock.h"
 #include "render/TemplateTags.h"
 
@@ -87,18 +88,6 @@ void DropBlanksBetweenDigits(std::vector<TUnit>& units) {
   }
   size_t k = 0;
   std::erase_if(units, [&](const TUnit&) { return drop[k++]; });
-}
-
-std::string EscapeForHtml(const std::string& character) {
-  if (character.size() != 1) return character;
-  switch (uint8_t(character[0])) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '"': return "&quot;";
-    case 0x80: return "&euro;";
-    default: return character;
-  }
 }
 
 // The class and alignment of a cell by its column's alignment code; none above 5.
@@ -491,7 +480,7 @@ std::string THtmlTableWriter::CellText(bool allSteps) {
       continue;
     }
     for (int i = 0; i < opens[k]; ++i) html += "<label class=\"Match\">";
-    html += EscapeForHtml(units[k].Bytes);
+    html += HtmlText(units[k].Bytes);
     for (int i = 0; i < closes[k]; ++i) html += "</label>";
   }
   return html;

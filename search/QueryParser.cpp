@@ -267,6 +267,20 @@ std::unique_ptr<TTreeSearchList> ParseTreeTerms(const TStrSearchList* terms, boo
   return result;
 }
 
+void CompleteDateSpan(int32_t& low, int32_t& high, bool monthLevel, bool dayLevel) {
+  auto complete = [](int32_t& key, int value, const TBitFieldDesc& field) {
+    if (KeyField(key, field) == 0) key = WithKeyField(key, value, field);
+  };
+  if (monthLevel) {
+    complete(low, 1, DateKeyMonthField);
+    complete(high, 12, DateKeyMonthField);
+  }
+  if (dayLevel) {
+    complete(low, 1, DateKeyDayField);
+    complete(high, 31, DateKeyDayField);
+  }
+}
+
 std::unique_ptr<TDateSearchList> ParseDateTerms(const TStrSearchList* terms, TKeyParser keyParser,
                                                 const TQuerySyntax& syntax) {
   const auto trees = ParseTreeTerms(terms, false, syntax);
@@ -285,18 +299,7 @@ std::unique_ptr<TDateSearchList> ParseDateTerms(const TStrSearchList* terms, TKe
     date.To = keyOf(tree.High);
     if (date.From > date.To) std::swap(date.From, date.To);
     if (date.From == 0 || date.To == 0) continue;
-    // A bound without month or day covers the whole year or month where the catalogue has them.
-    auto complete = [](int32_t& key, int value, const TBitFieldDesc& field) {
-      if (KeyField(key, field) == 0) key = WithKeyField(key, value, field);
-    };
-    if (syntax.MonthLevel) {
-      complete(date.From, 1, DateKeyMonthField);
-      complete(date.To, 12, DateKeyMonthField);
-    }
-    if (syntax.DayLevel) {
-      complete(date.From, 1, DateKeyDayField);
-      complete(date.To, 31, DateKeyDayField);
-    }
+    CompleteDateSpan(date.From, date.To, syntax.MonthLevel, syntax.DayLevel);
     result->push_back(date);
   }
   if (result->empty()) return nullptr;

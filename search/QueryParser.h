@@ -86,9 +86,13 @@ void SplitRangeTerms(TStrSearchList& terms, const TQuerySyntax& syntax = QuerySy
 std::unique_ptr<TTreeSearchList> ParseTreeTerms(const TStrSearchList* terms, bool firstWordOnly,
                                                 const TQuerySyntax& syntax = QuerySyntax());
 
+// The dates from low to high as far as the catalogue's levels go: where the catalogue dates by
+// months, a key without a month stands for the whole year (month 1 in low, 12 in high); where it
+// dates by days, a key without a day for the whole month (day 1 in low, 31 in high).
+void CompleteDateSpan(int32_t& low, int32_t& high, bool monthLevel, bool dayLevel);
+
 // Date terms: the tree terms' bounds read by keyParser into date keys, put in order, dropped when
-// either key is 0; with the catalogue's month and day levels a missing month or day becomes 1 in
-// From and 12 or 31 in To.
+// either key is 0, and completed by CompleteDateSpan.
 std::unique_ptr<TDateSearchList> ParseDateTerms(const TStrSearchList* terms, TKeyParser keyParser,
                                                 const TQuerySyntax& syntax = QuerySyntax());
 

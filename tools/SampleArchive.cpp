@@ -357,7 +357,9 @@ bool TArchiveWriter::WriteIssue(int issue, TArchiveCounts& counts) {
         content[1].insert(content[1].begin() + std::min<long>(1, long(content[1].size())), std::move(item));
         a.RelatedPictures = {pictureNumber};
       }
-      if (withTable && n == 1) {
+      // The issue's lead article carries the picture and the ruled table together, so that one
+      // article shows every kind of content.
+      if (withTable && n == 0) {
         auto table = std::make_unique<TLineTableSection>();
         table->TableNo = issueTable;
         TSectionItem item;
@@ -464,7 +466,7 @@ bool TArchiveWriter::WriteIssue(int issue, TArchiveCounts& counts) {
       t.QiHao = issue;
       t.ZQiHao = 5000 + issue;
       t.ZiShu = int32_t(data.size() / 2);
-      t.RelatedArticle = firstArticle + 1;
+      t.RelatedArticle = firstArticle;
       t.BanHao = {page};
       t.BanMing = {pageNameId};
       t.RelatedFormats = {formatNumber};

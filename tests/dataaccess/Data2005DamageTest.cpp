@@ -1,13 +1,12 @@
 // Damaged copies of the golden 2005 groups: cut files, flipped bytes, counts and sizes past the
-// end. Every read must fail cleanly or succeed; none may crash, hang or allocate what a count
-// claims before checking it (run these under the sanitizer build too).
-#include "foundation/StructureSettings.h"
+// end. Every read is refused or gives what the good group gives; none may crash, hang or allocate
+// what a count claims before checking it (run these under the sanitizer build too).
 #include "dataaccess/Data2005.h"
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
 #include "support/Group2005Fixture.h"
-#include "support/ReadEverything.h"
+#include "support/RefusedOrGood.h"
 
 #include <gtest/gtest.h>
 
@@ -19,30 +18,81 @@ using platform::Gbk;
 
 namespace {
 
+const char* const kKindNames[] = {"article", "picture", "table", "advert", "page"};
+
+// The item kind whose files hold the file: its index, content volumes and dictionaries; -1 for the
+// list file.
+int KindOfFile(const std::string& name) {
+  for (int kind = 0; kind < ItemKindCount; ++kind)
+    for (int fileId = 3 * kind; fileId < 3 * kind + 3; ++fileId) {
+      const std::string pattern = TData2005::FileNamePattern(fileId);
+      if (name.compare(0, pattern.find('%'), pattern, 0, pattern.find('%')) == 0) return kind;
+    }
+  return -1;
+}
+
+// The item kind a read asks about ("picture 0 index"); -1 for the group's own tables.
+int KindOfRead(const std::string& read) {
+  for (int kind = 0; kind < ItemKindCount; ++kind)
+    if (read.starts_with(std::string(kKindNames[kind]) + " ") && !read.ends_with(" count")) return kind;
+  return -1;
+}
+
+// Which reads a damage answers for.
+enum class THeld {
+  // Every read. Texts of items are stored in the group's own control bytes, which the list file's
+  // settings block names: without them the texts cannot be compared, and are not.
+  Everything,
+  // A flipped byte inside a stored value changes that value, which no check sum guards (a zlib
+  // stream's aside): the reads of what the damaged file holds (its kind's items, or the group's
+  // own tables for the list file) are not held, nor contents, which show items of other kinds.
+  OtherKinds,
+};
+
 // A group folder whose files can be damaged one at a time and put back.
 class DamagedGroup {
  public:
   explicit DamagedGroup(const TGroup2005Builder& group) : files_(group.Files()) {
     for (const auto& [name, bytes] : files_) folder_.Write(name, bytes);
     SystemParam.WorkDir = work_.Path();
+    good_ = ReadAll();
   }
   ~DamagedGroup() { SystemParam.WorkDir = ""; }
 
   const std::map<std::string, std::string>& Files() const { return files_; }
 
-  // Reads everything with one file replaced, then puts the file back.
-  void ReadWith(const std::string& name, const std::string& bytes) {
+  // Reads everything with one file replaced and holds it against the good group, then puts the
+  // file back.
+  void ReadWith(const std::string& name, const std::string& bytes, const std::string& damage,
+               THeld rule = THeld::Everything) {
     folder_.Write(name, bytes);
-    TData2005 reader;
-    reader.Open(folder_.Path());
-    ReadEverything(reader);
+    const TReadResults damaged = ReadAll();
     folder_.Write(name, files_.at(name));
+    const auto& tags = damaged.at("tag codes");
+    const auto& goodTags = good_.at("tag codes");
+    const bool tagsKept = tags && goodTags && tags->GivesGoodOf(*goodTags);
+    const int damagedKind = KindOfFile(name);
+    auto held = [&](const std::string& read) {
+      const int kind = KindOfRead(read);
+      if (kind >= 0 && !tagsKept) return false;
+      if (rule == THeld::Everything) return true;
+      if (kind == damagedKind) return false;
+      return kind < 0 || damagedKind < 0 || !read.ends_with(" content");
+    };
+    ExpectRefusedOrGood(good_, damaged, name + ", " + damage, held);
   }
 
   std::string Path() const { return folder_.Path(); }
 
  private:
+  TReadResults ReadAll() const {
+    TData2005 reader;
+    reader.Open(folder_.Path());
+    return RecordEverything(reader);
+  }
+
   std::map<std::string, std::string> files_;
+  TReadResults good_;
   TScratchFolder folder_;
   TScratchFolder work_;
 };
@@ -87,15 +137,16 @@ TGroup2005Builder OneArticle(const std::string& body, TBlockForm form = TBlockFo
 
 }  // namespace
 
-TEST(Data2005Damage, CutFilesReadWithoutACrash) {
+TEST(Data2005Damage, CutFilesAreRefusedOrReadAsTheGoodGroup) {
   for (int minor : {13, 5}) {
     DamagedGroup group(GoldenGroup2005(minor));
     for (const auto& [name, bytes] : group.Files())
-      for (size_t cut : CutPoints(bytes.size())) group.ReadWith(name, bytes.substr(0, cut));
+      for (size_t cut : CutPoints(bytes.size()))
+        group.ReadWith(name, bytes.substr(0, cut), "minor " + std::to_string(minor) + ", cut at " + std::to_string(cut));
   }
 }
 
-TEST(Data2005Damage, FlippedBytesReadWithoutACrash) {
+TEST(Data2005Damage, FlippedBytesLeaveOtherKindsAndTheGroupsTablesAlone) {
   std::mt19937 random(20050513);
   for (int minor : {13, 5}) {
     DamagedGroup group(GoldenGroup2005(minor));
@@ -105,8 +156,13 @@ TEST(Data2005Damage, FlippedBytesReadWithoutACrash) {
       const std::string& name = names[random() % names.size()];
       std::string bytes = group.Files().at(name);
       const int flips = 1 + int(random() % 3);
-      for (int i = 0; i < flips; ++i) bytes[random() % bytes.size()] ^= char(1 + random() % 255);
-      group.ReadWith(name, bytes);
+      std::string damage = "minor " + std::to_string(minor) + ", flipped";
+      for (int i = 0; i < flips; ++i) {
+        const size_t at = random() % bytes.size();
+        bytes[at] ^= char(1 + random() % 255);
+        damage += " " + std::to_string(at);
+      }
+      group.ReadWith(name, bytes, damage, THeld::OtherKinds);
     }
   }
 }
@@ -132,7 +188,7 @@ TEST(Data2005Damage, IndexCountsAndEntriesPastTheEndAreRefused) {
     } else {
       PatchI32(bytes, c.at, c.value);
     }
-    group.ReadWith("ARTICLE.IDX", bytes);
+    group.ReadWith("ARTICLE.IDX", bytes, c.name);
   }
   // And one of each checked directly.
   std::string bytes = index;
@@ -143,6 +199,8 @@ TEST(Data2005Damage, IndexCountsAndEntriesPastTheEndAreRefused) {
   reader.Open(folder.Path());
   EXPECT_EQ(reader.GetRecordCount(asArticle), 0);
   EXPECT_EQ(reader.GetRecordCount(asPicture), 1);
+  // The quantities were stored for the articles too: without them no kind may take another's.
+  for (const TIntegerList& values : *reader.GetNumberArrays(32)) EXPECT_TRUE(values.empty());
 }
 
 TEST(Data2005Damage, ListFileSizesAndCountsPastTheEndAreRefused) {
@@ -152,7 +210,7 @@ TEST(Data2005Damage, ListFileSizesAndCountsPastTheEndAreRefused) {
   for (int32_t length : {INT32_MIN, INT32_MAX, -INT32_MAX, int32_t(list.size()), -int32_t(list.size()), 0}) {
     std::string bytes = list;
     PatchI32(bytes, 16, length);
-    group.ReadWith("LIST.CNT", bytes);
+    group.ReadWith("LIST.CNT", bytes, "settings size " + std::to_string(length));
   }
 
   // Settings blocks whose counts claim more than the block holds.

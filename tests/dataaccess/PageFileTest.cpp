@@ -81,6 +81,15 @@ class PageFiles : public testing::Test {
     return page;
   }
 
+  // The page's pieces stored, and its record's page-file entry set to (offset, blocks).
+  static TMediaPage WithEntry(int32_t offset, int32_t blocks) {
+    TMediaPage page = Page();
+    page.OwnEntry = true;
+    page.PageFileOffset = offset;
+    page.PageFileBlocks = blocks;
+    return page;
+  }
+
   std::string Export(int32_t n, const std::string& fileName, TSearchList* search = nullptr) {
     std::string name = "unset";
     reader_.ExportFormatFile(n, search, fileName, name);
@@ -102,7 +111,8 @@ class PageFiles : public testing::Test {
 
 TEST_F(PageFiles, EmptyFileNameWritesNumberedPdfAfterClearingTheWorkFolder) {
   Open({Page(), Page(), Page()});
-  for (const char* name : {"old.PDF", "older.pdf", "page.XML", "page.xml", "keep.txt"}) work_.Write(name, "x");
+  for (const char* name : {"old.PDF", "older.pdf", "page.XML", "page.xml", "keep.txt"})
+    work_.Write(name, "x");
   QDir().mkpath(QString::fromStdString(work_.Path() + "sub"));
   work_.Write("sub/inner.PDF", "x");
   EXPECT_EQ(Export(2, ""), "2");
@@ -148,13 +158,10 @@ TEST_F(PageFiles, PageWithoutUsablePageFileGivesEmptyName) {
     const char* name;
     TMediaPage page;
   } cases[] = {
-      {"no blocks", [] { TMediaPage p = Page(); p.OwnEntry = true; return p; }()},
-      {"offset without blocks",
-       [] { TMediaPage p = Page(); p.OwnEntry = true; p.PageFileOffset = 16; return p; }()},
-      {"blocks at offset 0",
-       [] { TMediaPage p = Page(); p.OwnEntry = true; p.PageFileBlocks = 3; return p; }()},
-      {"more blocks than stored",
-       [] { TMediaPage p = Page(); p.OwnEntry = true; p.PageFileOffset = 16; p.PageFileBlocks = 1 << 20; return p; }()},
+      {"no blocks", WithEntry(0, 0)},
+      {"offset without blocks", WithEntry(16, 0)},
+      {"blocks at offset 0", WithEntry(0, 3)},
+      {"more blocks than stored", WithEntry(16, 1 << 20)},
       {"damaged last piece", [] { TMediaPage p = Page(); p.FirstDamagedPiece = 2; return p; }()},
   };
   for (const auto& c : cases) {
@@ -302,4 +309,27 @@ TEST_F(PageFiles, PdfRegionsOfAContentGetHighlightFiles) {
   reader_.MarkContentHits(ids, &search, nullptr, nullptr, &body, nullptr);
   EXPECT_EQ(Listing(work_.Path()), "0BADF00Dmap.XML");
   EXPECT_EQ(work_.Read("0BADF00Dmap.XML"), HighlightText({"pg=0 pos=4 len=2"}));
+}
+
+TEST(SplitGbkPath, SplitsAtTheLastSeparatorBetweenCharacters) {
+  const struct {
+    std::string path, folder, name;
+  } cases[] = {
+      {"", "", ""},
+      {"P0001", "", "P0001"},
+      {"a/b/P", "a/b/", "P"},
+      {"a\\b\\P", "a\\b\\", "P"},
+      {"dir/", "dir/", ""},
+      {"\x95\x5C" "P", "", "\x95\x5C" "P"},  // the second byte of a GBK character, not a separator
+      {"a\\\x95\x5C", "a\\", "\x95\x5C"},
+  };
+  for (const auto& c : cases) {
+    std::string folder, name;
+    SplitGbkPath(c.path, folder, name);
+    EXPECT_EQ(folder, c.folder) << c.path;
+    EXPECT_EQ(name, c.name) << c.path;
+  }
+  EXPECT_EQ(BareFileName("..\\..\\etc/passwd"), "passwd");
+  EXPECT_EQ(BareFileName("up/.."), "");
+  EXPECT_EQ(BareFileName("c:x.pdf"), "");
 }

@@ -65,6 +65,22 @@ TEST(TextHelpers, EdgeCases) {
   EXPECT_EQ(TemplateToMask("LIST.CNT"), "LIST.CNT");
 }
 
+TEST(BareFileName, KeepsOnlyTheLastPartOfAStoredName) {
+  struct Case { std::string stored, expected; };
+  const Case cases[] = {
+      {"3.pdf", "3.pdf"},
+      {"..\\evil/3.pdf", "3.pdf"},
+      {"/etc/passwd", "passwd"},
+      {"a/..", ""},
+      {"dir/", ""},
+      {"c:name.pdf", ""},
+      {"*.pdf", ""},
+      // A double-byte character whose second byte is 0x5C ("\\") holds no separator.
+      {"\xB0\x5C.pdf", "\xB0\x5C.pdf"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BareFileName(c.stored), c.expected) << c.stored;
+}
+
 TEST(TrimChar, Modes) {
   struct Case { const char* text; int mode; const char* expected; };
   const Case cases[] = {

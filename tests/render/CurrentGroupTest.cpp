@@ -21,7 +21,11 @@ class CurrentGroup : public ::testing::Test {
     InstalledGroups.Items = {group};
     ASSERT_TRUE(SetCurrentGroup(kGoldenGroupId));
   }
-  void TearDown() override { InstalledGroups.Items.clear(); }
+  void TearDown() override {
+    // The next fixture's group has the same id in another folder: the reader must let go of this one.
+    if (TDataServer* reader = CurrentDataServer()) reader->Clear(true);
+    InstalledGroups.Items.clear();
+  }
 
   TScratchFolder folder;
   TGroup2005Builder golden = GoldenGroup2005(13);

@@ -292,6 +292,47 @@ TEST_F(Marks, UnclosedMarksStopAtTheEndOfTheText) {
   }
 }
 
+// Text from a data group may nest marks without end; measuring, breaking and drawing it must neither
+// exhaust the stack nor take time that grows with the square of the nesting.
+TEST_F(Marks, DeeplyNestedMarksAreMeasuredAndDrawn) {
+  constexpr int kLevels = 100000;
+  auto nested = [&](const std::string& opener, const std::string& closer) {
+    std::string text;
+    text.reserve((opener.size() + closer.size()) * kLevels + 1);
+    for (int i = 0; i < kLevels; ++i) text += opener;
+    text += "x";
+    for (int i = 0; i < kLevels && !closer.empty(); ++i) text += closer;
+    return text;
+  };
+  const std::pair<const char*, std::string> cases[] = {
+      {"fractions", nested("\x11" + B, B + "1" + B)},
+      {"unclosed fractions", nested("\x11" + B, "")},
+      {"braces", nested("\x12" + B, B)},
+      {"radicals", nested("\x13" + B, B)},
+      {"boxes", nested("\x14" + B, B)},
+      {"left notes", nested("\x15" + B, B)},
+      {"centre notes", nested("a\x17" + B, B)},
+      {"right notes", nested("\x1A" + B, B)},
+      {"small text", nested("\x1B" + B, B)},
+      {"links", nested("\x03" + B, B + "1" + B)},
+  };
+  for (const auto& [name, text] : cases) {
+    TFakeCanvas canvas(-16);
+    QPoint size;
+    MeasureMarkupText(context, canvas, nullptr, text, size);
+    TFakeCanvas drawn(-16);
+    DrawMarkupText(context, drawn, 0, 0, text, nullptr);
+    EXPECT_EQ(drawn.PenPos().x(), size.x()) << name;
+    EXPECT_NE(drawn.AllText().find('x'), std::string::npos) << name;
+    TParagraphSection paragraph;
+    paragraph.Text = text;
+    paragraph.Width = static_cast<float>(MarkupTextWidth(text, 1, group_.Units()));
+    QPoint point(0, 0);
+    DrawParagraphLeft(context, drawn, 0, 300, 0, 0, paragraph, nullptr, nullptr, point);
+    EXPECT_GT(point.y(), 0) << name;
+  }
+}
+
 // ---- Self-made character bitmaps ----------------------------------------------------------------
 
 namespace {

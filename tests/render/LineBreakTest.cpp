@@ -79,6 +79,39 @@ TEST_F(BreakLineRules, Cases) {
   }
 }
 
+namespace {
+
+// Every line of a text broken with the rules, joined with " | ".
+std::string BrokenLines(const std::string& text, float unitLimit) {
+  std::string lines;
+  int position = 1;
+  while (position <= static_cast<int>(text.size())) {
+    if (!lines.empty()) lines += " | ";
+    lines += BreakLine(text, position, 0, unitLimit, true);
+  }
+  return lines;
+}
+
+}  // namespace
+
+// When the rules take a line back to one entry that still breaks a rule, that entry stands alone
+// unless what follows it cannot fit on a line of its own either; only then does the width decide.
+TEST_F(BreakLineRules, AnEntryTheRulesCannotPlaceStandsAloneUnlessTheNextWordOutgrowsALine) {
+  struct Case {
+    std::string text;
+    float unitLimit;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"(abcdefghij klm", 10, "( | abcdefghij |  klm"},
+      {"(abcdefghijklm", 10, "(abcdefghi | jklm"},  // the word is wider than a line
+      {"(ab", 2, "( | ab"},
+      {"abcdefgh", 3, "abc | def | gh"},
+      {Gbk("“") + "abcd ef", 4, Gbk("“") + " | abcd |  ef"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BrokenLines(c.text, c.unitLimit), c.lines) << c.text;
+}
+
 TEST_F(BreakLineRules, SmallTextAndBoldCarryIntoTheNextLine) {
   const std::string text = "\x02\x1B" + B + "abcdefgh" + B;
   int position = 1;

@@ -142,7 +142,8 @@ const CellTextCase kCellTexts[] = {
     {"a 1", "a 1"},
     {"1  2", "1  2"},
     {"  lead", "lead"},
-    {"\x81" "1 2", "\x81" "1 2"},  // a second byte is no digit
+    {"\x81" "1 2", "?1 2"},  // a second byte is no digit; one that makes no character is shown as "?"
+    {"\x81" "A 2", "\x81" "A 2"},
     {"a&\"b\x80", "a&amp;&quot;b&euro;"},
 };
 
