@@ -449,8 +449,9 @@ TIntegerList TData2003::ArticlesOnPage(TPackedDate date, uint32_t page) {
 // ---- Contents -----------------------------------------------------------------------------------
 
 // Section item: u8 type, u8 style, then by type: 0 a paragraph, 1 a sub-title paragraph, 2 a text
-// table, 3 an i32 picture number (a stored table becomes a ruled table), 4 a catalogue heading's
-// paragraph. Paragraphs give their width and height as i32.
+// table, 3 an i32 picture number (a stored table becomes a ruled table; one whose data cannot be
+// read cannot be drawn, and is an entry without record), 4 a catalogue heading's paragraph.
+// Paragraphs give their width and height as i32.
 bool TData2003::ReadSectionItem(TStream& stream, TSectionItem& item, bool& kept,
                                 TSectionSource& source) {
   kept = true;
@@ -479,17 +480,17 @@ bool TData2003::ReadSectionItem(TStream& stream, TSectionItem& item, bool& kept,
       TTitleSections titles;
       TSectionList caption;
       double width = 0, height = 0;
-      if (!ReadPictureIndex(number, index, titles, &caption)) {
+      if (!ReadPictureIndex(number, index, titles, &caption) ||
+          (index.FormatCode == kTableCode && !StoredTableSize(number, width, height))) {
         item.Kind = skMissing;
+        ClearSectionList(caption);
       } else if (index.FormatCode == kTableCode) {
         // Drawn at the size its own head gives, in table units.
         item.Kind = skLineTable;
         auto table = std::make_unique<TLineTableSection>();
         table->TableNo = number;
-        if (StoredTableSize(number, width, height)) {
-          table->TableWidth = width;
-          table->TableHeight = height;
-        }
+        table->TableWidth = width;
+        table->TableHeight = height;
         table->Scale = 9.0f;
         table->Cells = std::move(caption);
         item.Section = std::move(table);

@@ -210,10 +210,6 @@ inline constexpr int HighlightFileFeature = 27;
 // of a GBK character may look like "\"): folder receives everything up to and with the separator,
 // name the rest.
 void SplitGbkPath(const std::string& path, std::string& folder, std::string& name);
-// A file name read from a data group reduced to its last component, so that it cannot reach
-// outside the folder it joins; empty when nothing usable is left ("", ".", "..", or a name holding
-// "*", "?", ":" or a zero byte).
-std::string BareFileName(const std::string& stored);
 
 // A reader class: makes a new, unopened reader of one format.
 using TDataServerClass = std::unique_ptr<TDataServer> (*)();

@@ -26,15 +26,6 @@ void SplitGbkPath(const std::string& path, std::string& folder, std::string& nam
   name = path.substr(start);
 }
 
-std::string BareFileName(const std::string& stored) {
-  std::string folder, name;
-  SplitGbkPath(stored, folder, name);
-  if (name.empty() || name == "." || name == ".." ||
-      name.find_first_of(std::string("*?:\0", 4)) != std::string::npos)
-    return {};
-  return name;
-}
-
 void TDataServer::ExportFormatFile(int32_t n, TSearchList*, const std::string& fileName,
                                    std::string& name) {
   std::string folder;

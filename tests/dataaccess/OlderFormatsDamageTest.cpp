@@ -7,13 +7,14 @@
 
 #include "support/Group2003Fixture.h"
 #include "support/Group2004Fixture.h"
-#include "support/ReadEverything.h"
+#include "support/RefusedOrGood.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <functional>
 #include <random>
+#include <set>
 
 using namespace fixtures;
 
@@ -176,33 +177,100 @@ std::vector<size_t> CutPoints(size_t size) {
   return cuts;
 }
 
-// Reads everything from the group with one file replaced.
-template <typename Reader>
-void ReadWith(const TFiles& files, const std::string& name, const std::string& bytes, uint16_t fileMask) {
-  TScratchFolder folder, work;
-  SystemParam.WorkDir = work.Path();
-  for (const auto& [file, content] : files) folder.Write(file, file == name ? bytes : content);
-  Reader reader;
-  reader.Open(folder.Path());
-  reader.FileMask = fileMask;
-  ReadEverything(reader);
-  SystemParam.WorkDir = "";
+// The item kind a read asks about ("picture 0 index"); -1 for the group's own tables.
+int KindOfRead(const std::string& read) {
+  const char* const names[] = {"article", "picture", "table", "advert", "page"};
+  for (int kind = 0; kind < ItemKindCount; ++kind)
+    if (read.starts_with(std::string(names[kind]) + " ") && !read.ends_with(" count")) return kind;
+  return -1;
 }
 
+// How a format's reads depend on its files.
+struct TFileKinds {
+  // The kinds whose items a file holds (-1: the group's own tables); a flipped byte inside a
+  // stored value changes that value, which nothing guards, so those reads are not held then.
+  std::function<std::set<int>(const std::string& file)> Holds;
+  // The kinds whose items take values from a file's items (the oldest format's pictures and pages
+  // from its articles): a damaged article leaves them with fewer values, not refused.
+  std::function<std::set<int>(const std::string& file)> Lends;
+};
+
+// A group whose files are damaged one at a time: every read of the damaged copy is refused or
+// gives what the good group gives, except the reads the damage cannot be told from (see
+// TFileKinds); texts are held only while the tag codes that name their control bytes are kept.
 template <typename Reader>
-void CutAndFlip(const TFiles& files, uint16_t fileMask, uint32_t seed) {
-  for (const auto& [name, bytes] : files)
-    for (size_t cut : CutPoints(bytes.size())) ReadWith<Reader>(files, name, bytes.substr(0, cut), fileMask);
+class TDamagedGroup {
+ public:
+  TDamagedGroup(TFiles files, uint16_t fileMask, TFileKinds kinds)
+      : files_(std::move(files)), fileMask_(fileMask), kinds_(std::move(kinds)) {
+    SystemParam.WorkDir = work_.Path();
+    for (const auto& [name, bytes] : files_) folder_.Write(name, bytes);
+    good_ = ReadAll();
+  }
+  ~TDamagedGroup() { SystemParam.WorkDir = ""; }
+
+  void ReadWith(const std::string& name, const std::string& bytes, bool flipped) {
+    folder_.Write(name, bytes);
+    const TReadResults damaged = ReadAll();
+    folder_.Write(name, files_.at(name));
+    const auto& tags = damaged.at("tag codes");
+    const auto& goodTags = good_.at("tag codes");
+    const bool tagsKept = !goodTags || (tags && tags->GivesGoodOf(*goodTags));
+    const std::set<int> holds = kinds_.Holds(name), lends = kinds_.Lends(name);
+    const bool itemFile = !holds.contains(-1);
+    auto held = [&](const std::string& read) {
+      const int kind = KindOfRead(read);
+      if ((kind >= 0 && !tagsKept) || lends.contains(kind)) return false;
+      if (!flipped) return true;
+      return !holds.contains(kind) && !(itemFile && read.ends_with(" content"));
+    };
+    ExpectRefusedOrGood(good_, damaged, name + (flipped ? " flipped" : " cut"), held);
+  }
+
+  const TFiles& Files() const { return files_; }
+
+ private:
+  TReadResults ReadAll() const {
+    Reader reader;
+    reader.Open(folder_.Path());
+    reader.FileMask = fileMask_;
+    return RecordEverything(reader);
+  }
+
+  TFiles files_;
+  uint16_t fileMask_;
+  TFileKinds kinds_;
+  TReadResults good_;
+  TScratchFolder folder_, work_;
+};
+
+template <typename Reader>
+void CutAndFlip(TDamagedGroup<Reader>& group, uint32_t seed) {
+  for (const auto& [name, bytes] : group.Files())
+    for (size_t cut : CutPoints(bytes.size())) group.ReadWith(name, bytes.substr(0, cut), false);
   std::mt19937 random(seed);
   std::vector<std::string> names;
-  for (const auto& [name, bytes] : files) names.push_back(name);
+  for (const auto& [name, bytes] : group.Files()) names.push_back(name);
   for (int variant = 0; variant < 300; ++variant) {
     const std::string& name = names[random() % names.size()];
-    std::string bytes = files.at(name);
+    std::string bytes = group.Files().at(name);
     const int flips = 1 + int(random() % 3);
     for (int i = 0; i < flips; ++i) bytes[random() % bytes.size()] ^= char(1 + random() % 255);
-    ReadWith<Reader>(files, name, bytes, fileMask);
+    group.ReadWith(name, bytes, true);
   }
+}
+
+// The kind of a file by the name patterns of a format (the part before a volume number).
+template <typename Reader>
+std::set<int> KindsNamed(const std::string& file) {
+  std::set<int> kinds;
+  for (int fileId = 0; fileId < 3 * ItemKindCount; ++fileId) {
+    const std::string pattern = Reader::FileNamePattern(fileId);
+    const size_t stem = pattern.find('%');
+    if (!pattern.empty() && file.compare(0, stem, pattern, 0, stem) == 0) kinds.insert(fileId / 3);
+  }
+  if (kinds.empty()) kinds.insert(-1);
+  return kinds;
 }
 
 constexpr size_t kRecords = 24;  // first record of a 2004 index file
@@ -296,7 +364,14 @@ TEST(OlderFormatsDamage, CountsSizesAndOffsetsOf2003Groups) {
   CheckDamages<TData2003>(good, damages, 0x8003);
 }
 
-TEST(OlderFormatsDamage, CutFilesAndFlippedBytesReadWithoutACrash) {
-  CutAndFlip<TData2004>(GoldenGroup2004().Files(), 0, 20040001);
-  CutAndFlip<TData2003>(GoldenGroup2003().Files(), 0x8003, 20030001);
+TEST(OlderFormatsDamage, CutFilesAndFlippedBytesAreRefusedOrReadAsGood) {
+  TDamagedGroup<TData2004> group2004(GoldenGroup2004().Files(), 0,
+                                     {KindsNamed<TData2004>, [](const std::string&) { return std::set<int>{}; }});
+  CutAndFlip(group2004, 20040001);
+  TDamagedGroup<TData2003> group2003(
+      GoldenGroup2003().Files(), 0x8003,
+      {KindsNamed<TData2003>, [](const std::string& file) {
+         return file.starts_with("MAIN.") ? std::set<int>{asPicture, asTable, asFormat} : std::set<int>{};
+       }});
+  CutAndFlip(group2003, 20030001);
 }
