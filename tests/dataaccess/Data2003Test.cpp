@@ -345,6 +345,28 @@ TEST(Data2003, ValueListsStopAtABlockCutShort) {
   EXPECT_EQ(reader.GetValueList(9), nullptr);
 }
 
+TEST(Data2003, ValuesAndNodesBeforeADamagedRecordStay) {
+  TGroup2003Builder group = GoldenGroup2003();
+  // 作者: one value, then a record that claims more text than the block holds.
+  TBytes cut;
+  cut.U16(200).I32(7).Raw("x");
+  group.ListBlocks[2].first = ValueRecord2003(0, Gbk("张三"), {0}, {0}, {}).Data() + cut.Data();
+  // 分类: a node, then a record cut after its caption.
+  TBytes node;
+  node.U8(3).U8(1).U16(2).Raw("B1");
+  group.TreeBlocks[1].first = TreeRecord2003(3, 1, Gbk("A01 政治"), {0}, {}, {}).Data() + node.Data();
+  TScratchFolder folder;
+  group.WriteTo(folder);
+  TData2003 reader;
+  reader.Open(folder.Path());
+  EXPECT_FALSE(reader.LoadValueList(16));
+  EXPECT_EQ(Names(reader.GetValueList(16)), Gbk("张三"));
+  EXPECT_FALSE(reader.LoadIndexTree(10));
+  ASSERT_NE(reader.GetIndexTree(10), nullptr);
+  EXPECT_EQ(reader.GetIndexTree(10)->Caption, Gbk("A01 政治"));
+  EXPECT_EQ(reader.GetIndexTree(10)->Next, nullptr);
+}
+
 TEST(Data2003, SecondOpenReadsNothingAgain) {
   TScratchFolder folder;
   GoldenGroup2003().WriteTo(folder);

@@ -298,6 +298,13 @@ TEST(OlderFormatsDamage, CountsSizesAndOffsetsOf2003Groups) {
        [](auto& r) { return PictureOf(r, 1); }, true},
       {"caption count past the block: read to its end", "PICT.IDX", SetI32(kRecords2003 + 29 + 25, -1),
        [](auto& r) { return PictureOf(r, 1); }, false},
+      // The stored table (picture 0) without its data: its own values read, and a content that
+      // shows it leaves it out rather than draw it at no size.
+      {"table data past the end", "PICT.IDX", SetI32(kRecords2003 + 1, 0x7FFFFFF0),
+       [](auto& r) { return PictureOf(r, 0); }, false},
+      // A picture's size is its stored data's: without the data it has none.
+      {"picture data past the end", "PICT.IDX", SetI32(kRecords2003 + 29 + 1, 0x7FFFFFF0),
+       [](auto& r) { return PictureOf(r, 1); }, true},
       {"article count past the block", "FORMAT.IDX", SetI32(kRecords2003 + 8, 0x40000000),
        [](auto& r) { return PageOf(r, 0); }, true},
       {"page volume that does not exist", "FORMAT.IDX", SetU16(kRecords2003 + 2, 9999),

@@ -2,10 +2,13 @@
 // The rule for reading a damaged data group: each read is refused, or gives what the same read of
 // the good group gives. A damaged group never gives a wrong value as if it were right.
 
+#include "dataaccess/Data2003.h"
+
 #include "support/ReadEverything.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -46,6 +49,31 @@ inline int KindOfRead(const std::string& read) {
   return -1;
 }
 
+// What a format's files cannot tell about their own damage.
+struct TFormatLimits {
+  // For each item kind, the kind whose items lend it values (-1: none). A 2003 group stores only a
+  // picture's (and a table's) own values and takes the rest from the article that holds it, and
+  // lists a page's articles by their dates and page numbers: when the articles' files are
+  // damaged, those items read with fewer values, which the reader cannot tell from a group that
+  // never had them.
+  std::array<int, ItemKindCount> Lenders{-1, -1, -1, -1, -1};
+  // Whether an index file stores its record count. A 2003 index holds as many records as fit: a
+  // cut one reads as a group with fewer items of its kinds.
+  bool CountsStored = true;
+};
+
+inline TFormatLimits LimitsOf(const TDataServer& reader) {
+  if (dynamic_cast<const TData2003*>(&reader)) return {{-1, asArticle, asArticle, -1, asArticle}, false};
+  return {};
+}
+
+// The item kind whose records a read counts ("picture count"); -1 for other reads.
+inline int KindOfCount(const std::string& read) {
+  for (int kind = 0; kind < ItemKindCount; ++kind)
+    if (read == std::string(kReadKindNames[kind]) + " count") return kind;
+  return -1;
+}
+
 // Holds the reads of `damaged` that `rule` names against `good`, for a damage to the group's file
 // `file` (`reader` knows the group's file names); a read the good group does not have must be
 // refused. `damage` names the damage in a failure.
@@ -54,12 +82,17 @@ inline void ExpectRefusedOrGood(const TReadResults& good, const TReadResults& da
                                 const std::string& damage, THeld rule = THeld::Everything) {
   const auto& tags = damaged.at("tag codes");
   const auto& goodTags = good.at("tag codes");
-  const bool tagsKept = tags && goodTags && tags->GivesGoodOf(*goodTags);
+  // A group without tag codes (the older formats) stores its texts plain.
+  const bool tagsKept = !goodTags || (tags && tags->GivesGoodOf(*goodTags));
   const std::array<bool, ItemKindCount> damagedKinds = KindsOfFile(reader, file);
+  const TFormatLimits limits = LimitsOf(reader);
   const bool itemFile = std::find(damagedKinds.begin(), damagedKinds.end(), true) != damagedKinds.end();
   auto held = [&](const std::string& read) {
     const int kind = KindOfRead(read);
     if (kind >= 0 && !tagsKept) return false;
+    if (kind >= 0 && limits.Lenders[kind] >= 0 && damagedKinds[limits.Lenders[kind]]) return false;
+    const int counted = KindOfCount(read);
+    if (counted >= 0 && !limits.CountsStored && damagedKinds[counted]) return false;
     if (rule == THeld::Everything) return true;
     if (kind < 0) return itemFile;
     return !damagedKinds[kind] && !(itemFile && read.ends_with(" content"));
