@@ -1,5 +1,7 @@
 #include "render/HtmlText.h"
 
+#include "foundation/Tools.h"
+
 #include <cstdint>
 
 namespace {
@@ -15,18 +17,21 @@ const char* HtmlEntity(uint8_t byte) {
   }
 }
 
-// A second byte that makes a GBK character with the byte before it.
-bool IsTrailByte(uint8_t byte) { return byte >= 0x40 && byte != 0x7F && byte != 0xFF; }
-
 }  // namespace
+
+bool IsWholeGbkCharacter(std::string_view text, size_t i) {
+  if (i + 1 >= text.size() || !IsLeadByte(text[i]) || static_cast<uint8_t>(text[i]) == 0xFF) return false;
+  const auto trail = static_cast<uint8_t>(text[i + 1]);
+  return trail >= 0x40 && trail != 0x7F && trail != 0xFF;
+}
 
 void AppendHtmlText(std::string& html, std::string_view text, bool blanksAsSpaces) {
   for (size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<uint8_t>(text[i]);
-    if (byte >= 0x81) {
+    if (IsLeadByte(text[i])) {
       // A lead byte without a proper second byte is damage: a browser would read the byte after it
       // on its own, so that byte must go through the escapes like any other.
-      if (byte != 0xFF && i + 1 < text.size() && IsTrailByte(static_cast<uint8_t>(text[i + 1]))) {
+      if (IsWholeGbkCharacter(text, i)) {
         html += text[i];
         html += text[++i];
       } else {

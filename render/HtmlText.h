@@ -15,5 +15,10 @@
 // keep their width.
 void AppendHtmlText(std::string& html, std::string_view text, bool blanksAsSpaces = false);
 
+// Whether a lead byte at i starts a whole GBK character: a valid second byte follows it. Writers of
+// markup write a lead byte only with such a second byte, as a browser reads the byte after a
+// damaged lead byte on its own.
+bool IsWholeGbkCharacter(std::string_view text, size_t i);
+
 // The same as a new string.
 std::string HtmlText(std::string_view text, bool blanksAsSpaces = false);

@@ -23,11 +23,11 @@ THtmlFileNamer HtmlFileNamer;
 
 namespace {
 
-// The folder part of a path with its trailing "/", and the name after it.
+// The folder part of a path with its trailing separator, and the name after it.
 std::pair<std::string, std::string> SplitPath(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return {std::string(), path};
-  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+  std::pair<std::string, std::string> parts;
+  SplitGbkPath(path, parts.first, parts.second);
+  return parts;
 }
 
 std::string WithFilesExtension(const std::string& name) {

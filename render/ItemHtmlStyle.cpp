@@ -4,6 +4,7 @@
 
 #include "dataaccess/IndexFields.h"
 #include "foundation/Tools.h"
+#include "render/HtmlText.h"
 
 #include <string>
 #include <vector>
@@ -12,13 +13,16 @@ namespace {
 
 // A font name inside a double-quoted CSS string: quotes and backslashes are escaped, and "<" and
 // ">" are written as code points so that a name can never close the style element. Double-byte
-// characters are copied whole (a second byte may look like a backslash but is none).
+// characters are copied whole (a second byte may look like a backslash but is none); a damaged
+// lead byte becomes "?".
 std::string CssString(const std::string& name) {
   std::string text;
-  for (size_t i = 0; i < name.size(); i += GbkCharLength(name, i)) {
+  for (size_t i = 0; i < name.size(); ++i) {
     const auto byte = static_cast<uint8_t>(name[i]);
-    if (IsLeadByte(name[i])) {
-      text.append(name, i, GbkCharLength(name, i));
+    if (IsWholeGbkCharacter(name, i)) {
+      text.append(name, i++, 2);
+    } else if (IsLeadByte(name[i])) {
+      text += '?';
     } else if (byte == '"' || byte == '\\') {
       (text += '\\') += name[i];
     } else if (byte == '<') {

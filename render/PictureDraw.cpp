@@ -32,11 +32,11 @@ TPictureLoad LoadPicture(uint8_t style, int32_t number, QImage& picture) {
   TByteList data;
   switch (style) {
     case 4:
-      return reader->GetThumbnail(asTable, number, picture) ? TPictureLoad::Loaded : TPictureLoad::Missing;
+      return reader->MakeThumbnail(asTable, number, picture) ? TPictureLoad::Loaded : TPictureLoad::Missing;
     case 5:
-      return reader->GetThumbnail(asFormat, number, picture) ? TPictureLoad::Loaded : TPictureLoad::Missing;
+      return reader->MakeThumbnail(asFormat, number, picture) ? TPictureLoad::Loaded : TPictureLoad::Missing;
     case 6:
-      return reader->GetThumbnail(asPicture, number, picture) ? TPictureLoad::Loaded : TPictureLoad::Missing;
+      return reader->MakeThumbnail(asPicture, number, picture) ? TPictureLoad::Loaded : TPictureLoad::Missing;
     case 7:
       loaded = reader->GetFormatImage(number, picture);
       if (!loaded) reader->GetFormatData(number, data);
@@ -51,14 +51,27 @@ TPictureLoad LoadPicture(uint8_t style, int32_t number, QImage& picture) {
   return data.empty() ? TPictureLoad::Missing : TPictureLoad::Damaged;
 }
 
-// The screen's picture: the stored one when it has the laid-out size, else resampled to fit it.
-QImage ScreenPicture(QImage& picture, int width, int height) {
-  if (picture.width() == width && picture.height() == height) return picture;
-  const double factor =
-      std::min(static_cast<double>(height) / picture.height(), static_cast<double>(width) / picture.width());
-  QImage scaled;
-  ScaleBitmap(picture, scaled, factor);
-  return scaled;
+// Pictures laid out larger than this are stretched on the screen too: resampling one would take
+// more memory and time than the view is worth, and the canvas only paints what it shows.
+constexpr int64_t kLargestResampledPixels = int64_t(4096) * 4096;
+
+// Draws a picture laid out width x height on the screen: as it is when it has that size, else
+// resampled smoothly (keeping its proportions) into the box. False when it cannot be resampled.
+bool DrawOnScreen(TCanvas& canvas, QPoint at, QImage& picture, int width, int height, bool transparent) {
+  auto shown = [&](const QImage& image) { return transparent ? TransparentCopy(image) : image; };
+  if (picture.width() == width && picture.height() == height) {
+    canvas.Draw(at.x(), at.y(), shown(picture));
+  } else if (int64_t(width) * height > kLargestResampledPixels) {
+    canvas.StretchDraw(at.x(), at.y(), at.x() + width, at.y() + height, shown(picture));
+  } else {
+    const double factor =
+        std::min(static_cast<double>(height) / picture.height(), static_cast<double>(width) / picture.width());
+    QImage scaled;
+    ScaleBitmap(picture, scaled, factor);
+    if (scaled.isNull()) return false;
+    canvas.Draw(at.x(), at.y(), shown(scaled));
+  }
+  return true;
 }
 
 }  // namespace
@@ -97,6 +110,9 @@ void MeasurePicture(const TDrawContext& context, int width, TPictureSection& pic
 }
 
 int PlacementShift(int width, int itemWidth, uint8_t style) {
+  // What is wider than the line starts at its left edge: moved left, its left part would lie
+  // before the margin, where no scroll bar reaches.
+  if (itemWidth >= width) return 0;
   if (style == 0) return width - itemWidth;
   if (style == 1 || (style >= 4 && style <= 7)) return (width - itemWidth) / 2;
   return 0;
@@ -125,12 +141,7 @@ void DrawPicture(TDrawContext& context, TCanvas& canvas, int width, const TPictu
     at.setY(page.y() + frame);
     canvas.StretchDraw(at.x(), at.y(), at.x() + w, at.y() + h, transparent ? TransparentCopy(source) : source);
   } else {
-    const QImage shown = ScreenPicture(source, w, h);
-    if (shown.isNull()) {
-      context.ReportError(platform::Gbk(kPictureDrawError));
-    } else {
-      canvas.Draw(at.x(), at.y(), transparent ? TransparentCopy(shown) : shown);
-    }
+    if (!DrawOnScreen(canvas, at, source, w, h, transparent)) context.ReportError(platform::Gbk(kPictureDrawError));
   }
   if (frame) DrawFrame3D(canvas, at, w, h);
   advance();

@@ -1,11 +1,12 @@
 // render-item GROUP_FOLDER KIND NUMBER OUT.png [--width W] [--height H] [--zones OUT.json]
-//             [--search TEXT] [--outline]
+//             [--search TEXT] [--outline] [--picture-scale F]
 //
 // Draws one item of a data group as the viewer shows it (its summary block, its content with
 // pictures, tables and links, the hits of a full-text search) into a PNG as tall as the item, and
 // writes its hot zones as JSON. KIND is article, picture, table, advert or page, or thumbnails for
 // a grid of the thumbnails of pictures, tables and page images from NUMBER on. --outline draws
 // every zone's rectangle over the picture, so that one can see where a click lands.
+// --picture-scale sets the setting of that name (negative: natural size, shrunk to fit the width).
 
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/InitData.h"
@@ -17,7 +18,9 @@
 #include "render/PictureDraw.h"
 #include "render/SectionItems.h"
 #include "render/SummaryBlock.h"
+#include "render/TableThumbnail.h"
 #include "search/QueryParser.h"
+#include "tools/ToolGroup.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -33,12 +36,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kMargin = 15;     // the viewer's margins
 constexpr int kThumbnails = 3;  // of each kind in the grid
-constexpr int kCellWidth = 140, kCellHeight = 180;
+constexpr int kCellWidth = 140, kLabelHeight = 30;
 
 // The grid's rows: the kind and the thumbnail style that shows it.
 const struct {
@@ -57,12 +61,13 @@ struct TOptions {
   std::string Zones;
   std::string Search;
   bool Outline = false;
+  std::optional<double> PictureScale;
 };
 
 void Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s GROUP_FOLDER KIND NUMBER OUT.png [--width W] [--height H] [--zones OUT.json]\n"
-               "          [--search TEXT] [--outline]\n"
+               "          [--search TEXT] [--outline] [--picture-scale F]\n"
                "KIND: article, picture, table, advert, page or thumbnails\n",
                program);
 }
@@ -90,6 +95,8 @@ std::optional<TOptions> ParseArguments(int argc, char** argv) {
       options.Zones = argv[++i];
     } else if (flag == "--search" && hasValue) {
       options.Search = argv[++i];
+    } else if (flag == "--picture-scale" && hasValue) {
+      options.PictureScale = std::atof(argv[++i]);
     } else {
       return std::nullopt;
     }
@@ -104,23 +111,6 @@ std::optional<TArticleState> KindNamed(const std::string& name) {
   const auto found = kinds.find(name);
   if (found == kinds.end()) return std::nullopt;
   return found->second;
-}
-
-// Installs the folder's group as the only one, builds the catalogue the summary block asks and
-// makes the group current.
-bool OpenGroup(const std::string& folder, const std::string& scratch) {
-  TDataGroupInfo group;
-  const int check = CheckDataGroupFolder(folder, group.Header, group.FileMask, -1);
-  if (check != gckUsable) {
-    std::fprintf(stderr, "%s\n", platform::ToQString(DataGroupCheckMessage(folder, check)).toStdString().c_str());
-    return false;
-  }
-  group.Folder = folder;
-  group.Available = 1;
-  group.Name = "render-item";
-  InstalledGroups.Items = {group};
-  BuildCatalogue(TInitDataOptions{scratch + "TORVA.DAT", 3, 9});
-  return SetCurrentGroup(group.Header.GroupId);
 }
 
 std::unique_ptr<TSearchList> FullTextSearch(TArticleState kind, const std::string& text) {
@@ -163,34 +153,62 @@ QImage DrawItem(const TOptions& options, TShownItem& item, TFocusList& zones) {
   return image;
 }
 
-// The thumbnails of a few pictures, tables and page images from `first` on, a row per kind, each
-// drawn the way a thumbnail section of the text is.
-void DrawThumbnailGrid(TDrawContext& context, TCanvas& canvas, int32_t first, TFocusList& zones) {
+// One cell of the thumbnail grid.
+struct TThumbnailCell {
+  TPictureSection Thumbnail;
+  uint8_t Style = 0;
+  std::string Label;
+};
+
+// The thumbnails of a few pictures, tables and page images from `first` on, a row per kind, laid
+// out the way a thumbnail section of the text is.
+std::vector<std::vector<TThumbnailCell>> LayOutThumbnails(const TDrawContext& context, int32_t first) {
+  std::vector<std::vector<TThumbnailCell>> rows;
   TDataServer* reader = CurrentDataServer();
-  for (size_t row = 0; row < std::size(kThumbnailRows); ++row)
-    for (int column = 0; column < kThumbnails; ++column) {
-      const int32_t number = first + column;
-      if (!reader || number >= reader->GetRecordCount(kThumbnailRows[row].Kind)) continue;
-      TPictureSection thumbnail;
-      thumbnail.PictureNo = number;
-      MeasurePicture(context, kCellWidth, thumbnail, kThumbnailRows[row].Style, nullptr);
-      const QPoint cell(kMargin + column * kCellWidth, kMargin + int(row) * kCellHeight);
-      TFocus zone{cell.x() + PlacementShift(kCellWidth, thumbnail.Width, kThumbnailRows[row].Style),
-                  cell.y() + context.LineGap,
-                  0,
-                  0,
-                  "",
-                  number,
-                  1};
-      zone.Right = zone.Left + thumbnail.Width;
-      zone.Bottom = zone.Top + thumbnail.Height;
-      zones.push_back(zone);
-      QPoint point = cell;
-      DrawPicture(context, canvas, kCellWidth, thumbnail, kThumbnailRows[row].Style, point);
-      const std::string label = platform::Gbk(kThumbnailRows[row].Name) + " " + std::to_string(number);
-      canvas.SetBrushStyle(TBrushStyle::Clear);
-      canvas.TextOut(cell.x() + (kCellWidth - canvas.TextWidth(label)) / 2, point.y(), label);
+  for (const auto& kind : kThumbnailRows) {
+    rows.emplace_back();
+    for (int32_t number = first; reader && number < first + kThumbnails; ++number) {
+      if (number >= reader->GetRecordCount(kind.Kind)) break;
+      TThumbnailCell cell;
+      cell.Style = kind.Style;
+      cell.Label = platform::Gbk(kind.Name) + " " + std::to_string(number);
+      cell.Thumbnail.PictureNo = number;
+      // A thumbnail section carries the thumbnail's own size; the group's records do not hold it.
+      if (QImage stored; reader->MakeThumbnail(kind.Kind, number, stored)) {
+        cell.Thumbnail.StoredWidth = stored.width();
+        cell.Thumbnail.StoredHeight = stored.height();
+      }
+      MeasurePicture(context, kCellWidth, cell.Thumbnail, cell.Style, nullptr);
+      rows.back().push_back(std::move(cell));
     }
+  }
+  return rows;
+}
+
+// Draws the cells, a row of each kind under the other, and adds a zone for each thumbnail.
+void DrawThumbnailCells(TDrawContext& context, QImage& image, const std::vector<std::vector<TThumbnailCell>>& rows,
+                        const std::vector<int>& heights, TFocusList& zones) {
+  TImageCanvas canvas(image);
+  int top = kMargin;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      const TThumbnailCell& cell = rows[r][c];
+      const int left = kMargin + static_cast<int>(c) * kCellWidth;
+      TFocus zone;
+      zone.Left = left + PlacementShift(kCellWidth, cell.Thumbnail.Width, cell.Style);
+      zone.Top = top + context.LineGap;
+      zone.Right = zone.Left + cell.Thumbnail.Width;
+      zone.Bottom = zone.Top + cell.Thumbnail.Height;
+      zone.Number = cell.Thumbnail.PictureNo;
+      zone.Kind = 1;
+      zones.push_back(zone);
+      QPoint point(left, top);
+      DrawPicture(context, canvas, kCellWidth, cell.Thumbnail, cell.Style, point);
+      canvas.SetBrushStyle(TBrushStyle::Clear);
+      canvas.TextOut(left + (kCellWidth - canvas.TextWidth(cell.Label)) / 2, point.y(), cell.Label);
+    }
+    top += heights[r];
+  }
 }
 
 QImage DrawThumbnails(const TOptions& options, TFocusList& zones) {
@@ -198,12 +216,17 @@ QImage DrawThumbnails(const TOptions& options, TFocusList& zones) {
   context.ErrorHook = ReportOnce([](const std::string& message) {
     std::fprintf(stderr, "%s\n", platform::ToQString(message).toUtf8().constData());
   });
-  QImage image =
-      NewPage(2 * kMargin + kThumbnails * kCellWidth, 2 * kMargin + int(std::size(kThumbnailRows)) * kCellHeight);
-  {
-    TImageCanvas canvas(image);
-    DrawThumbnailGrid(context, canvas, options.Number, zones);
+  std::vector<std::vector<TThumbnailCell>> rows = LayOutThumbnails(context, options.Number);
+  std::vector<int> heights;
+  int height = 2 * kMargin;
+  for (const auto& row : rows) {
+    int tallest = 0;
+    for (const TThumbnailCell& cell : row) tallest = std::max(tallest, cell.Thumbnail.Height);
+    heights.push_back(tallest + 2 * context.LineGap + kLabelHeight);
+    height += heights.back();
   }
+  QImage image = NewPage(2 * kMargin + kThumbnails * kCellWidth, height);
+  DrawThumbnailCells(context, image, rows, heights, zones);
   return image;
 }
 
@@ -246,11 +269,13 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   InitializeSettings();
+  InstallTableThumbnailPainter();
   QTemporaryDir work;
   if (!work.isValid()) return 1;
   const std::string scratch = work.path().toStdString() + "/";
   SystemParam.WorkDir = scratch;
-  if (!OpenGroup(options->Folder, scratch)) return 1;
+  if (options->PictureScale) SystemParam.PictureScale = static_cast<float>(*options->PictureScale);
+  if (!OpenToolGroup(options->Folder, scratch)) return 1;
 
   TFocusList zones;
   QImage image;

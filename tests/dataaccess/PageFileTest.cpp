@@ -3,6 +3,7 @@
 #include "dataaccess/Data2005.h"
 #include "dataaccess/StartupConfig.h"
 #include "foundation/StructureSettings.h"
+#include "foundation/Tools.h"
 #include "platform/GbkText.h"
 
 #include "support/DataGlobalsGuard.h"

@@ -285,6 +285,9 @@ TEST_F(StyleSheet, FontToCssRuleWritesStylesAndColours) {
   font.Name = "a\"b</style>";
   FontToCssRule("Body", font, rule);
   EXPECT_EQ(rule, "Body {font-family:\"a\\\"b\\3C /style\\3E \";font-size:14pt;color:\"996633\";line-height:22pt}");
+  font.Name = "\xF4</style>";  // a damaged double-byte character: its second byte stands alone
+  FontToCssRule("Body", font, rule);
+  EXPECT_EQ(rule, "Body {font-family:\"?\\3C /style\\3E \";font-size:14pt;color:\"996633\";line-height:22pt}");
 }
 
 // The selectors of the style sheet, in order.

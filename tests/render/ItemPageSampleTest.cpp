@@ -9,6 +9,7 @@
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/DataServer.h"
 #include "dataaccess/InitData.h"
+#include "foundation/Tools.h"
 #include "platform/GbkText.h"
 #include "render/OutputFiles.h"
 #include "support/DataGlobalsGuard.h"
@@ -25,7 +26,7 @@ using platform::Gbk;
 
 // The first run of two Chinese characters in the text.
 std::string FirstWord(const std::string& text) {
-  for (size_t i = 0; i + 3 < text.size(); i += uint8_t(text[i]) >= 0x81 ? 2 : 1)
+  for (size_t i = 0; i + 3 < text.size(); i += GbkCharLength(text, i))
     if (uint8_t(text[i]) >= 0xB0 && uint8_t(text[i + 2]) >= 0xB0) return text.substr(i, 4);
   return {};
 }

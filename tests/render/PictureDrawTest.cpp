@@ -89,6 +89,8 @@ TEST_F(Pictures, PlacementByStyle) {
   };
   const Case cases[] = {{0, 100}, {1, 50}, {2, 0}, {3, 0}, {4, 50}, {5, 50}, {6, 50}, {7, 50}};
   for (const auto& c : cases) EXPECT_EQ(PlacementShift(300, 200, c.style), c.shift) << int(c.style);
+  // Wider than the line: from its left edge, whatever the style.
+  for (const auto& c : cases) EXPECT_EQ(PlacementShift(300, 500, c.style), 0) << int(c.style);
 }
 
 // The screen resamples smoothly (colours between the stored pixels appear); paper stretches the
@@ -188,4 +190,21 @@ TEST_F(Pictures, PaperBreaksThePageBeforeThePicture) {
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(images[0].Y1, 1000 + 2);
   EXPECT_EQ(point.y(), 1000 + context.LineGap + picture.Height);
+}
+
+// A picture laid out huge (a damaged size, an extreme scale) is stretched into its box rather than
+// resampled into a bitmap of that size.
+TEST_F(Pictures, AHugePictureIsStretchedNotResampled) {
+  SystemParam.PictureFrame = 0;
+  SystemParam.PictureScale = 5000;
+  TPictureSection picture = Stored(item_group::kPicture, 4, 3);
+  MeasurePicture(context, kSurface, picture, 2, nullptr);
+  ASSERT_EQ(QSize(picture.Width, picture.Height), QSize(20000, 15000));
+  TFakeCanvas canvas;
+  QPoint point(0, 0);
+  DrawPicture(context, canvas, kSurface, picture, 2, point);
+  const auto images = canvas.Of(TFakeKind::Image);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(QRect(QPoint(images[0].X1, images[0].Y1), QPoint(images[0].X2, images[0].Y2)),
+            QRect(QPoint(0, context.LineGap), QPoint(20000, context.LineGap + 15000)));
 }

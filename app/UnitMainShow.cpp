@@ -1,0 +1,254 @@
+// Showing the reading window: the brand column on the first showing, the edition's switches on
+// every showing, the start row given in Tag; resizing, hiding, closing and destruction.
+#include "app/UnitMain.h"
+
+#include "dataaccess/StartupConfig.h"
+#include "foundation/StructureSettings.h"
+#include "foundation/WinShell.h"
+#include "platform/GbkText.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QWebEngineView>
+#include <QWindowStateChangeEvent>
+
+using platform::Gbk;
+using platform::ToQString;
+
+namespace {
+
+constexpr std::array<const char*, 3> kBrandNames = {"MARK", "LOGO", "ADVERT"};
+
+// The whole screen's width, which the advert's default width is measured against.
+int ScreenWidth(const QWidget* window) {
+  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().width() : window->width();
+}
+
+}  // namespace
+
+void TfrmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TfrmMain::hideEvent(QHideEvent* event) {
+  QMainWindow::hideEvent(event);
+  if (!event->spontaneous()) FormHide();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FormResize();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  FormClose();
+  QMainWindow::closeEvent(event);
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) seSkinFormMinimize();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::StatusTip && watched != this) {
+    ShowApplicationHint(static_cast<QStatusTipEvent*>(event)->tip());
+  } else if (watched == pcViewer && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    PlaceToolPanels();
+  } else if (event->type() == QEvent::MouseButtonPress) {
+    if (watched->property("AdvertLink").toBool()) {
+      ctrlAdvertClick(static_cast<QWidget*>(watched));
+    } else if (auto* label = qobject_cast<QLabel*>(watched); label && label->buddy()) {
+      // A label's click focuses its box (lblLabelClick).
+      label->buddy()->setFocus();
+    }
+  }
+  if ((event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease) &&
+      (watched == edtGotoLine || watched == edtGotoPage || watched == edtShowScale)) {
+    // Entering or clicking a box selects its whole text (edtTextEnter), once the box has placed its
+    // cursor.
+    auto* box = static_cast<QLineEdit*>(watched);
+    QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::FormShow() {
+  // 1. The brand column, once.
+  if (FirstShowPending) {
+    lblCurrentDate->adjustSize();  // in the font the skin gave it
+    for (TBrand brand : {bcMark, bcLogo, bcAdvert}) CreateBrandControl(brand);
+    if (!BrandControls[bcAdvert]) {
+      miAdvertColumn->setVisible(false);
+      pnlAdvertColumn->setVisible(false);
+    }
+    FirstShowPending = false;
+    FormResize();
+  }
+  // 2.
+  ApplyEditionFeatures();
+  // The floating adverts open with the adverts window; until one opens its item stays hidden.
+  miPopupAdvert->setVisible(false);
+  miHelp->menuAction()->setVisible(miTopic->isVisible() || miAbout->isVisible());
+
+  // 3 and 4: the start row. The list and the trees' selection belong to the list and to
+  // navigation; the window keeps the row for them.
+  if (Tag < 0) {
+    TKindView* view = KindView(SearchState);
+    if (!CurrentIndexNode && view && view->DateTree->topLevelItemCount() > 0)
+      view->DateTree->setCurrentItem(view->DateTree->topLevelItem(0));
+  } else {
+    if (pcViewer->currentIndex() > 0) {
+      pcViewer->setCurrentIndex(0);
+      if (TKindView* view = KindView(SearchState)) {
+        view->ListRow = Tag;
+        pcViewer->setCurrentWidget(view->Page);
+      }
+    }
+  }
+  // 5.
+  if (OnMainShow) OnMainShow();
+}
+
+void TfrmMain::CreateBrandControl(TBrand brand) {
+  const std::string name = kBrandNames[brand];
+  QWidget* control = nullptr;
+  bool movie = false;
+  if (const TGraphicRef picture = GraphicFromResource(name)) {
+    auto* image = new QLabel(pnlAdvertColumn);
+    image->setPixmap(QPixmap::fromImage(*picture));
+    image->setScaledContents(true);
+    control = image;
+  } else if (ResourceExists(name, "BIN")) {
+    // A movie is an HTML page of the edition, shown from its bytes.
+    QFile resource(QStringLiteral(":/res/BIN/") + QString::fromLatin1(name.c_str()));
+    if (!resource.open(QIODevice::ReadOnly)) return;
+    auto* view = new QWebEngineView(pnlAdvertColumn);
+    view->setContextMenuPolicy(Qt::NoContextMenu);
+    view->setHtml(QString::fromUtf8(resource.readAll()));
+    control = view;
+    movie = true;
+  }
+  if (!control) return;
+  control->setObjectName(QString::fromLatin1(name.c_str()));
+  BrandControls[brand] = control;
+  const int columnWidth = pnlAdvertColumn->width();
+  const int columnHeight = pnlAdvertColumn->height();
+  auto linkTo = [this, control](const std::string& address) {
+    if (address.empty()) return;
+    control->setCursor(Qt::PointingHandCursor);
+    control->setToolTip(ToQString(address));
+    control->installEventFilter(this);
+    control->setProperty("AdvertLink", true);
+  };
+  switch (brand) {
+    case bcMark:
+      control->setGeometry(4, 0, 170, 60);
+      if (!movie) linkTo(ProductSiteLink.Target);
+      break;
+    case bcLogo:
+      if (!movie) {
+        control->setGeometry(columnWidth - 120, 4, 96, 40);
+        lblCurrentDate->setVisible(true);
+        linkTo(UnitSiteLink.Target);
+      } else if (UnitSiteLink.Width > 0 && UnitSiteLink.Height > 0) {
+        control->setGeometry(columnWidth - UnitSiteLink.Width, (columnHeight - UnitSiteLink.Height) / 2,
+                             UnitSiteLink.Width, UnitSiteLink.Height);
+      } else {
+        control->setGeometry(844, 1, 174, 60);
+      }
+      break;
+    case bcAdvert: {
+      if (ProductSiteLink.Width > 0 && ProductSiteLink.Height > 0) {
+        control->setGeometry(control->x(), (columnHeight - ProductSiteLink.Height) / 2, ProductSiteLink.Width,
+                             ProductSiteLink.Height);
+      } else {
+        int width = ScreenWidth(this);
+        if (BrandControls[bcMark]) width -= BrandControls[bcMark]->width() + 4;
+        if (QWidget* logo = BrandControls[bcLogo]) {
+          width -= (lblCurrentDate->isVisible() ? std::max(logo->width(), lblCurrentDate->width()) : logo->width()) + 4;
+        }
+        width -= 20;
+        control->setGeometry((ScreenWidth(this) - width) / 2, 1, width, 60);
+      }
+      break;
+    }
+  }
+  control->show();
+  if (movie && control->focusPolicy() != Qt::NoFocus) control->setFocus();
+}
+
+void TfrmMain::ctrlAdvertClick(QWidget* control) {
+  const QString address = control ? control->toolTip() : QString();
+  if (!address.isEmpty()) QDesktopServices::openUrl(QUrl::fromUserInput(address));
+}
+
+void TfrmMain::PlaceToolPanels() {
+  const QPoint origin = pcViewer->mapTo(centralWidget(), QPoint(0, 0));
+  for (QWidget* panel : {pnlListTools, pnlTextTools, pnlFormatTools})
+    panel->move(origin.x() + pcViewer->width() - panel->width(), std::max(0, origin.y() - 2));
+}
+
+void TfrmMain::ShowPageTools() {
+  const int page = pcViewer->currentIndex();
+  pnlListTools->setVisible(page == 0);
+  pnlTextTools->setVisible(page >= 1 && page <= ItemKindCount - 1);
+  pnlFormatTools->setVisible(page == ItemKindCount);
+  PlaceToolPanels();
+}
+
+void TfrmMain::FormResize() {
+  PlaceToolPanels();
+  pnlAdvertColumn->resize(width(), pnlAdvertColumn->height());
+  const int columnWidth = pnlAdvertColumn->width();
+  lblCurrentDate->move(columnWidth - lblCurrentDate->width() - 4, pnlAdvertColumn->height() - lblCurrentDate->height() - 2);
+  const int start = (pnlSearchCtrls->width() - btnReset->width() - 108) / 2;
+  btnStartSearch->move(start, btnStartSearch->y());
+  btnNoteHelp->move(start + 54, btnNoteHelp->y());
+  btnReset->move(start + 108, btnReset->y());
+  if (QWidget* logo = BrandControls[bcLogo]) {
+    if (lblCurrentDate->isVisible())
+      logo->move(lblCurrentDate->x() + (lblCurrentDate->width() - logo->width()) / 2, logo->y());
+    else
+      logo->move(columnWidth - logo->width(), logo->y());
+  }
+  if (QWidget* advert = BrandControls[bcAdvert]) {
+    int left = (columnWidth - advert->width()) / 2;
+    if (QWidget* mark = BrandControls[bcMark]) left = std::max(left, mark->x() + mark->width() + 4);
+    advert->move(left, advert->y());
+  }
+}
+
+void TfrmMain::FormHide() {
+  // Hiding closes the floating adverts and leaves the current tree node; both are done by the
+  // units that own them (the adverts window and navigation), from here, once they are part of the
+  // window.
+}
+
+void TfrmMain::FormClose() {
+  // Auto-reading stops with the current kind's viewer, which the reader pages own.
+}
+
+void TfrmMain::FormDestroy() {
+  for (TKindView& view : KindViews) view.Viewer = nullptr;
+  if (qApp) qApp->removeEventFilter(this);
+}
+
+void TfrmMain::ShowApplicationHint(const QString& hint) { StatusPanels[0]->setText(hint); }
+
+void TfrmMain::seSkinFormMinimize() { setWindowState(windowState() & ~Qt::WindowMinimized); }

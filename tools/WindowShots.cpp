@@ -1,0 +1,69 @@
+// torva_window_shots PROGRAM_FOLDER SHOT.png: starts as the program does from PROGRAM_FOLDER (its
+// TORVA.INI names the data groups), shows the reading window over the whole screen and saves the
+// screen as SHOT; then switches the window to traditional script (功能 > 文字 > 繁体) and saves
+// the screen again as SHOT with "-traditional" before its extension. Run it on a display, or under
+// xvfb-run.
+#include "app/UnitMain.h"
+
+#include "dataaccess/StartupConfig.h"
+#include "dataaccess/forms/InitDataForm.h"
+#include "foundation/ParamFiles.h"
+#include "foundation/StructureSettings.h"
+#include "foundation/forms/MessageDialog.h"
+#include "platform/GbkText.h"
+#include "platform/forms/WidgetWindowActions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScreen>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+void SaveScreen(const QString& file) {
+  for (int i = 0; i < 20; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(25);
+  }
+  if (QProcess::execute("import", {"-window", "root", file}) != 0)
+    std::fprintf(stderr, "no screenshot (ImageMagick's import on an X display)\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s PROGRAM_FOLDER SHOT.png\n", argv[0]);
+    return 2;
+  }
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  platform::InstallWidgetWindowActions();
+  InstallMessageDialog();
+  InitializeSettings();
+  TStartupOptions options;
+  options.ProgramDir = platform::FromQString(QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + "/");
+  if (!ConfigureProgram(options) || SecondInstance) return 1;
+  LoadConfiguration(ParamFileName);
+  RunInitData();
+
+  TfrmMain window;
+  window.Tag = -1;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
+  window.show();
+  const QString shot = QString::fromLocal8Bit(argv[2]);
+  SaveScreen(shot);
+  window.miFanTiFont->trigger();
+  const QFileInfo info(shot);
+  SaveScreen(info.path() + "/" + info.completeBaseName() + "-traditional." + info.suffix());
+  window.hide();
+  FinalizeStartupConfig();
+  FinalizeSettings();
+  return 0;
+}
