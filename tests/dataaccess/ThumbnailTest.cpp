@@ -4,7 +4,7 @@
 #include "dataaccess/ThumbnailCache.h"
 #include "foundation/StructureSettings.h"
 
-#include "support/GlobalsGuard.h"
+#include "support/DataGlobalsGuard.h"
 #include "support/MediaGroupFixture.h"
 
 #include <gtest/gtest.h>
@@ -59,12 +59,10 @@ class TFakeTablePainter : public TTablePainter {
 class ThumbnailTest : public testing::Test {
  protected:
   void SetUp() override {
-    savedPainter_ = TableThumbnailPainter;
     TableThumbnailPainter = &painter_;
     MadeThumbnails().Clear();
   }
   void TearDown() override {
-    TableThumbnailPainter = savedPainter_;
     MadeThumbnails().Clear();
   }
 
@@ -85,8 +83,7 @@ class ThumbnailTest : public testing::Test {
   TData2005 reader_;
 
  private:
-  TGlobalsGuard globals_;
-  const TTablePainter* savedPainter_ = nullptr;
+  TDataGlobalsGuard globals_;
 };
 
 }  // namespace

@@ -25,7 +25,6 @@ class CurrentGroup : public ::testing::Test {
   void TearDown() override {
     // The next fixture's group has the same id in another folder: the reader must let go of this one.
     if (TDataServer* reader = CurrentDataServer()) reader->Clear(true);
-    InstalledGroups.Items.clear();
   }
 
   TDataGlobalsGuard globals_;

@@ -110,8 +110,6 @@ TEST(ItemPageSample, LeadArticleWithPictureRuledTableAndHits) {
   for (auto& list : content) ClearSectionList(list);
   ClearCatalogueFields({});
   reader->Clear(true);
-  InstalledGroups = TDataGroupList();
-  SetDefaultSystemParam(SystemParam);
 }
 
 }  // namespace

@@ -46,9 +46,7 @@ class GroupPage : public testing::Test {
     for (auto& list : content_) ClearSectionList(list);
     // The next fixture's group has the same id in another folder: the reader must let go of this one.
     if (TDataServer* reader = CurrentDataServer()) reader->Clear(true);
-    InstalledGroups.Items.clear();
     HtmlFileNamer = nullptr;
-    SetDefaultSystemParam(SystemParam);
   }
 
   std::string Page() const { return out_.Path() + "item.htm"; }

@@ -41,12 +41,6 @@ class OlderGroupSample : public ::testing::Test {
     InstalledGroups.Items = {group};
     ASSERT_TRUE(SetCurrentGroup(kGolden2004GroupId));
   }
-  void TearDown() override {
-    InstalledGroups.Items.clear();
-    ResetItemKindTable();
-    SetDefaultSystemParam(SystemParam);
-  }
-
   TDataGlobalsGuard globals_;
   TScratchFolder folder_;
   TScratchFolder work_;

@@ -47,8 +47,6 @@ class ArticleText : public testing::Test {
     ClearCatalogueFields({});
     // The next fixture's group has the same id in another folder: the reader must let go of this one.
     if (TDataServer* reader = CurrentDataServer()) reader->Clear(true);
-    InstalledGroups = TDataGroupList();
-    SetDefaultSystemParam(SystemParam);
   }
 
   TDataGlobalsGuard globals_;

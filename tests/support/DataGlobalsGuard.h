@@ -1,6 +1,6 @@
 #pragma once
 // TGlobalsGuard for tests of the data-access layer and above: it also keeps the installed groups
-// and what the start-up configuration sets.
+// and what the start-up configuration sets, and the installed table painter.
 
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/StartupConfig.h"
@@ -14,7 +14,8 @@ inline auto DataSettings() {
                   ProductSiteLink, AboutPlacement, FloatingItems, ColumnTreeItem, DateTreeItem,
                   CatalogueItems, CatalogueCaption, BodyHighlightItems, MainHelpTopic,
                   StartupHintPosition, ParamFileName, MusicList, WebFolder, PictureFolder,
-                  LinkFolder, MusicFolder, MediaFolder, PdfReaderVersion, SecondInstance);
+                  LinkFolder, MusicFolder, MediaFolder, PdfReaderVersion, SecondInstance,
+                  TableThumbnailPainter);
 }
 
 }  // namespace globals_guard
