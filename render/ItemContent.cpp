@@ -27,43 +27,58 @@ TSectionItem PictureItem(uint8_t style, int32_t number, int32_t width, int32_t h
   return item;
 }
 
-bool LoadFields(TDataServer& reader, TSearchList* search, TShownItem& item) {
+// The item's index record, summary values and value ids; pictures and tables give their caption
+// sections when asked.
+bool LoadIndexFields(TDataServer& reader, TShownItem& item, TSectionList* caption) {
   const int32_t n = item.Number;
-  TSectionList caption;
+  switch (item.Kind) {
+    case asArticle:
+      if (!reader.LoadArticleFields(n, &item.Article, &item.Summary)) return false;
+      reader.GetArticleValueIds(item.Article, item.ValueIds);
+      return true;
+    case asPicture:
+      if (!reader.LoadPictureFields(n, &item.Picture, &item.Summary, caption)) return false;
+      reader.GetPictureValueIds(item.Picture, item.ValueIds);
+      return true;
+    case asTable:
+      if (!reader.LoadTableFields(n, &item.Table, &item.Summary, caption)) return false;
+      reader.GetTableValueIds(item.Table, item.ValueIds);
+      return true;
+    case asAdvert:
+      if (!reader.LoadAdvertFields(n, &item.Advert, &item.Summary)) return false;
+      reader.GetAdvertValueIds(item.Advert, item.ValueIds);
+      return true;
+    case asFormat:
+      if (!reader.LoadFormatFields(n, &item.Page, &item.Summary)) return false;
+      reader.GetFormatValueIds(item.Page, item.ValueIds);
+      return true;
+  }
+  return false;
+}
+
+// The content: an article's or advert's own, or the picture, table or page image as the one item
+// of the body.
+void LoadContent(TDataServer& reader, TSearchList* search, TSectionList caption, TShownItem& item) {
+  const int32_t n = item.Number;
   TSectionList& body = item.Content[kBody];
   switch (item.Kind) {
-    case asArticle: {
-      TArticleIndex index;
-      if (!reader.LoadArticleFields(n, &index, &item.Summary)) return false;
-      reader.GetArticleValueIds(index, item.ValueIds);
-      reader.LoadArticleContent(n, item.Content, nullptr);
+    case asArticle:
+      reader.LoadArticleContent(n, item.Content, &item.Catalogue);
       break;
-    }
-    case asAdvert: {
-      TAdvertIndex index;
-      if (!reader.LoadAdvertFields(n, &index, &item.Summary)) return false;
-      reader.GetAdvertValueIds(index, item.ValueIds);
-      reader.LoadAdvertContent(n, item.Content, nullptr);
+    case asAdvert:
+      reader.LoadAdvertContent(n, item.Content, &item.Catalogue);
       break;
-    }
-    case asPicture: {
-      TPictureIndex index;
-      if (!reader.LoadPictureFields(n, &index, &item.Summary, &caption)) return false;
-      reader.GetPictureValueIds(index, item.ValueIds);
-      body.push_back(PictureItem(kCentred, n, index.Width, index.Height, std::move(caption)));
+    case asPicture:
+      body.push_back(PictureItem(kCentred, n, item.Picture.Width, item.Picture.Height, std::move(caption)));
       break;
-    }
     case asTable: {
-      TTableIndex index;
-      if (!reader.LoadTableFields(n, &index, &item.Summary, &caption)) return false;
-      reader.GetTableValueIds(index, item.ValueIds);
       auto table = std::make_unique<TLineTableSection>();
       table->Cells = std::move(caption);
       table->SearchList = search;
       table->ItemNumber = n;
       table->TableNo = n;
-      table->TableWidth = index.Width;
-      table->TableHeight = index.Height;
+      table->TableWidth = item.Table.Width;
+      table->TableHeight = item.Table.Height;
       TSectionItem section;
       section.Kind = skLineTable;
       section.Style = kCentred;
@@ -71,36 +86,56 @@ bool LoadFields(TDataServer& reader, TSearchList* search, TShownItem& item) {
       body.push_back(std::move(section));
       break;
     }
-    case asFormat: {
-      if (!reader.LoadFormatFields(n, &item.Page, &item.Summary)) return false;
-      reader.GetFormatValueIds(item.Page, item.ValueIds);
+    case asFormat:
       body.push_back(PictureItem(kPageImage, n, item.Page.PictureWidth, item.Page.PictureHeight, {}));
       break;
-    }
   }
-  return true;
+}
+
+void EmptyItem(TShownItem& item) {
+  for (TSectionList& list : item.Content) ClearSectionList(list);
+  FreeTreeNodes(item.Catalogue);
+  item.Summary = {};
+  ClearItemValues(item.ValueIds);
+  ClearArticleIndex(item.Article);
+  ClearPictureIndex(item.Picture);
+  ClearTableIndex(item.Table);
+  ClearAdvertIndex(item.Advert);
+  ClearFormatIndex(item.Page);
 }
 
 }  // namespace
 
 TShownItem::~TShownItem() {
   for (TSectionList& list : Content) ClearSectionList(list);
+  FreeTreeNodes(Catalogue);
 }
 
 bool LoadShownItem(TArticleState kind, int32_t number, TSearchList* search, TShownItem& item) {
-  for (TSectionList& list : item.Content) ClearSectionList(list);
-  item.Summary = {};
-  ClearItemValues(item.ValueIds);
-  ClearFormatIndex(item.Page);
+  EmptyItem(item);
   item.Kind = kind;
   item.Number = number;
   TDataServer* reader = CurrentDataServer();
-  if (!reader || kind >= ItemKindCount || !LoadFields(*reader, MarkAllSearchTerms(search), item)) {
-    for (TSectionList& list : item.Content) ClearSectionList(list);
-    item.Summary = {};
+  TSectionList caption;
+  if (!reader || kind >= ItemKindCount || !LoadIndexFields(*reader, item, &caption)) {
+    ClearSectionList(caption);
+    EmptyItem(item);
     return false;
   }
+  LoadContent(*reader, MarkAllSearchTerms(search), std::move(caption), item);
   reader->MarkContentHits(item.ValueIds, search, &item.Summary, &item.Content[0], &item.Content[1], &item.Content[2]);
+  return true;
+}
+
+bool LoadItemSummary(TArticleState kind, int32_t number, TSearchList* search, TGaiYaoSections& values) {
+  values = {};
+  TShownItem item;
+  item.Kind = kind;
+  item.Number = number;
+  TDataServer* reader = CurrentDataServer();
+  if (!reader || kind >= ItemKindCount || !LoadIndexFields(*reader, item, nullptr)) return false;
+  reader->MarkContentHits(item.ValueIds, MarkAllSearchTerms(search), &item.Summary, nullptr, nullptr, nullptr);
+  values = std::move(item.Summary);
   return true;
 }
 

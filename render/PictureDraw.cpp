@@ -110,6 +110,9 @@ void MeasurePicture(const TDrawContext& context, int width, TPictureSection& pic
 }
 
 int PlacementShift(int width, int itemWidth, uint8_t style) {
+  // What is wider than the line starts at its left edge: moved left, its left part would lie
+  // before the margin, where no scroll bar reaches.
+  if (itemWidth >= width) return 0;
   if (style == 0) return width - itemWidth;
   if (style == 1 || (style >= 4 && style <= 7)) return (width - itemWidth) / 2;
   return 0;

@@ -30,7 +30,8 @@ extern const char* const kPictureDrawError;
 void MeasurePicture(const TDrawContext& context, int width, TPictureSection& picture, uint8_t style, QPoint* total);
 
 // How far a picture or table Width pixels wide moves right in a line `width` pixels wide by its
-// style: to the right edge (0), centred (1, 4 to 7), or not at all.
+// style: to the right edge (0), centred (1, 4 to 7), or not at all; not at all when it is wider
+// than the line.
 int PlacementShift(int width, int itemWidth, uint8_t style);
 
 // Draws the picture as laid out, aligned in the width, and moves point.Y down by 2 x LineGap +

@@ -387,14 +387,26 @@ void JoinSelectedLines(std::string& text) {
 
 }  // namespace
 
+TContentLists ContentLists(TContentSections& sections) {
+  TContentLists lists{};
+  for (int group = 0; group < SectionCount; ++group) lists[group] = &sections[group];
+  return lists;
+}
+
 void MeasureContentSections(TDrawContext& context, int width, int viewHeight, TContentSections& sections,
+                            TSectionItem* extra, TIntegerList* hitLines, QPoint* total) {
+  MeasureContentSections(context, width, viewHeight, ContentLists(sections), extra, hitLines, total);
+}
+
+void MeasureContentSections(TDrawContext& context, int width, int viewHeight, const TContentLists& sections,
                             TSectionItem* extra, TIntegerList* hitLines, QPoint* total) {
   QPoint own;
   QPoint& running = total ? *total : own;
   TLayoutPass pass(context, viewHeight, hitLines, running);
   for (int group = 0; group < SectionCount; ++group) {
-    pass.List(sections[group], group, false, width);
-    if (!sections[group].empty()) running.ry() += 5 * context.ParagraphGap;
+    if (!sections[group]) continue;
+    pass.List(*sections[group], group, false, width);
+    if (!sections[group]->empty()) running.ry() += 5 * context.ParagraphGap;
   }
   if (extra && !std::holds_alternative<std::monostate>(extra->Section))
     pass.Item(*extra, kBody, false, nullptr, nullptr, width);
@@ -403,11 +415,18 @@ void MeasureContentSections(TDrawContext& context, int width, int viewHeight, TC
 void DrawContentSections(TDrawContext& context, TCanvas& canvas, int width, int clipHeight, TBrushStyle brush,
                          const TContentSections& sections, const TSectionItem* extra, TFocusList* focus,
                          QPoint& point) {
+  DrawContentSections(context, canvas, width, clipHeight, brush,
+                      ContentLists(const_cast<TContentSections&>(sections)), extra, focus, point);
+}
+
+void DrawContentSections(TDrawContext& context, TCanvas& canvas, int width, int clipHeight, TBrushStyle brush,
+                         const TContentLists& sections, const TSectionItem* extra, TFocusList* focus, QPoint& point) {
   canvas.SetBrushStyle(brush);
   TDrawPass pass(context, canvas, clipHeight, focus, point);
   for (int group = 0; group < SectionCount; ++group) {
-    pass.List(sections[group], group, false, width);
-    if (!sections[group].empty()) point.ry() += 5 * context.ParagraphGap;
+    if (!sections[group]) continue;
+    pass.List(*sections[group], group, false, width);
+    if (!sections[group]->empty()) point.ry() += 5 * context.ParagraphGap;
   }
   if (extra && !std::holds_alternative<std::monostate>(extra->Section)) {
     const size_t before = focus ? focus->size() : 0;

@@ -23,10 +23,19 @@
 // of the fonts.
 
 #include "foundation/StructureRecords.h"
+#include "foundation/StructureSettings.h"
 #include "render/DrawText.h"
 #include "render/Focus.h"
 
 #include <QPoint>
+
+#include <array>
+
+// The prologue, body and epilogue as the passes take them: the lists of an item the viewer owns, or
+// a body that a caller keeps (a note, a help topic) with no prologue or epilogue. A null list is
+// an empty one.
+using TContentLists = std::array<TSectionList*, SectionCount>;
+TContentLists ContentLists(TContentSections& sections);
 
 // Lays out every item of the three lists in order and the extra item (when it has a record) last,
 // as an item of the body without neighbours: writes every item's Width and Height and each record's
@@ -34,6 +43,8 @@
 // every line holding a search hit. After a list that holds an item the total grows by
 // 5 x ParagraphGap. viewHeight is the height a table without units or a page region takes.
 void MeasureContentSections(TDrawContext& context, int width, int viewHeight, TContentSections& sections,
+                            TSectionItem* extra, TIntegerList* hitLines, QPoint* total);
+void MeasureContentSections(TDrawContext& context, int width, int viewHeight, const TContentLists& sections,
                             TSectionItem* extra, TIntegerList* hitLines, QPoint* total);
 
 // Draws the three lists and the extra item as laid out, from point, with the canvas brush style
@@ -43,3 +54,5 @@ void MeasureContentSections(TDrawContext& context, int width, int viewHeight, TC
 // gets a line break after every item, never two in a row.
 void DrawContentSections(TDrawContext& context, TCanvas& canvas, int width, int clipHeight, TBrushStyle brush,
                          const TContentSections& sections, const TSectionItem* extra, TFocusList* focus, QPoint& point);
+void DrawContentSections(TDrawContext& context, TCanvas& canvas, int width, int clipHeight, TBrushStyle brush,
+                         const TContentLists& sections, const TSectionItem* extra, TFocusList* focus, QPoint& point);

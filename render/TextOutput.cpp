@@ -312,8 +312,14 @@ void SummaryToText(TArticleState kind, const TGaiYaoSections& values, std::strin
 }
 
 void SectionsToText(const TContentSections& sections, bool placeholders, std::string& text) {
+  SectionsToText({&sections[0], &sections[1], &sections[2]}, placeholders, text);
+}
+
+void SectionsToText(const std::array<const TSectionList*, SectionCount>& sections, bool placeholders,
+                    std::string& text) {
   text.clear();
-  for (int s = 0; s < SectionCount; ++s) ListToText(sections[s], s, false, placeholders, text);
+  for (int s = 0; s < SectionCount; ++s)
+    if (sections[s]) ListToText(*sections[s], s, false, placeholders, text);
 }
 
 void SectionsToHtml(const TSectionList& list, const std::string& folder, int section, std::string& text,

@@ -10,7 +10,9 @@
 
 #include "foundation/CountedLists.h"
 #include "foundation/StructureRecords.h"
+#include "foundation/StructureSettings.h"
 
+#include <array>
 #include <string>
 
 // The summary block of an item of the kind: for every summary item of ListItems that the kind can
@@ -24,6 +26,9 @@ void SummaryToText(TArticleState kind, const TGaiYaoSections& values, std::strin
 // tables cell by cell padded to their columns, the captions of pictures, tables and page-image
 // regions. With placeholders, pictures, ruled tables and regions are named by a line of their own.
 void SectionsToText(const TContentSections& sections, bool placeholders, std::string& text);
+// The same for lists that may be kept elsewhere; a null list is an empty one.
+void SectionsToText(const std::array<const TSectionList*, SectionCount>& sections, bool placeholders,
+                    std::string& text);
 
 // SectionsToHtml's section index for caption items.
 inline constexpr int kCaptionSection = 3;

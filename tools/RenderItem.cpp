@@ -1,11 +1,12 @@
 // render-item GROUP_FOLDER KIND NUMBER OUT.png [--width W] [--height H] [--zones OUT.json]
-//             [--search TEXT] [--outline]
+//             [--search TEXT] [--outline] [--picture-scale F]
 //
 // Draws one item of a data group as the viewer shows it (its summary block, its content with
 // pictures, tables and links, the hits of a full-text search) into a PNG as tall as the item, and
 // writes its hot zones as JSON. KIND is article, picture, table, advert or page, or thumbnails for
 // a grid of the thumbnails of pictures, tables and page images from NUMBER on. --outline draws
 // every zone's rectangle over the picture, so that one can see where a click lands.
+// --picture-scale sets the setting of that name (negative: natural size, shrunk to fit the width).
 
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/InitData.h"
@@ -19,6 +20,7 @@
 #include "render/SummaryBlock.h"
 #include "render/TableThumbnail.h"
 #include "search/QueryParser.h"
+#include "tools/ToolGroup.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -59,12 +61,13 @@ struct TOptions {
   std::string Zones;
   std::string Search;
   bool Outline = false;
+  std::optional<double> PictureScale;
 };
 
 void Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s GROUP_FOLDER KIND NUMBER OUT.png [--width W] [--height H] [--zones OUT.json]\n"
-               "          [--search TEXT] [--outline]\n"
+               "          [--search TEXT] [--outline] [--picture-scale F]\n"
                "KIND: article, picture, table, advert, page or thumbnails\n",
                program);
 }
@@ -92,6 +95,8 @@ std::optional<TOptions> ParseArguments(int argc, char** argv) {
       options.Zones = argv[++i];
     } else if (flag == "--search" && hasValue) {
       options.Search = argv[++i];
+    } else if (flag == "--picture-scale" && hasValue) {
+      options.PictureScale = std::atof(argv[++i]);
     } else {
       return std::nullopt;
     }
@@ -106,23 +111,6 @@ std::optional<TArticleState> KindNamed(const std::string& name) {
   const auto found = kinds.find(name);
   if (found == kinds.end()) return std::nullopt;
   return found->second;
-}
-
-// Installs the folder's group as the only one, builds the catalogue the summary block asks and
-// makes the group current.
-bool OpenGroup(const std::string& folder, const std::string& scratch) {
-  TDataGroupInfo group;
-  const int check = CheckDataGroupFolder(folder, group.Header, group.FileMask, -1);
-  if (check != gckUsable) {
-    std::fprintf(stderr, "%s\n", platform::ToQString(DataGroupCheckMessage(folder, check)).toStdString().c_str());
-    return false;
-  }
-  group.Folder = folder;
-  group.Available = 1;
-  group.Name = "render-item";
-  InstalledGroups.Items = {group};
-  BuildCatalogue(TInitDataOptions{scratch + "TORVA.DAT", 3, 9});
-  return SetCurrentGroup(group.Header.GroupId);
 }
 
 std::unique_ptr<TSearchList> FullTextSearch(TArticleState kind, const std::string& text) {
@@ -286,7 +274,8 @@ int main(int argc, char** argv) {
   if (!work.isValid()) return 1;
   const std::string scratch = work.path().toStdString() + "/";
   SystemParam.WorkDir = scratch;
-  if (!OpenGroup(options->Folder, scratch)) return 1;
+  if (options->PictureScale) SystemParam.PictureScale = static_cast<float>(*options->PictureScale);
+  if (!OpenToolGroup(options->Folder, scratch)) return 1;
 
   TFocusList zones;
   QImage image;

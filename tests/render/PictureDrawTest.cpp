@@ -89,6 +89,8 @@ TEST_F(Pictures, PlacementByStyle) {
   };
   const Case cases[] = {{0, 100}, {1, 50}, {2, 0}, {3, 0}, {4, 50}, {5, 50}, {6, 50}, {7, 50}};
   for (const auto& c : cases) EXPECT_EQ(PlacementShift(300, 200, c.style), c.shift) << int(c.style);
+  // Wider than the line: from its left edge, whatever the style.
+  for (const auto& c : cases) EXPECT_EQ(PlacementShift(300, 500, c.style), 0) << int(c.style);
 }
 
 // The screen resamples smoothly (colours between the stored pixels appear); paper stretches the
