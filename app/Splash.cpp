@@ -184,6 +184,7 @@ TfrmSplash::TfrmSplash(std::unique_ptr<TMediaDevice> device, bool loadMovie)
   connect(&tmTrackPlayer, &QTimer::timeout, this, &TfrmSplash::tmTrackPlayerTimer);
   ShowReaderWindow = [](TfrmMain& window) { return runModal(&window); };
   SaveParameterFile = [] { SaveConfiguration(ParamFileName); };
+  EndEventLoop = [] { QCoreApplication::exit(0); };
   Music.OnTuneChanged = [this](const std::string& name) { ShowTuneInStatus(name); };
   Music.OnPlayError = [](const std::string& error) { ShowMessageBox(error, mtError, mbOK); };
   FormCreate(loadMovie);
@@ -528,5 +529,5 @@ void TfrmSplash::swfFaceExit() {
   SaveParameterFile();
   if (SystemParam.MusicMode != 0 && !mpMediaPlayer->FileName().empty()) Music.Silence();
   close();
-  QCoreApplication::exit(0);
+  EndEventLoop();
 }

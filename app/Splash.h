@@ -57,6 +57,8 @@ class TfrmSplash : public QWidget, public TFrontPageActions {
   std::function<int(TfrmMain& window)> ShowReaderWindow;
   // Writes the parameter file at exit. Tests replace it to count the writes.
   std::function<void()> SaveParameterFile;
+  // Ends the event loop at exit. Tests, which run no event loop of the program, replace it.
+  std::function<void()> EndEventLoop;
   // The picture viewer (ZOOM: the picture and its caption, GBK) and the HTML window (HTML: the web
   // folder and the page's argument, GBK), installed by the program; a command whose window is not
   // installed does nothing.

@@ -86,6 +86,7 @@ class FrontPage : public SampleCatalogue {
     auto device = std::make_unique<TQuietDevice>();
     device_ = device.get();
     splash_ = std::make_unique<TfrmSplash>(std::move(device), false);
+    splash_->EndEventLoop = [this] { ++loopEnds_; };
     splash_->ShowReaderWindow = [this](TfrmMain& window) {
       TShowing showing;
       showing.Tag = window.Tag;
@@ -110,6 +111,7 @@ class FrontPage : public SampleCatalogue {
   std::unique_ptr<TfrmSplash> splash_;
   std::vector<TShowing> showings_;
   std::vector<int> results_;  // the first showing's result when not 0
+  int loopEnds_ = 0;
 };
 
 struct OpenCase {
@@ -206,6 +208,7 @@ TEST_F(FrontPage, QuitWritesTheParameterFileExactlyOnce) {
   splash_->swfFaceFSCommand(QStringLiteral("QUIT"), QString());
   splash_->swfFaceExit();
   EXPECT_EQ(writes, 1);
+  EXPECT_EQ(loopEnds_, 1);
   EXPECT_TRUE(splash_->Exited());
   EXPECT_EQ(splash_->MainWindow, nullptr);
   EXPECT_TRUE(QFile::exists(QString::fromStdString(platform::GbkPathToLocal(ParamFileName))));
