@@ -68,6 +68,8 @@ void TfrmMain::changeEvent(QEvent* event) {
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::StatusTip && watched != this) {
     ShowApplicationHint(static_cast<QStatusTipEvent*>(event)->tip());
+  } else if (watched == edtShowScale && event->type() == QEvent::MouseButtonDblClick) {
+    edtShowScaleDblClick();
   } else if (watched == pcViewer && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
     PlaceToolPanels();
   } else if (event->type() == QEvent::MouseButtonPress) {
