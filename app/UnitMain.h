@@ -42,6 +42,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TTORVAViewor;
 class TWebServer;
+class QWebEngineView;
 class TWebRequest;
 class TWebResponse;
 struct TItemRef;
@@ -262,6 +263,10 @@ class TfrmMain : public QMainWindow {
   void ShowTableItem();
   void ShowAdvertItem();
   void ShowPageImageItem();
+  void ShowJpgPage();
+  void ShowPdfPage();
+  void btnJPGFormatClick();
+  void btnPDFFormatClick();
   void OpenLinkedItem(TArticleState kind);
   void OpenItemByPath(const std::string& path, TArticleState kind);
   void GoToAnchorPath(TArticleState kind, const std::string& path);
@@ -335,6 +340,8 @@ class TfrmMain : public QMainWindow {
   void ShowTextScale();
   TTORVAViewor* CurrentViewer();
   TWebServer* LocalServer = nullptr;
+  QWebEngineView* PageBrowser();
+  QWebEngineView* pageBrowser_ = nullptr;
 
   // Designed captions (before conversion) of the per-kind items whose accelerators the kind names
   // keep.

@@ -20,6 +20,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,6 +29,9 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +120,8 @@ void TfrmMain::ConnectReaderPages() {
       }
     }
   }
+  connect(btnJPGFormat, &QToolButton::clicked, this, &TfrmMain::btnJPGFormatClick);
+  connect(btnPDFFormat, &QToolButton::clicked, this, &TfrmMain::btnPDFFormatClick);
   connect(btnAutoScroll, &QToolButton::clicked, this, &TfrmMain::btnAutoScrollClick);
   connect(tkbAutoScroll, &QSlider::valueChanged, this, &TfrmMain::tkbAutoScrollChange);
   ShowTextScale();
@@ -136,7 +142,111 @@ void TfrmMain::ShowArticleItem() { ShowKindItem(asArticle); }
 void TfrmMain::ShowPictureItem() { ShowKindItem(asPicture); }
 void TfrmMain::ShowTableItem() { ShowKindItem(asTable); }
 void TfrmMain::ShowAdvertItem() { ShowKindItem(asAdvert); }
-void TfrmMain::ShowPageImageItem() { ShowKindItem(asFormat); }
+
+void TfrmMain::ShowPageImageItem() {
+  TKindView* view = KindView(asFormat);
+  if (!view || view->ItemNo < 0) return;
+  if (SystemParam.PdfPageImages == 1)
+    ShowPdfPage();
+  else
+    ShowJpgPage();
+}
+
+void TfrmMain::ShowJpgPage() {
+  webFormat->hide();
+  btnPDFFormat->setEnabled(true);
+  btnJPGFormat->setEnabled(false);
+  KindViewer(asFormat)->show();
+  ShowKindItem(asFormat);
+}
+
+// The page's PDF goes into the work folder and the browser shows it; its article links lead back
+// through the local server, so they must name the port the server found.
+void TfrmMain::ShowPdfPage() {
+  TKindView* view = KindView(asFormat);
+  ShowKindItem(asFormat);  // the page's record, its related items and the page tab
+  KindViewer(asFormat)->hide();
+  webFormat->show();
+  btnJPGFormat->setEnabled(true);
+  btnPDFFormat->setEnabled(false);
+  std::string name;
+  if (SetCurrentGroup(view->GroupId))
+    CurrentDataServer()->ExportFormatFile(view->ItemNo, const_cast<TSearchList*>(ShownSearchList), "", name);
+  if (name.empty()) {
+    ShowMessageBox(Gbk("系统没有读取到PDF版式数据，无法浏览PDF版图。"), mtError, mbOK);
+    return;
+  }
+  ItemFileName = name;
+  ClearUrlCache();
+  TTORVAViewor* viewer = KindViewer(asFormat);
+  std::string host;
+  StartLocalServer(*viewer, host);
+  const QString file = ToQString(SystemParam.WorkDir + name + ".PDF");
+  if (LocalServer->Port() != 80) {
+    QFile pdf(file);
+    if (pdf.open(QIODevice::ReadOnly)) {
+      std::string bytes = pdf.readAll().toStdString();
+      pdf.close();
+      if (RewritePdfLinks(bytes, LocalServer->Port(), nullptr) && pdf.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        pdf.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+  }
+  PageBrowser()->load(QUrl::fromLocalFile(file));
+}
+
+namespace {
+
+// The browser page of the page PDFs: an address without a file extension, or a .txt one, is an
+// article link into the program and is not navigated.
+class TPageImagePage : public QWebEnginePage {
+ public:
+  TPageImagePage(QObject* owner, std::function<void(const std::string&)> openLink)
+      : QWebEnginePage(owner), openLink_(std::move(openLink)) {}
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
+    const QString path = url.path();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (url.isLocalFile() || (!suffix.isEmpty() && suffix != QStringLiteral("txt"))) return true;
+    std::string link = path.toLower().toStdString();
+    std::replace(link.begin(), link.end(), '/', '\\');
+    openLink_(link);
+    return false;
+  }
+
+ private:
+  std::function<void(const std::string&)> openLink_;
+};
+
+}  // namespace
+
+QWebEngineView* TfrmMain::PageBrowser() {
+  if (!pageBrowser_) {
+    pageBrowser_ = new QWebEngineView(webFormat);
+    pageBrowser_->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    pageBrowser_->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+    pageBrowser_->setPage(new TPageImagePage(pageBrowser_, [this](const std::string& link) {
+      KindView(asArticle)->GroupId = KindView(asFormat)->GroupId;
+      OpenItemByPath(link, asArticle);
+    }));
+    if (!webFormat->layout()) {
+      auto* fill = new QVBoxLayout(webFormat);
+      fill->setContentsMargins(0, 0, 0, 0);
+    }
+    webFormat->layout()->addWidget(pageBrowser_);
+  }
+  return pageBrowser_;
+}
+
+void TfrmMain::btnJPGFormatClick() {
+  SystemParam.PdfPageImages = 0;
+  ShowJpgPage();
+}
+
+void TfrmMain::btnPDFFormatClick() {
+  SystemParam.PdfPageImages = 1;
+  ShowPdfPage();
+}
 
 void TfrmMain::ShowKindItem(TArticleState kind) {
   TKindView* view = KindView(kind);

@@ -28,11 +28,15 @@
 
 namespace {
 
-void SaveScreen(const QString& file) {
-  for (int i = 0; i < 20; ++i) {
+void Settle(int rounds) {
+  for (int i = 0; i < rounds; ++i) {
     QCoreApplication::processEvents();
     QThread::msleep(25);
   }
+}
+
+void SaveScreen(const QString& file) {
+  Settle(20);
   if (QProcess::execute("import", {"-window", "root", file}) != 0)
     std::fprintf(stderr, "no screenshot (ImageMagick's import on an X display)\n");
 }
@@ -73,8 +77,11 @@ int main(int argc, char** argv) {
     if (index && !index->RelatedPictures.empty() && !index->RelatedFormats.empty()) break;
   }
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-article." + info.suffix());
-  window.KindView(asFormat)->ShowItem();
+  window.btnJPGFormatClick();
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-page." + info.suffix());
+  window.btnPDFFormatClick();
+  Settle(200);  // the PDF viewer loads in its own process
+  SaveScreen(info.path() + "/" + info.completeBaseName() + "-pdf." + info.suffix());
   window.hide();
   FinalizeStartupConfig();
   FinalizeSettings();

@@ -76,12 +76,15 @@ TEST_F(ReaderPages, APageImageOpensAtTheCurrentArticlesArea) {
   const int32_t article = ArticleWithPicture(window, Group());
   ASSERT_GE(article, 0);
   window.resize(1000, 700);
+  SystemParam.PdfPageImages = 0;
   window.KindView(asFormat)->ShowItem();
   TTORVAViewor* viewer = window.KindViewer(asFormat);
   EXPECT_EQ(window.pcViewer->currentWidget(), window.tsFormat);
   ASSERT_NE(viewer->GetFormatIndex(), nullptr);
   EXPECT_EQ(window.CurrentArticle, article);
   EXPECT_EQ(window.KindView(asArticle)->ItemNo, article);
+  EXPECT_FALSE(window.btnJPGFormat->isEnabled());
+  EXPECT_TRUE(window.webFormat->isHidden());
 }
 
 TEST_F(ReaderPages, ZoomStopsAtFourHundredAndTenPercentWithItsControls) {
