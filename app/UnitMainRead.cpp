@@ -89,7 +89,7 @@ void TfrmMain::ConnectReaderPages() {
   KindViews[asAdvert].ShowItem = [this] { ShowAdvertItem(); };
   KindViews[asFormat].ShowItem = [this] { ShowPageImageItem(); };
 
-  for (QAction* item : {miTextZoomIn}) connect(item, &QAction::triggered, this, &TfrmMain::btnZoomInClick);
+  connect(miTextZoomIn, &QAction::triggered, this, &TfrmMain::btnZoomInClick);
   connect(btnZoomOut, &QToolButton::clicked, this, &TfrmMain::btnZoomInClick);
   connect(miTextZoomOut, &QAction::triggered, this, &TfrmMain::btnZoomOutClick);
   connect(btnZoomIn, &QToolButton::clicked, this, &TfrmMain::btnZoomOutClick);
@@ -262,7 +262,8 @@ void TfrmMain::ShowKindItem(TArticleState kind) {
                    view->HitCount, search);
   TakeRelatedItems(kind, view->GroupId);
 
-  CurrentArticle = -1;
+  // A page image keeps the article being read: it opens at that article's area.
+  if (kind != asFormat) CurrentArticle = -1;
   if (kind == asArticle) CurrentArticle = view->ItemNo;
   if (const TPictureIndex* picture = viewer->GetPictureIndex(); kind == asPicture && picture)
     CurrentArticle = picture->RelatedArticle;
@@ -271,7 +272,6 @@ void TfrmMain::ShowKindItem(TArticleState kind) {
   if (const TAdvertIndex* advert = viewer->GetAdvertIndex(); kind == asAdvert && advert)
     CurrentArticle = advert->RelatedArticle;
 
-  // A page image read while an article is current opens at that article's area.
   if (const TFormatIndex* page = viewer->GetFormatIndex(); kind == asFormat && page && CurrentArticle >= 0 &&
                                                           page->PdfHeight > 0 && page->PictureWidth > 0 &&
                                                           page->PictureHeight > 0 && page->PdfWidth > 0) {

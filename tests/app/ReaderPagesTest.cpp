@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
@@ -158,9 +159,11 @@ TEST_F(ReaderPages, PathLinkOpensTheItemAndScrollsToItsHeading) {
   TTORVAViewor* viewer = window.KindViewer(asArticle);
   EXPECT_EQ(viewer->GetItemRef().ItemNumber, article);
   int top = -1, index = 0;
-  for (TSectionList* list : viewer->GetContentSections())
-    for (TSectionItem& item : list ? *list : TSectionList{})
+  for (TSectionList* list : viewer->GetContentSections()) {
+    if (!list) continue;
+    for (TSectionItem& item : *list)
       if (const auto* record = item.Record<TCatalogSection>(); record && index++ == 1) top = record->Top;
+  }
   ASSERT_GT(top, 0);
   EXPECT_EQ(viewer->ScrollPosition(), std::min(top, viewer->VertScrollBar()->maximum()));
   EXPECT_GT(viewer->ScrollPosition(), 0);

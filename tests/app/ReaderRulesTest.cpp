@@ -42,7 +42,9 @@ TEST(TextScale, EditAcceptsTenToFourHundredPercentAfterLeadingBlanks) {
   for (const Case& c : cases) {
     int percent = 0;
     EXPECT_EQ(ParseScalePercent(c.text, percent), c.accepted) << c.text;
-    if (c.accepted) EXPECT_EQ(percent, c.percent) << c.text;
+    if (c.accepted) {
+      EXPECT_EQ(percent, c.percent) << c.text;
+    }
   }
 }
 
