@@ -64,6 +64,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
   BuildToolPanels();
   BuildStatusBar();
   BuildPopupMenus();
+  ConnectList();
 
   auto* central = new QWidget(this);
   central->setObjectName("pnlClient");
@@ -80,6 +81,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
   }
   pcViewer->installEventFilter(this);
   FormCreate();
+  ConnectNavigation();
 }
 
 TfrmMain::~TfrmMain() { FormDestroy(); }

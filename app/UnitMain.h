@@ -9,7 +9,9 @@
 // list, the commands, the reader pages, the page images and the search panel work on these
 // controls from their own units.
 
+#include "app/ListView.h"
 #include "foundation/Chinese.h"
+#include "foundation/ParamFiles.h"
 #include "foundation/StructureTables.h"
 #include "foundation/StructureRecords.h"
 #include "foundation/StructureTrees.h"
@@ -19,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 class QAction;
@@ -46,6 +49,7 @@ class QWebEngineView;
 class TWebRequest;
 class TWebResponse;
 struct TItemRef;
+class QPainter;
 
 // Elements of EditionFeatures that the window follows besides the item kinds (0 to 4).
 enum TWindowFeature : int {
@@ -236,6 +240,95 @@ class TfrmMain : public QMainWindow {
   void CreateBrandControl(TBrand brand);
   void ShowApplicationHint(const QString& hint);
 
+  // ---- Navigation (index trees, steps, history, bookmarks) ----
+  // Roles of an item leaf (its list row) and of a contents anchor (its scroll position).
+  static constexpr int ListRowRole = Qt::UserRole + 3;
+  static constexpr int AnchorRole = Qt::UserRole + 4;
+  // Step targets: list rows, -1 none.
+  int FirstStep = -1, PrevStep = -1, NextStep = -1, LastStep = -1;
+  // Runs instead of a real showing of an item (the reader pages install ShowItem per kind).
+  TArticleState CurrentKind() const { return ListRows.Kind; }
+  QTreeWidget* ActiveTree() const;
+  int TreeNodeType(const QTreeWidgetItem* node) const;
+  void tvTreeNodeChanging(QTreeWidget* tree, QTreeWidgetItem* node);
+  void tvTreeNodeChange(QTreeWidget* tree, QTreeWidgetItem* node);
+  void tvTreeViewCustomDrawItem(QTreeWidget* tree, QTreeWidgetItem* node);
+  void tvTreeMouseMove(QTreeWidget* tree, QTreeWidgetItem* node);
+  void SetSearchState(TArticleState kind);
+  void SwitchKind(TArticleState kind);
+  void pcTreeListChange();
+  void miDateIndexClick(int kind);
+  void miBrowseClick(int page);
+  void DropItemLeaves();
+  void LeaveTreeNode();
+  // Adds leaves for rows from firstRow on that have none yet, at most count (0: no limit), as the
+  // last children of node or, with asChildren false, before node.
+  void FillTreeWithItems(QTreeWidgetItem* node, int firstRow, int count, bool asChildren);
+  // The leaves under the current tree node (its parent when it is a leaf).
+  QTreeWidgetItem* LeafParent() const;
+  void SelectRowLeaf(int row);
+  bool UpdateArticleSteps();
+  void StepToItem(int row);
+  void btnFirstArticleClick();
+  void btnPrevArticleClick();
+  void btnNextArticleClick();
+  void btnLastArticleClick();
+  void UpdateStepCaptions();
+  bool ReaderPageActive() const;
+  void AddHistoryEntry();
+  void BuildHistoryMenus();
+  void HistoryMenuItemClick(QAction* item);
+  void miForwardClick();
+  void miBackwardClick();
+  bool GoToEntry(TBookMark& entry);
+  // A list entry of the history names its tree node by a number that only the window that made it
+  // knows; in any other window the entry leads nowhere.
+  QTreeWidgetItem* HistoryNode(const TBookMark& entry) const;
+  std::map<int32_t, QTreeWidgetItem*> HistoryNodes;
+  void miSetBookmarkClick();
+  void BuildBookmarkMenus();
+  void BookmarkMenuItemClick(QAction* item);
+
+  // ---- The item list ----
+  TRowInfoList ListRows;
+  TGaiYaoItemList ListColumns;  // the summary-item row of each column, column 0 first
+  int SortColumn = -1;
+  int SortAscending = 0;
+  int CheckedCount = 0;
+  int ClickedCol = 0;
+  int ClickedRow = 0;
+  int CheckAnchor = -1;
+  TListModel* ListModel = nullptr;
+  TListDelegate* ListDelegate = nullptr;
+  // Called with the row index each time a row's record is read (tests and benchmarks count them).
+  std::function<void(int)> OnRowLoad;
+  bool ThumbnailKind() const;
+  bool ValidRow(int row) const { return row >= 0 && row < ListRows.Count; }
+  int ColumnOfItem(int item) const;
+  void AddListColumn(int item);
+  void BuildList(int row);
+  void LoadRowValues(int row);
+  void ShowVisibleRows(int firstGridRow, int count);
+  void sgListViewTopLeftChanged();
+  void sgListViewDrawCell(QPainter& painter, const QRect& rect, int column, int gridRow, bool selected);
+  bool sgListViewSelectCell(int column, int gridRow);
+  void SelectListCell(int column, int gridRow);
+  void ShowRowStatus(int row);
+  void OpenListRow(int row);
+  void sgListViewHeaderDblClick(int column);
+  // Reorders the rows by a column; stands in for the sort job until batch jobs exist.
+  void RunSortJob(int column, int item, bool ascending);
+  void sgListViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
+  void ToggleRowCheck(int row);
+  void pmiSelectAllClick();
+  void pmiClearClick();
+  void pmiReverseClick();
+  void edtGotoLineDblClick();
+  std::string RowFieldText(int item, int row);
+  void CollectListItems(bool onlyChecked, TItemIndexList& target);
+  QString RowCellText(int column, int gridRow);
+  QString RowHint(int column, int gridRow);
+
   // ---- Pane commands: each toggles its bit of SystemParam.WindowParts and applies it ----
   void miToolColumnClick();
   void miIndexColumnClick();
@@ -317,6 +410,13 @@ class TfrmMain : public QMainWindow {
   void BuildToolPanels();
   void BuildStatusBar();
   void BuildPopupMenus();
+  void ConnectNavigation();
+  void ConnectList();
+  void ConfigureListGrid();
+  QString ListRowText(int row, int column);
+  void RefreshRow(int row);
+  QAction* AddEntryMenuItem(QMenu* menu, int index, Qt::KeyboardModifiers shift, const TBookMark& entry);
+  bool BuildingList = false;
   void FillKindViews();
   void FillIndexTrees();
   void FillSearchScope();

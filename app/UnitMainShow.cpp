@@ -12,6 +12,9 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -72,6 +75,18 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     edtShowScaleDblClick();
   } else if (watched == pcViewer && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
     PlaceToolPanels();
+  } else if (watched == sgListView->viewport() && event->type() == QEvent::MouseButtonPress) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    sgListViewMouseDown(mouse->button(), mouse->modifiers(), mouse->position().toPoint());
+  } else if (watched == sgListView->viewport() && event->type() == QEvent::Paint) {
+    sgListViewTopLeftChanged();
+  } else if (watched == edtGotoLine && event->type() == QEvent::KeyPress &&
+             (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+              static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter)) {
+    edtGotoLineDblClick();
+    return true;
+  } else if ((watched == edtGotoLine || watched == lblGotoLine) && event->type() == QEvent::MouseButtonDblClick) {
+    edtGotoLineDblClick();
   } else if (event->type() == QEvent::MouseButtonPress) {
     if (watched->property("AdvertLink").toBool()) {
       ctrlAdvertClick(static_cast<QWidget*>(watched));
@@ -237,9 +252,8 @@ void TfrmMain::FormResize() {
 }
 
 void TfrmMain::FormHide() {
-  // Hiding closes the floating adverts and leaves the current tree node; both are done by the
-  // units that own them (the adverts window and navigation), from here, once they are part of the
-  // window.
+  // The floating adverts close with the adverts window, which owns them.
+  LeaveTreeNode();
 }
 
 void TfrmMain::FormClose() {

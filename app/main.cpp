@@ -1,17 +1,18 @@
-// The program: start-up configuration, the parameter file, the catalogue, then the reading window
-// until the reader leaves it. A window ended by the data manager (modal result 1) is followed by a
-// fresh one over the rebuilt catalogue.
+// The program: the start-up configuration, then the front page, which owns the event loop until
+// its exit routine ends the program. A second start brings the first to the front and ends.
 //
-// TORVA_QUIT_WHEN_PAINTED=1 in the environment ends the program as soon as the reading window has
-// painted itself once: the start-up benchmark measures the way there.
+// TORVA_QUIT_WHEN_PAINTED=1 in the environment starts the program without its front page (as an
+// edition without one starts) and ends it as soon as the reading window has painted itself once:
+// the start-up benchmark measures the way there.
+#include "app/MediaDevice.h"
 #include "app/RunModal.h"
+#include "app/Splash.h"
 #include "app/UnitMain.h"
 
 #include "dataaccess/StartupConfig.h"
-#include "dataaccess/forms/InitDataForm.h"
-#include "foundation/ParamFiles.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/forms/MessageDialog.h"
+#include "platform/GbkText.h"
 #include "platform/forms/WidgetWindowActions.h"
 
 #include <QApplication>
@@ -43,33 +44,38 @@ class TQuitWhenPainted : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RegisterFrontPageScheme();  // before the application object, or the page's links never arrive
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the browser engine needs it
   QApplication app(argc, argv);
-  // The reading window hides the windows behind it; the program ends by its own exit only.
+  // The front page hides while the reading window is shown; the program ends by its exit only.
   QApplication::setQuitOnLastWindowClosed(false);
   platform::InstallWidgetWindowActions();
   InstallMessageDialog();
   InitializeSettings();
+  QApplication::setApplicationDisplayName(platform::ToQString(platform::Gbk("北京岱栎泓卷阅藏系统 TORVA 2005")));
   if (!ConfigureProgram()) return 1;
-  if (SecondInstance) return 0;
-  LoadConfiguration(ParamFileName);
-  RunInitData();
-
-  const bool quitWhenPainted = qEnvironmentVariableIntValue("TORVA_QUIT_WHEN_PAINTED") == 1;
-  int result = 0;
-  do {
-    TfrmMain window;
-    window.Tag = -1;
-    // Without a window manager a maximised state alone gives no size: take the screen's too.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
-    window.setWindowState(Qt::WindowMaximized);
+  int exitCode = 0;
+  if (!SecondInstance) {
+    const bool quitWhenPainted = qEnvironmentVariableIntValue("TORVA_QUIT_WHEN_PAINTED") == 1;
+    TfrmSplash splash(CreateMultimediaDevice(), !quitWhenPainted);
     TQuitWhenPainted probe;
-    if (quitWhenPainted) window.installEventFilter(&probe);
-    result = runModal(&window);
-    if (result == 1) RunInitData();
-  } while (result == 1);
-
+    if (quitWhenPainted) {
+      splash.ShowReaderWindow = [&probe](TfrmMain& window) {
+        window.installEventFilter(&probe);
+        return runModal(&window);
+      };
+    }
+    splash.ShowReaderWindow = [show = splash.ShowReaderWindow](TfrmMain& window) {
+      // Without a window manager a maximised state alone gives no size: take the screen's too.
+      if (const QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
+      window.setWindowState(Qt::WindowMaximized);
+      return show(window);
+    };
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) splash.setGeometry(screen->geometry());
+    splash.showFullScreen();
+    exitCode = app.exec();
+  }
   FinalizeStartupConfig();
   FinalizeSettings();
-  return 0;
+  return exitCode;
 }

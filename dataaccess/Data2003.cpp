@@ -200,29 +200,33 @@ bool TData2003::ReadDirectoryBlock(int item, TBufferStream& block) {
 }
 
 // Value-list records: u16 text length, i32 value key, the text, then the articles, pictures and
-// page images that have the value.
+// page images that have the value. A record that cannot be read ends the list; the values before
+// it stay.
 bool TData2003::LoadValueList(int item) {
   if (item < 1 || item > IndexedItemCount) return false;
   const auto type = SummaryItemTable[item].ItemType;
   TBufferStream block;
   if ((type != 4 && type != 5) || !ReadDirectoryBlock(item, block)) return false;
-  auto list = ReadValueRecords(block, kListedKinds);
+  bool whole = false;
+  auto list = ReadValueRecords(block, kListedKinds, whole);
   if (!list) return false;
   SetValueList(item, std::move(list));
-  return true;
+  return whole;
 }
 
-// Tree records: u8 node kind, u8 level, u16 caption length, the caption, then the three lists.
+// Tree records: u8 node kind, u8 level, u16 caption length, the caption, then the three lists. A
+// record that cannot be read ends the tree; the nodes linked before it stay.
 bool TData2003::LoadIndexTree(int item) {
   if (item < 1 || item > IndexedItemCount) return false;
   const auto type = SummaryItemTable[item].ItemType;
   TBufferStream block;
   if (type < 1 || type > 3 || !ReadDirectoryBlock(item, block)) return false;
-  TIndexTreeNode* root = ReadTreeRecords(block, kListedKinds);
+  bool whole = false;
+  TIndexTreeNode* root = ReadTreeRecords(block, kListedKinds, whole);
   if (!root) return false;
   TIndexTreeNode* old = SetIndexTree(item, root);
   FreeTreeNodes(old);
-  return true;
+  return whole;
 }
 
 bool TData2003::LoadNumberArrays(int) { return false; }
@@ -322,14 +326,15 @@ bool TData2003::ReadPictureIndex(int32_t n, TPictureIndex& index, TTitleSections
                                 static_cast<int32_t>(std::min<uint32_t>(captionItems, INT32_MAX))))
       return fail();
   }
-  // The caption may show other pictures: ReadBlockBytes reads record n again when it must.
-  if (index.FormatCode < 7) {
+  // The caption may show other pictures: ReadBlockBytes reads record n again when it must. The
+  // size is the stored picture's own: a picture whose data cannot be read has no size to give, and
+  // is refused as a table whose data cannot be read is.
+  if (index.FormatCode < 7 && data.Offset > 0) {
     TByteList bytes;
-    if (data.Offset > 0 && ReadBlockBytes(asPicture, n, at::kData, bytes)) {
-      const QSize size = PictureSize(bytes, index.FormatCode);
-      index.Width = size.width();
-      index.Height = size.height();
-    }
+    if (!ReadBlockBytes(asPicture, n, at::kData, bytes)) return fail();
+    const QSize size = PictureSize(bytes, index.FormatCode);
+    index.Width = size.width();
+    index.Height = size.height();
   }
   return true;
 }
@@ -445,8 +450,9 @@ TIntegerList TData2003::ArticlesOnPage(TPackedDate date, uint32_t page) {
 // ---- Contents -----------------------------------------------------------------------------------
 
 // Section item: u8 type, u8 style, then by type: 0 a paragraph, 1 a sub-title paragraph, 2 a text
-// table, 3 an i32 picture number (a stored table becomes a ruled table), 4 a catalogue heading's
-// paragraph. Paragraphs give their width and height as i32.
+// table, 3 an i32 picture number (a stored table becomes a ruled table; one whose data cannot be
+// read cannot be drawn, and is an entry without record), 4 a catalogue heading's paragraph.
+// Paragraphs give their width and height as i32.
 bool TData2003::ReadSectionItem(TStream& stream, TSectionItem& item, bool& kept,
                                 TSectionSource& source) {
   kept = true;
@@ -475,17 +481,17 @@ bool TData2003::ReadSectionItem(TStream& stream, TSectionItem& item, bool& kept,
       TTitleSections titles;
       TSectionList caption;
       double width = 0, height = 0;
-      if (!ReadPictureIndex(number, index, titles, &caption)) {
+      if (!ReadPictureIndex(number, index, titles, &caption) ||
+          (index.FormatCode == kTableCode && !StoredTableSize(number, width, height))) {
         item.Kind = skMissing;
+        ClearSectionList(caption);
       } else if (index.FormatCode == kTableCode) {
         // Drawn at the size its own head gives, in table units.
         item.Kind = skLineTable;
         auto table = std::make_unique<TLineTableSection>();
         table->TableNo = number;
-        if (StoredTableSize(number, width, height)) {
-          table->TableWidth = width;
-          table->TableHeight = height;
-        }
+        table->TableWidth = width;
+        table->TableHeight = height;
         table->Scale = 9.0f;
         table->Cells = std::move(caption);
         item.Section = std::move(table);

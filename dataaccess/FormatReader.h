@@ -178,11 +178,15 @@ class TFormatReader : public TDataServer {
   // `kinds`, in that order.
   using TListedKinds = std::vector<TArticleState>;
   // Value list: records to the end of the block, each u16 name length, i32 value id, the name and
-  // the lists. Values that no item carries are dropped; none left gives nullptr.
-  std::unique_ptr<TItemIndexStrings> ReadValueRecords(TBufferStream& block, const TListedKinds& kinds);
+  // the lists. Values that no item carries are dropped; none left gives nullptr. A record that
+  // cannot be read ends the list, with whole false.
+  std::unique_ptr<TItemIndexStrings> ReadValueRecords(TBufferStream& block, const TListedKinds& kinds,
+                                                      bool& whole);
   // Index tree: records to the end of the block in pre-order, each u8 Kind, u8 Level, u16 caption
-  // length, the caption and the lists. nullptr when the block holds no tree.
-  TIndexTreeNode* ReadTreeRecords(TBufferStream& block, const TListedKinds& kinds);
+  // length, the caption and the lists; nullptr when the block holds no tree. A record that cannot
+  // be read (or a tree deeper than levels can name) ends the tree as linked so far, with whole
+  // false.
+  TIndexTreeNode* ReadTreeRecords(TBufferStream& block, const TListedKinds& kinds, bool& whole);
 
   std::unique_ptr<TRecordStream> listFile_;
 

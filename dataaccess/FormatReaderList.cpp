@@ -186,8 +186,10 @@ const std::vector<TArticleState> kEveryKind = {asArticle, asPicture, asTable, as
 }  // namespace
 
 std::unique_ptr<TItemIndexStrings> TFormatReader::ReadValueRecords(TBufferStream& block,
-                                                                   const TListedKinds& kinds) {
+                                                                   const TListedKinds& kinds, bool& whole) {
+  whole = false;
   auto list = std::make_unique<TItemIndexStrings>();
+  auto result = [&list] { return list->empty() ? nullptr : std::move(list); };
   while (block.Remaining() > 0) {
     uint16_t length = 0;
     int32_t id = 0;
@@ -195,30 +197,28 @@ std::unique_ptr<TItemIndexStrings> TFormatReader::ReadValueRecords(TBufferStream
     TItemIndex index;
     if (!block.ReadU16(length) || !block.ReadI32(id) || !ReadBytes(block, length, name) ||
         !ReadKindLists(block, kinds, index.Kinds))
-      return nullptr;
+      return result();
     if (AllEmpty(index.Kinds)) continue;
     auto items = std::make_unique<TItemIndexList>();
-    if (!AddItemIndex(*items, Header.GroupId, &index)) return nullptr;
+    if (!AddItemIndex(*items, Header.GroupId, &index)) return result();
     // The value id stands in the set's own field and in place of its entry's group id.
     items->Tag = id;
     items->Items[0].GroupId = id;
     list->push_back(TItemIndexString{MapGroupTags(name), std::move(items)});
   }
-  if (list->empty()) return nullptr;
-  return list;
+  whole = true;
+  return result();
 }
 
 // A node after a leaf (Kind 3) follows the nearest node, going up from the leaf, whose Level is
 // not above its own (none: it has no place in the tree); a node after any other node is that
 // node's first child.
-TIndexTreeNode* TFormatReader::ReadTreeRecords(TBufferStream& block, const TListedKinds& kinds) {
+TIndexTreeNode* TFormatReader::ReadTreeRecords(TBufferStream& block, const TListedKinds& kinds, bool& whole) {
+  whole = false;
   TIndexTreeNode* root = nullptr;
   TIndexTreeNode* previous = nullptr;
   int previousDepth = 0;
-  auto fail = [&] {
-    FreeTreeNodes(root);
-    return nullptr;
-  };
+  auto fail = [&root] { return root; };
   while (block.Remaining() > 0) {
     uint8_t kind = 0, level = 0;
     uint16_t length = 0;
@@ -270,6 +270,7 @@ TIndexTreeNode* TFormatReader::ReadTreeRecords(TBufferStream& block, const TList
     }
     previous = node;
   }
+  whole = true;
   return root;
 }
 
@@ -279,8 +280,10 @@ bool TFormatReader::LoadValueList(int item) {
   if (row.ItemType != 4 && row.ItemType != 5) return false;
   TBufferStream block;
   if (!ReadListSection(row.FieldNumber, block)) return false;
-  auto list = ReadValueRecords(block, kEveryKind);
-  if (!list) return false;
+  // A list that cannot be read to its end keeps nothing.
+  bool whole = false;
+  auto list = ReadValueRecords(block, kEveryKind, whole);
+  if (!whole || !list) return false;
   SetValueList(item, std::move(list));
   return true;
 }
@@ -291,7 +294,9 @@ bool TFormatReader::LoadIndexTree(int item) {
   if (row.ItemType < 1 || row.ItemType > 3) return false;
   TBufferStream block;
   if (!ReadListSection(row.FieldNumber, block)) return false;
-  TIndexTreeNode* root = ReadTreeRecords(block, kEveryKind);
+  bool whole = false;
+  TIndexTreeNode* root = ReadTreeRecords(block, kEveryKind, whole);
+  if (!whole) FreeTreeNodes(root);
   if (!root) return false;
   TIndexTreeNode* old = SetIndexTree(item, root);
   FreeTreeNodes(old);

@@ -12,6 +12,7 @@
 #include "platform/GbkText.h"
 #include "tools/SampleArchive.h"
 
+#include "support/DataGlobalsGuard.h"
 #include "support/GroupFixtures.h"
 #include "support/MessageRecorder.h"
 
@@ -34,7 +35,6 @@ class SampleCatalogue : public testing::Test {
   }
   static void TearDownTestSuite() {
     ClearCatalogueFields({});
-    InstalledGroups = TDataGroupList();
     archive_.reset();
   }
 
@@ -66,6 +66,7 @@ class SampleCatalogue : public testing::Test {
     BuildCatalogue(options);
   }
 
+  TDataGlobalsGuard globals_;
   static inline std::unique_ptr<fixtures::TScratchFolder> archive_;
 };
 

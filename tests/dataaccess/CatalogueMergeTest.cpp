@@ -7,6 +7,7 @@
 #include "platform/GbkText.h"
 
 #include "CatalogueDump.h"
+#include "support/DataGlobalsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ class CatalogueMerge : public testing::Test {
     CataloguePrefixMarks.fill(std::string());
     for (auto& fonts : CatalogueGlyphs) fonts.clear();
   }
+  TDataGlobalsGuard globals_;
 };
 
 // Every node of each tree, in pre-order, through InsertTreeNode.

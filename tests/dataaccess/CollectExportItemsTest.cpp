@@ -1,6 +1,7 @@
 #include "dataaccess/DataInfo.h"
 
 #include "dataaccess/DataServer.h"
+#include "support/DataGlobalsGuard.h"
 #include "support/Group2005Fixture.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@ class CollectExportItemsTest : public ::testing::Test {
     group.Folder = folder.Path();
     InstalledGroups.Items = {group};
   }
-  void TearDown() override { InstalledGroups.Items.clear(); }
 
   // A list-row filler that hands out one group entry with these numbers of `kind`.
   TExportRowsFiller Rows(TArticleState kind, TIntegerList numbers, bool* askedChecked) {
@@ -29,6 +29,7 @@ class CollectExportItemsTest : public ::testing::Test {
     };
   }
 
+  TDataGlobalsGuard globals_;
   TScratchFolder folder;
 };
 

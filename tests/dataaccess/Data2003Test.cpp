@@ -4,6 +4,7 @@
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
+#include "support/GlobalsGuard.h"
 #include "support/Group2003Fixture.h"
 
 #include <gtest/gtest.h>
@@ -286,8 +287,8 @@ TEST_F(Golden2003, PageListsTheArticlesOfItsDateAndNumber) {
 }
 
 TEST_F(Golden2003, PageFileOfTwoBlocks) {
+  TGlobalsGuard globals;
   TScratchFolder pages;
-  const std::string work = SystemParam.WorkDir;
   SystemParam.WorkDir = pages.Path();
   std::string name;
   reader_.ExportFormatFile(0, nullptr, "", name);
@@ -296,11 +297,10 @@ TEST_F(Golden2003, PageFileOfTwoBlocks) {
   reader_.ExportFormatFile(1, nullptr, "", name);  // no blocks: nothing to write
   EXPECT_EQ(name, "1");
   EXPECT_FALSE(QFile::exists(QString::fromStdString(pages.Path() + "1.PDF")));
-  SystemParam.WorkDir = work;
 }
 
 TEST_F(Golden2003, PicturesWithoutStoredThumbnailsGetOneMade) {
-  const uint8_t mode = SystemParam.ThumbnailMode;
+  TGlobalsGuard globals;
   SystemParam.ThumbnailMode = 2;
   MadeThumbnails().Clear();
   QImage image;
@@ -309,7 +309,6 @@ TEST_F(Golden2003, PicturesWithoutStoredThumbnailsGetOneMade) {
   ASSERT_TRUE(reader_.MakeThumbnail(asFormat, 0, image));  // the page's stored one
   EXPECT_EQ(image.size(), QSize(3, 4));
   EXPECT_FALSE(reader_.MakeThumbnail(asPicture, 3, image));  // a PDF file is no picture
-  SystemParam.ThumbnailMode = mode;
   MadeThumbnails().Clear();
 }
 
@@ -344,6 +343,28 @@ TEST(Data2003, ValueListsStopAtABlockCutShort) {
   EXPECT_EQ(reader.ListDirectory.size(), 5u);  // three lists, two trees
   EXPECT_NE(reader.GetValueList(16), nullptr);
   EXPECT_EQ(reader.GetValueList(9), nullptr);
+}
+
+TEST(Data2003, ValuesAndNodesBeforeADamagedRecordStay) {
+  TGroup2003Builder group = GoldenGroup2003();
+  // 作者: one value, then a record that claims more text than the block holds.
+  TBytes cut;
+  cut.U16(200).I32(7).Raw("x");
+  group.ListBlocks[2].first = ValueRecord2003(0, Gbk("张三"), {0}, {0}, {}).Data() + cut.Data();
+  // 分类: a node, then a record cut after its caption.
+  TBytes node;
+  node.U8(3).U8(1).U16(2).Raw("B1");
+  group.TreeBlocks[1].first = TreeRecord2003(3, 1, Gbk("A01 政治"), {0}, {}, {}).Data() + node.Data();
+  TScratchFolder folder;
+  group.WriteTo(folder);
+  TData2003 reader;
+  reader.Open(folder.Path());
+  EXPECT_FALSE(reader.LoadValueList(16));
+  EXPECT_EQ(Names(reader.GetValueList(16)), Gbk("张三"));
+  EXPECT_FALSE(reader.LoadIndexTree(10));
+  ASSERT_NE(reader.GetIndexTree(10), nullptr);
+  EXPECT_EQ(reader.GetIndexTree(10)->Caption, Gbk("A01 政治"));
+  EXPECT_EQ(reader.GetIndexTree(10)->Next, nullptr);
 }
 
 TEST(Data2003, SecondOpenReadsNothingAgain) {

@@ -5,6 +5,7 @@
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
+#include "support/DataGlobalsGuard.h"
 #include "support/Group2004Fixture.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +45,8 @@ class Golden2004 : public testing::TestWithParam<TBlockForm> {
     SystemParam.WorkDir = work_.Path();
     reader_.Open(folder_.Path());
   }
-  void TearDown() override { SystemParam.WorkDir = ""; }
 
+  TDataGlobalsGuard globals_;
   TScratchFolder folder_;
   TScratchFolder work_;
   TData2004 reader_;
@@ -365,8 +366,6 @@ TEST_P(Golden2004, NoLinksButtonsOrVariantsOfTheirOwn) {
 }
 
 TEST_P(Golden2004, PageFilesAndTheirHighlightFiles) {
-  const uint8_t style = SystemParam.HighlightStyle;
-  const TBitSet40 features = EditionFeatures;
   SystemParam.HighlightStyle = 2;
   EditionFeatures.Include(HighlightFileFeature);
   TSearchList search;
@@ -394,11 +393,10 @@ TEST_P(Golden2004, PageFilesAndTheirHighlightFiles) {
   EXPECT_FALSE(QFile::exists(QString::fromStdString(pages.Path() + "q.PDF")));
   reader_.ExportFormatFile(2, &search, pages.Path() + "r", name);
   EXPECT_EQ(name, "");  // no such page
-  SystemParam.HighlightStyle = style;
-  EditionFeatures = features;
 }
 
 TEST(Data2004, SwitchingFormatsRecreatesTheReader) {
+  TDataGlobalsGuard globals;
   TScratchFolder folder2004;
   GoldenGroup2004().WriteTo(folder2004);
   TDataGroupInfo group;
@@ -410,6 +408,4 @@ TEST(Data2004, SwitchingFormatsRecreatesTheReader) {
   EXPECT_NE(dynamic_cast<TData2004*>(CurrentDataServer()), nullptr);
   EXPECT_EQ(CurrentDataServer()->GetRecordCount(asPicture), 2);
   EXPECT_EQ(ItemKindTable[asFormat].Measure, Gbk("期"));  // the group's own page unit
-  InstalledGroups.Items.clear();
-  ResetItemKindTable();
 }

@@ -5,6 +5,7 @@
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
+#include "support/GlobalsGuard.h"
 #include "support/Group2005Fixture.h"
 #include "support/RefusedOrGood.h"
 
@@ -18,46 +19,14 @@ using platform::Gbk;
 
 namespace {
 
-const char* const kKindNames[] = {"article", "picture", "table", "advert", "page"};
-
-// The item kind whose files hold the file: its index, content volumes and dictionaries; -1 for the
-// list file.
-int KindOfFile(const std::string& name) {
-  for (int kind = 0; kind < ItemKindCount; ++kind)
-    for (int fileId = 3 * kind; fileId < 3 * kind + 3; ++fileId) {
-      const std::string pattern = TData2005::FileNamePattern(fileId);
-      if (name.compare(0, pattern.find('%'), pattern, 0, pattern.find('%')) == 0) return kind;
-    }
-  return -1;
-}
-
-// The item kind a read asks about ("picture 0 index"); -1 for the group's own tables.
-int KindOfRead(const std::string& read) {
-  for (int kind = 0; kind < ItemKindCount; ++kind)
-    if (read.starts_with(std::string(kKindNames[kind]) + " ") && !read.ends_with(" count")) return kind;
-  return -1;
-}
-
-// Which reads a damage answers for.
-enum class THeld {
-  // Every read. Texts of items are stored in the group's own control bytes, which the list file's
-  // settings block names: without them the texts cannot be compared, and are not.
-  Everything,
-  // A flipped byte inside a stored value changes that value, which no check sum guards (a zlib
-  // stream's aside): the reads of what the damaged file holds (its kind's items, or the group's
-  // own tables for the list file) are not held, nor contents, which show items of other kinds.
-  OtherKinds,
-};
-
 // A group folder whose files can be damaged one at a time and put back.
 class DamagedGroup {
  public:
   explicit DamagedGroup(const TGroup2005Builder& group) : files_(group.Files()) {
     for (const auto& [name, bytes] : files_) folder_.Write(name, bytes);
     SystemParam.WorkDir = work_.Path();
-    good_ = ReadAll();
+    good_ = ReadGood();
   }
-  ~DamagedGroup() { SystemParam.WorkDir = ""; }
 
   const std::map<std::string, std::string>& Files() const { return files_; }
 
@@ -66,31 +35,22 @@ class DamagedGroup {
   void ReadWith(const std::string& name, const std::string& bytes, const std::string& damage,
                THeld rule = THeld::Everything) {
     folder_.Write(name, bytes);
-    const TReadResults damaged = ReadAll();
+    TData2005 reader;
+    reader.Open(folder_.Path());
+    ExpectRefusedOrGood(good_, RecordEverything(reader), reader, name, damage, rule);
     folder_.Write(name, files_.at(name));
-    const auto& tags = damaged.at("tag codes");
-    const auto& goodTags = good_.at("tag codes");
-    const bool tagsKept = tags && goodTags && tags->GivesGoodOf(*goodTags);
-    const int damagedKind = KindOfFile(name);
-    auto held = [&](const std::string& read) {
-      const int kind = KindOfRead(read);
-      if (kind >= 0 && !tagsKept) return false;
-      if (rule == THeld::Everything) return true;
-      if (kind == damagedKind) return false;
-      return kind < 0 || damagedKind < 0 || !read.ends_with(" content");
-    };
-    ExpectRefusedOrGood(good_, damaged, name + ", " + damage, held);
   }
 
   std::string Path() const { return folder_.Path(); }
 
  private:
-  TReadResults ReadAll() const {
+  TReadResults ReadGood() const {
     TData2005 reader;
     reader.Open(folder_.Path());
     return RecordEverything(reader);
   }
 
+  TGlobalsGuard globals_;
   std::map<std::string, std::string> files_;
   TReadResults good_;
   TScratchFolder folder_;

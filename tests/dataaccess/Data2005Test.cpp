@@ -5,6 +5,7 @@
 #include "dataaccess/DataInfo.h"
 #include "platform/GbkText.h"
 
+#include "support/DataGlobalsGuard.h"
 #include "support/Group2005Fixture.h"
 
 #include <gtest/gtest.h>
@@ -41,9 +42,9 @@ class GoldenGroup : public testing::TestWithParam<int> {
     SystemParam.WorkDir = work_.Path();
     reader_.Open(folder_.Path());
   }
-  void TearDown() override { SystemParam.WorkDir = ""; }
   int Minor() const { return GetParam(); }
 
+  TGlobalsGuard globals_;
   TScratchFolder folder_;
   TScratchFolder work_;
   TData2005 reader_;
@@ -233,6 +234,7 @@ TEST_P(GoldenGroup, ArticleContentHoldsEverySectionKind) {
 }
 
 TEST(Data2005, RegionFileAlreadyInTheWorkFolderIsKept) {
+  TGlobalsGuard globals;
   TScratchFolder folder, work;
   GoldenGroup2005(13).WriteTo(folder);
   SystemParam.WorkDir = work.Path();
@@ -245,7 +247,6 @@ TEST(Data2005, RegionFileAlreadyInTheWorkFolderIsKept) {
   // Freeing the region deletes its work file.
   ClearSectionList(sections[1]);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(work.Path() + "1234ABCD3.pdf")));
-  SystemParam.WorkDir = "";
 }
 
 TEST_P(GoldenGroup, PictureRecordAndBlocks) {
@@ -651,6 +652,7 @@ TEST(Data2005, MissingListFileLeavesTheItemsReadable) {
 }
 
 TEST(DataInfo, CurrentGroupIsPerThread) {
+  TDataGlobalsGuard globals;
   TScratchFolder folder;
   GoldenGroup2005(13).WriteTo(folder);
   TDataGroupInfo group;
@@ -681,5 +683,4 @@ TEST(DataInfo, CurrentGroupIsPerThread) {
   EXPECT_EQ(seenByWorker, nullptr);
   EXPECT_EQ(workerCount, 1);
   EXPECT_EQ(CurrentDataServer(), reader);
-  InstalledGroups.Items.clear();
 }

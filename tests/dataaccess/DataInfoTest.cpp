@@ -2,6 +2,7 @@
 #include "dataaccess/DataInfo.h"
 #include "foundation/GbkIniFile.h"
 #include "platform/GbkText.h"
+#include "support/DataGlobalsGuard.h"
 #include "support/Group2005Fixture.h"
 #include "support/MessageRecorder.h"
 
@@ -71,10 +72,7 @@ class InstalledGroupList : public testing::Test {
     ProgramFileHeader = kBuiltInFileHeader;
     InstalledGroups = TDataGroupList{};
   }
-  void TearDown() override {
-    InstalledGroups = TDataGroupList{};
-    ResetItemKindTable();
-  }
+  TDataGlobalsGuard globals_;
 };
 
 using DataGroupFolder = InstalledGroupList;

@@ -5,6 +5,7 @@
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
+#include "support/GlobalsGuard.h"
 #include "support/Group2005Fixture.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,7 @@ class DictionaryGroup : public testing::Test {
     return Selected(results);
   }
 
+  TGlobalsGuard globals_;
   TScratchFolder folder_;
   TData2005 reader_;
   std::vector<std::string> reports_;
@@ -186,7 +188,6 @@ TEST_F(DictionaryGroup, DamagedFilesGiveWhatTheyHold) {
 // it runs.
 TEST_F(DictionaryGroup, SwitchesComeFromTheSearchListNotTheSettings) {
   Write(13, 5, {kTexts});
-  const TSystemParam saved = SystemParam;
   TSearchList search;
   for (const bool listIgnoresCase : {true, false}) {
     search.IgnoreCase = listIgnoresCase;
@@ -197,7 +198,6 @@ TEST_F(DictionaryGroup, SwitchesComeFromTheSearchListNotTheSettings) {
   search.IgnoreWidth = 1;
   SystemParam.IgnoreWidth = 0;
   EXPECT_EQ(Search(0, Terms({{0, "AB"}}), FullTextOptionsOf(search)), "3:1");
-  SystemParam = saved;
 }
 
 // A volume that cannot be read, or that is not there beside its content volume, is told once;

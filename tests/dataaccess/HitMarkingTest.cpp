@@ -5,6 +5,7 @@
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
+#include "support/DataGlobalsGuard.h"
 #include "support/Group2005Fixture.h"
 
 #include <gtest/gtest.h>
@@ -57,10 +58,7 @@ class GoldenItem : public testing::Test {
     SystemParam.WorkDir = work_.Path();
     reader_.Open(folder_.Path());
   }
-  void TearDown() override {
-    SystemParam.WorkDir = "";
-    BodyHighlightItems = TBitSet40{};
-  }
+  TDataGlobalsGuard globals_;
   TScratchFolder folder_;
   TScratchFolder work_;
   TData2005 reader_;

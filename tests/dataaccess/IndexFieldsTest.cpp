@@ -7,6 +7,7 @@
 #include "platform/GbkText.h"
 
 #include "CatalogueDump.h"
+#include "support/DataGlobalsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ class IndexFields : public testing::Test {
     EditionFeatures = DefaultEditionFeatures();
     SetDefaultSystemParam(SystemParam);
   }
+  TDataGlobalsGuard globals_;
 };
 
 struct KeyCase {

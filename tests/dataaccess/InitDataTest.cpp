@@ -7,6 +7,7 @@
 
 #include "CatalogueDump.h"
 #include "CatalogueGroups.h"
+#include "support/DataGlobalsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ class InitData : public testing::Test {
   }
   bool CacheExists() const { return QFile::exists(QString::fromStdString(groups_.CacheFile())); }
 
+  TDataGlobalsGuard globals_;
   TwoInstalledGroups groups_;
   TInitDataOptions options_;
 };

@@ -5,6 +5,7 @@
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
+#include "support/GlobalsGuard.h"
 #include "support/Group2005Fixture.h"
 
 #include <gtest/gtest.h>
@@ -39,11 +40,8 @@ class ItemFields : public testing::Test {
     SystemParam.WorkDir = work_.Path();
     reader_.Open(folder_.Path());
   }
-  void TearDown() override {
-    SystemParam.WorkDir = "";
-    CustomTopics.Clear();
-    ArticleNotes.clear();
-  }
+  // The guard puts back what it can copy; the topics own their lists.
+  void TearDown() override { CustomTopics.Clear(); }
 
   // Item 0 of the kind read with its texts.
   TGaiYaoSections Texts(TArticleState kind) {
@@ -60,6 +58,7 @@ class ItemFields : public testing::Test {
     return texts;
   }
 
+  TGlobalsGuard globals_;
   TScratchFolder folder_;
   TScratchFolder work_;
   TData2005 reader_;

@@ -1,13 +1,15 @@
 // Damaged copies of the golden 2004 and 2003 groups: counts, sizes and offsets past the end are
-// refused (or, where a count is only a limit, read as the good group reads); cut files and flipped
-// bytes read without a crash or a hang (run these under the sanitizer build too).
+// refused (or, where a count is only a limit, read as the good group reads); every read of a cut
+// file or of one with flipped bytes is refused or gives what the good group gives, without a crash
+// or a hang (run these under the sanitizer build too).
 #include "dataaccess/Data2003.h"
 #include "dataaccess/Data2004.h"
 #include "foundation/StructureSettings.h"
 
 #include "support/Group2003Fixture.h"
 #include "support/Group2004Fixture.h"
-#include "support/ReadEverything.h"
+#include "support/GlobalsGuard.h"
+#include "support/RefusedOrGood.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +131,8 @@ void CheckDamages(const TFiles& good, const std::vector<TDamage>& damages, uint1
     reader.Open(folder.Path());
     reader.FileMask = fileMask;
     EXPECT_EQ(damage.Read(reader), damage.Refused ? "" : expected) << damage.Name;
-    ReadEverything(reader);
+    ExpectRefusedOrGood(RecordEverything(goodReader), RecordEverything(reader), reader, damage.File,
+                        damage.Name);
   }
 }
 
@@ -176,32 +179,46 @@ std::vector<size_t> CutPoints(size_t size) {
   return cuts;
 }
 
-// Reads everything from the group with one file replaced.
+// What every read of the group gives, with one file replaced (none: the group as it is).
 template <typename Reader>
-void ReadWith(const TFiles& files, const std::string& name, const std::string& bytes, uint16_t fileMask) {
-  TScratchFolder folder, work;
-  SystemParam.WorkDir = work.Path();
+TReadResults ReadWith(const TFiles& files, uint16_t fileMask, const std::string& name = {},
+                      const std::string& bytes = {}) {
+  TScratchFolder folder;
   for (const auto& [file, content] : files) folder.Write(file, file == name ? bytes : content);
   Reader reader;
   reader.Open(folder.Path());
   reader.FileMask = fileMask;
-  ReadEverything(reader);
-  SystemParam.WorkDir = "";
+  return RecordEverything(reader);
 }
 
+// Every cut of every file, and files with bytes flipped, are refused or read as the good group
+// reads them.
 template <typename Reader>
 void CutAndFlip(const TFiles& files, uint16_t fileMask, uint32_t seed) {
+  TGlobalsGuard globals;
+  TScratchFolder work;
+  SystemParam.WorkDir = work.Path();
+  const TReadResults good = ReadWith<Reader>(files, fileMask);
+  const Reader names;
   for (const auto& [name, bytes] : files)
-    for (size_t cut : CutPoints(bytes.size())) ReadWith<Reader>(files, name, bytes.substr(0, cut), fileMask);
+    for (size_t cut : CutPoints(bytes.size()))
+      ExpectRefusedOrGood(good, ReadWith<Reader>(files, fileMask, name, bytes.substr(0, cut)), names,
+                          name, "cut at " + std::to_string(cut));
   std::mt19937 random(seed);
-  std::vector<std::string> names;
-  for (const auto& [name, bytes] : files) names.push_back(name);
+  std::vector<std::string> fileNames;
+  for (const auto& [name, bytes] : files) fileNames.push_back(name);
   for (int variant = 0; variant < 300; ++variant) {
-    const std::string& name = names[random() % names.size()];
+    const std::string& name = fileNames[random() % fileNames.size()];
     std::string bytes = files.at(name);
     const int flips = 1 + int(random() % 3);
-    for (int i = 0; i < flips; ++i) bytes[random() % bytes.size()] ^= char(1 + random() % 255);
-    ReadWith<Reader>(files, name, bytes, fileMask);
+    std::string damage = "flipped";
+    for (int i = 0; i < flips; ++i) {
+      const size_t at = random() % bytes.size();
+      bytes[at] ^= char(1 + random() % 255);
+      damage += " " + std::to_string(at);
+    }
+    ExpectRefusedOrGood(good, ReadWith<Reader>(files, fileMask, name, bytes), names, name, damage,
+                        THeld::OtherKinds);
   }
 }
 
@@ -281,6 +298,13 @@ TEST(OlderFormatsDamage, CountsSizesAndOffsetsOf2003Groups) {
        [](auto& r) { return PictureOf(r, 1); }, true},
       {"caption count past the block: read to its end", "PICT.IDX", SetI32(kRecords2003 + 29 + 25, -1),
        [](auto& r) { return PictureOf(r, 1); }, false},
+      // The stored table (picture 0) without its data: its own values read, and a content that
+      // shows it leaves it out rather than draw it at no size.
+      {"table data past the end", "PICT.IDX", SetI32(kRecords2003 + 1, 0x7FFFFFF0),
+       [](auto& r) { return PictureOf(r, 0); }, false},
+      // A picture's size is its stored data's: without the data it has none.
+      {"picture data past the end", "PICT.IDX", SetI32(kRecords2003 + 29 + 1, 0x7FFFFFF0),
+       [](auto& r) { return PictureOf(r, 1); }, true},
       {"article count past the block", "FORMAT.IDX", SetI32(kRecords2003 + 8, 0x40000000),
        [](auto& r) { return PageOf(r, 0); }, true},
       {"page volume that does not exist", "FORMAT.IDX", SetU16(kRecords2003 + 2, 9999),
@@ -296,7 +320,7 @@ TEST(OlderFormatsDamage, CountsSizesAndOffsetsOf2003Groups) {
   CheckDamages<TData2003>(good, damages, 0x8003);
 }
 
-TEST(OlderFormatsDamage, CutFilesAndFlippedBytesReadWithoutACrash) {
+TEST(OlderFormatsDamage, CutAndFlippedFilesAreRefusedOrReadAsTheGoodGroup) {
   CutAndFlip<TData2004>(GoldenGroup2004().Files(), 0, 20040001);
   CutAndFlip<TData2003>(GoldenGroup2003().Files(), 0x8003, 20030001);
 }

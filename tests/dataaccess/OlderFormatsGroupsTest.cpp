@@ -8,6 +8,7 @@
 
 #include "CatalogueDump.h"
 #include "CatalogueGroups.h"
+#include "support/DataGlobalsGuard.h"
 #include "support/Group2003Fixture.h"
 #include "support/Group2004Fixture.h"
 
@@ -67,10 +68,9 @@ class OlderFormatGroups : public testing::Test {
     ResetCatalogueState();
     ProgramFileHeader = kBuiltInFileHeader;
   }
-  void TearDown() override {
-    ResetCatalogueState();
-    ResetItemKindTable();
-  }
+  void TearDown() override { ResetCatalogueState(); }
+
+  TDataGlobalsGuard globals_;
 };
 
 }  // namespace

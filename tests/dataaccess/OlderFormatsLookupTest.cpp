@@ -6,6 +6,7 @@
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
+#include "support/GlobalsGuard.h"
 #include "support/Group2003Fixture.h"
 #include "support/Group2004Fixture.h"
 
@@ -94,7 +95,7 @@ class Older2004 : public testing::Test {
     SystemParam.WorkDir = work_.Path();
     reader_.Open(folder_.Path());
   }
-  void TearDown() override { SystemParam.WorkDir = ""; }
+  TGlobalsGuard globals_;
   TScratchFolder folder_;
   TScratchFolder work_;
   TData2004 reader_;

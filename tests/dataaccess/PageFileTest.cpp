@@ -6,6 +6,7 @@
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
 
+#include "support/DataGlobalsGuard.h"
 #include "support/MediaGroupFixture.h"
 
 #include <gtest/gtest.h>
@@ -55,19 +56,10 @@ std::string HighlightText(const std::vector<std::string>& locations) {
 class PageFiles : public testing::Test {
  protected:
   void SetUp() override {
-    saved_ = SystemParam;
-    savedFeatures_ = EditionFeatures;
-    savedBodyItems_ = BodyHighlightItems;
     SystemParam.WorkDir = work_.Path();
     SystemParam.HighlightStyle = 2;
     EditionFeatures.Include(HighlightFileFeature);
   }
-  void TearDown() override {
-    SystemParam = saved_;
-    EditionFeatures = savedFeatures_;
-    BodyHighlightItems = savedBodyItems_;
-  }
-
   void Open(const std::vector<TMediaPage>& pages) {
     TGroup2005Builder group = MediaGroup2005(kGroupId);
     for (const auto& page : pages) AddPage(group, page);
@@ -103,9 +95,7 @@ class PageFiles : public testing::Test {
   TData2005 reader_;
 
  private:
-  TSystemParam saved_;
-  TBitSet40 savedFeatures_;
-  TBitSet40 savedBodyItems_;
+  TDataGlobalsGuard globals_;
 };
 
 }  // namespace

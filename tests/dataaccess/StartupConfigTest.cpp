@@ -8,6 +8,7 @@
 #include "platform/GbkText.h"
 #include "platform/WindowActions.h"
 #include "platform/WorkFolder.h"
+#include "support/DataGlobalsGuard.h"
 #include "support/Group2005Fixture.h"
 #include "support/MessageRecorder.h"
 
@@ -40,12 +41,11 @@ TGbkIniFile Ini(const char* utf8) {
   return ini;
 }
 
-// Puts back everything the start-up changes.
+// Starts every test from the built-in settings; the guard puts back what the start-up changes.
 class StartupTest : public testing::Test {
  protected:
   void SetUp() override {
     QStandardPaths::setTestModeEnabled(true);
-    savedTitle_ = ProductTitle;
     // The application's style sheet is what the start-up hands to the windows.
     savedActions_ = platform::SetWindowActions(
         {[this](const QString& sheet) { appliedSheet_ = sheet; }, nullptr});
@@ -55,11 +55,8 @@ class StartupTest : public testing::Test {
     FinalizeStartupConfig();
     if (!SystemParam.WorkDir.empty())
       platform::RemovePrivateWorkFolder(platform::GbkPathToLocal(SystemParam.WorkDir));
-    SystemParam.WorkDir.clear();
     GlobalSkinEngine.reset();
     platform::SetWindowActions(std::move(savedActions_));
-    Reset();
-    ProductTitle = savedTitle_;
     QStandardPaths::setTestModeEnabled(false);
   }
 
@@ -76,7 +73,7 @@ class StartupTest : public testing::Test {
   // Outlives TearDown, which releases the lock held in it.
   QString InstanceFolder() const { return QString::fromStdString(instances_.Path()); }
 
-  std::string savedTitle_;
+  TDataGlobalsGuard globals_;
   platform::TWindowActions savedActions_;
   QString appliedSheet_;
   TScratchFolder instances_;

@@ -4,6 +4,7 @@
 #include "dataaccess/ThumbnailCache.h"
 #include "foundation/StructureSettings.h"
 
+#include "support/DataGlobalsGuard.h"
 #include "support/MediaGroupFixture.h"
 
 #include <gtest/gtest.h>
@@ -54,18 +55,14 @@ class TFakeTablePainter : public TTablePainter {
   }
 };
 
-// Saves the settings these tests change and the installed table painter, and empties the cache.
+// Keeps the settings these tests change and the installed table painter, and empties the cache.
 class ThumbnailTest : public testing::Test {
  protected:
   void SetUp() override {
-    saved_ = SystemParam;
-    savedPainter_ = TableThumbnailPainter;
     TableThumbnailPainter = &painter_;
     MadeThumbnails().Clear();
   }
   void TearDown() override {
-    SystemParam = saved_;
-    TableThumbnailPainter = savedPainter_;
     MadeThumbnails().Clear();
   }
 
@@ -86,8 +83,7 @@ class ThumbnailTest : public testing::Test {
   TData2005 reader_;
 
  private:
-  TSystemParam saved_;
-  const TTablePainter* savedPainter_ = nullptr;
+  TDataGlobalsGuard globals_;
 };
 
 }  // namespace

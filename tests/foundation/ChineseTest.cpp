@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/GbkText.h"
+#include "support/GlobalsGuard.h"
 
 using platform::Gbk;
 
@@ -27,13 +28,9 @@ TChineseList ListOf(std::initializer_list<TChineseInfo> pairs) {
   return list;
 }
 
-// Leaves the globals as the other tests expect them.
 class ChineseGlobals : public testing::Test {
 protected:
-  void TearDown() override {
-    WordPairs.Clear();
-    CurrentScript = csSimplified;
-  }
+  TGlobalsGuard globals_;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "support/FileSizeLimit.h"
+#include "support/GlobalsGuard.h"
 #include "support/MessageRecorder.h"
 #include "foundation/Chinese.h"
 #include "foundation/GbkIniFile.h"
@@ -227,11 +228,16 @@ protected:
     ASSERT_TRUE(folder.isValid());
     ResetPersonalData();
   }
-  void TearDown() override { ResetPersonalData(); }
+  // The guard puts back what it can copy; the stored searches and topics own their trees.
+  void TearDown() override {
+    FreeTreeNodes(SearchResultTree);
+    CustomTopics.Clear();
+  }
 
   std::string Path(const QString& name) const { return platform::FromQString(folder.filePath(name)); }
   QString LocalPath(const QString& name) const { return folder.filePath(name); }
 
+  TGlobalsGuard globals_;
   QTemporaryDir folder;
 };
 

@@ -1,5 +1,6 @@
 #include "foundation/StructureRecords.h"
 #include "foundation/StructureSettings.h"
+#include "support/GlobalsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -123,9 +124,9 @@ TEST_F(WorkFolderTest, TheGlobalWorkFolderIsUsedWhenNoneIsGiven) {
   int controlsDestroyed = 0;
   TSectionList list;
   list.push_back(LineTable("T7", controlsDestroyed));
+  TGlobalsGuard globals;
   SystemParam.WorkDir = work_.string();
   ClearSectionList(list);
-  SystemParam.WorkDir.clear();
   EXPECT_FALSE(fs::exists(work_ / "T7.htm"));
 }
 

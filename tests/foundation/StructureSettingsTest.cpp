@@ -7,6 +7,7 @@
 
 #include "foundation/Chinese.h"
 #include "platform/GbkText.h"
+#include "support/GlobalsGuard.h"
 
 namespace {
 
@@ -402,6 +403,7 @@ TEST(SeriesProperties, EachMaskBitResetsItsOwnBytesAndTexts) {
 // ---- Used words, usage, edition, screen ---------------------------------------------------------
 
 TEST(ItemWords, AreIndexedByTheRowItself) {
+  TGlobalsGuard globals;
   ItemWords[0] = {{"full", {1, 0, PackDate(2004, 1, 2)}}};
   ItemWords[38] = {{"scope a", {}}, {"scope b", {2, 0, PackDate(2004, 5, 6)}}};
   EXPECT_EQ(IndexOfItemWord(0, "full"), 0);
@@ -416,7 +418,6 @@ TEST(ItemWords, AreIndexedByTheRowItself) {
   EXPECT_EQ(lines, (TDatedWords{{"scope a", 0}, {"scope b", PackDate(2004, 5, 6)}}));
   FillItemWords(40, lines);
   EXPECT_TRUE(lines.empty());
-  for (auto& words : ItemWords) words.clear();
 }
 
 TEST(TouchUsage, CountsAUseTodayAndKeepsTheFirstDate) {
@@ -440,6 +441,7 @@ TEST(EditionFeatures, DefaultSetsTheListedElements) {
 }
 
 TEST(InitializeSettings, SetsUpAndReleasesTheGlobals) {
+  TGlobalsGuard globals;
   CurrentScript = csTraditional;
   InitializeSettings();
   EXPECT_EQ(SystemParamPlainBytes(SystemParam), SystemParamPlainBytes(Defaults()));

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/GbkText.h"
+#include "support/GlobalsGuard.h"
 
 using platform::Gbk;
 
@@ -117,6 +118,7 @@ TEST(SummaryItemTable, LeadTitleAndSubtitleAreOfferedByNoSearchSurface) {
 }
 
 TEST(SummaryItemTable, ResetPutsBackTheBuiltInValues) {
+  TGlobalsGuard globals;
   SummaryItemTable[5].Captions[asArticle] = Gbk("版面");
   SummaryItemTable[5].ColumnWidth = 120;
   SummaryItemTable[5].ItemKinds &= 0x01;

@@ -2,6 +2,7 @@
 
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
+#include "support/GlobalsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -53,19 +54,18 @@ TEST(Resources, GraphicFromResourceFindsThePictureType) {
 
 TEST(Registry, ParameterFilePathIsKeptUnderTheProductKey) {
   QStandardPaths::setTestModeEnabled(true);
-  const std::string saved = ProductTitle;
+  TGlobalsGuard globals;
   ProductTitle = Gbk("样刊");
   EXPECT_EQ(GetRegistryKeyPath(), Gbk("Software\\北京岱栎软件\\泓卷阅藏系统TORVA2005\\样刊"));
   ASSERT_TRUE(WriteRegistryString(Gbk("参数文件"), "/tmp/a/TORVA.CFG"));
   EXPECT_EQ(ReadRegistryString(Gbk("参数文件")), "/tmp/a/TORVA.CFG");
   ProductTitle = Gbk("另一刊");
   EXPECT_EQ(ReadRegistryString(Gbk("参数文件")), "");
-  ProductTitle = saved;
   QStandardPaths::setTestModeEnabled(false);
 }
 
 TEST(WorkFolder, MadeAtStartAndRemovedAtExit) {
-  const std::string saved = SystemParam.WorkDir;
+  TGlobalsGuard globals;
   ASSERT_TRUE(CreateWorkFolder());
   const std::string folder = platform::GbkPathToLocal(SystemParam.WorkDir);
   ASSERT_TRUE(QDir(QString::fromStdString(folder)).exists());
@@ -74,5 +74,4 @@ TEST(WorkFolder, MadeAtStartAndRemovedAtExit) {
   FinalizeSettings();
   EXPECT_FALSE(QDir(QString::fromStdString(folder)).exists());
   InitializeSettings();
-  SystemParam.WorkDir = saved;
 }

@@ -2,6 +2,7 @@
 #include "DicDecoder.h"
 #include "MakerSample.h"
 
+#include "support/GlobalsGuard.h"
 #include "support/GroupFixtures.h"
 #include "dataaccess/Data2005.h"
 #include "dataaccess/Data2005Format.h"
@@ -123,8 +124,8 @@ protected:
     groupId = WriteSample(output.Path(), uint16_t(GetParam()));
     reader.Open(output.Path());
   }
-  void TearDown() override { SystemParam.WorkDir = ""; }
 
+  TGlobalsGuard globals;
   fixtures::TScratchFolder work, output;
   TData2005 reader;
   int32_t groupId = 0;

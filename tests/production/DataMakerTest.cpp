@@ -2,6 +2,7 @@
 // values, index trees and copied links and buttons.
 #include "MakerSample.h"
 
+#include "support/DataGlobalsGuard.h"
 #include "support/FileSizeLimit.h"
 #include "support/GroupFixtures.h"
 #include "dataaccess/Data2005.h"
@@ -255,6 +256,7 @@ TEST(DataMaker, DatePathsAndCategoriesIndexTheItems) {
 }
 
 TEST(DataMaker, LinksAndButtonsOfTheCurrentGroupAreCopiedOnce) {
+  TDataGlobalsGuard globals;
   fixtures::TScratchFolder work, source, output;
   SystemParam.WorkDir = work.Path();
   work.Write(kRegionFileName, RegionFileBytes());
@@ -292,7 +294,6 @@ TEST(DataMaker, LinksAndButtonsOfTheCurrentGroupAreCopiedOnce) {
   // The note's region file travels with it, from the source group's list file into the new one's.
   ASSERT_TRUE(note[1].Record<TFormatSection>());
   EXPECT_EQ(work.Read(note[1].Record<TFormatSection>()->FileName), RegionFileBytes());
-  SystemParam.WorkDir = "";
   EXPECT_EQ(reader.GetArticleLinks()[1].Text, "http://example.org/");
   TByteList picture;
   ASSERT_TRUE(reader.GetButtonData(0, picture));
@@ -300,7 +301,7 @@ TEST(DataMaker, LinksAndButtonsOfTheCurrentGroupAreCopiedOnce) {
 }
 
 TEST(DataMaker, FilesCarryTheProgramsHeaderWithTheGroupsIdAndMinorVersion) {
-  const TDataFileHeader saved = ProgramFileHeader;
+  TGlobalsGuard globals;
   ProgramFileHeader.UnitCode = 777;  // as an edition's start-up would set it
   ProgramFileHeader.ProductCode = 9;
   fixtures::TScratchFolder output;
@@ -314,7 +315,6 @@ TEST(DataMaker, FilesCarryTheProgramsHeaderWithTheGroupsIdAndMinorVersion) {
     ASSERT_TRUE(AddPlainArticle(maker, 10, random));
     ASSERT_TRUE(Finish(maker));
   }
-  ProgramFileHeader = saved;
   for (const char* name : {"LIST.CNT", "ARTICLE.IDX", "ARTI000.CNT", "ARTI000.DIC"}) {
     TRecordStream file(output.Path() + name, fmOpenRead, 1);
     TDataFileHeader header;

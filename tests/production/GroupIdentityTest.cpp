@@ -2,6 +2,7 @@
 // rewritten in its folder is read afresh by every thread that had it open.
 #include "MakerSample.h"
 
+#include "support/DataGlobalsGuard.h"
 #include "support/GroupFixtures.h"
 #include "dataaccess/DataInfo.h"
 #include "foundation/Compress.h"
@@ -50,9 +51,7 @@ bool Finds(const std::string& text) {
 
 class GroupIdentity : public testing::Test {
  protected:
-  void SetUp() override { saved_ = InstalledGroups; }
-  void TearDown() override { InstalledGroups = saved_; }
-  TDataGroupList saved_;
+  TDataGlobalsGuard globals_;
 };
 
 }  // namespace

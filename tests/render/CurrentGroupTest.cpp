@@ -1,6 +1,7 @@
 #include "render/DrawText.h"
 #include "render/TabHtml.h"
 
+#include "support/DataGlobalsGuard.h"
 #include "support/Group2005Fixture.h"
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/DataServer.h"
@@ -24,9 +25,9 @@ class CurrentGroup : public ::testing::Test {
   void TearDown() override {
     // The next fixture's group has the same id in another folder: the reader must let go of this one.
     if (TDataServer* reader = CurrentDataServer()) reader->Clear(true);
-    InstalledGroups.Items.clear();
   }
 
+  TDataGlobalsGuard globals_;
   TScratchFolder folder;
   TGroup2005Builder golden = GoldenGroup2005(13);
 };

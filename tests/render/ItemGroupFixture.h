@@ -8,6 +8,7 @@
 #include "TableFixtures.h"
 #include "dataaccess/DataInfo.h"
 #include "platform/GbkText.h"
+#include "support/DataGlobalsGuard.h"
 #include "support/Group2005Fixture.h"
 
 #include <memory>
@@ -67,7 +68,6 @@ class TCurrentItemGroup {
       return written;
     }();
     static const fixtures::TScratchFolder elsewhere;
-    saved_ = InstalledGroups.Items;
     TDataGroupInfo group;
     group.Header = TDataFileHeader{2005, 13, 200501, 1, fixtures::kGoldenGroupId};
     group.Folder = folder->Path();
@@ -80,14 +80,13 @@ class TCurrentItemGroup {
     // removed; passing through another group makes the reader open this one.
     Current = SetCurrentGroup(other.Header.GroupId) && SetCurrentGroup(fixtures::kGoldenGroupId);
   }
-  ~TCurrentItemGroup() { InstalledGroups.Items = saved_; }
   TCurrentItemGroup(const TCurrentItemGroup&) = delete;
   TCurrentItemGroup& operator=(const TCurrentItemGroup&) = delete;
 
   bool Current = false;
 
  private:
-  std::vector<TDataGroupInfo> saved_;
+  TDataGlobalsGuard globals_;
 };
 
 }  // namespace item_group

@@ -12,6 +12,7 @@
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
 #include "render/OutputFiles.h"
+#include "support/DataGlobalsGuard.h"
 #include "support/GroupFixtures.h"
 #include "tools/SampleArchive.h"
 
@@ -33,6 +34,7 @@ std::string FirstWord(const std::string& text) {
 TEST(ItemPageSample, LeadArticleWithPictureRuledTableAndHits) {
   std::vector<samples::TPassage> passages = samples::LoadFortunePassages();
   if (passages.empty()) GTEST_SKIP() << "the fortunes-zh texts are not installed";
+  TDataGlobalsGuard globals;
   fixtures::TScratchFolder archive, work;
   samples::TArchivePlan plan = samples::SmallArchive();
   plan.Issues = 1;
@@ -108,8 +110,6 @@ TEST(ItemPageSample, LeadArticleWithPictureRuledTableAndHits) {
   for (auto& list : content) ClearSectionList(list);
   ClearCatalogueFields({});
   reader->Clear(true);
-  InstalledGroups = TDataGroupList();
-  SetDefaultSystemParam(SystemParam);
 }
 
 }  // namespace

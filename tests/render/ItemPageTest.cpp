@@ -7,6 +7,7 @@
 #include "dataaccess/DataServer.h"
 #include "platform/GbkText.h"
 #include "render/OutputFiles.h"
+#include "support/DataGlobalsGuard.h"
 #include "support/Group2005Fixture.h"
 
 #include <gtest/gtest.h>
@@ -45,9 +46,7 @@ class GroupPage : public testing::Test {
     for (auto& list : content_) ClearSectionList(list);
     // The next fixture's group has the same id in another folder: the reader must let go of this one.
     if (TDataServer* reader = CurrentDataServer()) reader->Clear(true);
-    InstalledGroups.Items.clear();
     HtmlFileNamer = nullptr;
-    SetDefaultSystemParam(SystemParam);
   }
 
   std::string Page() const { return out_.Path() + "item.htm"; }
@@ -61,6 +60,7 @@ class GroupPage : public testing::Test {
     return Joined(lines);
   }
 
+  TDataGlobalsGuard globals_;
   TScratchFolder group_, work_, out_;
   TGroup2005Builder golden_ = GoldenGroup2005(13);
   TContentSections content_;

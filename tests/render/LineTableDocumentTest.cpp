@@ -5,6 +5,7 @@
 #include "platform/GbkText.h"
 #include "render/Canvas.h"
 #include "render/TabHtml.h"
+#include "support/GlobalsGuard.h"
 
 #include <QDir>
 #include <QPainter>
@@ -16,13 +17,11 @@ namespace {
 class LineTableDocument : public testing::Test {
 protected:
   void SetUp() override {
-    saved_ = SystemParam;
     SystemParam.TableLineColor = 0x0000FF;
     SystemParam.InTableFont.Size = 12;
     SystemParam.InTableFont.Color = 0x800000;
     SystemParam.InTableFont.Name = platform::Gbk("宋体");
   }
-  void TearDown() override { SystemParam = saved_; }
 
   static std::string Page() {
     std::string html;
@@ -46,7 +45,7 @@ protected:
   }
 
 private:
-  TSystemParam saved_;
+  TGlobalsGuard globals_;
 };
 
 TEST_F(LineTableDocument, PaintsItsRulesWithinTheHeightItReports) {

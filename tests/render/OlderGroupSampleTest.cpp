@@ -6,6 +6,7 @@
 #include "dataaccess/DataInfo.h"
 #include "render/DrawText.h"
 
+#include "support/DataGlobalsGuard.h"
 #include "support/Group2004Fixture.h"
 
 #include "platform/GbkText.h"
@@ -40,12 +41,7 @@ class OlderGroupSample : public ::testing::Test {
     InstalledGroups.Items = {group};
     ASSERT_TRUE(SetCurrentGroup(kGolden2004GroupId));
   }
-  void TearDown() override {
-    InstalledGroups.Items.clear();
-    ResetItemKindTable();
-    SetDefaultSystemParam(SystemParam);
-  }
-
+  TDataGlobalsGuard globals_;
   TScratchFolder folder_;
   TScratchFolder work_;
   TDrawContext context_;

@@ -5,6 +5,7 @@
 #include "dataaccess/DataInfo.h"
 #include "platform/GbkText.h"
 
+#include "support/DataGlobalsGuard.h"
 #include "support/Group2005Fixture.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ using platform::Gbk;
 using namespace fixtures;
 
 TEST(ReaderCellHits, MarksCellTextsForTheShownItem) {
+  TDataGlobalsGuard globals;
   TScratchFolder folder;
   GoldenGroup2005(13).WriteTo(folder);
   TDataGroupInfo group;
@@ -43,5 +45,4 @@ TEST(ReaderCellHits, MarksCellTextsForTheShownItem) {
     EXPECT_EQ(std::get<TStrSearchList>(search.Conditions[0].Terms)[0].Mark, 1);
     EXPECT_TRUE(hits(Gbk("乙")).empty());
   }).join();
-  InstalledGroups.Items.clear();
 }

@@ -5,6 +5,7 @@
 
 #include "foundation/StructureSettings.h"
 #include "render/DrawText.h"
+#include "support/GlobalsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -57,10 +58,8 @@ class RenderTest : public ::testing::Test {
     context.SetDrawScale(1);
     GroupMarksHook = [this] { return &group_; };
   }
-  void TearDown() override {
-    GroupMarksHook = nullptr;
-    SetDefaultSystemParam(SystemParam);
-  }
+  void TearDown() override { GroupMarksHook = nullptr; }
+  TGlobalsGuard globals_;
   TFakeGroupMarks group_;
   TDrawContext context;
 };

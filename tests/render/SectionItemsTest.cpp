@@ -222,16 +222,10 @@ class ItemLayout : public RenderTest {
   void SetUp() override {
     RenderTest::SetUp();
     ASSERT_TRUE(reader_.Current);
-    savedWorkDir_ = SystemParam.WorkDir;
     SystemParam.WorkDir = work_.Path();
     WritePagePdf(work_.Path() + "page.pdf");
     context.SetScratch(&scratch_);
   }
-  void TearDown() override {
-    SystemParam.WorkDir = savedWorkDir_;
-    RenderTest::TearDown();
-  }
-
   static void WritePagePdf(const std::string& path) {
     QPdfWriter pdf(QString::fromStdString(path));
     pdf.setResolution(72);

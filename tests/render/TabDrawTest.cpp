@@ -4,6 +4,7 @@
 #include "TableFixtures.h"
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
+#include "support/GlobalsGuard.h"
 
 #include <QDir>
 #include <QImage>
@@ -17,7 +18,6 @@ const QColor kRule(255, 0, 0);  // TableLineColor $0000FF
 class TableDrawing : public testing::Test {
 protected:
   void SetUp() override {
-    saved_ = SystemParam;
     SystemParam.TableLineColor = 0x0000FF;
     SystemParam.TableLineWidth = 1;
     SystemParam.HighlightStyle = 2;
@@ -32,10 +32,9 @@ protected:
       font->Name = platform::Gbk("宋体");
     }
   }
-  void TearDown() override { SystemParam = saved_; }
 
 private:
-  TSystemParam saved_;
+  TGlobalsGuard globals_;
 };
 
 // Pixels of one colour along a row or column, as the x (or y) values where they are.

@@ -2,6 +2,7 @@
 
 #include "TableFixtures.h"
 #include "foundation/StructureSettings.h"
+#include "support/GlobalsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,9 @@ std::string Lines(std::initializer_list<std::string> lines) {
 class TableHtml : public testing::Test {
 protected:
   void SetUp() override {
-    saved_ = SystemParam;
     SystemParam.TableLineColor = 0x0000FF;  // $BBGGRR red
     SystemParam.HighlightStyle = 2;
   }
-  void TearDown() override { SystemParam = saved_; }
 
   static std::string Html(const std::vector<uint8_t>& block, int indent = 4,
                           const TCellHitFinder& hits = {}) {
@@ -38,7 +37,7 @@ protected:
   }
 
 private:
-  TSystemParam saved_;
+  TGlobalsGuard globals_;
 };
 
 TEST_F(TableHtml, TwoCellRowOfFormTwo) {

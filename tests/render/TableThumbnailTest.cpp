@@ -6,6 +6,7 @@
 #include "dataaccess/ThumbnailCache.h"
 #include "foundation/StructureSettings.h"
 
+#include "support/DataGlobalsGuard.h"
 #include "support/MediaGroupFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,6 @@ namespace {
 class TableThumbnail : public testing::Test {
  protected:
   void SetUp() override {
-    saved_ = SystemParam;
-    savedPainter_ = TableThumbnailPainter;
     SystemParam.TableLineColor = 0x0000FF;
     SystemParam.TableLineWidth = 1;
     SystemParam.BackColor = 0xFFFFFF;
@@ -25,14 +24,11 @@ class TableThumbnail : public testing::Test {
     InstallTableThumbnailPainter();
   }
   void TearDown() override {
-    SystemParam = saved_;
-    TableThumbnailPainter = savedPainter_;
     MadeThumbnails().Clear();
   }
 
  private:
-  TSystemParam saved_;
-  const TTablePainter* savedPainter_ = nullptr;
+  TDataGlobalsGuard globals_;
 };
 
 // The rows across which a red rule runs. Scaling down averages a one-pixel rule with the white

@@ -8,6 +8,7 @@
 #include "dataaccess/InitData.h"
 #include "foundation/StructureTrees.h"
 #include "platform/GbkText.h"
+#include "support/DataGlobalsGuard.h"
 #include "support/Group2005Fixture.h"
 
 #include <gtest/gtest.h>
@@ -46,10 +47,9 @@ class ArticleText : public testing::Test {
     ClearCatalogueFields({});
     // The next fixture's group has the same id in another folder: the reader must let go of this one.
     if (TDataServer* reader = CurrentDataServer()) reader->Clear(true);
-    InstalledGroups = TDataGroupList();
-    SetDefaultSystemParam(SystemParam);
   }
 
+  TDataGlobalsGuard globals_;
   TScratchFolder group_, work_, out_;
   TGroup2005Builder golden_ = GoldenGroup2005(13);
   TContentSections content_;

@@ -6,6 +6,7 @@
 #include "search/SeleLogic.h"
 
 #include "platform/GbkText.h"
+#include "support/DataGlobalsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,8 @@ class FullTextSearch : public ::testing::Test {
     Written().Install();
   }
   void TearDown() override { ResetSearchState(); }
+
+  TDataGlobalsGuard globals_;
 };
 
 TEST_F(FullTextSearch, AgreesWithAScanOfTheTextsForEveryOperator) {

@@ -11,6 +11,7 @@
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
+#include "support/GlobalsGuard.h"
 
 namespace {
 
@@ -206,9 +207,7 @@ TEST(ParseQueryText, UsesTheMarksOfTheSettings) {
 }
 
 TEST(QuerySyntax, ReadsTheSettingsTheRelatedWordsAndTheCataloguesLevels) {
-  const TSystemParam savedParam = SystemParam;
-  const TRelatedWordList savedWords = RelatedWords;
-  const TBitSet40 savedFeatures = EditionFeatures;
+  TGlobalsGuard globals;
   SystemParam.LogicSymbols = {'&', '+', '^', '-', '#', '!', '~', '@'};
   SystemParam.UseRelatedWords = 1;
   RelatedWords = {TRelatedWord{Gbk("电脑"), {Gbk("计算机")}, {}}};
@@ -218,10 +217,6 @@ TEST(QuerySyntax, ReadsTheSettingsTheRelatedWordsAndTheCataloguesLevels) {
   EXPECT_EQ(Describe(ParseQueryText(Gbk("电脑&硬件")).get()), "AND 电脑 | OR+ 计算机 | AND 硬件");
   EXPECT_EQ(Describe(ParseDateTerms(ParseQueryText("2004").get(), &TestDateKey).get()),
             "AND 2004-1-1..2004-12-31");
-
-  SystemParam = savedParam;
-  RelatedWords = savedWords;
-  EditionFeatures = savedFeatures;
 }
 
 TEST(ParseQueryText, ExpandsRelatedWordsOnceAndOnlyWhenSwitchedOn) {

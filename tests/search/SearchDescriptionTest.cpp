@@ -11,6 +11,7 @@
 #include "search/QueryParser.h"
 #include "search/SearchDescription.h"
 #include "search/SeleLogic.h"
+#include "support/DataGlobalsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,8 @@ class SearchDescription : public ::testing::Test {
  protected:
   void SetUp() override { ResetSearchState(); }
   void TearDown() override { ResetSearchState(); }
+
+  TDataGlobalsGuard globals_;
 };
 
 TEST(FormatElapsedTime, WritesEachUnitThatIsNotZero) {

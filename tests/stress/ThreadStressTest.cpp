@@ -4,6 +4,7 @@
 // worker draws articles onto pages. Each thread reads through its own reader and draws with its
 // own drawing context; every round must give what the same work gave on one thread. Built under
 // ThreadSanitizer by scripts/tsan, where any data race fails the run.
+#include "support/DataGlobalsGuard.h"
 #include "support/GroupFixtures.h"
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/MarkupText.h"
@@ -185,20 +186,12 @@ uint64_t PrintRound(int32_t group) {
 class ThreadStress : public testing::Test {
  protected:
   void SetUp() override {
-    savedGroups_ = InstalledGroups;
-    savedSettings_ = SystemParam;
     InstalledGroups = {};
     SetDefaultSystemParam(SystemParam);
     SystemParam.WorkDir = work_.Path();
   }
-  void TearDown() override {
-    InstalledGroups = savedGroups_;
-    SystemParam = savedSettings_;
-  }
-
+  TDataGlobalsGuard globals_;
   fixtures::TScratchFolder work_, first_, second_;
-  TDataGroupList savedGroups_;
-  TSystemParam savedSettings_;
 };
 
 }  // namespace

@@ -1,9 +1,9 @@
 #pragma once
 // Asks a data-group reader for everything it can give: every record of every kind (and the
 // numbers just outside), contents, pictures, thumbnails (stored and made), page files, value
-// lists, trees, quantities, links, notes and buttons. Fuzz targets run ReadEverything over damaged groups; damage tests record
-// what each read gave (RecordEverything) and hold a damaged group's reads against the good
-// group's (RefusedOrGood.h).
+// lists, trees, quantities, links, notes and buttons. Fuzz targets run ReadEverything over
+// damaged groups; damage tests record what each read gave (RecordEverything) and hold a damaged
+// group's reads against the good group's (RefusedOrGood.h).
 
 #include "dataaccess/DataServer.h"
 #include "dataaccess/ThumbnailCache.h"
@@ -181,6 +181,9 @@ inline std::string DescribeValueList(const TItemIndexStrings& list) {
 
 // ---- The reads ---------------------------------------------------------------------------------
 
+// Reads of an item are named after its kind: "picture 0 index".
+inline constexpr const char* kReadKindNames[] = {"article", "picture", "table", "advert", "page"};
+
 // Makes every read of the reader and tells note(name, given, value) of each: given is false when
 // the reader refused it; value() makes its TReadValue.
 template <typename Note>
@@ -192,13 +195,12 @@ void VisitEverything(TDataServer& reader, Note&& note) {
   const auto& tags = reader.TagCodes;
   note("tag codes", std::any_of(tags.begin(), tags.end(), [](uint8_t code) { return code != 0; }),
        [&] { return TReadValue(tags); });
-  const char* const kindNames[] = {"article", "picture", "table", "advert", "page"};
   for (int kind = 0; kind < ItemKindCount; ++kind) {
     const auto k = TArticleState(kind);
     const int32_t count = reader.GetRecordCount(k);
-    note(std::string(kindNames[kind]) + " count", count > 0, [&] { return TReadValue(count); });
+    note(std::string(kReadKindNames[kind]) + " count", count > 0, [&] { return TReadValue(count); });
     for (int32_t n = -1; n <= std::min(count, 4); ++n) {
-      const std::string item = std::string(kindNames[kind]) + " " + std::to_string(n) + " ";
+      const std::string item = std::string(kReadKindNames[kind]) + " " + std::to_string(n) + " ";
       TTitleSections titles;
       TSectionList caption;
       TContentSections sections;

@@ -7,6 +7,7 @@
 
 #include "../CatalogueDump.h"
 #include "../CatalogueGroups.h"
+#include "support/DataGlobalsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ class IndexTreeView : public testing::Test {
     return texts;
   }
 
+  TDataGlobalsGuard globals_;
   TwoInstalledGroups groups_;
   TIndexTreeNode* tree_ = nullptr;
   QTreeWidget view_;

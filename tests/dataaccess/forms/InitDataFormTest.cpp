@@ -2,6 +2,7 @@
 #include "dataaccess/forms/InitDataForm.h"
 
 #include "foundation/MsgDlg.h"
+#include "support/DataGlobalsGuard.h"
 
 #include "../CatalogueDump.h"
 #include "../CatalogueGroups.h"
@@ -15,6 +16,7 @@
 using namespace catalogue_test;
 
 TEST(InitDataWindow, RunsTheBuildAndClosesWhenItEnds) {
+  TDataGlobalsGuard globals;
   ResetCatalogueState();
   TwoInstalledGroups groups;
   TInitDataOptions options;

@@ -19,18 +19,15 @@
 
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
+#include "support/GlobalsGuard.h"
 
 using platform::Gbk;
 
 namespace {
 
-// Leaves the globals as the other tests expect them.
 class FormSetup : public testing::Test {
 protected:
-  void TearDown() override {
-    WordPairs.Clear();
-    CurrentScript = csSimplified;
-  }
+  TGlobalsGuard globals_;
 };
 
 }  // namespace
@@ -113,7 +110,6 @@ TEST_F(FormSetup, ConvertComponentTextsWalksTheWidgetTree) {
 }
 
 TEST_F(FormSetup, ScaleConstraintsScalesLimitsAndLeavesUnlimitedOnesAlone) {
-  const float saved = DpiScale;
   DpiScale = 1.5f;
   QWidget form;
   form.setMinimumSize(101, 0);
@@ -121,5 +117,4 @@ TEST_F(FormSetup, ScaleConstraintsScalesLimitsAndLeavesUnlimitedOnesAlone) {
   ScaleConstraints(&form);
   EXPECT_EQ(form.minimumSize(), QSize(152, 0));  // 151.5 rounded
   EXPECT_EQ(form.maximumSize(), QSize(QWIDGETSIZE_MAX, 300));
-  DpiScale = saved;
 }

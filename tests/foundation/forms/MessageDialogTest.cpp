@@ -15,6 +15,7 @@
 #include "support/MessageRecorder.h"
 #include "foundation/Chinese.h"
 #include "platform/GbkText.h"
+#include "support/GlobalsGuard.h"
 
 using platform::Gbk;
 
@@ -136,6 +137,7 @@ TEST(MessageBox, HelpButtonOpensTheHelpContextWithoutClosing) {
 }
 
 TEST(MessageBox, TextsShowInTheCurrentScript) {
+  TGlobalsGuard globals;
   WordPairs.Assign({TChineseInfo{4, Gbk("确定"), Gbk("確定")}, TChineseInfo{2, Gbk("删"), Gbk("刪")},
                     TChineseInfo{2, Gbk("认"), Gbk("認")}});
   CurrentScript = csTraditional;
@@ -146,8 +148,6 @@ TEST(MessageBox, TextsShowInTheCurrentScript) {
     dialog->Buttons.at(mbOK)->click();
   });
   EXPECT_EQ(ShowMessageBox(Gbk("您确定要删除吗？"), mtConfirmation, mbOK, 0), mrOk);
-  CurrentScript = csSimplified;
-  WordPairs.Clear();
 }
 
 TEST(InputBox, OkReturnsTheEditedValue) {

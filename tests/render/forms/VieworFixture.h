@@ -10,6 +10,7 @@
 #include "foundation/MsgDlg.h"
 #include "foundation/StructureSettings.h"
 #include "render/forms/Viewor.h"
+#include "support/DataGlobalsGuard.h"
 #include "support/GroupFixtures.h"
 #include "tools/SampleArchive.h"
 
@@ -69,8 +70,6 @@ class ViewerTest : public testing::Test {
     viewer_.reset();
     SetMessageResponder(savedResponder_);
     ClearCatalogueFields({});
-    InstalledGroups = TDataGroupList();
-    SetDefaultSystemParam(SystemParam);
   }
 
   int32_t GroupId() const { return Archive().Group.Header.GroupId; }

@@ -17,6 +17,7 @@
 
 #include "search/groups/WrittenGroups.h"
 #include "search/Searching.h"
+#include "support/DataGlobalsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,8 @@ class RuleGroupsTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+  TDataGlobalsGuard globals_;
 };
 
 }  // namespace searchtest

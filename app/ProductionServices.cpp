@@ -1,0 +1,51 @@
+// The production dialogs' slots and what they say while the dialogs are not part of the program.
+#include "app/ProductionServices.h"
+
+#include "foundation/MsgDlg.h"
+#include "platform/GbkText.h"
+
+using platform::Gbk;
+
+std::string NoDataManagerText() {
+  return Gbk("本程序尚未带有数据管理器，系统中也没有安装任何数据。\r\n"
+             "请在程序目录下运行 scripts/run：它会写出样刊数据、安装到程序中并启动程序。");
+}
+
+namespace {
+
+int Missing(const char* what) {
+  ShowMessageBox(Gbk(what), mtInformation, mbOK);
+  return 2;
+}
+
+TProductionServices MakeDefaults() {
+  TProductionServices services;
+  services.ShowDataManager = [] {
+    ShowMessageBox(NoDataManagerText(), mtInformation, mbOK);
+    return 2;
+  };
+  services.RunDeriveData = [](int, TArticleState, const TExportRowsFiller&) {
+    return Missing("本程序尚未带有数据导出功能。");
+  };
+  services.RunRevertToText = [](TArticleState, const TExportRowsFiller&) {
+    return Missing("本程序尚未带有还原为标引文本的功能。");
+  };
+  return services;
+}
+
+}  // namespace
+
+TProductionServices& ProductionServices() {
+  static TProductionServices services = MakeDefaults();
+  return services;
+}
+
+int ShowDataManager() { return ProductionServices().ShowDataManager(); }
+
+int RunDeriveData(int mode, TArticleState kind, const TExportRowsFiller& fill) {
+  return ProductionServices().RunDeriveData(mode, kind, fill);
+}
+
+int RunRevertToText(TArticleState kind, const TExportRowsFiller& fill) {
+  return ProductionServices().RunRevertToText(kind, fill);
+}

@@ -1,0 +1,666 @@
+// Moving through the archive: the index trees and their node changes, the current kind, item leaves
+// in the tree, the four step commands, the reading history and the bookmarks.
+#include "app/UnitMain.h"
+
+#include "dataaccess/DataInfo.h"
+#include "dataaccess/StartupConfig.h"
+#include "dataaccess/forms/IndexTreeView.h"
+#include "foundation/MsgDlg.h"
+#include "foundation/StructureSettings.h"
+#include "foundation/Tools.h"
+#include "foundation/ToolsDates.h"
+#include "platform/GbkText.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using platform::Gbk;
+using platform::ToQString;
+
+namespace {
+
+constexpr int LeafBatch = 40;
+constexpr int HistoryMenuSize = 10;
+
+QString Shown(const std::string& gbk) {
+  return ToQString(CurrentScript == csTraditional ? SimplifiedToTraditional(gbk) : gbk);
+}
+
+int ImageOf(const QTreeWidgetItem* node) { return node->data(0, ImageIndexRole).toInt(); }
+
+// Asks the window to fill around an item once the tree has drawn it; the filling adds items, which
+// must not happen while the tree paints.
+class TLeafFillingDelegate : public QStyledItemDelegate {
+ public:
+  TLeafFillingDelegate(TfrmMain* window, QTreeWidget* tree) : QStyledItemDelegate(tree), window_(window), tree_(tree) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    QTreeWidgetItem* item = tree_->itemFromIndex(index);
+    if (!item) return;
+    // Leaves may have gaps on either side; index nodes are followed by their siblings when last.
+    const bool leaf = ImageOf(item) == 7 || ImageOf(item) == 8;
+    QTreeWidgetItem* parent = item->parent();
+    const int position = parent ? parent->indexOfChild(item) : tree_->indexOfTopLevelItem(item);
+    const int siblings = parent ? parent->childCount() : tree_->topLevelItemCount();
+    if (!leaf && position + 1 < siblings) return;
+    QPersistentModelIndex place(index);
+    QMetaObject::invokeMethod(
+        tree_,
+        [window = window_, tree = tree_, place] {
+          if (QTreeWidgetItem* drawn = place.isValid() ? tree->itemFromIndex(place) : nullptr)
+            window->tvTreeViewCustomDrawItem(tree, drawn);
+        },
+        Qt::QueuedConnection);
+  }
+
+ private:
+  TfrmMain* window_;
+  QTreeWidget* tree_;
+};
+
+int LeafRow(const QTreeWidgetItem* item) { return item->data(0, TfrmMain::ListRowRole).toInt(); }
+
+}  // namespace
+
+void TfrmMain::ConnectNavigation() {
+  std::vector<QTreeWidget*> trees = {tvSearch};
+  for (const TKindView& view : KindViews) {
+    trees.push_back(view.DateTree);
+    trees.push_back(view.ColumnTree);
+  }
+  for (QTreeWidget* tree : trees) {
+    tree->setItemDelegate(new TLeafFillingDelegate(this, tree));
+    tree->setMouseTracking(true);
+    connect(tree, &QTreeWidget::currentItemChanged, this, [this, tree](QTreeWidgetItem* current) {
+      tvTreeNodeChanging(tree, current);
+      tvTreeNodeChange(tree, current);
+    });
+    connect(tree, &QTreeWidget::itemEntered, this,
+            [this, tree](QTreeWidgetItem* item) { tvTreeMouseMove(tree, item); });
+  }
+  connect(pcTreeList, &QTabWidget::currentChanged, this, [this] { pcTreeListChange(); });
+  for (int kind = 0; kind < ItemKindCount; ++kind) {
+    KindViews[kind].DateMenuItem->setCheckable(true);
+    KindViews[kind].DateMenuItem->setChecked(kind == SearchState);
+    connect(KindViews[kind].DateMenuItem, &QAction::triggered, this, [this, kind] { miDateIndexClick(kind); });
+  }
+  connect(miTreeItem, &QAction::triggered, this, [this] { pcTreeList->setCurrentWidget(tsTreeItem); });
+  connect(miSearchIndex, &QAction::triggered, this, [this] { pcTreeList->setCurrentWidget(tsSearch); });
+  connect(miBrowseList, &QAction::triggered, this, [this] { miBrowseClick(0); });
+  for (int kind = 0; kind < ItemKindCount; ++kind)
+    connect(KindViews[kind].BrowseMenuItem, &QAction::triggered, this, [this, kind] { miBrowseClick(kind + 1); });
+  for (auto [item, button, step] :
+       {std::tuple{miFirstArticle, btnFirstArticle, &TfrmMain::btnFirstArticleClick},
+        std::tuple{miPrevArticle, btnPrevArticle, &TfrmMain::btnPrevArticleClick},
+        std::tuple{miNextArticle, btnNextArticle, &TfrmMain::btnNextArticleClick},
+        std::tuple{miLastArticle, btnLastArticle, &TfrmMain::btnLastArticleClick}}) {
+    connect(item, &QAction::triggered, this, step);
+    connect(button, &QToolButton::clicked, this, step);
+  }
+  connect(miForward, &QAction::triggered, this, &TfrmMain::miForwardClick);
+  connect(miBackward, &QAction::triggered, this, &TfrmMain::miBackwardClick);
+  connect(btnForward, &QToolButton::clicked, this, &TfrmMain::miForwardClick);
+  connect(btnBackward, &QToolButton::clicked, this, &TfrmMain::miBackwardClick);
+  connect(miSetBookmark, &QAction::triggered, this, &TfrmMain::miSetBookmarkClick);
+  connect(btnBookmark, &QToolButton::clicked, this, [this] {
+    if (miSetBookmark->isEnabled()) miSetBookmarkClick();
+  });
+}
+
+QTreeWidget* TfrmMain::ActiveTree() const {
+  if (pcTreeList->currentWidget() == tsSearch) return tvSearch;
+  const TKindView& view = KindViews[CurrentKind()];
+  return pcTreeList->currentWidget() == tsTreeItem ? view.ColumnTree : view.DateTree;
+}
+
+int TfrmMain::TreeNodeType(const QTreeWidgetItem* node) const {
+  if (!node) return 0;
+  const int image = ImageOf(node);
+  if (image == 7 || image == 8) return 4;
+  if (image == 9 || image == 10) return 5;
+  const TIndexTreeNode* index = TreeNodeOfItem(node);
+  return index && index->Kind >= 1 && index->Kind <= 3 ? index->Kind : 0;
+}
+
+void TfrmMain::tvTreeNodeChanging(QTreeWidget*, QTreeWidgetItem* node) {
+  // The path that was open takes the closed look, the new node's ancestors the open look.
+  for (QTreeWidgetItem* item = CurrentTreeNode; item; item = item->parent())
+    if (ImageOf(item) > 0 && ImageOf(item) % 2 == 0) item->setData(0, ImageIndexRole, ImageOf(item) - 1);
+  for (QTreeWidgetItem* item = node ? node->parent() : nullptr; item; item = item->parent())
+    if (ImageOf(item) % 2 == 1) item->setData(0, ImageIndexRole, ImageOf(item) + 1);
+}
+
+void TfrmMain::tvTreeNodeChange(QTreeWidget* tree, QTreeWidgetItem* node) {
+  if (!node || BuildingList) return;
+  const int type = TreeNodeType(node);
+  TKindView& view = KindViews[CurrentKind()];
+  if (type == 4) {
+    if (node == CurrentTreeNode) return;  // the viewer scrolls to its top; the reader pages own it
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ShownSearchList = CurrentIndexNode ? CurrentIndexNode->Search.get() : nullptr;
+    const int row = LeafRow(node);
+    view.ListRow = row;
+    if (TreeNodeType(CurrentTreeNode) == 4) {
+      DropItemLeaves();
+      CurrentTreeNode = CurrentTreeNode->parent();
+    }
+    if (ValidRow(row)) {
+      view.GroupId = ListRows.Rows[row].GroupId;
+      view.ItemNo = ListRows.Rows[row].ItemNo;
+      view.HitCount = ListRows.Rows[row].HitCount;
+      if (view.ShowItem) view.ShowItem();
+      const auto [column, gridRow] = ListModel->Geometry().RowToCell(row);
+      if (SystemParam.ListStyle == 1) SelectListCell(column, gridRow);
+    }
+    QApplication::restoreOverrideCursor();
+    return;
+  }
+  if (type == 5) return;  // the viewer scrolls to the anchor; the reader pages own it
+
+  // An index node. 2: its first level, and a node without items of the kind hands over to its
+  // first child.
+  TIndexTreeNode* index = TreeNodeOfItem(node);
+  if (!index) return;
+  if (index->FirstChild && node->childCount() == 0) FillTreeNodes(SearchState, index->FirstChild, tree, node, 0);
+  const TArticleState searched = index->Search ? static_cast<TArticleState>(index->Search->Kind % ItemKindCount) : SearchState;
+  const bool hasItems = index->Items && index->Items->Totals[searched] > 0;
+  if (!hasItems && node->childCount() > 0) {
+    tree->setCurrentItem(node->child(0));
+    return;
+  }
+  // 3. The current kind.
+  TArticleState kind = SearchState;
+  if (index->Search) {
+    KindViews[CurrentKind()].DateMenuItem->setChecked(false);
+    kind = searched;
+    TouchUsage(index->Search->Usage);
+    KindViews[kind].DateMenuItem->setChecked(true);
+  }
+  // 4.
+  if (!hasItems || node == CurrentTreeNode) return;
+  LeaveTreeNode();
+  CurrentTreeNode = node;
+  CurrentIndexNode = index;
+  ListRows.Kind = kind;
+  SwitchKind(kind);
+  if (SystemParam.ListStyle == 1) {
+    pcViewer->setTabVisible(0, true);
+    pcViewer->setCurrentWidget(tsListView);
+    AddHistoryEntry();
+  } else {
+    pcViewer->setTabVisible(0, false);
+  }
+  // 5.
+  if (SystemParam.ListStyle == 0 || (SystemParam.ListStyle == 1 && SystemParam.SkipSingleList && ListRows.Count == 1))
+    OpenListRow(0);
+}
+
+void TfrmMain::SetSearchState(TArticleState kind) {
+  for (const TKindView& view : KindViews) view.DateMenuItem->setChecked(false);
+  SearchState = kind;
+  SwitchKind(kind);
+  TKindView& view = KindViews[kind];
+  stDateTrees->setCurrentWidget(view.DateTree);
+  stColumnTrees->setCurrentWidget(view.ColumnTree);
+  view.DateMenuItem->setCheckable(true);
+  view.DateMenuItem->setChecked(true);
+  pcTreeList->setCurrentWidget(tsDateList);
+  if (QTreeWidgetItem* selected = view.DateTree->currentItem()) {
+    tvTreeNodeChange(view.DateTree, selected);
+  } else if (view.DateTree->topLevelItemCount() > 0) {
+    view.DateTree->setCurrentItem(view.DateTree->topLevelItem(0));
+  }
+}
+
+void TfrmMain::SwitchKind(TArticleState kind) {
+  const TKindView& view = KindViews[kind];
+  if (!view.DateTree || view.DateTree->topLevelItemCount() == 0) return;
+  ListColumns.clear();
+  ListRows.Kind = kind;
+  if (isVisible()) {
+    BuildList(-1);
+  } else {
+    ListRows.Rows.clear();
+    ListRows.Count = 0;
+    ConfigureListGrid();
+  }
+}
+
+void TfrmMain::pcTreeListChange() {
+  miSearchColumn->setEnabled(pcTreeList->currentWidget() == tsSearch && miIndexColumn->isChecked());
+  QTreeWidget* tree = nullptr;
+  if (pcTreeList->currentWidget() == tsDateList) {
+    KindViews[CurrentKind()].DateMenuItem->setChecked(false);
+    for (int kind = 0; kind < ItemKindCount; ++kind) {
+      if (KindViews[kind].DateTree->isHidden()) continue;
+      ListRows.Kind = static_cast<TArticleState>(kind);
+      KindViews[kind].DateMenuItem->setChecked(true);
+      break;
+    }
+    tree = KindViews[CurrentKind()].DateTree;
+  } else if (pcTreeList->currentWidget() == tsTreeItem) {
+    tree = KindViews[CurrentKind()].ColumnTree;
+  } else {
+    tree = tvSearch;
+  }
+  if (QTreeWidgetItem* selected = tree->currentItem()) {
+    if (TreeNodeType(selected) == 4) tree->setCurrentItem(selected->parent());
+    else tvTreeNodeChange(tree, selected);
+  } else if (tree->topLevelItemCount() > 0) {
+    tree->setCurrentItem(tree->topLevelItem(0));
+  }
+}
+
+void TfrmMain::miDateIndexClick(int kind) {
+  if (kind != SearchState) SetSearchState(static_cast<TArticleState>(kind));
+}
+
+void TfrmMain::miBrowseClick(int page) {
+  pcViewer->setCurrentIndex(page);
+  UpdateStepCaptions();
+}
+
+void TfrmMain::tvTreeMouseMove(QTreeWidget* tree, QTreeWidgetItem* node) {
+  tree->setToolTip(node ? node->text(0) : QString());
+  if (TreeNodeType(node) == 4) ClickedRow = LeafRow(node);
+}
+
+// ---- Item leaves ----------------------------------------------------------------------------------
+
+QTreeWidgetItem* TfrmMain::LeafParent() const {
+  if (!CurrentTreeNode) return nullptr;
+  return TreeNodeType(CurrentTreeNode) == 4 ? CurrentTreeNode->parent() : CurrentTreeNode;
+}
+
+void TfrmMain::DropItemLeaves() {
+  if (!CurrentTreeNode) return;
+  QTreeWidget* tree = CurrentTreeNode->treeWidget();
+  const bool blocked = tree ? tree->blockSignals(true) : false;
+  while (CurrentTreeNode->childCount() > 0) {
+    QTreeWidgetItem* last = CurrentTreeNode->child(CurrentTreeNode->childCount() - 1);
+    const int type = TreeNodeType(last);
+    if (type != 4 && type != 5) break;
+    delete last;
+  }
+  if (tree) tree->blockSignals(blocked);
+}
+
+void TfrmMain::LeaveTreeNode() {
+  if (TreeNodeType(CurrentTreeNode) == 4) CurrentTreeNode = CurrentTreeNode->parent();
+  DropItemLeaves();
+}
+
+void TfrmMain::FillTreeWithItems(QTreeWidgetItem* node, int firstRow, int count, bool asChildren) {
+  QTreeWidgetItem* parent = asChildren ? node : node->parent();
+  if (!parent) return;
+  int added = 0;
+  int insertAt = asChildren ? parent->childCount() : parent->indexOfChild(node);
+  // Rows at or beyond the next leaf's row already have one.
+  const int stop = asChildren ? ListRows.Count : LeafRow(node);
+  for (int row = firstRow; row < stop && (count <= 0 || added < count); ++row) {
+    std::string caption = RowFieldText(13, row);
+    if (caption.empty()) caption = RowFieldText(3, row) + RowFieldText(4, row) + RowFieldText(11, row) + RowFieldText(35, row);
+    auto* leaf = new QTreeWidgetItem;
+    leaf->setText(0, Shown(TruncateText(caption, 100, "...")));
+    leaf->setData(0, ListRowRole, row);
+    leaf->setData(0, ImageIndexRole, 7);
+    leaf->setData(0, SelectedImageIndexRole, 8);
+    parent->insertChild(insertAt++, leaf);
+    ++added;
+  }
+}
+
+void TfrmMain::tvTreeViewCustomDrawItem(QTreeWidget* tree, QTreeWidgetItem* node) {
+  QTreeWidgetItem* parent = node->parent();
+  if (TreeNodeType(node) == 4 && parent) {
+    const int position = parent->indexOfChild(node);
+    const int row = LeafRow(node);
+    QTreeWidgetItem* next = position + 1 < parent->childCount() ? parent->child(position + 1) : nullptr;
+    if (next && TreeNodeType(next) != 4) next = nullptr;
+    if (!next) {
+      if (row + 1 < ListRows.Count) FillTreeWithItems(parent, row + 1, LeafBatch, true);
+    } else if (LeafRow(next) > row + 1) {
+      FillTreeWithItems(next, row + 1, LeafBatch, false);
+    }
+    QTreeWidgetItem* previous = position > 0 ? parent->child(position - 1) : nullptr;
+    const int previousRow = previous && TreeNodeType(previous) == 4 ? LeafRow(previous) : -1;
+    if (previousRow < row - 1) FillTreeWithItems(node, std::max(previousRow + 1, row - LeafBatch), LeafBatch, false);
+    return;
+  }
+  // An index node that is the last shown of its siblings while its catalogue node has more.
+  TIndexTreeNode* index = TreeNodeOfItem(node);
+  if (!index || !index->Next || TreeNodeType(node) == 5) return;
+  const int position = parent ? parent->indexOfChild(node) : tree->indexOfTopLevelItem(node);
+  const int siblings = parent ? parent->childCount() : tree->topLevelItemCount();
+  if (position + 1 < siblings) return;
+  FillTreeNodes(SearchState, index->Next, tree, parent, LeafBatch);
+}
+
+void TfrmMain::SelectRowLeaf(int row) {
+  QTreeWidgetItem* parent = LeafParent();
+  if (!parent || !ValidRow(row)) return;
+  QTreeWidgetItem* found = nullptr;
+  QTreeWidgetItem* higher = nullptr;
+  for (int child = 0; child < parent->childCount() && !found && !higher; ++child) {
+    QTreeWidgetItem* item = parent->child(child);
+    if (TreeNodeType(item) != 4) continue;
+    if (LeafRow(item) == row) found = item;
+    else if (LeafRow(item) > row) higher = item;
+  }
+  if (!found) {
+    const int first = std::max(row - (LeafBatch - 1), 0);
+    if (higher) {
+      // Only the rows that have no leaf: after the last leaf below the row.
+      int start = first;
+      const int position = parent->indexOfChild(higher);
+      for (int child = position - 1; child >= 0; --child)
+        if (TreeNodeType(parent->child(child)) == 4) {
+          start = std::max(start, LeafRow(parent->child(child)) + 1);
+          break;
+        }
+      FillTreeWithItems(higher, start, LeafBatch, false);
+    } else {
+      int start = first;
+      for (int child = parent->childCount() - 1; child >= 0; --child)
+        if (TreeNodeType(parent->child(child)) == 4) {
+          start = std::max(start, LeafRow(parent->child(child)) + 1);
+          break;
+        }
+      FillTreeWithItems(parent, start, row - start + 1, true);
+    }
+    for (int child = 0; child < parent->childCount() && !found; ++child)
+      if (TreeNodeType(parent->child(child)) == 4 && LeafRow(parent->child(child)) == row) found = parent->child(child);
+  }
+  if (found && found->treeWidget()) {
+    QTreeWidget* tree = found->treeWidget();
+    const bool blocked = tree->blockSignals(true);
+    tree->setCurrentItem(found);
+    tree->blockSignals(blocked);
+  }
+}
+
+// ---- Steps ----------------------------------------------------------------------------------------
+
+bool TfrmMain::ReaderPageActive() const {
+  const int page = pcViewer->currentIndex();
+  return page >= 1 && page <= ItemKindCount;
+}
+
+bool TfrmMain::UpdateArticleSteps() {
+  FirstStep = PrevStep = NextStep = LastStep = -1;
+  TKindView& view = KindViews[CurrentKind()];
+  view.ListRow = -1;
+  for (int row = 0; row < ListRows.Count && view.ListRow < 0; ++row)
+    if (ListRows.Rows[row].GroupId == view.GroupId && ListRows.Rows[row].ItemNo == view.ItemNo) view.ListRow = row;
+  const int r = view.ListRow;
+  if (r >= 0) {
+    const bool skipping = SystemParam.ReadAllItems == 0 && ReaderPageActive();
+    auto checked = [&](int row) { return !skipping || ListRows.Rows[row].Checked; };
+    auto search = [&](int from, int to, int step) {
+      for (int row = from; row != to; row += step)
+        if (checked(row)) return row;
+      return -1;
+    };
+    if (skipping) {
+      FirstStep = search(0, r, 1);
+      PrevStep = search(r - 1, -1, -1);
+      NextStep = search(r + 1, ListRows.Count, 1);
+      LastStep = search(ListRows.Count - 1, r, -1);
+    } else {
+      FirstStep = r > 0 ? 0 : -1;
+      PrevStep = r > 0 ? r - 1 : -1;
+      NextStep = r + 1 < ListRows.Count ? r + 1 : -1;
+      LastStep = r + 1 < ListRows.Count ? ListRows.Count - 1 : -1;
+    }
+    view.HitCount = ListRows.Rows[r].HitCount;
+  }
+  for (auto [item, button, target] : {std::tuple{miFirstArticle, btnFirstArticle, FirstStep},
+                                      std::tuple{miPrevArticle, btnPrevArticle, PrevStep},
+                                      std::tuple{miNextArticle, btnNextArticle, NextStep},
+                                      std::tuple{miLastArticle, btnLastArticle, LastStep}}) {
+    item->setEnabled(target >= 0);
+    button->setEnabled(target >= 0);
+  }
+  return r >= 0;
+}
+
+void TfrmMain::StepToItem(int row) {
+  if (!ValidRow(row)) return;
+  TKindView& view = KindViews[CurrentKind()];
+  view.GroupId = ListRows.Rows[row].GroupId;
+  view.ItemNo = ListRows.Rows[row].ItemNo;
+  if (pcViewer->currentWidget() == tsListView) UpdateArticleSteps();
+  else if (view.ShowItem) view.ShowItem();
+  const auto [column, gridRow] = ListModel->Geometry().RowToCell(row);
+  SelectListCell(column, gridRow);
+}
+
+void TfrmMain::btnFirstArticleClick() { StepToItem(FirstStep); }
+void TfrmMain::btnPrevArticleClick() { StepToItem(PrevStep); }
+void TfrmMain::btnNextArticleClick() { StepToItem(NextStep); }
+void TfrmMain::btnLastArticleClick() { StepToItem(LastStep); }
+
+void TfrmMain::UpdateStepCaptions() {
+  const std::string& measure = ItemKindTable[CurrentKind()].Measure;
+  const std::string& name = ItemKindTable[CurrentKind()].Name;
+  struct TStepText {
+    QAction* Item;
+    QToolButton* Button;
+    const char* Head;
+    const char* Hint;
+  };
+  for (const TStepText& step : {TStepText{miFirstArticle, btnFirstArticle, "首", "浏览第一"},
+                                TStepText{miPrevArticle, btnPrevArticle, "上", "浏览上面一"},
+                                TStepText{miNextArticle, btnNextArticle, "下", "浏览下面一"},
+                                TStepText{miLastArticle, btnLastArticle, "末", "浏览最后一"}}) {
+    const QString caption = Shown(Gbk(step.Head) + measure);
+    const QString hint = Shown(Gbk(step.Hint) + measure + name);
+    const QString designed = step.Item->text();
+    const int amp = designed.indexOf('&');
+    step.Item->setText(amp >= 0 ? designed.mid(amp, 2) + caption : caption);
+    step.Item->setStatusTip(hint);
+    step.Button->setText(caption);
+    step.Button->setToolTip(hint);
+  }
+}
+
+// ---- Reading history ----------------------------------------------------------------------------
+
+void TfrmMain::AddHistoryEntry() {
+  const TArticleState kind = CurrentKind();
+  for (int index = 0; index < ReadingHistory.Count(); ++index) {
+    TBookMark& entry = ReadingHistory.Items[index];
+    if (entry.GroupId == 0 && HistoryNode(entry) == CurrentTreeNode && entry.Kind == kind) {
+      entry.Position = KindViews[kind].ListRow;
+      ReadingHistory.CurrentIndex = index;
+      BuildHistoryMenus();
+      return;
+    }
+  }
+  TBookMark entry;
+  entry.Usage.UseCount = 0;
+  TouchUsage(entry.Usage);
+  entry.Kind = kind;
+  entry.SearchList = CurrentIndexNode ? CurrentIndexNode->Search.get() : nullptr;
+  // Numbers are never reused, so an entry of a window that is gone matches no node here.
+  static int32_t lastNodeNumber = 0;
+  entry.ItemNo = ++lastNodeNumber;
+  HistoryNodes[entry.ItemNo] = CurrentTreeNode;
+  entry.Position = KindViews[kind].ListRow;
+  std::string path = TreeNodePath(CurrentIndexNode, false, pcTreeList->currentWidget() == tsDateList);
+  std::erase(path, ' ');
+  entry.Name = ItemKindTable[kind].Name + CatalogueCaption + "(" + path + ")";
+  ReadingHistory.Items.push_back(std::move(entry));
+  ReadingHistory.CurrentIndex = ReadingHistory.Count() - 1;
+  BuildHistoryMenus();
+}
+
+QAction* TfrmMain::AddEntryMenuItem(QMenu* menu, int index, Qt::KeyboardModifiers shift, const TBookMark& entry) {
+  const std::string caption =
+      "(" + ItemKindTable[entry.Kind % ItemKindCount].Name + ")" + TruncateText(entry.Name, 100, "...");
+  auto* item = new QAction(Shown(caption), menu);
+  item->setData(index);
+  item->setStatusTip(Shown(entry.Name));
+  const int position = static_cast<int>(menu->actions().size());
+  if (position < 10) item->setShortcut(QKeySequence(QKeyCombination(shift, static_cast<Qt::Key>(Qt::Key_0 + position))));
+  menu->addAction(item);
+  return item;
+}
+
+void TfrmMain::BuildHistoryMenus() {
+  for (QMenu* menu : {pmForward, pmBackward}) menu->clear();
+  auto listed = [this](const TBookMark& entry) {
+    if (entry.GroupId == 0) return SystemParam.ListStyle == 1 && HistoryNode(entry) != nullptr;
+    const int group = FindGroupById(entry.GroupId);
+    return group >= 0 && InstalledGroups.Items[group].Available != 0;
+  };
+  auto add = [this](QMenu* menu, int index, Qt::KeyboardModifiers shift) {
+    QAction* item = AddEntryMenuItem(menu, index, shift, ReadingHistory.Items[index]);
+    connect(item, &QAction::triggered, this, [this, item] { HistoryMenuItemClick(item); });
+  };
+  for (int index = ReadingHistory.CurrentIndex + 1;
+       index < ReadingHistory.Count() && pmForward->actions().size() < HistoryMenuSize; ++index)
+    if (listed(ReadingHistory.Items[index])) add(pmForward, index, Qt::ShiftModifier | Qt::AltModifier);
+  for (int index = ReadingHistory.CurrentIndex - 1; index >= 0 && pmBackward->actions().size() < HistoryMenuSize;
+       --index)
+    if (listed(ReadingHistory.Items[index])) add(pmBackward, index, Qt::AltModifier);
+  for (auto [menu, item, button, head] : {std::tuple{pmForward, miForward, btnForward, "前进到“"},
+                                          std::tuple{pmBackward, miBackward, btnBackward, "后退到“"}}) {
+    const bool any = !menu->actions().isEmpty();
+    item->setEnabled(any);
+    button->setEnabled(any);
+    if (any) {
+      const QString hint = ToQString(Gbk(head)) + menu->actions().first()->text() + ToQString(Gbk("”"));
+      item->setStatusTip(hint);
+      button->setToolTip(hint);
+    }
+  }
+}
+
+void TfrmMain::HistoryMenuItemClick(QAction* item) {
+  if (!item) return;
+  const int index = item->data().toInt();
+  if (index < 0 || index >= ReadingHistory.Count()) return;
+  ReadingHistory.CurrentIndex = index;
+  TBookMark& entry = ReadingHistory.Items[index];
+  TouchUsage(entry.Usage);
+  if (GoToEntry(entry)) {
+    if (TKindView* view = KindView(entry.Kind)) pcViewer->setCurrentWidget(view->Page);
+  }
+}
+
+void TfrmMain::miForwardClick() {
+  if (!pmForward->actions().isEmpty()) HistoryMenuItemClick(pmForward->actions().first());
+}
+
+void TfrmMain::miBackwardClick() {
+  if (!pmBackward->actions().isEmpty()) HistoryMenuItemClick(pmBackward->actions().first());
+}
+
+QTreeWidgetItem* TfrmMain::HistoryNode(const TBookMark& entry) const {
+  if (entry.GroupId != 0) return nullptr;
+  const auto found = HistoryNodes.find(entry.ItemNo);
+  return found == HistoryNodes.end() ? nullptr : found->second;
+}
+
+bool TfrmMain::GoToEntry(TBookMark& entry) {
+  TKindView* view = KindView(entry.Kind);
+  if (!view) return false;
+  if (entry.GroupId != 0) {
+    const int group = FindGroupById(entry.GroupId);
+    if (group < 0 || InstalledGroups.Items[group].Available == 0) return false;
+    ShownSearchList = entry.SearchList;
+    view->GroupId = entry.GroupId;
+    view->ItemNo = entry.ItemNo;
+    if (view->ShowItem) view->ShowItem();
+    if (entry.Kind != CurrentKind() || view->ListRow < 0) {
+      if (TreeNodeType(CurrentTreeNode) == 4) DropItemLeaves();
+    } else {
+      ShowRowStatus(view->ListRow);
+    }
+    return true;
+  }
+  // A list entry: only one that this window made can be followed.
+  QTreeWidgetItem* node = HistoryNode(entry);
+  if (!node) return false;
+  LeaveTreeNode();
+  CurrentTreeNode = node;
+  CurrentIndexNode = TreeNodeOfItem(node);
+  ListRows.Kind = static_cast<TArticleState>(entry.Kind % ItemKindCount);
+  BuildList(entry.Position);
+  pcViewer->setCurrentWidget(tsListView);
+  BuildHistoryMenus();
+  return false;
+}
+
+// ---- Bookmarks ----------------------------------------------------------------------------------
+
+void TfrmMain::miSetBookmarkClick() {
+  if (!ReaderPageActive()) return;
+  std::string name = ReadingHistory.CurrentIndex >= 0 && ReadingHistory.CurrentIndex < ReadingHistory.Count()
+                         ? ReadingHistory.Items[ReadingHistory.CurrentIndex].Name
+                         : std::string();
+  int overwrite = -1;
+  for (;;) {
+    if (ShowInputBox(Gbk("书签命名"), Gbk("新的书签名称为："), name) != mrOk) return;
+    if (name.empty()) {
+      if (ShowMessageBox(Gbk("书签名称不能为空。"), mtError, mbRetry | mbCancel) == mrRetry) continue;
+      return;
+    }
+    int existing = -1;
+    for (int index = 0; index < Bookmarks.Count() && existing < 0; ++index)
+      if (Bookmarks.Items[index].Name == name) existing = index;
+    if (existing < 0) break;
+    TDateType first;
+    first.SetPacked(Bookmarks.Items[existing].Usage.FirstUsed);
+    const int answer = ShowMessageBox(Gbk("您已于") + first.FormatText(0) + Gbk("定义了一个名称为“") + name +
+                                          Gbk("”的书签。"),
+                                      mtError, mbRetry | mbIgnore | mbCancel);
+    if (answer == mrRetry) continue;
+    if (answer != mrIgnore) return;
+    overwrite = existing;
+    break;
+  }
+  const TArticleState kind = CurrentKind();
+  TBookMark mark;
+  mark.Name = name;
+  mark.Usage.UseCount = 0;
+  TouchUsage(mark.Usage);
+  mark.Kind = kind;
+  mark.SearchList = ShownSearchList;
+  mark.Position = 0;  // the viewer's scroll position, once the reader pages give one
+  mark.GroupId = KindViews[kind].GroupId;
+  mark.ItemNo = KindViews[kind].ItemNo;
+  if (overwrite >= 0) Bookmarks.Items[overwrite] = std::move(mark);
+  else Bookmarks.Items.push_back(std::move(mark));
+  miSaveBookmark->setEnabled(true);
+  BuildBookmarkMenus();
+}
+
+void TfrmMain::BuildBookmarkMenus() {
+  miLocateBookmark->clear();
+  for (int index = Bookmarks.Count() - 1; index >= 0 && miLocateBookmark->actions().size() < HistoryMenuSize; --index) {
+    const TBookMark& mark = Bookmarks.Items[index];
+    const int group = FindGroupById(mark.GroupId);
+    if (group < 0 || InstalledGroups.Items[group].Available == 0) continue;
+    QAction* item = AddEntryMenuItem(miLocateBookmark, index, Qt::ShiftModifier | Qt::ControlModifier, mark);
+    connect(item, &QAction::triggered, this, [this, item] { BookmarkMenuItemClick(item); });
+  }
+  miSaveBookmark->setEnabled(Bookmarks.Count() > 0);
+  miEditBookmark->setEnabled(Bookmarks.Count() > 0);
+  miLocateBookmark->menuAction()->setEnabled(!miLocateBookmark->actions().isEmpty());
+}
+
+void TfrmMain::BookmarkMenuItemClick(QAction* item) {
+  const int index = item->data().toInt();
+  if (index < 0 || index >= Bookmarks.Count()) return;
+  TouchUsage(Bookmarks.Items[index].Usage);
+  GoToEntry(Bookmarks.Items[index]);
+}

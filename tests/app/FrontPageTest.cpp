@@ -1,0 +1,277 @@
+// The front page over the sample archive: where a reading command opens the reading window, the
+// search command that finds nothing, the way out, the video panel and the plug-in.
+#include "app/ExtraCMD.h"
+#include "app/Splash.h"
+#include "app/UnitMain.h"
+
+#include "SampleCatalogue.h"
+
+#include "dataaccess/forms/IndexTreeView.h"
+
+#include <QLabel>
+#include <QLibrary>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <set>
+
+namespace {
+
+using app_test::SampleCatalogue;
+using platform::Gbk;
+using platform::ToQString;
+
+void UseDefaultCommandWords() {
+  CommandWords = {"YUEDU", "FIND", "INDEX", "HELP", "QUIT", "PLAY", "ZOOM", "HTML", "MUSIC", "MEDIA"};
+  MusicSubcommands = {"ON", "OFF"};
+  MediaSubcommands = {"PAUSE", "STOP", "CLOSE", "FULL"};
+}
+
+class TQuietDevice : public TMediaDevice {
+ public:
+  std::vector<std::string> Calls;
+  bool Open(const std::string& fileName) override {
+    Calls.push_back("open:" + fileName.substr(fileName.rfind('/') + 1));
+    file_ = fileName;
+    return true;
+  }
+  bool CanPlay() const override { return !file_.empty(); }
+  int64_t Length() const override { return 60000; }
+  bool Play(std::string&) override { return Calls.push_back("play"), true; }
+  void Pause() override { Calls.push_back("pause"); }
+  void Stop() override { Calls.push_back("stop"); }
+  void Seek(int64_t) override {}
+  void Close() override {
+    Calls.push_back("close");
+    file_.clear();
+  }
+  std::string FileName() const override { return file_; }
+  void SetDisplay(QWidget*) override {}
+
+ private:
+  std::string file_;
+};
+
+// What the reading window looked like when the front page showed it.
+struct TShowing {
+  int32_t Tag = 0;
+  std::string Selected;  // path of captions of the date tree's current node, joined by "/"
+  int Kind = -1;
+  QWidget* Page = nullptr;
+  QWidget* TreePage = nullptr;
+  QString Status3;
+  const TfrmMain* Window = nullptr;
+};
+
+std::string CaptionPath(QTreeWidgetItem* item) {
+  std::string path;
+  for (; item; item = item->parent()) {
+    const TIndexTreeNode* node = TreeNodeOfItem(item);
+    path = (node ? node->Caption : std::string("?")) + (path.empty() ? "" : "/") + path;
+  }
+  return path;
+}
+
+class FrontPage : public SampleCatalogue {
+ protected:
+  void SetUp() override {
+    SampleCatalogue::SetUp();
+    if (IsSkipped()) return;
+    UseDefaultCommandWords();
+    ProgramDir = folder_.Path();
+    ParamFileName = folder_.Path() + "TORVA.CFG";
+    EditionFeatures.Include(efReturn);
+    auto device = std::make_unique<TQuietDevice>();
+    device_ = device.get();
+    splash_ = std::make_unique<TfrmSplash>(std::move(device), false);
+    splash_->EndEventLoop = [this] { ++loopEnds_; };
+    splash_->ShowReaderWindow = [this](TfrmMain& window) {
+      TShowing showing;
+      showing.Tag = window.Tag;
+      showing.Kind = window.SearchState;
+      showing.Selected = CaptionPath(window.KindView(window.SearchState)->DateTree->currentItem());
+      showing.Page = window.pcViewer->currentWidget();
+      showing.TreePage = window.pcTreeList->currentWidget();
+      showing.Status3 = window.StatusPanels[3]->text();
+      showing.Window = &window;
+      showings_.push_back(showing);
+      return results_.empty() ? 2 : results_.front() == 0 ? 2 : std::exchange(results_.front(), 0);
+    };
+  }
+  void TearDown() override {
+    splash_.reset();
+    SampleCatalogue::TearDown();
+  }
+
+  TMessageRecorder boxes_;
+  fixtures::TScratchFolder folder_;
+  TQuietDevice* device_ = nullptr;
+  std::unique_ptr<TfrmSplash> splash_;
+  std::vector<TShowing> showings_;
+  std::vector<int> results_;  // the first showing's result when not 0
+  int loopEnds_ = 0;
+};
+
+struct OpenCase {
+  const char* args;
+  int32_t tag;
+  const char* selected;  // suffix of the current node's caption path
+  int kind;
+  bool listPage;
+};
+
+// The sample's date tree: the group's name, then 2023年, 01月 and the days 01日 to 12日.
+const OpenCase kOpenCases[] = {
+    {"2023年,01月,02日;0;1", 0, "2023年/01月/02日", asArticle, true},
+    {"2023年,01月;0;0", 0, "2023年/01月", asArticle, false},
+    {"2023年,01月,02日,3;0;1", 3, "2023年/01月/02日", asArticle, true},
+    {",2023年,,01月,12日;1;1", 0, "2023年/01月/12日", asPicture, true},
+    {"2023年,01月,31日;0;1", -1, "", asArticle, true},
+    {"1999年,01月;0;1", -1, "", asArticle, true},
+    {";1;0", -1, "", asPicture, false},
+};
+
+TEST_F(FrontPage, ReadingCommandOpensTheWindowWhereItsPathLeads) {
+  SystemParam.ListStyle = 1;
+  for (const OpenCase& c : kOpenCases) {
+    showings_.clear();
+    splash_->MainWindow.reset();
+    EXPECT_EQ(splash_->OpenReader(rmRead, ToQString(Gbk(c.args))), 2) << c.args;
+    ASSERT_EQ(showings_.size(), 1u) << c.args;
+    const TShowing& showing = showings_[0];
+    EXPECT_EQ(showing.Tag, c.tag) << c.args;
+    EXPECT_EQ(showing.Kind, c.kind) << c.args;
+    const std::string selected = Gbk(c.selected);
+    EXPECT_TRUE(showing.Selected.size() >= selected.size() &&
+                showing.Selected.compare(showing.Selected.size() - selected.size(), selected.size(), selected) == 0)
+        << c.args << ": " << platform::GbkToUtf8(showing.Selected).value_or("?");
+    EXPECT_FALSE(showing.Selected.empty()) << c.args;  // a failed path still opens on a node with items
+    TfrmMain& window = *splash_->MainWindow;
+    EXPECT_EQ(showing.Page, c.listPage ? window.tsListView : window.KindView(c.kind)->Page) << c.args;
+    EXPECT_EQ(showing.TreePage, window.tsDateList) << c.args;
+  }
+}
+
+TEST_F(FrontPage, SearchThatFindsNothingNeverShowsTheReadingWindow) {
+  EXPECT_EQ(splash_->OpenReader(rmSearch, QString()), 2);
+  // A search that runs and finds nothing leaves the window's Tag below 1 as well.
+  splash_->MainWindow.reset();
+  splash_->OpenReader(rmSearch, QString());  // creates the window again
+  TfrmMain& window = *splash_->MainWindow;
+  QObject::connect(window.pmSearch->actions().at(asArticle), &QAction::triggered, &window,
+                   [&window] { window.Tag = -1; });
+  EXPECT_EQ(splash_->OpenReader(rmSearch, QString()), 2);
+  EXPECT_TRUE(showings_.empty());
+}
+
+TEST_F(FrontPage, ResultOneOpensAFreshWindow) {
+  results_ = {1};
+  EXPECT_EQ(splash_->OpenReader(rmRead, ToQString(Gbk("2023年,01月;0;1"))), 2);
+  ASSERT_EQ(showings_.size(), 2u);
+  EXPECT_EQ(showings_[1].Window, splash_->MainWindow.get());
+  EXPECT_EQ(showings_[1].Selected, showings_[0].Selected);
+}
+
+TEST_F(FrontPage, GroupListOfTheCommandWithNoDataRestoresTheGroups) {
+  const int32_t id = InstalledGroups.Items[0].Header.GroupId;
+  EXPECT_EQ(splash_->OpenReader(rmRead, ToQString(Gbk(";;;" + std::to_string(id + 1)))), 2);
+  EXPECT_EQ(InstalledGroups.Items[0].InUse, 1);
+  ASSERT_EQ(showings_.size(), 1u);
+  EXPECT_FALSE(showings_[0].Selected.empty());
+}
+
+TEST_F(FrontPage, StatusLineNamesTheBackgroundTune) {
+  folder_.Write("t0.wav", "RIFF");
+  ProgramDir = folder_.Path();
+  MusicFolder.clear();
+  MusicList = {Gbk("春江花月夜=t0.wav")};
+  SystemParam.MusicMode = 2;
+  splash_->prmNextMusic();
+  splash_->OpenReader(rmRead, QString());
+  ASSERT_EQ(showings_.size(), 1u);
+  EXPECT_EQ(showings_[0].Status3, QString::fromUtf8("背景音乐：春江花月夜"));
+  MusicList.clear();
+  SystemParam.MusicMode = 0;
+}
+
+TEST_F(FrontPage, QuitWritesTheParameterFileExactlyOnce) {
+  int writes = 0;
+  const auto save = splash_->SaveParameterFile;
+  splash_->SaveParameterFile = [&writes, save] {
+    ++writes;
+    save();
+  };
+  splash_->OpenReader(rmRead, QString());  // a reading window that quitting frees
+  splash_->swfFaceFSCommand(QStringLiteral("quit"), QString());
+  splash_->swfFaceFSCommand(QStringLiteral("QUIT"), QString());
+  splash_->swfFaceExit();
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(loopEnds_, 1);
+  EXPECT_TRUE(splash_->Exited());
+  EXPECT_EQ(splash_->MainWindow, nullptr);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(platform::GbkPathToLocal(ParamFileName))));
+}
+
+TEST_F(FrontPage, ReadingWithoutReturnEndsTheProgramAfterTheWindowCloses) {
+  EditionFeatures.Exclude(efReturn);
+  int writes = 0;
+  splash_->SaveParameterFile = [&writes] { ++writes; };
+  splash_->swfFaceFSCommand(QStringLiteral("yuedu"), QString());
+  EXPECT_EQ(showings_.size(), 1u);
+  EXPECT_EQ(writes, 1);
+}
+
+TEST_F(FrontPage, VideoIsPlacedScaledGoesFullScreenAndClosingResumesTheMusic) {
+  ProgramDir = folder_.Path();
+  MediaFolder.clear();
+  MusicFolder.clear();
+  folder_.Write("v.webm", "video");
+  folder_.Write("t0.wav", "RIFF");
+  MusicList = {"one=t0.wav"};
+  SystemParam.MusicMode = 2;
+  splash_->resize(1500, 1000);
+  splash_->swfFaceFSCommand(QStringLiteral("MEDIA"), QStringLiteral("close"));  // no video: nothing
+  EXPECT_TRUE(device_->Calls.empty());
+  splash_->swfFaceFSCommand(QStringLiteral("PLAY"), QStringLiteral("1000,1,3,5,7,v.webm"));
+  EXPECT_EQ(splash_->VideoBounds, QRect(2, 4, 8, 10));
+  EXPECT_FALSE(splash_->pnlMediaPlayer->isHidden());
+  EXPECT_EQ(device_->Calls.back(), "play");
+  splash_->swfFaceFSCommand(QStringLiteral("media"), QStringLiteral("full"));
+  EXPECT_EQ(splash_->pnlMediaPlayer->x(), 0);
+  EXPECT_GT(splash_->pnlMediaPlayer->width(), 8);
+  splash_->swfFaceFSCommand(QStringLiteral("media"), QStringLiteral("FULL"));
+  EXPECT_EQ(splash_->pnlMediaPlayer->geometry().topLeft(), QPoint(2, 4));
+  splash_->swfFaceFSCommand(QStringLiteral("media"), QStringLiteral("pause"));
+  EXPECT_TRUE(splash_->VideoPaused);
+  device_->Calls.clear();
+  splash_->swfFaceFSCommand(QStringLiteral("media"), QStringLiteral("close"));
+  EXPECT_TRUE(splash_->pnlMediaPlayer->isHidden());
+  EXPECT_EQ(device_->Calls, (std::vector<std::string>{"close", "open:t0.wav", "play"}));
+  EXPECT_EQ(splash_->Music.Tag, 0);
+  MusicList.clear();
+  SystemParam.MusicMode = 0;
+}
+
+TEST_F(FrontPage, UnknownCommandReachesThePlugInWithItsFieldsFilled) {
+  std::unique_ptr<TCommanderLibrary> library = LoadCommanderFrom(TORVA_TEST_COMMANDER);
+  ASSERT_TRUE(library && library->Object);
+  using TLastCall = int (*)(TCommander*, const char**, const char16_t**, int*);
+  auto lastCall = reinterpret_cast<TLastCall>(library->Library->resolve("TestCommanderLastCall"));
+  ASSERT_TRUE(lastCall);
+  TCommander* object = library->Object;
+  splash_->UseCommander(std::move(library));
+  splash_->swfFaceFSCommand(QStringLiteral("goto"), QString::fromUtf8("第3版"));
+  const char* command = nullptr;
+  const char16_t* args = nullptr;
+  int filled = 0;
+  EXPECT_EQ(lastCall(object, &command, &args, &filled), 1);
+  EXPECT_STREQ(command, "GOTO");
+  EXPECT_EQ(QString::fromUtf16(args), QString::fromUtf8("第3版"));
+  EXPECT_EQ(filled, 1);
+  splash_->swfFaceFSCommand(QStringLiteral("yuedu"), QString());  // the table's own: not the plug-in
+  EXPECT_EQ(lastCall(object, &command, &args, &filled), 1);
+}
+
+}  // namespace

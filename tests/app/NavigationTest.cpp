@@ -1,0 +1,457 @@
+// Browsing the sample archive: index nodes and the current kind, the list's rows, grid and check
+// marks, steps, the reading history, bookmarks and item leaves in the tree.
+#include "app/UnitMain.h"
+
+#include "SampleCatalogue.h"
+#include "dataaccess/forms/IndexTreeView.h"
+#include "foundation/ToolsDates.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <random>
+#include <set>
+
+namespace {
+
+using app_test::SampleCatalogue;
+using platform::Gbk;
+using platform::ToQString;
+
+QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
+
+struct GridCase {
+  int Columns;
+  int Items;
+  int GridRows;
+  std::vector<std::string> Labels;
+};
+
+TEST(ListGeometry, ThumbnailGridPlacesItemsByColumnsLessOne) {
+  const GridCase cases[] = {
+      {7, 13, 3, {" 1", " 7", " 13"}},
+      {7, 12, 2, {" 1", " 7"}},
+      {2, 3, 3, {" 1", " 2", " 3"}},
+      {5, 0, 1, {" 1"}},
+  };
+  for (const GridCase& c : cases) {
+    TListGeometry geometry{true, c.Columns, c.Items};
+    EXPECT_EQ(geometry.GridRows(), c.GridRows) << c.Columns << "x" << c.Items;
+    for (int row = 1; row <= static_cast<int>(c.Labels.size()); ++row)
+      EXPECT_EQ(geometry.RowLabel(row), c.Labels[row - 1]) << c.Columns << "x" << c.Items;
+    for (int item = 0; item < c.Items; ++item) {
+      const auto [column, gridRow] = geometry.RowToCell(item);
+      EXPECT_GE(column, 1);
+      EXPECT_LT(column, c.Columns);
+      EXPECT_EQ(geometry.CellToRow(column, gridRow), item);
+    }
+  }
+  TListGeometry grid{true, 7, 13};
+  EXPECT_EQ(grid.RowToCell(12), std::make_pair(1, 3));
+  EXPECT_EQ(grid.CellToRow(2, 3), -1);  // past the last item
+  EXPECT_EQ(grid.CellToRow(0, 1), -1);  // the label column
+  EXPECT_EQ(grid.CellToRow(1, 0), -1);  // the header row
+  EXPECT_EQ(TListGeometry::ThumbnailColumns(735), 7);
+}
+
+TEST(ListGeometry, ListRowsFollowGridRows) {
+  TListGeometry geometry{false, 5, 10};
+  EXPECT_EQ(geometry.GridRows(), 10);
+  EXPECT_EQ(geometry.RowToCell(4), std::make_pair(1, 5));
+  EXPECT_EQ(geometry.CellToRow(3, 5), 4);
+  EXPECT_EQ(geometry.CellToRow(0, 11), -1);
+}
+
+class Browsing : public SampleCatalogue {
+ protected:
+  void SetUp() override {
+    SampleCatalogue::SetUp();
+    if (IsSkipped()) return;
+    SystemParam.ListStyle = 1;
+    CatalogueItems = {13, 3, 4, 5, 32};  // 标题, 日期, 期号, 版号 and 字数, as the edition lists them
+    ReadingHistory.Clear();
+    Bookmarks.Clear();
+  }
+  void TearDown() override {
+    ReadingHistory.Clear();
+    Bookmarks.Clear();
+  }
+
+  // The node that showing the window lists (the sample's first day), when it has `rows` rows.
+  static QTreeWidgetItem* NodeWithRows(TfrmMain& window, int rows) {
+    return window.ListRows.Count >= rows ? window.CurrentTreeNode : nullptr;
+  }
+
+  // The first catalogue node with items: a day of the sample.
+  static TIndexTreeNode* FirstDay() {
+    TIndexTreeNode* node = CatalogueTreeOf(DateTreeItem);
+    while (node && !node->Items) node = node->FirstChild;
+    return node;
+  }
+
+  // Gives the month above the first day the articles of all its days (the sample's days hold 20
+  // each) and lists it.
+  static QTreeWidgetItem* ListWholeMonth(TfrmMain& window) {
+    QTreeWidgetItem* day = window.CurrentTreeNode;
+    QTreeWidgetItem* month = day ? day->parent() : nullptr;
+    TIndexTreeNode* index = TreeNodeOfItem(month);
+    if (!index) return nullptr;
+    auto* items = new TItemIndexList;
+    for (TIndexTreeNode* child = index->FirstChild; child; child = child->Next) {
+      if (!child->Items) continue;
+      for (int g = 0; g < child->Items->Count(); ++g) {
+        if (items->Count() == 0) AddItemIndex(*items, child->Items->GroupIds[g], nullptr);
+        for (int32_t n : child->Items->Items[g].Kinds[asArticle]) {
+          int32_t at = 0;
+          InsertSortedUnique(items->Items[0].Kinds[asArticle], n, at);
+        }
+      }
+    }
+    if (items->Count() > 0) items->Totals[asArticle] = static_cast<int32_t>(items->Items[0].Kinds[asArticle].size());
+    index->Items = items;
+    month->treeWidget()->setCurrentItem(month);
+    return window.CurrentTreeNode == month ? month : nullptr;
+  }
+};
+
+TEST_F(Browsing, ShowingTheWindowListsTheFirstDateNode) {
+  TfrmMain window;
+  window.resize(1000, 700);
+  window.show();
+  ASSERT_NE(window.CurrentTreeNode, nullptr);
+  EXPECT_EQ(window.CurrentIndexNode, TreeNodeOfItem(window.CurrentTreeNode));
+  EXPECT_GT(window.ListRows.Count, 0);
+  EXPECT_EQ(window.CheckedCount, window.ListRows.Count);
+  EXPECT_EQ(window.sgListView->model()->rowCount(), window.ListRows.Count);
+  EXPECT_EQ(window.pcViewer->currentWidget(), window.tsListView);
+  EXPECT_EQ(window.ListModel->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+            ToQString(" " + SummaryItemCaption(38, asArticle)));
+  EXPECT_TRUE(window.StatusPanels[1]->text().startsWith(Text("第1篇共")));
+}
+
+TEST_F(Browsing, NodeWithoutItemsOfTheKindSelectsItsFirstChild) {
+  TfrmMain window;
+  window.show();
+  QTreeWidget* tree = window.tvRiQiArticle;
+  QTreeWidgetItem* day = window.CurrentTreeNode;
+  ASSERT_NE(day, nullptr);
+  QTreeWidgetItem* year = day->parent()->parent();  // the sample's year holds no items itself
+  ASSERT_EQ(TreeNodeOfItem(year)->Items, nullptr);
+  tree->setCurrentItem(day->parent()->child(1));
+  ASSERT_EQ(window.CurrentTreeNode, day->parent()->child(1));
+  tree->setCurrentItem(year);
+  EXPECT_EQ(tree->currentItem(), year->child(0)->child(0));
+  EXPECT_EQ(window.CurrentTreeNode, year->child(0)->child(0));
+}
+
+TEST_F(Browsing, ResultNodeOfAPictureSearchMakesPicturesCurrent) {
+  TfrmMain window;
+  window.show();
+  ASSERT_EQ(window.CurrentKind(), asArticle);
+  // A stored search of pictures over the first date node's items.
+  TIndexTreeNode* dates = FirstDay();
+  ASSERT_NE(dates, nullptr);
+  ASSERT_GT(dates->Items->Totals[asPicture], 0);
+  TIndexTreeNode result;
+  result.Caption = Gbk("图片结果");
+  result.Search = std::make_unique<TSearchList>();
+  result.Search->Kind = asPicture;
+  result.Items = dates->Items;
+  auto* node = new QTreeWidgetItem(window.tvSearch);
+  node->setData(0, TreeNodeRole, QVariant::fromValue(static_cast<void*>(&result)));
+  window.pcTreeList->setCurrentWidget(window.tsSearch);
+  window.tvSearch->setCurrentItem(node);
+  EXPECT_EQ(window.CurrentKind(), asPicture);
+  EXPECT_TRUE(window.KindView(asPicture)->DateMenuItem->isChecked());
+  EXPECT_FALSE(window.KindView(asArticle)->DateMenuItem->isChecked());
+  EXPECT_EQ(result.Search->Usage.UseCount, 1);
+  EXPECT_TRUE(window.ListModel->Geometry().Thumbnails);
+  window.LeaveTreeNode();
+  window.CurrentTreeNode = nullptr;
+  window.CurrentIndexNode = nullptr;
+  result.Items = nullptr;  // the date node owns them
+  delete node;
+}
+
+TEST_F(Browsing, StepsSkipUncheckedRowsOnlyOnReaderPages) {
+  TfrmMain window;
+  window.show();
+  ASSERT_NE(NodeWithRows(window, 4), nullptr);
+  TKindView& view = window.KindViews[asArticle];
+  view.GroupId = window.ListRows.Rows[1].GroupId;
+  view.ItemNo = window.ListRows.Rows[1].ItemNo;
+  window.ToggleRowCheck(0);
+  window.ToggleRowCheck(2);
+  struct StepCase {
+    int ReadAll;
+    bool ReaderPage;
+    int First, Prev, Next;
+  };
+  const StepCase cases[] = {{0, true, -1, -1, 3}, {0, false, 0, 0, 2}, {1, true, 0, 0, 2}};
+  for (const StepCase& c : cases) {
+    SystemParam.ReadAllItems = c.ReadAll;
+    window.pcViewer->setCurrentWidget(c.ReaderPage ? window.tsArticle : window.tsListView);
+    ASSERT_TRUE(window.UpdateArticleSteps());
+    EXPECT_EQ(window.FirstStep, c.First) << c.ReadAll << c.ReaderPage;
+    EXPECT_EQ(window.PrevStep, c.Prev) << c.ReadAll << c.ReaderPage;
+    EXPECT_EQ(window.NextStep, c.Next) << c.ReadAll << c.ReaderPage;
+    EXPECT_EQ(window.btnFirstArticle->isEnabled(), c.First >= 0);
+  }
+  EXPECT_EQ(window.miNextArticle->text(), Text("&N下篇"));
+  EXPECT_EQ(window.btnLastArticle->toolTip(), Text("浏览最后一篇文章"));
+}
+
+TEST_F(Browsing, ShiftClickOnTheNumberCellTogglesTheRowsBetween) {
+  TfrmMain window;
+  window.resize(1000, 900);
+  window.show();
+  ASSERT_NE(NodeWithRows(window, 11), nullptr);
+  auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+    window.sgListView->scrollTo(window.ListModel->index(row, 0));
+    const QPoint at = window.sgListView->visualRect(window.ListModel->index(row, 0)).center();
+    window.sgListViewMouseDown(Qt::LeftButton, modifiers, at);
+  };
+  const int rows = window.ListRows.Count;
+  click(2, Qt::NoModifier);  // row 3
+  click(9, Qt::ShiftModifier);  // row 10
+  for (int row = 0; row < 11; ++row)
+    EXPECT_EQ(window.ListRows.Rows[row].Checked, row < 2 || row > 9) << row;
+  EXPECT_EQ(window.CheckedCount, rows - 8);
+  EXPECT_TRUE(window.RowCellText(0, 3).startsWith(Text("□")));
+  window.pmiSelectAllClick();
+  EXPECT_EQ(window.CheckedCount, rows);
+}
+
+TEST_F(Browsing, GoToOutsideTheRowsShowsTheRangeAndKeepsTheRow) {
+  TfrmMain window;
+  window.show();
+  ASSERT_NE(NodeWithRows(window, 3), nullptr);
+  window.SelectListCell(1, 2);
+  for (const char* typed : {"0", "100000", "x"}) {
+    TMessageRecorder boxes;
+    window.edtGotoLine->setText(typed);
+    window.edtGotoLineDblClick();
+    ASSERT_EQ(boxes.Boxes.size(), 1u) << typed;
+    EXPECT_EQ(boxes.Boxes[0].Text, Gbk("文章的序号范围应该在1到") + std::to_string(window.ListRows.Count) +
+                                       Gbk("之间。"));
+    EXPECT_EQ(window.sgListView->currentIndex().row(), 1) << typed;
+    EXPECT_EQ(window.edtGotoLine->text(), "2");
+  }
+  TMessageRecorder none;
+  window.edtGotoLine->setText("3");
+  window.edtGotoLineDblClick();
+  EXPECT_TRUE(none.Boxes.empty());
+  EXPECT_EQ(window.sgListView->currentIndex().row(), 2);
+}
+
+TEST_F(Browsing, HeaderDoubleClickSortsDescendingFirstThenAscending) {
+  TfrmMain window;
+  window.show();
+  ASSERT_NE(NodeWithRows(window, 3), nullptr);
+  const int column = window.ColumnOfItem(3);
+  ASSERT_GT(column, 0);
+  const QString caption = ToQString(" " + SummaryItemCaption(3, asArticle));
+  auto header = [&](int c) { return window.ListModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); };
+  EXPECT_EQ(header(column), caption);  // the natural order carries no mark
+  window.sgListViewHeaderDblClick(column);
+  EXPECT_EQ(header(column), caption + Text("↓"));
+  EXPECT_EQ(window.SortAscending, 0);
+  for (int row = 1; row < window.ListRows.Count; ++row)
+    EXPECT_GE(window.RowFieldText(3, row - 1), window.RowFieldText(3, row));
+  window.sgListViewHeaderDblClick(column);
+  EXPECT_EQ(header(column), caption + Text("↑"));
+  window.sgListViewHeaderDblClick(0);
+  EXPECT_EQ(header(column), caption);
+  EXPECT_EQ(header(0), ToQString(" " + SummaryItemCaption(38, asArticle)) + Text("↓"));
+  EXPECT_EQ(window.ListRows.Rows[0].Number, window.ListRows.Count);
+}
+
+TEST_F(Browsing, ListIsBuiltWithoutReadingARecordAndPaintsOnlyVisibleRows) {
+  TfrmMain window;
+  window.resize(1000, 600);
+  window.show();
+  ASSERT_NE(ListWholeMonth(window), nullptr);
+  std::set<int> loaded;
+  window.OnRowLoad = [&loaded](int row) { loaded.insert(row); };
+  window.hide();
+  window.BuildList(-1);
+  // Building reads no record; only the selected row is read, for the status line.
+  EXPECT_LE(loaded.size(), 1u);
+  EXPECT_TRUE(loaded.empty() || *loaded.begin() == 0);
+  const int rows = window.ListRows.Count;
+  ASSERT_GT(rows, 40);
+  window.show();
+  window.sgListView->viewport()->grab();
+  const int visible = window.sgListView->viewport()->height() / window.sgListView->verticalHeader()->defaultSectionSize() + 2;
+  EXPECT_FALSE(loaded.empty());
+  EXPECT_LE(static_cast<int>(loaded.size()), visible);
+  EXPECT_LT(*loaded.rbegin(), visible);
+}
+
+TEST_F(Browsing, HistoryKeepsTenEntriesEachWayAndForwardEmptiesOnANewEntry) {
+  TfrmMain window;
+  window.show();
+  QTreeWidget* tree = window.tvRiQiArticle;
+  QTreeWidgetItem* year = tree->topLevelItem(0);
+  tree->setCurrentItem(year);
+  ASSERT_NE(window.CurrentTreeNode, nullptr);
+  QTreeWidgetItem* parent = window.CurrentTreeNode->childCount() > 0 ? window.CurrentTreeNode : window.CurrentTreeNode->parent();
+  ASSERT_NE(parent, nullptr);
+  window.CurrentTreeNode->setExpanded(true);
+  for (int child = 0; child < parent->childCount(); ++child) tree->setCurrentItem(parent->child(child));
+  std::vector<QTreeWidgetItem*> visited;
+  // Visit nodes (month or day level) until there are more than eleven entries.
+  std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* node) {
+    if (ReadingHistory.Count() > 12) return;
+    tree->setCurrentItem(node);
+    for (int child = 0; child < node->childCount(); ++child) walk(node->child(child));
+  };
+  for (int top = 0; top < tree->topLevelItemCount(); ++top) walk(tree->topLevelItem(top));
+  ASSERT_GT(ReadingHistory.Count(), 11);
+  EXPECT_EQ(ReadingHistory.CurrentIndex, ReadingHistory.Count() - 1);
+  EXPECT_TRUE(window.pmForward->actions().isEmpty());
+  EXPECT_FALSE(window.miForward->isEnabled());
+  ASSERT_EQ(window.pmBackward->actions().size(), 10);
+  EXPECT_EQ(window.pmBackward->actions()[0]->shortcut(), QKeySequence(Qt::ALT | Qt::Key_0));
+  EXPECT_EQ(window.pmBackward->actions()[9]->shortcut(), QKeySequence(Qt::ALT | Qt::Key_9));
+  const TBookMark& last = ReadingHistory.Items[ReadingHistory.CurrentIndex - 1];
+  EXPECT_EQ(window.pmBackward->actions()[0]->text(), ToQString("(" + ItemKindTable[asArticle].Name + ")" + last.Name));
+  EXPECT_TRUE(last.Name.starts_with(ItemKindTable[asArticle].Name + CatalogueCaption + "("));
+  EXPECT_EQ(window.miBackward->statusTip(),
+            Text("后退到“") + window.pmBackward->actions()[0]->text() + Text("”"));
+
+  // Back one: the forward menu has the entry left, and its list is shown again.
+  QTreeWidgetItem* before = window.CurrentTreeNode;
+  window.miBackwardClick();
+  EXPECT_NE(window.CurrentTreeNode, before);
+  EXPECT_EQ(window.pmForward->actions().size(), 1);
+  EXPECT_EQ(window.miForward->statusTip(), Text("前进到“") + window.pmForward->actions()[0]->text() + Text("”"));
+  window.miForwardClick();
+  EXPECT_EQ(window.CurrentTreeNode, before);
+}
+
+TEST_F(Browsing, HistoryEntriesOfAClosedWindowAreInert) {
+  {
+    TfrmMain window;
+    window.show();
+    ASSERT_GT(ReadingHistory.Count(), 0);
+  }
+  TfrmMain next;
+  next.show();
+  TBookMark old = ReadingHistory.Items[0];
+  EXPECT_EQ(next.HistoryNode(old), nullptr);
+  QTreeWidgetItem* shown = next.CurrentTreeNode;
+  EXPECT_FALSE(next.GoToEntry(old));
+  EXPECT_EQ(next.CurrentTreeNode, shown);
+  for (QAction* item : next.pmBackward->actions())
+    EXPECT_NE(next.HistoryNode(ReadingHistory.Items[item->data().toInt()]), nullptr);
+}
+
+TEST_F(Browsing, DuplicateBookmarkNameIgnoreOverwritesAndCancelKeeps) {
+  TfrmMain window;
+  window.show();
+  ASSERT_NE(NodeWithRows(window, 2), nullptr);
+  TKindView& view = window.KindViews[asArticle];
+  window.pcViewer->setCurrentWidget(window.tsArticle);
+  TBookMark existing;
+  existing.Name = Gbk("头版");
+  existing.GroupId = window.ListRows.Rows[0].GroupId;
+  existing.ItemNo = window.ListRows.Rows[0].ItemNo;
+  TouchUsage(existing.Usage);
+  Bookmarks.Items.push_back(existing);
+  view.GroupId = window.ListRows.Rows[1].GroupId;
+  view.ItemNo = window.ListRows.Rows[1].ItemNo;
+  {
+    TMessageRecorder boxes;
+    boxes.Inputs = {Gbk("头版")};
+    boxes.Answers = {mrOk, mrCancel};
+    window.miSetBookmarkClick();
+    ASSERT_EQ(boxes.Boxes.size(), 2u);
+    EXPECT_EQ(boxes.Boxes[0].Caption, Gbk("书签命名"));
+    EXPECT_EQ(boxes.Boxes[0].Text, Gbk("新的书签名称为："));
+    TDateType first;
+    first.SetPacked(existing.Usage.FirstUsed);
+    EXPECT_EQ(boxes.Boxes[1].Text, Gbk("您已于") + first.FormatText(0) + Gbk("定义了一个名称为“头版”的书签。"));
+    EXPECT_EQ(boxes.Boxes[1].Buttons, mbRetry | mbIgnore | mbCancel);
+    ASSERT_EQ(Bookmarks.Count(), 1);
+    EXPECT_EQ(Bookmarks.Items[0].ItemNo, existing.ItemNo);
+  }
+  {
+    TMessageRecorder boxes;
+    boxes.Inputs = {Gbk("头版")};
+    boxes.Answers = {mrOk, mrIgnore};
+    window.miSetBookmarkClick();
+    ASSERT_EQ(Bookmarks.Count(), 1);
+    EXPECT_EQ(Bookmarks.Items[0].ItemNo, view.ItemNo);
+  }
+  {
+    TMessageRecorder boxes;
+    boxes.Inputs = {"", Gbk("二版")};
+    boxes.Answers = {mrOk, mrRetry, mrOk};
+    window.miSetBookmarkClick();
+    ASSERT_GE(boxes.Boxes.size(), 2u);
+    EXPECT_EQ(boxes.Boxes[1].Text, Gbk("书签名称不能为空。"));
+    EXPECT_EQ(Bookmarks.Count(), 2);
+    EXPECT_EQ(window.miLocateBookmark->actions().size(), 2);
+  }
+}
+
+TEST_F(Browsing, ItemLeavesNeverRepeatARowAfterRandomJumps) {
+  SystemParam.ListStyle = 2;
+  TfrmMain window;
+  window.show();
+  QTreeWidget* tree = window.tvRiQiArticle;
+  QTreeWidgetItem* node = ListWholeMonth(window);
+  ASSERT_NE(node, nullptr);
+  const int rows = window.ListRows.Count;
+  ASSERT_GT(rows, 40);
+  auto leaves = [&] {
+    std::vector<int> found;
+    for (int child = 0; child < node->childCount(); ++child)
+      if (window.TreeNodeType(node->child(child)) == 4) found.push_back(node->child(child)->data(0, TfrmMain::ListRowRole).toInt());
+    return found;
+  };
+  EXPECT_EQ(leaves().size(), 40u);
+  std::mt19937 random(7);
+  for (int step = 0; step < 200; ++step) {
+    if (random() % 2) {
+      window.SelectRowLeaf(static_cast<int>(random() % rows));
+    } else {
+      const int child = static_cast<int>(random() % node->childCount());
+      if (window.TreeNodeType(node->child(child)) == 4) window.tvTreeViewCustomDrawItem(tree, node->child(child));
+    }
+    const std::vector<int> now = leaves();
+    for (size_t i = 1; i < now.size(); ++i) ASSERT_LT(now[i - 1], now[i]) << "step " << step;
+  }
+}
+
+TEST_F(Browsing, JumpingPastTheLeavesAddsFortyAndDrawingFillsTheGap) {
+  SystemParam.ListStyle = 2;
+  TfrmMain window;
+  window.show();
+  QTreeWidget* tree = window.tvRiQiArticle;
+  QTreeWidgetItem* node = ListWholeMonth(window);
+  ASSERT_NE(node, nullptr);
+  ASSERT_GT(window.ListRows.Count, 100);
+  auto rowAt = [&](int child) { return node->child(child)->data(0, TfrmMain::ListRowRole).toInt(); };
+  const int before = node->childCount();
+  window.SelectRowLeaf(100);
+  EXPECT_EQ(node->childCount(), before + 40);
+  EXPECT_EQ(rowAt(before), 61);
+  EXPECT_EQ(rowAt(before + 39), 100);
+  window.tvTreeViewCustomDrawItem(tree, node->child(before));
+  EXPECT_EQ(rowAt(before), 40);
+  EXPECT_EQ(rowAt(before + 20), 60);
+  EXPECT_EQ(rowAt(before + 21), 61);
+}
+
+}  // namespace
