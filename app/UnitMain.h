@@ -13,6 +13,7 @@
 #include "foundation/Chinese.h"
 #include "foundation/ParamFiles.h"
 #include "foundation/StructureTables.h"
+#include "foundation/StructureRecords.h"
 #include "foundation/StructureTrees.h"
 
 #include <QMainWindow>
@@ -43,6 +44,11 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TTORVAViewor;
+class TWebServer;
+class QWebEngineView;
+class TWebRequest;
+class TWebResponse;
+struct TItemRef;
 class QPainter;
 
 // Elements of EditionFeatures that the window follows besides the item kinds (0 to 4).
@@ -339,6 +345,54 @@ class TfrmMain : public QMainWindow {
   void btnJianTiFontClick();
   void btnFanTiFontClick();
 
+  // ---- Reader pages (UnitMainRead) ----
+  // The kind's viewer, made in the kind's host panel on first use.
+  TTORVAViewor* KindViewer(int kind);
+  // Opens an item in its reader page: the kind view takes it and the kind's display routine runs.
+  // The list opens its rows through it.
+  void OpenKindItem(TArticleState kind, int32_t groupId, int32_t itemNo, int32_t hitCount);
+  void ShowArticleItem();
+  void ShowPictureItem();
+  void ShowTableItem();
+  void ShowAdvertItem();
+  void ShowPageImageItem();
+  void ShowJpgPage();
+  void ShowPdfPage();
+  void btnJPGFormatClick();
+  void btnPDFFormatClick();
+  void OpenLinkedItem(TArticleState kind);
+  void OpenItemByPath(const std::string& path, TArticleState kind);
+  void GoToAnchorPath(TArticleState kind, const std::string& path);
+  void FollowArticleLink(uint8_t linkType, uint8_t linkKind, int32_t number, const std::string& text);
+  void ViewerAfterDisplay(TTORVAViewor& viewer);
+  void ViewerBlockChanged(TTORVAViewor& viewer);
+  void ViewerNextArticle(TTORVAViewor& viewer);
+  void ViewerFocusDblClick(TTORVAViewor& viewer, int zone);
+  void StartLocalServer(TTORVAViewor& viewer, std::string& localHost);
+  // The local server's handler: a plain file name of the work folder is answered with the file;
+  // anything else is an article link, opened in the page image's group.
+  void ServeLocalRequest(TWebRequest& request, TWebResponse& response);
+  void btnZoomInClick();
+  void btnZoomOutClick();
+  void miActualSizeClick();
+  void edtShowScaleDblClick();
+  void btnTextSelectClick();
+  void btnViewerMoveClick();
+  void miSelectAllClick();
+  void miBlockCopyClick();
+  void miGotoMatchClick(int tag);
+  void miAutoScrollClick(QAction* item);
+  void miStopScrollClick();
+  void btnAutoScrollClick();
+  void tkbAutoScrollChange();
+  // The rows before and after an item in the list, filled by the list when it is there; without it
+  // the viewer shows no previous/next table.
+  std::function<void(TArticleState kind, TItemRef& previous, TItemRef& next)> FindItemSteps;
+  int32_t CurrentArticle = -1;
+  std::string ItemKey;
+  std::string LocalHost;
+  std::array<QAction*, 2> SpeedItem{};
+
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
@@ -378,6 +432,16 @@ class TfrmMain : public QMainWindow {
   QMenu* AddMenu(QMenu* parent, const char* name, const char* caption);
   QToolButton* AddButton(const char* name, const char* caption, QMenu* menu = nullptr);
   QWidget* AddHostPage(const char* pageName, const char* panelName, const char* caption);
+  // Reader pages.
+  void ConnectReaderPages();
+  void ShowKindItem(TArticleState kind);
+  void TakeRelatedItem(TArticleState kind, const TIntegerList& items, int32_t groupId);
+  void TakeRelatedItems(TArticleState kind, int32_t groupId);
+  void ShowTextScale();
+  TTORVAViewor* CurrentViewer();
+  TWebServer* LocalServer = nullptr;
+  QWebEngineView* PageBrowser();
+  QWebEngineView* pageBrowser_ = nullptr;
 
   // Designed captions (before conversion) of the per-kind items whose accelerators the kind names
   // keep.

@@ -223,8 +223,8 @@ void TfrmMain::FillKindViews() {
     view.ColumnTree = columnTrees[kind];
     view.DateMenuItem = miDateIndex->actions().at(kind);
     view.BrowseMenuItem = miBrowse->actions().at(kind + 1);
-    // The reader pages create the kind's viewer in view.Panel and set view.ShowItem.
   }
+  ConnectReaderPages();
 }
 
 void TfrmMain::FillIndexTrees() {

@@ -71,6 +71,8 @@ void TfrmMain::changeEvent(QEvent* event) {
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::StatusTip && watched != this) {
     ShowApplicationHint(static_cast<QStatusTipEvent*>(event)->tip());
+  } else if (watched == edtShowScale && event->type() == QEvent::MouseButtonDblClick) {
+    edtShowScaleDblClick();
   } else if (watched == pcViewer && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
     PlaceToolPanels();
   } else if (watched == sgListView->viewport() && event->type() == QEvent::MouseButtonPress) {

@@ -1,11 +1,14 @@
 // torva_window_shots PROGRAM_FOLDER SHOT.png: starts as the program does from PROGRAM_FOLDER (its
 // TORVA.INI names the data groups), shows the reading window over the whole screen and saves the
 // screen as SHOT; then switches the window to traditional script (功能 > 文字 > 繁体) and saves
-// the screen again as SHOT with "-traditional" before its extension. Run it on a display, or under
-// xvfb-run.
+// the screen again as SHOT with "-traditional" before its extension; then, in simplified script,
+// reads the first article of the first group that has a picture ("-article") and the page image
+// it lies on ("-page"). Run it on a display, or under xvfb-run.
 #include "app/UnitMain.h"
 
+#include "dataaccess/DataInfo.h"
 #include "dataaccess/StartupConfig.h"
+#include "render/forms/Viewor.h"
 #include "dataaccess/forms/InitDataForm.h"
 #include "foundation/ParamFiles.h"
 #include "foundation/StructureSettings.h"
@@ -25,11 +28,15 @@
 
 namespace {
 
-void SaveScreen(const QString& file) {
-  for (int i = 0; i < 20; ++i) {
+void Settle(int rounds) {
+  for (int i = 0; i < rounds; ++i) {
     QCoreApplication::processEvents();
     QThread::msleep(25);
   }
+}
+
+void SaveScreen(const QString& file) {
+  Settle(20);
   if (QProcess::execute("import", {"-window", "root", file}) != 0)
     std::fprintf(stderr, "no screenshot (ImageMagick's import on an X display)\n");
 }
@@ -62,6 +69,19 @@ int main(int argc, char** argv) {
   window.miFanTiFont->trigger();
   const QFileInfo info(shot);
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-traditional." + info.suffix());
+  window.miJianTiFont->trigger();
+  const int32_t group = InstalledGroups.Items.empty() ? 0 : InstalledGroups.Items.front().Header.GroupId;
+  for (int32_t n = 0; n < 100; ++n) {
+    window.OpenKindItem(asArticle, group, n, 0);
+    const TArticleIndex* index = window.KindViewer(asArticle)->GetArticleIndex();
+    if (index && !index->RelatedPictures.empty() && !index->RelatedFormats.empty()) break;
+  }
+  SaveScreen(info.path() + "/" + info.completeBaseName() + "-article." + info.suffix());
+  window.btnJPGFormatClick();
+  SaveScreen(info.path() + "/" + info.completeBaseName() + "-page." + info.suffix());
+  window.btnPDFFormatClick();
+  Settle(200);  // the PDF viewer loads in its own process
+  SaveScreen(info.path() + "/" + info.completeBaseName() + "-pdf." + info.suffix());
   window.hide();
   FinalizeStartupConfig();
   FinalizeSettings();

@@ -323,7 +323,7 @@ bool HostHeadersAllowed(std::string_view head, int port) {
     if (colon == npos || !SameTextNoCase(TrimBlanksAndTabs(line.substr(0, colon)), "host")) continue;
     const std::string_view value = TrimBlanksAndTabs(line.substr(colon + 1));
     bool allowed = false;
-    for (const char* host : {"127.0.0.1", "localhost"}) {
+    for (const char* host : {LoopbackHost, "localhost"}) {
       if (SameTextNoCase(value, std::string(host) + withPort) || (port == 80 && SameTextNoCase(value, host))) {
         allowed = true;
       }

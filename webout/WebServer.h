@@ -24,6 +24,10 @@
 
 class TClientThread;
 
+// The host of every local link: the server listens on it, page files name it in their links and
+// the reader builds its base address from it.
+inline constexpr char LoopbackHost[] = "127.0.0.1";
+
 // The request handler. It runs on the application's thread while the connection's worker waits.
 using TWebDispatcher = std::function<void(TClientThread* sender, TWebRequest& request, TWebResponse& response)>;
 

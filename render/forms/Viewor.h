@@ -121,6 +121,8 @@ class TTORVAViewor : public QWidget {
   // Document coordinates; all zero: nothing selected.
   const TSelectionRect& SelectionRect() const { return selection_; }
   const std::string& SelectedText() const { return selectedText_; }
+  // Document coordinates; the next render marks it and collects its text.
+  void SetSelectionRect(const TSelectionRect& rect) { selection_ = rect; }
   bool WholeItemSelected = false;
 
   // ---- Scrolling and auto-reading ----

@@ -1,0 +1,59 @@
+#pragma once
+// The rules of the reader pages that need no window: the text and element zoom steps, the scale
+// edit, link paths, the names the local server may serve and the rewriting of article links
+// inside page PDFs.
+
+#include "foundation/StructureTrees.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// ---- Text zoom ----
+inline constexpr float MinTextScale = 0.1f;
+inline constexpr float MaxTextScale = 4.0f;
+inline constexpr int MinScalePercent = 10;
+inline constexpr int MaxScalePercent = 400;
+
+// Moves the scale by 0.1 up (direction > 0) or down; false, and the scale unchanged, when it is
+// already at that limit (the limits compared after rounding to two decimals).
+bool StepTextScale(float& scale, int direction);
+bool AtTextScaleLimit(float scale, int direction);
+// The leading decimal number of the scale edit, blanks skipped; false when there is none or it
+// lies outside 10 to 400.
+bool ParseScalePercent(std::string_view text, int& percent);
+// The edit text with the scale in percent, a whole number right-aligned in three characters,
+// written over the first three characters of the current text.
+std::string ScaleEditText(std::string_view current, float scale);
+// The box text for a typed scale out of range (GBK).
+std::string ScaleRangeMessage();
+
+// ---- Element scales (negative: fit to the window width; the magnitude is kept) ----
+// Enlarge and shrink clear the fixed-width state and then step unless at the limit.
+void StepElementScale(float& scale, int direction);
+void ToggleFixedWidth(float& scale);
+
+// ---- Link paths ----
+// The last folder of a link path (backslashes) with its trailing backslash, and the name after it.
+struct TLinkPath {
+  std::string Folder;
+  std::string Name;
+};
+TLinkPath SplitLinkPath(std::string_view path);
+// The text before the first "," and the anchor path after it; hasAnchor tells whether there was one.
+void SplitLinkTarget(std::string_view target, std::string& path, std::string& anchors, bool& hasAnchor);
+// Walks the catalogue from its first level, one comma-separated heading text per level (exact);
+// the pre-order index of the last matched node, -1 when a text is not found.
+int FindAnchorNode(const TIndexTreeNode* first, std::string_view anchors);
+
+// ---- The local server ----
+// A request's document names a file of the work folder only when it holds no separator, no colon
+// and no parent reference.
+bool IsPlainFileName(std::string_view document);
+// "http://" + the loopback host: the start of every local link inside a page PDF.
+std::string LocalLinkPrefix();
+// Puts ":" + port in front of the path of every local link of a page PDF; a path that does not
+// start with "/a" names an item key and becomes "/a/" + the article number when findArticle knows
+// it. Port 80 leaves the buffer as it is. True when the buffer changed.
+bool RewritePdfLinks(std::string& buffer, int port, const std::function<int32_t(const std::string& key)>& findArticle);

@@ -1,0 +1,650 @@
+// The reader pages of the main window: the viewer of each item kind, what opening an item does
+// (its related items become the current items of the other kinds), the hot zones of the viewers,
+// links between items, the text zoom, selection and copying, going to hits and auto-reading.
+
+#include "app/ReaderRules.h"
+#include "app/UnitMain.h"
+
+#include "dataaccess/DataInfo.h"
+#include "dataaccess/DataServer.h"
+#include "foundation/Chinese.h"
+#include "foundation/MsgDlg.h"
+#include "foundation/StructureSettings.h"
+#include "platform/GbkText.h"
+#include "render/forms/Viewor.h"
+#include "webout/WebServer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSlider>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using platform::Gbk;
+using platform::ToQString;
+
+constexpr int kStopItem = 0;  // index of the stop item in both auto-reading menus
+
+bool Contains(const TIntegerList& list, int32_t n) { return std::find(list.begin(), list.end(), n) != list.end(); }
+
+TIntegerList One(int32_t n) { return n >= 0 ? TIntegerList{n} : TIntegerList{}; }
+
+TSearchList* NodeSearch(TIndexTreeNode* node) { return node ? node->Search.get() : nullptr; }
+
+}  // namespace
+
+// ---- Viewers ----
+
+TTORVAViewor* TfrmMain::KindViewer(int kind) {
+  TKindView* view = KindView(kind);
+  if (!view) return nullptr;
+  if (!view->Viewer) {
+    auto* viewer = new TTORVAViewor(view->Panel);
+    viewer->HorzMargin = SystemParam.HorzEdge;
+    viewer->VertMargin = SystemParam.VertEdge;
+    if (!view->Panel->layout()) {
+      auto* fill = new QVBoxLayout(view->Panel);
+      fill->setContentsMargins(0, 0, 0, 0);
+    }
+    view->Panel->layout()->addWidget(viewer);
+    viewer->PopupMenu = pmContent;
+    viewer->AfterDisplay = [this](TTORVAViewor& sender) { ViewerAfterDisplay(sender); };
+    viewer->OnBlockChanged = [this](TTORVAViewor& sender) { ViewerBlockChanged(sender); };
+    viewer->OnNextArticle = [this](TTORVAViewor& sender) { ViewerNextArticle(sender); };
+    viewer->OnLocalHostRequest = [this](TTORVAViewor& sender, std::string& host) { StartLocalServer(sender, host); };
+    viewer->OnFocusDblClick = [this](TTORVAViewor& sender, int zone) { ViewerFocusDblClick(sender, zone); };
+    if (SpeedItem[0]) viewer->SetScrollStep(SpeedItem[0]->data().toInt());
+    view->Viewer = viewer;
+  }
+  return view->Viewer;
+}
+
+TTORVAViewor* TfrmMain::CurrentViewer() {
+  TKindView* view = KindView(SearchState);
+  return view ? view->Viewer : nullptr;
+}
+
+void TfrmMain::ConnectReaderPages() {
+  KindViews[asArticle].ShowItem = [this] { ShowArticleItem(); };
+  KindViews[asPicture].ShowItem = [this] { ShowPictureItem(); };
+  KindViews[asTable].ShowItem = [this] { ShowTableItem(); };
+  KindViews[asAdvert].ShowItem = [this] { ShowAdvertItem(); };
+  KindViews[asFormat].ShowItem = [this] { ShowPageImageItem(); };
+
+  connect(miTextZoomIn, &QAction::triggered, this, &TfrmMain::btnZoomInClick);
+  connect(btnZoomOut, &QToolButton::clicked, this, &TfrmMain::btnZoomInClick);
+  connect(miTextZoomOut, &QAction::triggered, this, &TfrmMain::btnZoomOutClick);
+  connect(btnZoomIn, &QToolButton::clicked, this, &TfrmMain::btnZoomOutClick);
+  connect(miActualSize, &QAction::triggered, this, &TfrmMain::miActualSizeClick);
+  connect(edtShowScale, &QLineEdit::returnPressed, this, &TfrmMain::edtShowScaleDblClick);
+  connect(miTextSelect, &QAction::triggered, this, &TfrmMain::btnTextSelectClick);
+  connect(btnTextSelect, &QToolButton::clicked, this, &TfrmMain::btnTextSelectClick);
+  connect(miViewerMove, &QAction::triggered, this, &TfrmMain::btnViewerMoveClick);
+  connect(btnViewerMove, &QToolButton::clicked, this, &TfrmMain::btnViewerMoveClick);
+  connect(miSelectAll, &QAction::triggered, this, &TfrmMain::miSelectAllClick);
+  connect(miBlockCopy, &QAction::triggered, this, &TfrmMain::miBlockCopyClick);
+  const QList<QAction*> matches = miGotoMatch->actions();
+  for (int i = 0; i < matches.size(); ++i)
+    connect(matches[i], &QAction::triggered, this, [this, i] { miGotoMatchClick(i + 1); });
+
+  // The context menu of auto-reading repeats the menu bar's speeds; Tag -4 to 4 after the stop item.
+  const QList<QAction*> speeds = miAutoScroll->actions();
+  for (int i = 0; i < speeds.size(); ++i) {
+    QAction* twin = pmAutoScroll->addAction(speeds[i]->text());
+    for (QAction* item : {speeds[i], twin}) {
+      item->setCheckable(true);
+      if (i == kStopItem) {
+        item->setChecked(true);
+        connect(item, &QAction::triggered, this, &TfrmMain::miStopScrollClick);
+      } else {
+        item->setData(i - 5);
+        connect(item, &QAction::triggered, this, [this, item] { miAutoScrollClick(item); });
+      }
+    }
+  }
+  connect(btnJPGFormat, &QToolButton::clicked, this, &TfrmMain::btnJPGFormatClick);
+  connect(btnPDFFormat, &QToolButton::clicked, this, &TfrmMain::btnPDFFormatClick);
+  connect(btnAutoScroll, &QToolButton::clicked, this, &TfrmMain::btnAutoScrollClick);
+  connect(tkbAutoScroll, &QSlider::valueChanged, this, &TfrmMain::tkbAutoScrollChange);
+  ShowTextScale();
+}
+
+// ---- Display routines ----
+
+void TfrmMain::OpenKindItem(TArticleState kind, int32_t groupId, int32_t itemNo, int32_t hitCount) {
+  TKindView* view = KindView(kind);
+  if (!view || !view->ShowItem) return;
+  view->GroupId = groupId;
+  view->ItemNo = itemNo;
+  view->HitCount = hitCount;
+  view->ShowItem();
+}
+
+void TfrmMain::ShowArticleItem() { ShowKindItem(asArticle); }
+void TfrmMain::ShowPictureItem() { ShowKindItem(asPicture); }
+void TfrmMain::ShowTableItem() { ShowKindItem(asTable); }
+void TfrmMain::ShowAdvertItem() { ShowKindItem(asAdvert); }
+
+void TfrmMain::ShowPageImageItem() {
+  TKindView* view = KindView(asFormat);
+  if (!view || view->ItemNo < 0) return;
+  if (SystemParam.PdfPageImages == 1)
+    ShowPdfPage();
+  else
+    ShowJpgPage();
+}
+
+void TfrmMain::ShowJpgPage() {
+  webFormat->hide();
+  btnPDFFormat->setEnabled(true);
+  btnJPGFormat->setEnabled(false);
+  KindViewer(asFormat)->show();
+  ShowKindItem(asFormat);
+}
+
+// The page's PDF goes into the work folder and the browser shows it; its article links lead back
+// through the local server, so they must name the port the server found.
+void TfrmMain::ShowPdfPage() {
+  TKindView* view = KindView(asFormat);
+  ShowKindItem(asFormat);  // the page's record, its related items and the page tab
+  KindViewer(asFormat)->hide();
+  webFormat->show();
+  btnJPGFormat->setEnabled(true);
+  btnPDFFormat->setEnabled(false);
+  std::string name;
+  if (SetCurrentGroup(view->GroupId))
+    CurrentDataServer()->ExportFormatFile(view->ItemNo, const_cast<TSearchList*>(ShownSearchList), "", name);
+  if (name.empty()) {
+    ShowMessageBox(Gbk("系统没有读取到PDF版式数据，无法浏览PDF版图。"), mtError, mbOK);
+    return;
+  }
+  ItemFileName = name;
+  ClearUrlCache();
+  TTORVAViewor* viewer = KindViewer(asFormat);
+  std::string host;
+  StartLocalServer(*viewer, host);
+  const QString file = ToQString(SystemParam.WorkDir + name + ".PDF");
+  if (LocalServer->Port() != 80) {
+    QFile pdf(file);
+    if (pdf.open(QIODevice::ReadOnly)) {
+      std::string bytes = pdf.readAll().toStdString();
+      pdf.close();
+      if (RewritePdfLinks(bytes, LocalServer->Port(), nullptr) && pdf.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        pdf.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+  }
+  PageBrowser()->load(QUrl::fromLocalFile(file));
+}
+
+namespace {
+
+// The browser page of the page PDFs: an address without a file extension, or a .txt one, is an
+// article link into the program and is not navigated.
+class TPageImagePage : public QWebEnginePage {
+ public:
+  TPageImagePage(QObject* owner, std::function<void(const std::string&)> openLink)
+      : QWebEnginePage(owner), openLink_(std::move(openLink)) {}
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
+    const QString path = url.path();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (url.isLocalFile() || (!suffix.isEmpty() && suffix != QStringLiteral("txt"))) return true;
+    std::string link = path.toLower().toStdString();
+    std::replace(link.begin(), link.end(), '/', '\\');
+    openLink_(link);
+    return false;
+  }
+
+ private:
+  std::function<void(const std::string&)> openLink_;
+};
+
+}  // namespace
+
+QWebEngineView* TfrmMain::PageBrowser() {
+  if (!pageBrowser_) {
+    pageBrowser_ = new QWebEngineView(webFormat);
+    pageBrowser_->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    pageBrowser_->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+    pageBrowser_->setPage(new TPageImagePage(pageBrowser_, [this](const std::string& link) {
+      KindView(asArticle)->GroupId = KindView(asFormat)->GroupId;
+      OpenItemByPath(link, asArticle);
+    }));
+    if (!webFormat->layout()) {
+      auto* fill = new QVBoxLayout(webFormat);
+      fill->setContentsMargins(0, 0, 0, 0);
+    }
+    webFormat->layout()->addWidget(pageBrowser_);
+  }
+  return pageBrowser_;
+}
+
+void TfrmMain::btnJPGFormatClick() {
+  SystemParam.PdfPageImages = 0;
+  ShowJpgPage();
+}
+
+void TfrmMain::btnPDFFormatClick() {
+  SystemParam.PdfPageImages = 1;
+  ShowPdfPage();
+}
+
+void TfrmMain::ShowKindItem(TArticleState kind) {
+  TKindView* view = KindView(kind);
+  if (!view || view->ItemNo < 0) return;
+  if (kind != asArticle && kind != asFormat && !CurrentIndexNode) return;
+  TItemRef previous, next;
+  if (FindItemSteps) FindItemSteps(kind, previous, next);
+  TSearchList* search =
+      kind == asArticle ? NodeSearch(CurrentIndexNode) : const_cast<TSearchList*>(ShownSearchList);
+  TTORVAViewor* viewer = KindViewer(kind);
+  const TItemRef item{view->GroupId, view->ItemNo};
+  viewer->ShowItem(kind, item, ValidItemRef(&previous) ? &previous : nullptr, ValidItemRef(&next) ? &next : nullptr,
+                   view->HitCount, search);
+  TakeRelatedItems(kind, view->GroupId);
+
+  // A page image keeps the article being read: it opens at that article's area.
+  if (kind != asFormat) CurrentArticle = -1;
+  if (kind == asArticle) CurrentArticle = view->ItemNo;
+  if (const TPictureIndex* picture = viewer->GetPictureIndex(); kind == asPicture && picture)
+    CurrentArticle = picture->RelatedArticle;
+  if (const TTableIndex* table = viewer->GetTableIndex(); kind == asTable && table)
+    CurrentArticle = table->RelatedArticle;
+  if (const TAdvertIndex* advert = viewer->GetAdvertIndex(); kind == asAdvert && advert)
+    CurrentArticle = advert->RelatedArticle;
+
+  if (const TFormatIndex* page = viewer->GetFormatIndex(); kind == asFormat && page && CurrentArticle >= 0 &&
+                                                          page->PdfHeight > 0 && page->PictureWidth > 0 &&
+                                                          page->PictureHeight > 0 && page->PdfWidth > 0) {
+    for (const TArticleRect& area : page->Areas)
+      if (area.ArticleNo == CurrentArticle) {
+        viewer->SetScrollPosition(static_cast<int>(std::lround(double(viewer->ContentExtent().x()) / page->PictureWidth *
+                                                               area.Top * (double(page->PictureHeight) / page->PdfHeight))));
+        break;
+      }
+  }
+
+  if (view->BrowseMenuItem) view->BrowseMenuItem->setEnabled(false);
+  if (view->Page) {
+    const int index = pcViewer->indexOf(view->Page);
+    pcViewer->setTabVisible(index, true);
+    pcViewer->setCurrentIndex(index);
+  }
+}
+
+// The related items of the shown item, in the order each kind lists them.
+void TfrmMain::TakeRelatedItems(TArticleState kind, int32_t groupId) {
+  TTORVAViewor* viewer = KindView(kind)->Viewer;
+  if (const TArticleIndex* article = viewer->GetArticleIndex(); kind == asArticle && article) {
+    TakeRelatedItem(asTable, article->RelatedTables, groupId);
+    TakeRelatedItem(asFormat, article->RelatedFormats, groupId);
+    TakeRelatedItem(asAdvert, One(article->RelatedAdvert), groupId);
+    TakeRelatedItem(asPicture, article->RelatedPictures, groupId);
+  } else if (const TPictureIndex* picture = viewer->GetPictureIndex(); kind == asPicture && picture) {
+    TakeRelatedItem(asArticle, One(picture->RelatedArticle), groupId);
+    TakeRelatedItem(asTable, picture->RelatedTables, groupId);
+    TakeRelatedItem(asAdvert, One(picture->RelatedAdvert), groupId);
+    TakeRelatedItem(asFormat, picture->RelatedFormats, groupId);
+  } else if (const TTableIndex* table = viewer->GetTableIndex(); kind == asTable && table) {
+    TakeRelatedItem(asArticle, One(table->RelatedArticle), groupId);
+    TakeRelatedItem(asAdvert, One(table->RelatedAdvert), groupId);
+    TakeRelatedItem(asPicture, table->RelatedPictures, groupId);
+    TakeRelatedItem(asFormat, table->RelatedFormats, groupId);
+  } else if (const TAdvertIndex* advert = viewer->GetAdvertIndex(); kind == asAdvert && advert) {
+    TakeRelatedItem(asTable, advert->RelatedTables, groupId);
+    TakeRelatedItem(asFormat, advert->RelatedFormats, groupId);
+    TakeRelatedItem(asArticle, One(advert->RelatedArticle), groupId);
+    TakeRelatedItem(asPicture, advert->RelatedPictures, groupId);
+  } else if (const TFormatIndex* page = viewer->GetFormatIndex(); kind == asFormat && page) {
+    TakeRelatedItem(asArticle, page->RelatedArticles, groupId);
+    TakeRelatedItem(asPicture, page->RelatedPictures, groupId);
+    TakeRelatedItem(asAdvert, page->RelatedAdverts, groupId);
+    TakeRelatedItem(asTable, page->RelatedTables, groupId);
+  }
+}
+
+// A kind whose current item already belongs to the shown item keeps it; otherwise it takes the
+// first related item the reader has, or none when nothing is related.
+void TfrmMain::TakeRelatedItem(TArticleState kind, const TIntegerList& items, int32_t groupId) {
+  TKindView* view = KindView(kind);
+  if (!view || (view->GroupId == groupId && Contains(items, view->ItemNo))) return;
+  if (items.empty()) {
+    view->ItemNo = -1;
+    return;
+  }
+  TDataServer* reader = SetCurrentGroup(groupId) ? CurrentDataServer() : nullptr;
+  if (!reader || !reader->HasContent(kind, items.front(), false)) return;
+  view->GroupId = groupId;
+  view->ItemNo = items.front();
+  view->HitCount = 0;
+}
+
+// ---- After display and the hot zones ----
+
+void TfrmMain::ViewerAfterDisplay(TTORVAViewor& viewer) {
+  if (SystemParam.LocateMatch == 1) miGotoMatchClick(1);
+  if (SystemParam.LocateMatch == 2) miGotoMatchClick(4);
+  miGotoMatch->setEnabled(!viewer.GetMatchPositions().empty());
+  viewer.setFocus();
+}
+
+void TfrmMain::ViewerBlockChanged(TTORVAViewor& viewer) { miBlockCopy->setEnabled(!viewer.SelectedText().empty()); }
+
+void TfrmMain::ViewerNextArticle(TTORVAViewor&) {
+  if (btnNextArticle->isEnabled())
+    btnNextArticle->click();
+  else
+    miStopScrollClick();
+}
+
+void TfrmMain::ViewerFocusDblClick(TTORVAViewor& viewer, int zone) {
+  const TFocusList& zones = viewer.GetFocusList();
+  if (zone < 0 || zone >= static_cast<int>(zones.size())) return;
+  const TFocus focus = zones[zone];
+  const int32_t groupId = viewer.GetItemRef().GroupId;
+  if (!SetCurrentGroup(groupId)) return;
+  switch (focus.Kind) {
+    case 2: {
+      const std::vector<TArticleLink>& links = CurrentDataServer()->GetArticleLinks();
+      if (focus.Number < 0 || focus.Number >= static_cast<int>(links.size())) return;
+      const TArticleLink link = links[focus.Number];
+      FollowArticleLink(link.LinkType, link.LinkKind, link.Target.Offset, link.Text);
+      break;
+    }
+    case 3:
+      for (QAction* item : {miSaveAs, miSetBookmark}) item->setEnabled(true);
+      btnSaveAs->setEnabled(true);
+      OpenKindItem(asArticle, groupId, focus.Number, 0);
+      break;
+    case 4:
+      if (focus.Number == 1) btnPrevArticle->click();
+      if (focus.Number == 2) btnNextArticle->click();
+      break;
+    default:
+      // Pictures and ruled tables open in the picture viewer of their own window.
+      break;
+  }
+}
+
+void TfrmMain::FollowArticleLink(uint8_t linkType, uint8_t linkKind, int32_t number, const std::string& text) {
+  if (linkKind >= ItemKindCount) return;
+  const auto kind = static_cast<TArticleState>(linkKind);
+  TTORVAViewor* current = CurrentViewer();
+  const int32_t groupId = current ? current->GetItemRef().GroupId : KindView(SearchState)->GroupId;
+  switch (linkType) {
+    case 1:
+      KindView(kind)->GroupId = groupId;
+      KindView(kind)->ItemNo = number;
+      OpenLinkedItem(kind);
+      if (!text.empty()) GoToAnchorPath(kind, text);
+      break;
+    case 2: {
+      std::string path, anchors;
+      bool hasAnchor = false;
+      SplitLinkTarget(text, path, anchors, hasAnchor);
+      KindView(kind)->GroupId = groupId;
+      OpenItemByPath(path, kind);
+      if (hasAnchor) GoToAnchorPath(kind, anchors);
+      break;
+    }
+    case 5:
+      // An outside target goes to the desktop's opener as an address, never through a shell.
+      if (!text.empty()) QDesktopServices::openUrl(QUrl::fromUserInput(platform::ToQString(text)));
+      break;
+    default:
+      break;
+  }
+}
+
+void TfrmMain::OpenLinkedItem(TArticleState kind) {
+  for (QAction* item : {miSaveAs, miSetBookmark}) item->setEnabled(true);
+  btnSaveAs->setEnabled(true);
+  TKindView* view = KindView(kind);
+  view->HitCount = 0;
+  if (view->ShowItem) view->ShowItem();
+}
+
+void TfrmMain::OpenItemByPath(const std::string& path, TArticleState kind) {
+  const TLinkPath link = SplitLinkPath(path);
+  int32_t item = -1;
+  if (link.Folder == "a\\") {
+    if (!link.Name.empty() && link.Name.size() < 10 &&
+        std::all_of(link.Name.begin(), link.Name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      item = std::stoi(link.Name);
+  }
+  if (item < 0) {
+    ShowMessageBox(Gbk("数据库中没有该") + ItemKindTable[kind].Name + Gbk("的信息。"), mtError, mbOK);
+    return;
+  }
+  TKindView* view = KindView(kind);
+  view->ItemNo = item;
+  OpenLinkedItem(kind);
+}
+
+void TfrmMain::GoToAnchorPath(TArticleState kind, const std::string& path) {
+  TTORVAViewor* viewer = KindView(kind)->Viewer;
+  if (!viewer) return;
+  const int node = FindAnchorNode(viewer->Catalogue(), path);
+  if (node < 0) return;
+  // The catalogue's nodes follow the headings of the content in order.
+  int index = 0;
+  for (TSectionList* list : viewer->GetContentSections()) {
+    if (!list) continue;
+    for (TSectionItem& item : *list) {
+      const auto* heading = item.Record<TCatalogSection>();
+      if (!heading) continue;
+      if (index++ == node) {
+        viewer->SetScrollPosition(heading->Top);
+        return;
+      }
+    }
+  }
+}
+
+void TfrmMain::StartLocalServer(TTORVAViewor&, std::string& localHost) {
+  if (!LocalServer) {
+    LocalServer = new TWebServer(this, 80);
+    LocalServer->SetDispatcher(
+        [this](TClientThread*, TWebRequest& request, TWebResponse& response) { ServeLocalRequest(request, response); });
+    LocalServer->SetActive(true);
+    LocalHost = std::string("http://") + LoopbackHost + ":" + std::to_string(LocalServer->Port()) + "/";
+  }
+  localHost = LocalHost;
+}
+
+void TfrmMain::ServeLocalRequest(TWebRequest& request, TWebResponse& response) {
+  if (IsPlainFileName(request.Document)) {
+    // The parser upper-cases the name; the work folder's files keep the case they were written in.
+    const QDir folder(ToQString(SystemParam.WorkDir));
+    const QString wanted = ToQString(request.Document);
+    for (const QString& name : folder.entryList(QDir::Files)) {
+      if (name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+      auto file = std::make_unique<QFile>(folder.filePath(name));
+      if (!file->open(QIODevice::ReadOnly)) break;
+      response.ContentType = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name().toStdString();
+      response.SetContentStream(std::move(file));
+      return;
+    }
+  }
+  raise();
+  activateWindow();
+  std::string path = request.Path + request.Document;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  KindView(asArticle)->GroupId = KindView(asFormat)->GroupId;
+  OpenItemByPath(path, asArticle);
+}
+
+// ---- Text zoom ----
+
+void TfrmMain::ShowTextScale() {
+  edtShowScale->setText(
+      ToQString(ScaleEditText(edtShowScale->text().toStdString(), SystemParam.TextScale)));
+  const bool canEnlarge = !AtTextScaleLimit(SystemParam.TextScale, 1);
+  const bool canShrink = !AtTextScaleLimit(SystemParam.TextScale, -1);
+  btnZoomOut->setEnabled(canEnlarge);
+  miTextZoomIn->setEnabled(canEnlarge);
+  btnZoomIn->setEnabled(canShrink);
+  miTextZoomOut->setEnabled(canShrink);
+  if (TTORVAViewor* viewer = CurrentViewer()) viewer->Relayout();
+}
+
+void TfrmMain::btnZoomInClick() {
+  if (StepTextScale(SystemParam.TextScale, 1)) ShowTextScale();
+}
+
+void TfrmMain::btnZoomOutClick() {
+  if (StepTextScale(SystemParam.TextScale, -1)) ShowTextScale();
+}
+
+void TfrmMain::miActualSizeClick() {
+  SystemParam.TextScale = 1.0f;
+  ShowTextScale();
+}
+
+void TfrmMain::edtShowScaleDblClick() {
+  int percent = 0;
+  if (ParseScalePercent(edtShowScale->text().toStdString(), percent)) {
+    SystemParam.TextScale = percent / 100.0f;
+  } else {
+    ShowMessageBox(ScaleRangeMessage(), mtError, mbOK);
+  }
+  ShowTextScale();
+}
+
+// ---- Selection ----
+
+void TfrmMain::btnTextSelectClick() {
+  miTextSelect->setChecked(true);
+  miViewerMove->setChecked(false);
+  btnViewerMove->setEnabled(true);
+  btnTextSelect->setEnabled(false);
+  SystemParam.TextSelectMode = 1;
+  miSelectAll->setEnabled(true);
+  if (TTORVAViewor* viewer = CurrentViewer(); viewer && ValidItemRef(&viewer->GetItemRef())) {
+    viewer->SetSelectionRect({});
+    viewer->UpdateView(0);
+  }
+}
+
+void TfrmMain::btnViewerMoveClick() {
+  miTextSelect->setChecked(false);
+  miViewerMove->setChecked(true);
+  btnViewerMove->setEnabled(false);
+  btnTextSelect->setEnabled(true);
+  SystemParam.TextSelectMode = 0;
+  miSelectAll->setEnabled(false);
+  if (TTORVAViewor* viewer = CurrentViewer(); viewer && ValidItemRef(&viewer->GetItemRef())) {
+    viewer->SetSelectionRect({});
+    viewer->UpdateView(0);
+  }
+}
+
+void TfrmMain::miSelectAllClick() {
+  TTORVAViewor* viewer = CurrentViewer();
+  if (!viewer) return;
+  viewer->SetSelectionRect({0, 0, viewer->ContentExtent().x(), viewer->ContentExtent().y()});
+  viewer->WholeItemSelected = true;
+  viewer->UpdateView(4);
+}
+
+// The clipboard always gets simplified characters, whichever script is shown.
+void TfrmMain::miBlockCopyClick() {
+  TTORVAViewor* viewer = CurrentViewer();
+  if (!viewer || viewer->SelectedText().empty()) return;
+  QApplication::clipboard()->setText(ToQString(TraditionalToSimplified(viewer->SelectedText())));
+}
+
+// ---- Going to hits ----
+
+void TfrmMain::miGotoMatchClick(int tag) {
+  TTORVAViewor* viewer = CurrentViewer();
+  if (!viewer) return;
+  const TIntegerList& positions = viewer->GetMatchPositions();
+  if (positions.empty()) return;
+  const int at = viewer->ScrollPosition();
+  int target = -1;
+  if (tag == 1) target = positions.front();
+  if (tag == 4) target = positions.back();
+  if (tag == 2)
+    for (int position : positions)
+      if (position < at) target = position;
+  if (tag == 3)
+    for (int position : positions)
+      if (position > at) {
+        target = position;
+        break;
+      }
+  if (target >= 0) viewer->SetScrollPosition(target);
+}
+
+// ---- Auto-reading ----
+
+void TfrmMain::miAutoScrollClick(QAction* item) {
+  const int tag = item->data().toInt();
+  TTORVAViewor* current = CurrentViewer();
+  if (current) current->SetAutoScroll(false);
+  for (QAction* speed : SpeedItem)
+    if (speed) speed->setChecked(false);
+  SpeedItem = {miAutoScroll->actions().at(tag + 5), pmAutoScroll->actions().at(tag + 5)};
+  for (QAction* speed : SpeedItem) speed->setChecked(true);
+  miAutoScroll->actions().at(kStopItem)->setChecked(false);
+  pmAutoScroll->actions().at(kStopItem)->setChecked(false);
+  {
+    const QSignalBlocker quiet(tkbAutoScroll);
+    tkbAutoScroll->setValue(tag + 5);
+  }
+  for (TKindView& view : KindViews)
+    if (view.Viewer) view.Viewer->SetScrollStep(tag);
+  if (current) current->SetAutoScroll(true);
+}
+
+void TfrmMain::miStopScrollClick() {
+  {
+    const QSignalBlocker quiet(tkbAutoScroll);
+    tkbAutoScroll->setValue(0);
+  }
+  if (TTORVAViewor* current = CurrentViewer()) current->SetAutoScroll(false);
+  for (QAction* speed : SpeedItem)
+    if (speed) speed->setChecked(false);
+  SpeedItem = {};
+  miAutoScroll->actions().at(kStopItem)->setChecked(true);
+  pmAutoScroll->actions().at(kStopItem)->setChecked(true);
+}
+
+void TfrmMain::btnAutoScrollClick() {
+  if (SpeedItem[0])
+    miStopScrollClick();
+  else
+    miAutoScrollClick(miAutoScroll->actions().at(5));
+}
+
+void TfrmMain::tkbAutoScrollChange() {
+  const int position = tkbAutoScroll->value();
+  QString hint = ToQString(Gbk("自动播放：")) +
+                 pmAutoScroll->actions().at(position)->text().remove('&').mid(1);
+  if (position > 0) hint += ToQString(Gbk("速度"));
+  tkbAutoScroll->setToolTip(hint);
+  if (position == 0)
+    miStopScrollClick();
+  else
+    miAutoScrollClick(miAutoScroll->actions().at(position));
+}
