@@ -125,7 +125,8 @@ struct OpenCase {
 // The sample's date tree: the group's name, then 2023年, 01月 and the days 01日 to 12日.
 const OpenCase kOpenCases[] = {
     {"2023年,01月,02日;0;1", 0, "2023年/01月/02日", asArticle, true},
-    {"2023年,01月;0;0", 0, "2023年/01月", asArticle, false},
+    // A month holds no items of its own: selecting it hands on to its first day.
+    {"2023年,01月;0;0", 0, "2023年/01月/01日", asArticle, false},
     {"2023年,01月,02日,3;0;1", 3, "2023年/01月/02日", asArticle, true},
     {",2023年,,01月,12日;1;1", 0, "2023年/01月/12日", asPicture, true},
     {"2023年,01月,31日;0;1", -1, "", asArticle, true},
