@@ -138,8 +138,8 @@ struct TBlankLines {
 };
 
 // The record an entry owns: none (kind 9, a kind-7 entry of the 2004 reader, unknown kinds), one
-// record by kind, or the blank-line count of kind 6. The original kept that count, a number read
-// from the data group, in place of the record pointer; here it is a number of its own.
+// record by kind, or the blank-line count of kind 6, a number read from the data group that is
+// kept as a number of its own rather than in the place of a record.
 using TSectionRecord =
     std::variant<std::monostate, std::unique_ptr<TParagraphSection>, std::unique_ptr<TTextTableSection>,
                  std::unique_ptr<TPictureSection>, std::unique_ptr<TLineTableSection>,

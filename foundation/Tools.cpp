@@ -438,7 +438,7 @@ std::string IntToRadix(int32_t value, int width, char padChar, int radix) {
   return FitToWidth(number, width, padChar);
 }
 
-// Written for radix 10 as the Part gives it; in another radix the radix takes the place of 10 (half
+// Written in radix 10 by default; in another radix the radix takes the place of 10 (half
 // a unit of the last digit is added, the fraction is taken times radix^decimals and the integer
 // part is written whole), so that every digit stays a digit of that radix.
 std::string FloatToRadix(double value, int width, int decimals, char padChar, int radix) {
