@@ -215,6 +215,19 @@ bool TData2004::ReadArticleIndex(int32_t n, TArticleIndex& index, TTitleSections
   return true;
 }
 
+template <typename I>
+bool TData2004::ReadGraphicProperties(TArticleState kind, int32_t n, TBufferStream& block, I& index,
+                                      TSectionList* caption) {
+  bool ok = block.ReadString(index.FenLei) && block.ReadIntegerList(index.LanMu) &&
+            block.ReadIntegerList(index.BanHao) && block.ReadIntegerList(index.BanMing) &&
+            block.ReadIntegerList(index.RelatedFormats) && block.ReadIntegerList(index.ZuoZhe) &&
+            block.ReadIntegerList(index.ZhuanTi) && block.ReadIntegerList(index.ZhuanKan);
+  if (ok && caption) ok = ReadCaption(kind, n, block, *caption);
+  if (!ok) return false;
+  index.FenLei = MapGroupTags(index.FenLei);
+  return true;
+}
+
 // Property block: string 分类 (no titles); lists 栏目, 版号, 版名, related page images, 作者, 专题,
 // 专刊; then, up to the end of the block, the caption's section items (read only when asked for).
 bool TData2004::ReadPictureIndex(int32_t n, TPictureIndex& index, TTitleSections& titles,
@@ -245,13 +258,7 @@ bool TData2004::ReadPictureIndex(int32_t n, TPictureIndex& index, TTitleSections
   index.RelatedAdvert = I32At(r, at::kRelatedAdvert);
   index.RelatedArticle = I32At(r, at::kRelatedArticle);
   index.Further = {I32At(r, at::kFurther1), I32At(r, at::kFurther2)};
-  bool ok = block.ReadString(index.FenLei) && block.ReadIntegerList(index.LanMu) &&
-            block.ReadIntegerList(index.BanHao) && block.ReadIntegerList(index.BanMing) &&
-            block.ReadIntegerList(index.RelatedFormats) && block.ReadIntegerList(index.ZuoZhe) &&
-            block.ReadIntegerList(index.ZhuanTi) && block.ReadIntegerList(index.ZhuanKan);
-  if (ok && caption) ok = ReadCaption(asPicture, n, block, *caption);
-  if (!ok) return fail();
-  index.FenLei = MapGroupTags(index.FenLei);
+  if (!ReadGraphicProperties(asPicture, n, block, index, caption)) return fail();
   return true;
 }
 
@@ -284,13 +291,7 @@ bool TData2004::ReadTableIndex(int32_t n, TTableIndex& index, TTitleSections& ti
   index.RelatedAdvert = I32At(r, at::kRelatedAdvert);
   index.RelatedArticle = I32At(r, at::kRelatedArticle);
   index.Further = {I32At(r, at::kFurther1), I32At(r, at::kFurther2)};
-  bool ok = block.ReadString(index.FenLei) && block.ReadIntegerList(index.LanMu) &&
-            block.ReadIntegerList(index.BanHao) && block.ReadIntegerList(index.BanMing) &&
-            block.ReadIntegerList(index.RelatedFormats) && block.ReadIntegerList(index.ZuoZhe) &&
-            block.ReadIntegerList(index.ZhuanTi) && block.ReadIntegerList(index.ZhuanKan);
-  if (ok && caption) ok = ReadCaption(asTable, n, block, *caption);
-  if (!ok) return fail();
-  index.FenLei = MapGroupTags(index.FenLei);
+  if (!ReadGraphicProperties(asTable, n, block, index, caption)) return fail();
   return true;
 }
 
