@@ -11,7 +11,7 @@
 #include "render/SectionItems.h"
 #include "render/SummaryBlock.h"
 #include "support/GroupFixtures.h"
-#include "tools/SampleArchive.h"
+#include "bench/OneIssueArchive.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,24 +31,8 @@ struct TArticle {
   bool ready = false;
 
   TArticle() {
-    InitializeSettings();
-    SystemParam.WorkDir = work.Path();
-    samples::TArchivePlan plan = samples::SmallArchive();
-    plan.Issues = 1;
-    plan.ArticleBytes = 6000;
-    samples::TArchiveCounts counts;
-    std::string error;
-    if (!samples::WriteSampleArchive(folder.Path(), plan, samples::LoadFortunePassages(), counts, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return;
-    }
-    TDataGroupInfo group;
-    if (CheckDataGroupFolder(folder.Path(), group.Header, group.FileMask, -1) != gckUsable) return;
-    group.Folder = folder.Path();
-    group.Available = 1;
-    InstalledGroups.Items = {group};
-    BuildCatalogue(TInitDataOptions{work.Path() + "TORVA.DAT", 3, 9});
-    ready = SetCurrentGroup(group.Header.GroupId) && LoadShownItem(asArticle, 0, nullptr, item);
+    ready = oneissue::WriteArchive(folder.Path(), 6000) && oneissue::InstallArchive(folder.Path(), work.Path()) &&
+            LoadShownItem(asArticle, 0, nullptr, item);
   }
 
   // One layout pass; gives the height laid out.

@@ -10,7 +10,7 @@
 #include "render/ItemContent.h"
 #include "render/PrintEngine.h"
 #include "support/GroupFixtures.h"
-#include "tools/SampleArchive.h"
+#include "bench/OneIssueArchive.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,24 +29,8 @@ struct TArticles {
   bool ready = false;
 
   TArticles() {
-    InitializeSettings();
-    SystemParam.WorkDir = work.Path();
-    samples::TArchivePlan plan = samples::SmallArchive();
-    plan.Issues = 1;
-    plan.ArticleBytes = 6000;
-    samples::TArchiveCounts counts;
-    std::string error;
-    if (!samples::WriteSampleArchive(folder.Path(), plan, samples::LoadFortunePassages(), counts, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+    if (!oneissue::WriteArchive(folder.Path(), 6000) || !oneissue::InstallArchive(folder.Path(), work.Path()))
       return;
-    }
-    TDataGroupInfo group;
-    if (CheckDataGroupFolder(folder.Path(), group.Header, group.FileMask, -1) != gckUsable) return;
-    group.Folder = folder.Path();
-    group.Available = 1;
-    InstalledGroups.Items = {group};
-    BuildCatalogue(TInitDataOptions{work.Path() + "TORVA.DAT", 3, 9});
-    if (!SetCurrentGroup(group.Header.GroupId)) return;
     for (int32_t number = 0; number < kArticles; ++number) {
       auto item = std::make_unique<TShownItem>();
       if (!LoadShownItem(asArticle, number, nullptr, *item)) return;

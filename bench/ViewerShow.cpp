@@ -9,7 +9,7 @@
 #include "foundation/StructureSettings.h"
 #include "render/forms/Viewor.h"
 #include "support/GroupFixtures.h"
-#include "tools/SampleArchive.h"
+#include "bench/OneIssueArchive.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,36 +31,13 @@ struct TArchive {
   int32_t groupId = 0;
   bool ready = false;
 
-  explicit TArchive(size_t articleBytes) {
-    samples::TArchivePlan plan = samples::SmallArchive();
-    plan.Issues = 1;
-    plan.ArticleBytes = articleBytes;
-    samples::TArchiveCounts counts;
-    std::string error;
-    if (!samples::WriteSampleArchive(folder.Path(), plan, samples::LoadFortunePassages(), counts, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return;
-    }
-    TDataGroupInfo group;
-    if (CheckDataGroupFolder(folder.Path(), group.Header, group.FileMask, -1) != gckUsable) return;
-    group.Folder = folder.Path();
-    group.Available = 1;
-    groupId = group.Header.GroupId;
-    ready = true;
-  }
+  explicit TArchive(size_t articleBytes) : ready(oneissue::WriteArchive(folder.Path(), articleBytes)) {}
 
   // Makes this archive the installed group.
   bool Install() {
-    if (!ready) return false;
-    InitializeSettings();
-    SystemParam.WorkDir = work.Path();
-    TDataGroupInfo group;
-    CheckDataGroupFolder(folder.Path(), group.Header, group.FileMask, -1);
-    group.Folder = folder.Path();
-    group.Available = 1;
-    InstalledGroups.Items = {group};
-    BuildCatalogue(TInitDataOptions{work.Path() + "TORVA.DAT", 3, 9});
-    return SetCurrentGroup(groupId);
+    if (!ready || !oneissue::InstallArchive(folder.Path(), work.Path())) return false;
+    groupId = InstalledGroups.Items.front().Header.GroupId;
+    return true;
   }
 };
 
