@@ -59,7 +59,6 @@ constexpr int kProperty = 26;        // entry in the volume
 constexpr int kThumbnail = 34;       // entry in the volume
 }  // namespace format
 
-constexpr int64_t kFileHeaderSize = 16;
 constexpr uint8_t kTableCode = 10;  // the format code of a stored table
 constexpr int kStoredTableHead = 17;  // u8 form, f64 width, f64 height
 // Stored tables of this format give their size in units nine times smaller than the table's.

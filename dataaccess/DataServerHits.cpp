@@ -15,7 +15,6 @@
 namespace {
 
 constexpr uint8_t kFullWidthRow = 0xA3;  // full-width letters, digits and signs
-constexpr uint8_t kSymbolRow = 0xA1;
 const std::string kFullWidthBlank = "\xA1\xA1";
 const std::string kFullWidthTilde = "\xA1\xAB";
 

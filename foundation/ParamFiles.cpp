@@ -440,8 +440,7 @@ bool LoadSearchResultsFile(const std::string& fileName) {
 
 namespace {
 
-// How SystemParam.SaveResultMode keeps the stored searches.
-constexpr uint8_t ResultsNotKept = 0;
+// How SystemParam.SaveResultMode keeps the stored searches (0: not kept).
 constexpr uint8_t ResultsInParamFile = 1;
 constexpr uint8_t ResultsInResultFile = 2;
 
