@@ -63,6 +63,7 @@ struct TShowing {
   QWidget* TreePage = nullptr;
   QString Status3;
   const TfrmMain* Window = nullptr;
+  int ListRows = 0;  // rows of the list once the window is on screen
 };
 
 std::string CaptionPath(QTreeWidgetItem* item) {
@@ -96,6 +97,9 @@ class FrontPage : public SampleCatalogue {
       showing.TreePage = window.pcTreeList->currentWidget();
       showing.Status3 = window.StatusPanels[3]->text();
       showing.Window = &window;
+      window.show();  // the list is built where it can be laid out
+      showing.ListRows = window.ListRows.Count;
+      window.hide();
       showings_.push_back(showing);
       return results_.empty() ? 2 : results_.front() == 0 ? 2 : std::exchange(results_.front(), 0);
     };
@@ -152,6 +156,7 @@ TEST_F(FrontPage, ReadingCommandOpensTheWindowWhereItsPathLeads) {
     TfrmMain& window = *splash_->MainWindow;
     EXPECT_EQ(showing.Page, c.listPage ? window.tsListView : window.KindView(c.kind)->Page) << c.args;
     EXPECT_EQ(showing.TreePage, window.tsDateList) << c.args;
+    EXPECT_GT(showing.ListRows, 0) << c.args << ": the list of the node shown";
   }
 }
 
