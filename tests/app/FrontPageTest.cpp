@@ -8,6 +8,7 @@
 
 #include "dataaccess/forms/IndexTreeView.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLibrary>
 #include <QMenu>
@@ -218,6 +219,26 @@ TEST_F(FrontPage, QuitWritesTheParameterFileExactlyOnce) {
   EXPECT_TRUE(splash_->Exited());
   EXPECT_EQ(splash_->MainWindow, nullptr);
   EXPECT_TRUE(QFile::exists(QString::fromStdString(platform::GbkPathToLocal(ParamFileName))));
+}
+
+// ZOOM shows a picture of the program's folder in the picture viewer, captioned as the link says;
+// a file that is not there or not a picture shows nothing.
+TEST_F(FrontPage, ZoomShowsAPictureOfTheProgramFolder) {
+  ProgramDir = folder_.Path();
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(QString::fromStdString(folder_.Path() + "mark.png")));
+  folder_.Write("broken.png", "not a picture");
+  std::vector<std::pair<QSize, std::string>> shown;
+  splash_->ShowPictureHandler = [&shown](const QImage& image, const std::string& caption) {
+    shown.emplace_back(image.size(), caption);
+  };
+  splash_->swfFaceFSCommand(QStringLiteral("ZOOM"), QString::fromUtf8("标志,mark.png"));
+  splash_->swfFaceFSCommand(QStringLiteral("zoom"), QStringLiteral("missing.png"));
+  splash_->swfFaceFSCommand(QStringLiteral("ZOOM"), QStringLiteral("broken.png"));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].first, QSize(40, 30));
+  EXPECT_EQ(shown[0].second, Gbk("标志"));
 }
 
 TEST_F(FrontPage, ReadingWithoutReturnEndsTheProgramAfterTheWindowCloses) {
