@@ -53,8 +53,10 @@ TfrmEditRelated::TfrmEditRelated(QWidget* owner) : QDialog(owner) {
   sgRelatedWords->setMouseTracking(true);
   sgRelatedWords->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                                   QAbstractItemView::SelectedClicked);
+  sgRelatedWords->setColumnWidth(0, 40);
   pnlButtons = new QWidget(this);
   auto* row = new QHBoxLayout(pnlButtons);
+  row->setContentsMargins(0, 0, 0, 0);
   auto button = [this, row](const char* caption, const char* hint) {
     auto* b = new QPushButton(FormText(caption), pnlButtons);
     if (hint) b->setToolTip(FormText(hint));
