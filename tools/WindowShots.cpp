@@ -2,8 +2,9 @@
 // TORVA.INI names the data groups), shows the reading window over the whole screen and saves the
 // screen as SHOT; then switches the window to traditional script (功能 > 文字 > 繁体) and saves
 // the screen again as SHOT with "-traditional" before its extension; then, in simplified script,
-// reads the first article of the first group that has a picture ("-article") and the page image
-// it lies on ("-page"). Run it on a display, or under xvfb-run.
+// the date node's pictures as thumbnails ("-pictures") and the first column node's list
+// ("-columns"); then reads the first article of the first group that has a picture ("-article") and
+// the page image it lies on ("-page"). Run it on a display, or under xvfb-run.
 #include "app/UnitMain.h"
 
 #include "dataaccess/DataInfo.h"
@@ -22,7 +23,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScreen>
+#include <QTabWidget>
 #include <QThread>
+#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -70,6 +73,19 @@ int main(int argc, char** argv) {
   const QFileInfo info(shot);
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-traditional." + info.suffix());
   window.miJianTiFont->trigger();
+  // The pictures of the same date node as a grid of thumbnails, then the first column node's list.
+  window.miDateIndexClick(asPicture);
+  SaveScreen(info.path() + "/" + info.completeBaseName() + "-pictures." + info.suffix());
+  window.miDateIndexClick(asArticle);
+  window.pcTreeList->setCurrentWidget(window.tsTreeItem);
+  QTreeWidget* columns = window.KindView(asArticle)->ColumnTree;
+  for (int top = 0; columns && top < columns->topLevelItemCount(); ++top) {
+    QTreeWidgetItem* node = columns->topLevelItem(top);
+    columns->setCurrentItem(node);
+    if (window.CurrentTreeNode && window.ListRows.Count > 0) break;
+  }
+  SaveScreen(info.path() + "/" + info.completeBaseName() + "-columns." + info.suffix());
+  window.pcTreeList->setCurrentWidget(window.tsDateList);
   const int32_t group = InstalledGroups.Items.empty() ? 0 : InstalledGroups.Items.front().Header.GroupId;
   for (int32_t n = 0; n < 100; ++n) {
     window.OpenKindItem(asArticle, group, n, 0);
