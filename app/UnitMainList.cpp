@@ -432,6 +432,8 @@ void TfrmMain::sgListViewDrawCell(QPainter& painter, const QRect& rect, int colu
   }
   painter.fillRect(rect, background);
   canvas.SetFontColor(text);
+  canvas.SetBrushColor(background);
+  canvas.SetBrushStyle(TBrushStyle::Clear);
   if (!ValidRow(row)) return;
   TRowInformation& information = ListRows.Rows[row];
   if (!information.Loaded) LoadRowValues(row);

@@ -389,6 +389,7 @@ void TfrmMain::BuildPageIndex(TTORVAViewor* viewer) {
       SystemParam.TextScale = 1.0f;
     };
     PageIndexViewer->AfterPaintContent = [this](TTORVAViewor&) { SystemParam.TextScale = KeptPageIndexScale; };
+    PageIndexViewer->show();
   }
 
   TSectionList body;

@@ -264,6 +264,8 @@ QWebEngineView* TfrmMain::PageBrowser() {
       fill->setContentsMargins(0, 0, 0, 0);
     }
     webFormat->layout()->addWidget(pageBrowser_);
+    // Made after its host was shown: it shows only when told.
+    pageBrowser_->show();
   }
   return pageBrowser_;
 }

@@ -24,18 +24,19 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTabWidget>
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
 
 namespace {
 
+// Runs the event loop for rounds x 25 ms: the browser's pages arrive through it.
 void Settle(int rounds) {
-  for (int i = 0; i < rounds; ++i) {
-    QCoreApplication::processEvents();
-    QThread::msleep(25);
-  }
+  QEventLoop loop;
+  QTimer::singleShot(rounds * 25, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 void SaveScreen(const QString& file) {
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
   window.btnJPGFormatClick();
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-page." + info.suffix());
   window.btnPDFFormatClick();
-  Settle(200);  // the PDF viewer loads in its own process
+  Settle(400);  // the PDF viewer loads in its own process
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-pdf." + info.suffix());
   window.hide();
   FinalizeStartupConfig();
