@@ -4,7 +4,9 @@
 // the screen again as SHOT with "-traditional" before its extension; then, in simplified script,
 // the date node's pictures as thumbnails ("-pictures") and the first column node's list
 // ("-columns"); then reads the first article of the first group that has a picture ("-article") and
-// the page image it lies on ("-page"). Run it on a display, or under xvfb-run.
+// the page image it lies on ("-page"), that page as a PDF ("-pdf"), and clicks the link of the
+// page's last article inside the PDF ("-pdf-click"): the exit code is 3 when that article did not
+// open. Run it on a display, or under xvfb-run.
 #include "app/UnitMain.h"
 
 #include "dataaccess/DataInfo.h"
@@ -20,13 +22,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
 #include <QTabWidget>
-#include <QEventLoop>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWebEngineView>
 
 #include <cstdio>
 
@@ -43,6 +47,34 @@ void SaveScreen(const QString& file) {
   Settle(20);
   if (QProcess::execute("import", {"-window", "root", file}) != 0)
     std::fprintf(stderr, "no screenshot (ImageMagick's import on an X display)\n");
+}
+
+// Clicks the lower part of the page in the PDF view, where the link of the page's last article
+// lies, and tells whether that article opened on the article page.
+bool ClickPageLink(TfrmMain& window) {
+  const TFormatIndex* page = window.KindViewer(asFormat)->GetFormatIndex();
+  auto* browser = window.webFormat->findChild<QWebEngineView*>();
+  QWidget* surface = browser ? browser->focusProxy() : nullptr;
+  if (!page || page->RelatedArticles.empty() || !surface) {
+    std::fprintf(stderr, "FAIL: no page PDF to click\n");
+    return false;
+  }
+  const int32_t expected = page->RelatedArticles.back();
+  const QPoint at(surface->width() * 2 / 3, surface->height() * 3 / 4);
+  for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, QPointF(at), QPointF(surface->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(surface, &event);
+    Settle(4);
+  }
+  Settle(120);
+  const int32_t shown = window.KindViewer(asArticle)->GetItemRef().ItemNumber;
+  const bool opened = window.pcViewer->currentWidget() == window.tsArticle && shown == expected;
+  std::fprintf(stderr, "%s: the page's link to article %d %s (article page %s, article %d shown)\n",
+               opened ? "PASS" : "FAIL", expected, opened ? "opened it" : "did not open it",
+               window.pcViewer->currentWidget() == window.tsArticle ? "current" : "not current", shown);
+  return opened;
 }
 
 }  // namespace
@@ -99,8 +131,10 @@ int main(int argc, char** argv) {
   window.btnPDFFormatClick();
   Settle(400);  // the PDF viewer loads in its own process
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-pdf." + info.suffix());
+  const bool linkOpened = ClickPageLink(window);
+  SaveScreen(info.path() + "/" + info.completeBaseName() + "-pdf-click." + info.suffix());
   window.hide();
   FinalizeStartupConfig();
   FinalizeSettings();
-  return 0;
+  return linkOpened ? 0 : 3;
 }
