@@ -154,10 +154,7 @@ void TfrmMain::tvTreeNodeChange(QTreeWidget* tree, QTreeWidgetItem* node) {
       CurrentTreeNode = CurrentTreeNode->parent();
     }
     if (ValidRow(row)) {
-      view.GroupId = ListRows.Rows[row].GroupId;
-      view.ItemNo = ListRows.Rows[row].ItemNo;
-      view.HitCount = ListRows.Rows[row].HitCount;
-      if (view.ShowItem) view.ShowItem();
+      OpenKindItem(CurrentKind(), ListRows.Rows[row].GroupId, ListRows.Rows[row].ItemNo, ListRows.Rows[row].HitCount);
       const auto [column, gridRow] = ListModel->Geometry().RowToCell(row);
       if (SystemParam.ListStyle == 1) SelectListCell(column, gridRow);
     }

@@ -166,7 +166,7 @@ void TfrmMain::ConnectElementCommands() {
     }
     pageBeforeChange_ = to;
     pcViewerChange();
-    if (!displaying_ && to >= 1 && to < ItemKindCount) tsKindShow(static_cast<TArticleState>(to - 1));
+    if (!displaying_ && to >= 1 && to <= ItemKindCount) tsKindShow(static_cast<TArticleState>(to - 1));
   });
   connect(btnArticles, &QToolButton::clicked, this, [this] { pcViewer->setCurrentWidget(tsArticle); });
   btnArticles->setMenu(pmArticles);

@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -599,6 +601,66 @@ TEST_F(Browsing, SelectingARowHandsItsLinkedItemsToTheOtherKinds) {
     return;
   }
   FAIL() << "no listed article has a picture";
+}
+
+TEST_F(Browsing, HitsInACellAreDrawnApartFromItsOtherText) {
+  TfrmMain window;
+  window.resize(1000, 700);
+  window.show();
+  ASSERT_NE(NodeWithRows(window, 3), nullptr);
+  window.LoadRowValues(2);
+  TRowValue& title = window.ListRows.Rows[2].Values[1];
+  ASSERT_GE(title.Text.size(), 4u);
+  auto paint = [&window] {
+    QImage cell(300, 24, QImage::Format_RGB32);
+    cell.fill(Qt::white);
+    QPainter painter(&cell);
+    window.sgListViewDrawCell(painter, QRect(0, 0, 300, 24), 1, 3, false);
+    return cell;
+  };
+  title.Hits.clear();
+  const QImage plain = paint();
+  title.Hits = {THitRange{1, 1, 4}};
+  const QImage marked = paint();
+  EXPECT_NE(plain, marked);
+}
+
+TEST_F(Browsing, HistoryManagerClearsWhatItIsToldAndOpensTheEntryPicked) {
+  TfrmMain window;
+  window.show();
+  ASSERT_NE(NodeWithRows(window, 2), nullptr);
+  window.OpenListRow(0);
+  window.OpenListRow(1);
+  Bookmarks.Items.push_back(ReadingHistory.Items.back());
+  const int first = [] {
+    for (int i = 0; i < ReadingHistory.Count(); ++i)
+      if (ReadingHistory.Items[i].GroupId != 0) return i;
+    return -1;
+  }();
+  ASSERT_GE(first, 0);
+  window.OnManageHistory = [first](uint32_t& clearSet, uint32_t& changedSet, int& category, int& index) {
+    clearSet = 1u << 2;  // the bookmarks
+    changedSet = 0;
+    category = 0;
+    index = first;
+    return true;
+  };
+  window.miHistory->trigger();
+  EXPECT_EQ(Bookmarks.Count(), 0);
+  EXPECT_FALSE(window.miSaveBookmark->isEnabled());
+  EXPECT_EQ(window.KindViewer(asArticle)->GetItemRef().ItemNumber, ReadingHistory.Items[first].ItemNo);
+  EXPECT_EQ(ReadingHistory.Items[first].ItemNo, window.ListRows.Rows[0].ItemNo);
+
+  // Cancel clears nothing and opens nothing, but still rebuilds what the editors changed.
+  Bookmarks.Items.push_back(ReadingHistory.Items[first]);
+  window.OnManageHistory = [](uint32_t& clearSet, uint32_t& changedSet, int&, int&) {
+    clearSet = 1u << 2;
+    changedSet = 1u << 2;
+    return false;
+  };
+  window.miHistory->trigger();
+  EXPECT_EQ(Bookmarks.Count(), 1);
+  EXPECT_TRUE(window.miSaveBookmark->isEnabled());
 }
 
 }  // namespace
