@@ -1,6 +1,6 @@
 // The reading window on the large sample archive (a year of a daily, about 100,000 articles), at
 // 1280 x 1024: a node listing every article built and its first screen painted; the list
-// scrolled a screen at a time, each screen painted; the heap the list holds for its rows; and an
+// scrolled a screen at a time, each screen painted; the memory the list holds for its rows; and an
 // article opened from the list to its first screen painted in its page.
 #include "app/UnitMain.h"
 
@@ -18,17 +18,11 @@
 #include <QScrollBar>
 #include <QTableView>
 
-#include <malloc.h>
 #include <memory>
 
 namespace {
 
 constexpr int kWindowWidth = 1280, kWindowHeight = 1024;
-
-long HeapBytes() {
-  const struct mallinfo2 info = mallinfo2();
-  return static_cast<long>(info.uordblks + info.hblkhd);
-}
 
 // The window, shown, with a node that lists every article of the archive.
 struct TLargeList {
@@ -60,9 +54,12 @@ struct TLargeList {
   }
 };
 
+// Made on first use and gone before the application object (a window must not outlive it).
+std::unique_ptr<TLargeList> large;
+
 TLargeList& Large() {
-  static TLargeList list;
-  return list;
+  if (!large) large = std::make_unique<TLargeList>();
+  return *large;
 }
 
 void Paint(QWidget* widget) {
@@ -112,14 +109,17 @@ void ListMemory(benchmark::State& state) {
     state.SkipWithError("no large sample archive");
     return;
   }
-  long held = 0;
+  size_t held = 0;
   for (auto _ : state) {
-    large.window->ListRows.Rows = {};
-    large.window->ListRows.Count = 0;
-    const long before = HeapBytes();
     large.window->BuildList(-1);
     Paint(large.window->sgListView->viewport());
-    held = HeapBytes() - before;
+    // The rows and the cells read so far, with their texts.
+    const TRowInfoList& rows = large.window->ListRows;
+    held = rows.Rows.capacity() * sizeof(TRowInformation);
+    for (const TRowInformation& row : rows.Rows) {
+      held += row.Values.capacity() * sizeof(TRowValue);
+      for (const TRowValue& value : row.Values) held += value.Text.capacity() + value.Hits.capacity() * sizeof(THitRange);
+    }
   }
   state.counters["list_MB"] = held / 1e6;
   state.counters["bytes_per_row"] = double(held) / std::max(1, large.window->ListRows.Count);
@@ -158,5 +158,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  large.reset();
   return 0;
 }
