@@ -453,6 +453,9 @@ class TfrmMain : public QMainWindow {
   TSectionList PageIndexBody;
   int32_t PageIndexGroup = 0;
   int32_t PageIndexItem = -1;
+  // True until the page browser has completed its first document.
+  bool BrowserPending = true;
+  void webFormatDocumentComplete();
   bool displaying_ = false;  // a display routine is making its page current
   // The search whose hits the kind's viewer marks: the node's for articles, else the one shown.
   TSearchList* DisplaySearch(TArticleState kind) const;

@@ -209,7 +209,20 @@ void TfrmMain::ShowPdfPage() {
         pdf.write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
   }
-  PageBrowser()->load(QUrl::fromLocalFile(file));
+  // Once the browser has shown a document, a page with a highlight file goes through the server
+  // with the highlight file's address after it.
+  if (!BrowserPending && SystemParam.HighlightStyle != 0 &&
+      QFileInfo::exists(ToQString(SystemParam.WorkDir + name + ".XML")))
+    PageBrowser()->load(QUrl(ToQString(LocalHost + name + ".pdf#xml=" + LocalHost + name + ".xml")));
+  else
+    PageBrowser()->load(QUrl::fromLocalFile(file));
+}
+
+void TfrmMain::webFormatDocumentComplete() {
+  const bool again = BrowserPending && SystemParam.HighlightStyle != 0 &&
+                     QFileInfo::exists(ToQString(SystemParam.WorkDir + ItemFileName + ".XML"));
+  BrowserPending = false;
+  if (again) ShowPdfPage();
 }
 
 namespace {
@@ -266,6 +279,9 @@ QWebEngineView* TfrmMain::PageBrowser() {
     webFormat->layout()->addWidget(pageBrowser_);
     // Made after its host was shown: it shows only when told.
     pageBrowser_->show();
+    connect(pageBrowser_, &QWebEngineView::loadFinished, this, [this](bool ok) {
+      if (ok) webFormatDocumentComplete();
+    });
   }
   return pageBrowser_;
 }
