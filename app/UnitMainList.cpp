@@ -432,8 +432,7 @@ void TfrmMain::sgListViewDrawCell(QPainter& painter, const QRect& rect, int colu
   }
   painter.fillRect(rect, background);
   canvas.SetFontColor(text);
-  canvas.SetBrushColor(background);
-  canvas.SetBrushStyle(TBrushStyle::Clear);
+  canvas.SetBrushStyle(TBrushStyle::Clear);  // the text lies on the row's own colour
   if (!ValidRow(row)) return;
   TRowInformation& information = ListRows.Rows[row];
   if (!information.Loaded) LoadRowValues(row);
