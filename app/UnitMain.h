@@ -427,6 +427,9 @@ class TfrmMain : public QMainWindow {
   void BuildPageIndex(TTORVAViewor* viewer);
   void PageIndexFocusDblClick(TTORVAViewor& viewer, int zone);
   void ArticlesInPageMenu(const TIntegerList& articles);
+  void FillArticlesMenu(QMenu* menu, const TIntegerList& articles, bool pageMenu);
+  void pmThumbnailPopup();
+  void ListContextMenu(const QPoint& globalPosition);
   void miThumbnailArticleClick(QAction* item);
   void edtGotoPageDblClick();
   // Chooses among several pages of one number; returns the index chosen or -1. Tests replace it.

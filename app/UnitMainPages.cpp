@@ -20,6 +20,7 @@
 #include "render/forms/Viewor.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,6 +124,37 @@ QKeySequence ArticleShortcut(int n, bool withAlt) {
 
 }  // namespace
 
+namespace {
+
+// Events that the reader pages and the list take for themselves: a double click on the go-to-page
+// box or its label, and the list's context menu.
+class TPagesEventHook : public QObject {
+ public:
+  explicit TPagesEventHook(TfrmMain* window) : QObject(window), window_(window) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == window_->edtGotoPage || watched == window_->lblGotoPage)) {
+      window_->edtGotoPageDblClick();
+    } else if (event->type() == QEvent::ContextMenu && watched == window_->sgListView->viewport()) {
+      auto* menu = static_cast<QContextMenuEvent*>(event);
+      const QModelIndex cell = window_->sgListView->indexAt(menu->pos());
+      if (cell.isValid()) {
+        window_->ClickedCol = cell.column();
+        window_->ClickedRow = cell.row() + 1;
+      }
+      window_->ListContextMenu(menu->globalPos());
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  TfrmMain* window_;
+};
+
+}  // namespace
+
 // ---- Commands of the reader pages ----
 
 void TfrmMain::ConnectElementCommands() {
@@ -171,6 +203,13 @@ void TfrmMain::ConnectElementCommands() {
   connect(btnArticles, &QToolButton::clicked, this, [this] { pcViewer->setCurrentWidget(tsArticle); });
   btnArticles->setMenu(pmArticles);
   connect(edtGotoPage, &QLineEdit::returnPressed, this, &TfrmMain::edtGotoPageDblClick);
+  for (auto [name, command] : {std::pair{"pmiSelectAllRows", &TfrmMain::pmiSelectAllClick},
+                                std::pair{"pmiClearRows", &TfrmMain::pmiClearClick},
+                                std::pair{"pmiInvertRows", &TfrmMain::pmiReverseClick}})
+    if (auto* item = findChild<QAction*>(name)) connect(item, &QAction::triggered, this, command);
+  auto* hook = new TPagesEventHook(this);
+  for (QObject* watched : std::initializer_list<QObject*>{edtGotoPage, lblGotoPage, sgListView->viewport()})
+    watched->installEventFilter(hook);
   connect(miHistory, &QAction::triggered, this, &TfrmMain::miHistoryClick);
   connect(miEditBookmark, &QAction::triggered, this, &TfrmMain::miEditBookmarkClick);
   connect(miSaveBookmark, &QAction::triggered, this, &TfrmMain::miSaveBookmarkClick);
@@ -522,21 +561,59 @@ void TfrmMain::PageIndexFocusDblClick(TTORVAViewor& viewer, int zone) {
 }
 
 void TfrmMain::ArticlesInPageMenu(const TIntegerList& articles) {
-  pmArticles->clear();
+  FillArticlesMenu(pmArticles, articles, true);
+  btnArticles->setEnabled(!pmArticles->actions().isEmpty());
+}
+
+// One item per article of the current group whose fields load, captioned by its title; the page's
+// menu gives the title as hint too and its short cuts take Alt as well.
+void TfrmMain::FillArticlesMenu(QMenu* menu, const TIntegerList& articles, bool pageMenu) {
+  menu->clear();
   TDataServer* reader = CurrentDataServer();
   for (int32_t article : articles) {
     TGaiYaoSections texts;
     if (!reader || !reader->LoadArticleFields(article, nullptr, &texts)) continue;
-    const std::string hint = StripMarkup(JoinFieldValues(kTitleItem, texts[kTitleItem - 1], nullptr));
-    auto* item = new QAction(Shown(TruncateText(hint, kMenuCaptionLength, "...")), pmArticles);
+    const std::string title = StripMarkup(JoinFieldValues(kTitleItem, texts[kTitleItem - 1], nullptr));
+    auto* item = new QAction(Shown(TruncateText(title, kMenuCaptionLength, "...")), menu);
     item->setData(article);
-    item->setStatusTip(Shown(hint));
-    item->setShortcut(ArticleShortcut(static_cast<int>(pmArticles->actions().size()), true));
+    if (pageMenu) item->setStatusTip(Shown(title));
+    item->setShortcut(ArticleShortcut(static_cast<int>(menu->actions().size()), pageMenu));
     connect(item, &QAction::triggered, this, [this, item] { miThumbnailArticleClick(item); });
-    pmArticles->addAction(item);
+    menu->addAction(item);
   }
-  btnArticles->setEnabled(!pmArticles->actions().isEmpty());
 }
+
+// The thumbnail grid's popup: the articles of the picture, table or page under the mouse.
+void TfrmMain::pmThumbnailPopup() {
+  pmThumbnail->clear();
+  const int row = ListModel->Geometry().CellToRow(ClickedCol, ClickedRow);
+  if (!ValidRow(row) || !SetCurrentGroup(ListRows.Rows[row].GroupId)) return;
+  TDataServer* reader = CurrentDataServer();
+  const int32_t item = ListRows.Rows[row].ItemNo;
+  TIntegerList articles;
+  if (ListRows.Kind == asPicture) {
+    TPictureIndex record;
+    if (reader->LoadPictureFields(item, &record, nullptr, nullptr)) articles = LinkedItemsOf(record)[asArticle];
+  } else if (ListRows.Kind == asTable) {
+    TTableIndex record;
+    if (reader->LoadTableFields(item, &record, nullptr, nullptr)) articles = LinkedItemsOf(record)[asArticle];
+  } else if (ListRows.Kind == asFormat) {
+    TFormatIndex record;
+    if (reader->LoadFormatFields(item, &record, nullptr)) articles = record.RelatedArticles;
+  }
+  FillArticlesMenu(pmThumbnail, articles, false);
+}
+
+void TfrmMain::ListContextMenu(const QPoint& globalPosition) {
+  if (ThumbnailKind()) {
+    pmThumbnailPopup();
+    if (!pmThumbnail->actions().isEmpty()) pmThumbnail->exec(globalPosition);
+  } else {
+    pmList->exec(globalPosition);
+  }
+}
+
+
 
 void TfrmMain::miThumbnailArticleClick(QAction* item) {
   const int32_t group = KindView(CurrentKind())->GroupId;

@@ -663,4 +663,24 @@ TEST_F(Browsing, HistoryManagerClearsWhatItIsToldAndOpensTheEntryPicked) {
   EXPECT_TRUE(window.miSaveBookmark->isEnabled());
 }
 
+TEST_F(Browsing, ThumbnailPopupOffersTheArticleOfThePictureUnderTheMouse) {
+  TfrmMain window;
+  window.resize(1000, 700);
+  window.show();
+  window.miDateIndexClick(asPicture);
+  ASSERT_EQ(window.CurrentKind(), asPicture);
+  ASSERT_GT(window.ListRows.Count, 0);
+  const auto [column, gridRow] = window.ListModel->Geometry().RowToCell(0);
+  window.ClickedCol = column;
+  window.ClickedRow = gridRow;
+  window.pmThumbnailPopup();
+  ASSERT_EQ(window.pmThumbnail->actions().size(), 1);
+  QAction* article = window.pmThumbnail->actions().first();
+  EXPECT_EQ(article->shortcut(), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_0)));
+  EXPECT_TRUE(article->statusTip().isEmpty());
+  article->trigger();
+  EXPECT_EQ(window.pcViewer->currentWidget(), window.tsArticle);
+  EXPECT_EQ(window.KindViewer(asArticle)->GetItemRef().ItemNumber, article->data().toInt());
+}
+
 }  // namespace
