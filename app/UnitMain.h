@@ -450,6 +450,10 @@ class TfrmMain : public QMainWindow {
   // and index of an entry to open (-1 none); EditBookmarks the index of a bookmark to open.
   std::function<bool(uint32_t& clearSet, uint32_t& changedSet, int& category, int& index)> OnManageHistory;
   std::function<bool(int& index)> OnEditBookmarks;
+  // The size count of the checked rows or of the node's items, and the job that sums it: the batch
+  // jobs install it; it returns the dialog's modal result and fills the total and the item count.
+  void pmiSizeCountClick();
+  std::function<int(TArticleState kind, TItemIndexList& items, int32_t& total, int32_t& count)> OnRunSizeJob;
   // Kept while the page-index viewer paints at the window's own size.
   float KeptPageIndexScale = 1.0f;
   int pageBeforeChange_ = 0;

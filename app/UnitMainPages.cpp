@@ -207,6 +207,8 @@ void TfrmMain::ConnectElementCommands() {
                                 std::pair{"pmiClearRows", &TfrmMain::pmiClearClick},
                                 std::pair{"pmiInvertRows", &TfrmMain::pmiReverseClick}})
     if (auto* item = findChild<QAction*>(name)) connect(item, &QAction::triggered, this, command);
+  connect(miSizeCount, &QAction::triggered, this, &TfrmMain::pmiSizeCountClick);
+  if (auto* item = findChild<QAction*>("pmiSizeCount")) connect(item, &QAction::triggered, this, &TfrmMain::pmiSizeCountClick);
   auto* hook = new TPagesEventHook(this);
   for (QObject* watched : std::initializer_list<QObject*>{edtGotoPage, lblGotoPage, sgListView->viewport()})
     watched->installEventFilter(hook);
@@ -771,6 +773,21 @@ int32_t TfrmMain::FindItemByKey(const std::string& key, TArticleState kind) {
 void TfrmMain::LocateArticleInPDFormat() {
   if (!pageBrowser_ || ItemKey.empty() || LocalHost.empty()) return;
   PageBrowser()->load(QUrl(ToQString(LocalHost + ItemFileName + ".pdf#nameddest=" + ItemKey)));
+}
+
+// ---- The size count ----
+
+// The count runs over the checked rows when only those are read (ReadAllItems 0) and over every
+// item of the node otherwise, the meaning the step commands and the settings give the setting.
+void TfrmMain::pmiSizeCountClick() {
+  const TArticleState kind = ListRows.Kind;
+  TItemIndexList items;
+  CollectListItems(SystemParam.ReadAllItems == 0, items);
+  int32_t total = 0, count = 0;
+  if (items.Totals[kind] <= 0 || !OnRunSizeJob || OnRunSizeJob(kind, items, total, count) != 1) return;
+  ShowMessageBox(FormatString(Gbk("统计结果：\r\n\r\n类别：%s\r\n数量：%d%s\r\n字数：%d字"),
+                              {ItemKindTable[kind].Name, int64_t{count}, ItemKindTable[kind].Measure, int64_t{total}}),
+                 mtInformation, mbOK);
 }
 
 // ---- Stored searches that go away ----

@@ -683,4 +683,38 @@ TEST_F(Browsing, ThumbnailPopupOffersTheArticleOfThePictureUnderTheMouse) {
   EXPECT_EQ(window.KindViewer(asArticle)->GetItemRef().ItemNumber, article->data().toInt());
 }
 
+TEST_F(Browsing, SizeCountTakesTheCheckedRowsWhenOnlyThoseAreRead) {
+  TfrmMain window;
+  window.show();
+  ASSERT_NE(NodeWithRows(window, 4), nullptr);
+  window.ToggleRowCheck(1);
+  window.ToggleRowCheck(3);
+  int32_t counted = -1;
+  window.OnRunSizeJob = [&counted](TArticleState kind, TItemIndexList& items, int32_t& total, int32_t& count) {
+    counted = items.Totals[kind];
+    total = 1234;
+    count = counted;
+    return 1;
+  };
+  struct SizeCase {
+    uint8_t ReadAll;
+    int Expected;
+  };
+  for (const SizeCase& c : {SizeCase{0, window.ListRows.Count - 2}, SizeCase{1, window.ListRows.Count}}) {
+    SystemParam.ReadAllItems = c.ReadAll;
+    TMessageRecorder boxes;
+    window.miSizeCount->trigger();
+    EXPECT_EQ(counted, c.Expected) << int(c.ReadAll);
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Text, Gbk("统计结果：\r\n\r\n类别：") + ItemKindTable[asArticle].Name + Gbk("\r\n数量：") +
+                                       std::to_string(c.Expected) + ItemKindTable[asArticle].Measure +
+                                       Gbk("\r\n字数：1234字"));
+  }
+  // A job that is cancelled shows nothing.
+  window.OnRunSizeJob = [](TArticleState, TItemIndexList&, int32_t&, int32_t&) { return 2; };
+  TMessageRecorder none;
+  window.miSizeCount->trigger();
+  EXPECT_TRUE(none.Boxes.empty());
+}
+
 }  // namespace
