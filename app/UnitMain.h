@@ -22,7 +22,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -43,6 +45,7 @@ class QTableView;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TFinishedSearch;
 class TTORVAViewor;
 class TWebServer;
 class QWebEngineView;
@@ -316,8 +319,8 @@ class TfrmMain : public QMainWindow {
   void ShowRowStatus(int row);
   void OpenListRow(int row);
   void sgListViewHeaderDblClick(int column);
-  // Reorders the rows by a column; stands in for the sort job until batch jobs exist.
-  void RunSortJob(int column, int item, bool ascending);
+  // Reorders the rows by a column behind the sort job's progress dialog.
+  void SortListRows(int column, int item, bool ascending);
   void sgListViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
   void ToggleRowCheck(int row);
   void pmiSelectAllClick();
@@ -392,6 +395,51 @@ class TfrmMain : public QMainWindow {
   std::string ItemKey;
   std::string LocalHost;
   std::array<QAction*, 2> SpeedItem{};
+
+  // ---- Search panel, result tree and batch jobs (UnitMainSearch; the sort in UnitMainList) ----
+  // Set while a batch job's worker owns the list rows: painting then reads no row.
+  bool JobRunning = false;
+  QLabel* lblGaiYaoItem = nullptr;
+  QMenu* miConditions = nullptr;
+  QAction* miRapidSearch = nullptr;
+  // The condition rows in build order.
+  std::vector<QWidget*> ConditionRows;
+  // What the widest condition button added to the index column's width; applied once, so that
+  // building the panel again never widens the column further.
+  int ConditionButtonExtra = 0;
+  // Takes Enter, Ctrl+C and double clicks of the panel's controls.
+  QObject* SearchControlFilter = nullptr;
+  void ConnectSearchPanel();
+  void BuildConditionPanel(TArticleState kind);
+  TArticleState PanelKind() const;
+  void spLeftIndexMoved();
+  void btnResetClick();
+  void btnTreeItemClick(QPushButton* button);
+  void btnNumItemClick(QPushButton* button);
+  void btnListItemClick(QPushButton* button);
+  void btnDateItemClick(QPushButton* button);
+  void cbDateDblClick(QComboBox* combo);
+  void cbConditionDblClick(QComboBox* combo);
+  // Enter searches, Ctrl+C inserts a self-made character; true when the key was taken.
+  bool schControlKeyDown(QWidget* control, int key, Qt::KeyboardModifiers modifiers);
+  void FillSearchCombos();
+  void btnStartSearchClick();
+  void RunSearch(std::unique_ptr<TSearchList> query, QTreeWidgetItem* scope, bool nothingFilled);
+  void SearchDone(TFinishedSearch& search);
+  void RebuildResultTree();
+  void ckSearchScopeClick();
+  void btnNoteHelpClick();
+  void miSaveResultClick();
+  void miReadResultClick();
+  void miSearchClick(int kind);
+  void btnSearchClick();
+  void miConditionsClick(int item);
+  void miRapidSearchClick();
+  void miStatisticsClick();
+  // The batch commands of the list.
+  void pmiBatchPrintClick();
+  void pmiBatchCopyClick();
+  void miSizeCountClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
