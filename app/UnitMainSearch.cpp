@@ -110,6 +110,11 @@ class TSearchControlFilter : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // The panel's rows follow its width.
+    if (event->type() == QEvent::Resize && watched == window_->pnlSearchCtrls->viewport()) {
+      window_->spLeftIndexMoved();
+      return false;
+    }
     auto* control = qobject_cast<QWidget*>(watched);
     if (!control) return false;
     // An editable combo's typing and clicks reach its line edit.
@@ -199,6 +204,7 @@ void TfrmMain::ConnectSearchPanel() {
   lblGaiYaoItem->move(4, 30);
   for (QWidget* control : std::initializer_list<QWidget*>{ckSearchScope, cbSearchScope, btnStartSearch, btnReset})
     control->installEventFilter(filter);
+  pnlSearchCtrls->viewport()->installEventFilter(filter);
   connect(btnStartSearch, &QPushButton::clicked, this, [this] { btnStartSearchClick(); });
   connect(btnReset, &QPushButton::clicked, this, [this] { btnResetClick(); });
   connect(btnNoteHelp, &QPushButton::clicked, this, [this] { btnNoteHelpClick(); });
@@ -299,6 +305,8 @@ void TfrmMain::BuildConditionPanel(TArticleState kind) {
     if (type >= sitTree && type <= sitValueList) {
       auto* button = new QPushButton(Shown(caption), row);
       button->setObjectName(QString::fromStdString("btn" + property.Key + "Start"));
+      // As wide as the caption and a little: the style's own padding would crop it.
+      button->setStyleSheet("QPushButton { padding: 0px; }");
       const int width = button->fontMetrics().horizontalAdvance(button->text()) + 4 + 8;
       button->setGeometry(0, 0, width, kRowHeight);
       if (width > kButtonAllowance) buttonExtra += width - kButtonAllowance;
@@ -332,6 +340,7 @@ void TfrmMain::BuildConditionPanel(TArticleState kind) {
       addDateCombos(row, item, "Start", Gbk("起始"), 0, 1, left);
       auto* last = new QPushButton(Text("到"), row);
       last->setObjectName(QString::fromStdString("btn" + property.Key + "Last"));
+      last->setStyleSheet("QPushButton { padding: 0px; }");
       last->setGeometry(first->x() + first->width() - 19, 24, 19, kRowHeight);
       SetTag(last, -item);
       last->setToolTip(Shown(Gbk("选择") + kindName + Gbk("的终止") + caption));
@@ -383,7 +392,14 @@ void TfrmMain::BuildConditionPanel(TArticleState kind) {
   // 4.
   for (QPushButton* button : {btnStartSearch, btnNoteHelp, btnReset}) button->move(button->x(), top + 4);
   conditions->setMinimumHeight(top + 32);
-  pnlSearchCtrls->setMaximumHeight(top + 32 + 2 * pnlSearchCtrls->frameWidth());
+  const int height = top + 32 + 2 * pnlSearchCtrls->frameWidth();
+  pnlSearchCtrls->setMaximumHeight(height);
+  // The panel takes its whole height in the page; the result tree has the rest.
+  QList<int> heights = spSearch->sizes();
+  if (heights.size() == 2) {
+    const int total = std::max(heights[0] + heights[1], height + 100);
+    spSearch->setSizes({height, total - height});
+  }
   SetTag(pnlSearchCtrls, kind);
   spLeftIndexMoved();
 }

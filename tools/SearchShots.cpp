@@ -5,7 +5,8 @@
 // the result's first article with its hits marked ("search-article.png"), then lists 10,000 rows
 // (the archive's articles over and over) and sorts them by their title behind the progress dialog,
 // saving the screen while the dialog is up ("sort-progress.png"). Run it on a display, or under
-// xvfb-run. Exit code 1 when a step did not happen.
+// xvfb-run. Exit code 1 when a step did not happen. The typed search is saved too
+// ("search-typed.png").
 #include "app/Processing.h"
 #include "app/UnitMain.h"
 
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   if (!fullText) return Fail("no full-text row in the panel");
   fullText->setCurrentText(QString::fromLocal8Bit(argv[3]));
   Settle(10);
+  SaveScreen(shots + "search-typed.png");
   window.btnStartSearch->click();
   Settle(40);
   if (window.tvSearch->topLevelItemCount() == 0 || window.ListRows.Count == 0) return Fail("no result listed");
@@ -111,7 +113,7 @@ int main(int argc, char** argv) {
   window.OnRowLoad = [](int) { QThread::usleep(150); };
   bool shown = false;
   ProcessingStartedHook = [&](TfrmProcessing& form) {
-    QTimer::singleShot(700, &form, [&] {
+    QTimer::singleShot(1500, &form, [&] {
       SaveScreen(shots + "sort-progress.png");
       shown = true;
     });
@@ -124,8 +126,6 @@ int main(int argc, char** argv) {
   ProcessingStartedHook = nullptr;
   window.OnRowLoad = nullptr;
   if (!shown) return Fail("the sort ended before its dialog was seen");
-  Settle(20);
-  SaveScreen(shots + "sort-done.png");
 
   window.hide();
   FinalizeStartupConfig();
