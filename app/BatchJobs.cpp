@@ -110,7 +110,7 @@ void TSortThread::SetItems(TRowInfoList* rows) {
 void TSortThread::Execute() {
   Done = 0;
   numbers_ = SortsByNumbers(SortItem);
-  if (Rows && Rows->Count > 0) QuickSort(0, Rows->Count - 1);
+  if (Rows && Rows->Count > 0 && Column >= 0) QuickSort(0, Rows->Count - 1);
   if (Rows) Done = GetTotal();
   DoProgress();
   if (Rows)

@@ -130,6 +130,6 @@ int main(int argc, char** argv) {
   window.hide();
   FinalizeStartupConfig();
   FinalizeSettings();
-  std::printf("PASS: search listed %d rows; 10,000 rows sorted\n", window.ListRows.Count);
+  std::printf("PASS: search typed and run, result listed, article opened, 10,000 rows sorted\n");
   return 0;
 }

@@ -2,6 +2,7 @@
 // closing while a job runs, and saving checked rows of the sample archive as text.
 #include "app/BatchJobs.h"
 #include "app/Processing.h"
+#include "app/UnitMain.h"
 
 #include "SampleCatalogue.h"
 #include "render/ItemContent.h"
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <random>
@@ -303,6 +306,38 @@ TEST_F(SaveJob, CharacterCountSumsTheKindsCountsAndIsZeroWhenCancelled) {
   items.Totals[asArticle] = 20000;
   EXPECT_EQ(RunSizeJob(asArticle, &items, total, count), 2);
   EXPECT_EQ(total, 0);
+}
+
+TEST_F(SaveJob, PaintingTheWindowWhileASortRunsReadsNoRow) {
+  CatalogueItems = {kTitle, kDate};
+  TfrmMain window;
+  window.resize(1000, 700);
+  window.show();
+  ASSERT_GT(window.ListRows.Count, 1);
+  for (TRowInformation& row : window.ListRows.Rows) {
+    row.Loaded = false;
+    row.Values.clear();
+  }
+  std::atomic<int> interfaceLoads{0};
+  std::atomic<int> workerLoads{0};
+  std::binary_semaphore release{0};
+  window.OnRowLoad = [&](int) {
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+      ++interfaceLoads;
+    else if (workerLoads++ == 0)
+      release.acquire();
+  };
+  JobHook hook([&](TfrmProcessing&) {
+    window.sgListView->viewport()->grab();
+    window.tvRiQiArticle->viewport()->grab();
+    QCoreApplication::processEvents();
+    release.release();
+  });
+  ASSERT_GT(window.ColumnOfItem(kTitle), 0);
+  window.SortListRows(window.ColumnOfItem(kTitle), kTitle, true);
+  EXPECT_EQ(interfaceLoads, 0);
+  EXPECT_GT(workerLoads, 0);
+  EXPECT_FALSE(window.JobRunning);
 }
 
 }  // namespace
