@@ -31,11 +31,12 @@ QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
 // An ended search as the engine hands it over.
 class TEndedSearch : public TFinishedSearch {
  public:
-  TEndedSearch(std::unique_ptr<TSearchList> query, TIndexTreeNode* node) : query_(std::move(query)), node_(node) {
+  TEndedSearch(std::unique_ptr<TSearchList> query, TIndexTreeNode* node, uint8_t status)
+      : query_(std::move(query)), node_(node), status_(status) {
     if (node_) node_->Search = std::move(query_);
   }
   ~TEndedSearch() override { FreeTreeNode(node_); }
-  uint8_t Status() const override { return 0; }
+  uint8_t Status() const override { return status_; }
   TSearchList* Query() const override { return node_ ? node_->Search.get() : query_.get(); }
   TIndexTreeNode* ResultNode() const override { return node_; }
   TIndexTreeNode* TakeResultNode() override { return std::exchange(node_, nullptr); }
@@ -44,6 +45,7 @@ class TEndedSearch : public TFinishedSearch {
  private:
   std::unique_ptr<TSearchList> query_;
   TIndexTreeNode* node_;
+  uint8_t status_;
 };
 
 // The program's services, except that a search is counted and ends at once with the first item of
@@ -52,6 +54,8 @@ class TCountingSearch : public TSearchServices {
  public:
   explicit TCountingSearch(std::unique_ptr<TSearchServices> inner) : inner_(std::move(inner)) {}
   int Started = 0;
+  uint8_t EndStatus = 0;  // how the next searches end
+  bool Hits = true;       // whether they find anything
   TSearchList LastQuery;
   TIndexTreeNode* LastScope = nullptr;
   std::vector<std::pair<std::string, std::string>> DateRanges;
@@ -62,12 +66,15 @@ class TCountingSearch : public TSearchServices {
     LastQuery.Kind = query->Kind;
     LastQuery.Conditions.clear();
     for (const TSearchCondition& condition : query->Conditions) LastQuery.Conditions.push_back(condition);
-    TIndexTreeNode* node = NewTreeNode(true);
-    AddItemIndex(*node->Items, InstalledGroups.Items.front().Header.GroupId, nullptr);
-    node->Items->Items[0].Kinds[query->Kind].push_back(0);
-    node->Items->Items[0].Hits.push_back(1);
-    node->Items->Totals[query->Kind] = 1;
-    TEndedSearch ended(std::move(query), node);
+    TIndexTreeNode* node = nullptr;
+    if (Hits) {
+      node = NewTreeNode(true);
+      AddItemIndex(*node->Items, InstalledGroups.Items.front().Header.GroupId, nullptr);
+      node->Items->Items[0].Kinds[query->Kind].push_back(0);
+      node->Items->Items[0].Hits.push_back(1);
+      node->Items->Totals[query->Kind] = 1;
+    }
+    TEndedSearch ended(std::move(query), node, EndStatus);
     if (completion) completion(ended);
   }
   int32_t SearchMatchTotal(const TFinishedSearch&) override { return 1; }
@@ -210,6 +217,36 @@ TEST_F(SearchPanel, EmptyPanelRules) {
     if (c.started == 1) {
       EXPECT_TRUE(counting_->LastQuery.Conditions.empty());
     }
+  }
+}
+
+TEST_F(SearchPanel, ASearchThatEndsWithoutResultSaysWhy) {
+  struct Case {
+    uint8_t status;
+    bool hits;
+    const char* box;
+    TMessageKind kind;
+  };
+  const Case cases[] = {
+      {1, true, "检索时发生错误，没有检索结果！", mtError},
+      {2, true, "检索时被终止，没有检索结果！", mtError},
+      {0, false, "没有符合检索条件的文章！", mtInformation},
+  };
+  for (const Case& c : cases) {
+    counting_->EndStatus = c.status;
+    counting_->Hits = c.hits;
+    TfrmMain window;
+    window.show();
+    TMessageRecorder boxes;
+    window.Tag = 0;
+    Combo(window, "cbBiaoTi")->setCurrentText(Text("经济"));
+    window.btnStartSearch->click();
+    ASSERT_EQ(boxes.Boxes.size(), 1u) << c.box;
+    EXPECT_EQ(boxes.Boxes[0].Text, Gbk(c.box));
+    EXPECT_EQ(boxes.Boxes[0].Kind, c.kind);
+    EXPECT_EQ(window.Tag, -1);
+    EXPECT_EQ(window.tvSearch->topLevelItemCount(), 0);
+    EXPECT_EQ(SearchResultTree ? SearchResultTree->FirstChild : nullptr, nullptr);
   }
 }
 
