@@ -80,6 +80,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     panel->raise();
   }
   pcViewer->installEventFilter(this);
+  ConnectSearchPanel();
   FormCreate();
   ConnectNavigation();
 }

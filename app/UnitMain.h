@@ -22,7 +22,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -43,6 +45,7 @@ class QTableView;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TFinishedSearch;
 class TTORVAViewor;
 class TWebServer;
 class QWebEngineView;
@@ -323,8 +326,8 @@ class TfrmMain : public QMainWindow {
   void ShowRowStatus(int row);
   void OpenListRow(int row);
   void sgListViewHeaderDblClick(int column);
-  // Reorders the rows by a column; stands in for the sort job until batch jobs exist.
-  void RunSortJob(int column, int item, bool ascending);
+  // Reorders the rows by a column behind the sort job's progress dialog.
+  void SortListRows(int column, int item, bool ascending);
   void sgListViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
   void ToggleRowCheck(int row);
   void pmiSelectAllClick();
@@ -450,8 +453,9 @@ class TfrmMain : public QMainWindow {
   // and index of an entry to open (-1 none); EditBookmarks the index of a bookmark to open.
   std::function<bool(uint32_t& clearSet, uint32_t& changedSet, int& category, int& index)> OnManageHistory;
   std::function<bool(int& index)> OnEditBookmarks;
-  // The size count of the checked rows or of the node's items, and the job that sums it: the batch
-  // jobs install it; it returns the dialog's modal result and fills the total and the item count.
+  // The size count of the checked rows or of the node's items, and the job that sums it (the batch
+  // jobs' unless a test replaces it); it returns the dialog's modal result and fills the total and
+  // the item count.
   void pmiSizeCountClick();
   std::function<int(TArticleState kind, TItemIndexList& items, int32_t& total, int32_t& count)> OnRunSizeJob;
   // Kept while the page-index viewer paints at the window's own size.
@@ -476,6 +480,49 @@ class TfrmMain : public QMainWindow {
   void LinkRelatedItem(TArticleState source, TArticleState kind, const TIntegerList& items);
   // The hits a search-result node holds for an item of its kind; 0 for any other.
   int32_t NodeHitCount(TArticleState kind, int32_t groupId, int32_t item) const;
+  // ---- Search panel, result tree and batch jobs (UnitMainSearch; the sort in UnitMainList) ----
+  // Set while a batch job's worker owns the list rows: painting then reads no row.
+  bool JobRunning = false;
+  QLabel* lblGaiYaoItem = nullptr;
+  QMenu* miConditions = nullptr;
+  QAction* miRapidSearch = nullptr;
+  // The condition rows in build order.
+  std::vector<QWidget*> ConditionRows;
+  // What the widest condition button added to the index column's width; applied once, so that
+  // building the panel again never widens the column further.
+  int ConditionButtonExtra = 0;
+  // Takes Enter, Ctrl+C and double clicks of the panel's controls.
+  QObject* SearchControlFilter = nullptr;
+  void ConnectSearchPanel();
+  void BuildConditionPanel(TArticleState kind);
+  TArticleState PanelKind() const;
+  void spLeftIndexMoved();
+  void btnResetClick();
+  void btnTreeItemClick(QPushButton* button);
+  void btnNumItemClick(QPushButton* button);
+  void btnListItemClick(QPushButton* button);
+  void btnDateItemClick(QPushButton* button);
+  void cbDateDblClick(QComboBox* combo);
+  void cbConditionDblClick(QComboBox* combo);
+  // Enter searches, Ctrl+C inserts a self-made character; true when the key was taken.
+  bool schControlKeyDown(QWidget* control, int key, Qt::KeyboardModifiers modifiers);
+  void FillSearchCombos();
+  void btnStartSearchClick();
+  void RunSearch(std::unique_ptr<TSearchList> query, QTreeWidgetItem* scope, bool nothingFilled);
+  void SearchDone(TFinishedSearch& search);
+  void RebuildResultTree();
+  void ckSearchScopeClick();
+  void btnNoteHelpClick();
+  void miSaveResultClick();
+  void miReadResultClick();
+  void miSearchClick(int kind);
+  void btnSearchClick();
+  void miConditionsClick(int item);
+  void miRapidSearchClick();
+  void miStatisticsClick();
+  // The batch commands of the list.
+  void pmiBatchPrintClick();
+  void pmiBatchCopyClick();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -4,6 +4,8 @@
 #include "app/ReaderRules.h"
 #include "app/UnitMain.h"
 
+#include "app/Processing.h"
+
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/DataServer.h"
 #include "dataaccess/IndexFields.h"
@@ -30,7 +32,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <numeric>
 #include <tuple>
 
 using platform::Gbk;
@@ -192,7 +193,7 @@ void TfrmMain::BuildList(int row) {
   ListRows.Count = static_cast<int32_t>(ListRows.Rows.size());
   // 5. Column 0 ascending is the natural order.
   if (SortColumn > 0 || (SortColumn == 0 && SortAscending == 0))
-    RunSortJob(SortColumn, ListColumns[SortColumn], SortAscending != 0);
+    SortListRows(SortColumn, ListColumns[SortColumn], SortAscending != 0);
   // 7 and 8. The description belongs to the reader pages' description viewer.
   pnlDescription->setVisible(false);
   // 9.
@@ -365,12 +366,14 @@ std::string TfrmMain::RowFieldText(int item, int row) {
 }
 
 QString TfrmMain::RowCellText(int column, int gridRow) {
+  if (JobRunning) return {};
   const TListGeometry& geometry = ListModel->Geometry();
   if (geometry.Thumbnails) return column == 0 ? ToQString(geometry.RowLabel(gridRow)) : QString();
   return ListRowText(geometry.CellToRow(column, gridRow), column);
 }
 
 QString TfrmMain::RowHint(int column, int gridRow) {
+  if (JobRunning) return {};
   const TListGeometry& geometry = ListModel->Geometry();
   const int row = geometry.CellToRow(column, gridRow);
   if (!ValidRow(row)) return QStringLiteral(" ");
@@ -405,7 +408,7 @@ void TfrmMain::ShowVisibleRows(int firstGridRow, int count) {
 }
 
 void TfrmMain::sgListViewTopLeftChanged() {
-  if (!CurrentIndexNode || !CurrentIndexNode->Items || ListRows.Count == 0 || !sgListView->isVisible()) return;
+  if (JobRunning || !CurrentIndexNode || !CurrentIndexNode->Items || ListRows.Count == 0 || !sgListView->isVisible()) return;
   const int top = sgListView->rowAt(0);
   const int rowHeight = std::max(1, sgListView->verticalHeader()->defaultSectionSize());
   ShowVisibleRows(std::max(top, 0) + 1, sgListView->viewport()->height() / rowHeight + 1);
@@ -433,7 +436,7 @@ void TfrmMain::sgListViewDrawCell(QPainter& painter, const QRect& rect, int colu
   painter.fillRect(rect, background);
   canvas.SetFontColor(text);
   canvas.SetBrushStyle(TBrushStyle::Clear);  // the text lies on the row's own colour
-  if (!ValidRow(row)) return;
+  if (JobRunning || !ValidRow(row)) return;
   TRowInformation& information = ListRows.Rows[row];
   if (!information.Loaded) LoadRowValues(row);
   TDrawContext context;
@@ -570,43 +573,20 @@ void TfrmMain::sgListViewHeaderDblClick(int column) {
     SortColumn = column;
     SortAscending = 0;
   }
-  RunSortJob(SortColumn, ListColumns[SortColumn], SortAscending != 0);
+  SortListRows(SortColumn, ListColumns[SortColumn], SortAscending != 0);
   ListModel->RowsChanged(1, ListModel->Geometry().GridRows());
   sgListViewTopLeftChanged();
   ListModel->SetHeader(SortColumn, Shown(" " + SummaryItemCaption(ListColumns[SortColumn], ListRows.Kind) +
                                          SortMark(SortAscending != 0)));
 }
 
-void TfrmMain::RunSortJob(int column, int item, bool ascending) {
-  // Rows are compared by the column's plain text, numbers by value; equal rows keep their order.
-  const bool numeric = item == RunningNumberItem || item == WordCountItem || item == MatchItem;
-  std::vector<std::string> keys;
-  if (!numeric) {
-    keys.resize(ListRows.Rows.size());
-    for (int row = 0; row < ListRows.Count; ++row) keys[row] = RowFieldText(item, row);
-  }
-  auto value = [&](const TRowInformation& information) -> int64_t {
-    if (item == RunningNumberItem) return information.Number;
-    if (item == WordCountItem) return information.WordCount;
-    return information.HitCount;
-  };
-  std::vector<int> order(ListRows.Rows.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    if (numeric) {
-      const int64_t x = value(ListRows.Rows[a]), y = value(ListRows.Rows[b]);
-      return ascending ? x < y : x > y;
-    }
-    return ascending ? keys[a] < keys[b] : keys[b] < keys[a];
-  });
-  std::vector<TRowInformation> sorted;
-  sorted.reserve(order.size());
-  for (int index : order) {
-    sorted.push_back(std::move(ListRows.Rows[index]));
-    sorted.back().Shown = false;
-  }
-  ListRows.Rows = std::move(sorted);
-  (void)column;
+void TfrmMain::SortListRows(int column, int item, bool ascending) {
+  // The rows belong to the sort worker until it ends: painting leaves them alone meanwhile, and
+  // the worker reads the items it needs through a reader of its own thread.
+  JobRunning = true;
+  ::RunSortJob(column, static_cast<uint8_t>(item), ascending ? 1 : 0, [this](int row) { LoadRowValues(row); },
+               ListRows);
+  JobRunning = false;
 }
 
 void TfrmMain::sgListViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position) {

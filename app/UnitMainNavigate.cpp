@@ -316,6 +316,7 @@ void TfrmMain::FillTreeWithItems(QTreeWidgetItem* node, int firstRow, int count,
 }
 
 void TfrmMain::tvTreeViewCustomDrawItem(QTreeWidget* tree, QTreeWidgetItem* node) {
+  if (JobRunning) return;  // the rows belong to a batch job's worker meanwhile
   QTreeWidgetItem* parent = node->parent();
   if (TreeNodeType(node) == 4 && parent) {
     const int position = parent->indexOfChild(node);
