@@ -3,6 +3,7 @@
 
 #include "foundation/MsgDlg.h"
 #include "platform/GbkText.h"
+#include "production/forms/DeriveForm.h"
 
 using platform::Gbk;
 
@@ -24,8 +25,8 @@ TProductionServices MakeDefaults() {
     ShowMessageBox(NoDataManagerText(), mtInformation, mbOK);
     return 2;
   };
-  services.RunDeriveData = [](int, TArticleState, const TExportRowsFiller&) {
-    return Missing("本程序尚未带有数据导出功能。");
+  services.RunDeriveData = [](int mode, TArticleState kind, const TExportRowsFiller& fill) {
+    return RunDeriveDialog(mode, kind, [fill](int selection, TItemIndexList& list) { fill(selection == 1, list); });
   };
   services.RunRevertToText = [](TArticleState, const TExportRowsFiller&) {
     return Missing("本程序尚未带有还原为标引文本的功能。");
