@@ -386,6 +386,8 @@ void TDeriveJob::MapSections(TSectionList& list, std::vector<TByteList>& tables)
       MapSections(lineTable->Cells, tables);
     } else if (auto* region = item.Record<TFormatSection>()) {
       MapSections(region->Sections, tables);
+    } else if (item.Kind == skLineTable) {
+      tables.emplace_back();  // the writer counts every ruled table, with or without its record
     }
   }
 }
