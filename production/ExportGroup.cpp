@@ -547,7 +547,7 @@ void TDeriveJob::ExportFormat(int32_t n, bool add) {
   std::string pageFile;
   if (!name.empty()) {
     const std::string path = PageFolder + name + ".PDF";
-    if (linked) RewritePageLinks(path);
+    if (linked) RewritePageLinks(path, n);
     pageFile = "EXPORT" + Hex8(Writer->GetGroupId()) + "/" + name;
   }
   TByteList picture, thumbnail;
@@ -559,14 +559,16 @@ void TDeriveJob::ExportFormat(int32_t n, bool add) {
   fs::remove(platform::GbkPathToLocal(PageFolder + name + ".PDF"), ec);
 }
 
-bool TDeriveJob::RewritePageLinks(const std::string& fileName) {
+// A page file whose links cannot all be rewritten is still stored: its page picture and areas
+// stay useful. The message names the source page.
+void TDeriveJob::RewritePageLinks(const std::string& fileName, int32_t page) {
   TPageLinkReport report;
+  const std::string source = Reader->Folder + " " + ItemKindTable[asFormat].Name + std::to_string(page);
   if (!RewritePageFileLinks(fileName, [this](int32_t n) { return MapItem(asArticle, false, n); }, report))
-    return false;
-  if (report.TooLong > 0)
+    AddMessage(Gbk("版面文件中的文章链接无法改写:") + source);
+  else if (report.TooLong > 0)
     AddMessage(Gbk("版面文件中有") + std::to_string(report.TooLong) + Gbk("处文章链接容不下新的文章号，保留原样:") +
-               fileName);
-  return true;
+               source);
 }
 
 // ---- The worker -----------------------------------------------------------------------------------

@@ -109,7 +109,7 @@ class TDeriveJob {
   void MapSections(TSectionList& list, std::vector<TByteList>& tables);
   void ClearDate(int32_t& date) const;
   TIntegerList ColumnIdsOf(const TIntegerList& articles);
-  bool RewritePageLinks(const std::string& fileName);
+  void RewritePageLinks(const std::string& fileName, int32_t page);
 
   TItemIndexList WorkList;
   std::unique_ptr<TDataMaker> Writer;

@@ -2,6 +2,7 @@
 // item it named in its source group.
 #include "dataaccess/Data2005.h"
 #include "dataaccess/DataInfo.h"
+#include "foundation/GbkIniFile.h"
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 #include "production/DataMaker.h"
@@ -533,6 +534,49 @@ TEST_F(ExportGroup, AFinishedRunReplacesTheGroupInTheTargetAndKeepsOtherFiles) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(parent.Path())) names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"old"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExportGroup, ProgramFilesAndMusicGoBesideTheGroupWritable) {
+  WriteTwoGroups();
+  fixtures::TScratchFolder program;
+  ProgramDir = program.Path();
+  program.Write("TORVA.CFG", "settings");
+  program.Write("AUTORUN.INF", "[autorun]");
+  fs::create_directories(program.Path() + "MUSIC");
+  program.Write("MUSIC/a.mp3", "tune");
+  fs::permissions(program.Path() + "TORVA.CFG", fs::perms::owner_read);
+  MusicFolder = "MUSIC/";
+  MusicList = {Gbk("一=a.mp3"), Gbk("二=../../outside.mp3"), Gbk("三=missing.mp3")};
+  program.Write("../outside.mp3", "escape");
+  const std::string output = parent.Path() + "disc/";
+  {
+    TGbkIniFile old;
+    old.WriteString(Gbk("数据"), Gbk("路径01"), "/somewhere/,x,1");
+    fs::create_directories(output);
+    ASSERT_TRUE(old.SaveToFile(output + "TORVA.INI"));
+  }
+  auto job = Job(dmMerge, output, InstalledInUse());
+  job->CopySystemFiles = true;
+  ASSERT_TRUE(job->Run());
+
+  const struct {
+    const char* name;
+    bool present;
+  } files[] = {{"TORVA.CFG", true}, {"AUTORUN.INF", true}, {"MUSIC/a.mp3", true}, {"AR40CHS.EXE", false},
+               {"MUSIC/missing.mp3", false}};
+  for (const auto& file : files) EXPECT_EQ(fs::exists(output + file.name), file.present) << file.name;
+  EXPECT_FALSE(fs::exists(parent.Path() + "outside.mp3"));
+  EXPECT_NE(fs::status(output + "TORVA.CFG").permissions() & fs::perms::owner_write, fs::perms::none);
+  TGbkIniFile ini;
+  ASSERT_TRUE(ini.LoadFromFile(output + "TORVA.INI"));
+  EXPECT_TRUE(ini.ReadSection(Gbk("数据")).empty());
+  EXPECT_EQ(ini.ReadSection(Gbk("音乐")), std::vector<std::string>{Gbk("一")});
+  EXPECT_EQ(ini.ReadString(Gbk("音乐"), Gbk("一"), ""), "a.mp3");
+  EXPECT_EQ(messages.size(), 1u) << "nothing but the page link that does not fit";
 }
 
 }  // namespace
