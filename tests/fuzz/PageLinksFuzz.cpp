@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> page(data, data + size);
   // Numbers of every width: some fit their fields, some do not, some vanish.
-  RewriteArticleLinks(page, [](int32_t n) { return n % 3 == 0 ? -1 : n * 7 + 1; });
+  RewriteArticleLinks(page, [](int32_t n) { return n % 3 == 0 ? -1 : n % 100000 * 997 + 1; });
   if (page.size() != size) std::abort();
   for (size_t i = 0; i < size; ++i)
     if (page[i] != data[i] && page[i] != 0 && (page[i] < '0' || page[i] > '9')) std::abort();
