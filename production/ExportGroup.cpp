@@ -71,7 +71,6 @@ void TDeriveJob::AddMessage(const std::string& text) {
 }
 
 void TDeriveJob::ShowStep(int step) {
-  Step = step;
   Done = 0;
   NextReport = 0;
   if (Hooks.Step) Hooks.Step(DeriveStepText(step));

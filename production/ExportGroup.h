@@ -126,7 +126,6 @@ class TDeriveJob {
   TKindSet Kinds = 0;
   std::string StagingFolder;  // GBK, beside the target
   std::string PageFolder;     // below the work folder: page files being rewritten
-  int Step = dsPreparing;
   int64_t Total = 0, Done = 0, NextReport = 0;
 };
 
