@@ -4,6 +4,7 @@
 #include "foundation/MsgDlg.h"
 #include "platform/GbkText.h"
 #include "production/forms/DataManager.h"
+#include "production/forms/DeriveForm.h"
 
 using platform::Gbk;
 
@@ -17,8 +18,8 @@ int Missing(const char* what) {
 TProductionServices MakeDefaults() {
   TProductionServices services;
   services.ShowDataManager = [] { return ShowDataManagerDialog(); };
-  services.RunDeriveData = [](int, TArticleState, const TExportRowsFiller&) {
-    return Missing("本程序尚未带有数据导出功能。");
+  services.RunDeriveData = [](int mode, TArticleState kind, const TExportRowsFiller& fill) {
+    return RunDeriveDialog(mode, kind, [fill](int selection, TItemIndexList& list) { fill(selection == 1, list); });
   };
   services.RunRevertToText = [](TArticleState, const TExportRowsFiller&) {
     return Missing("本程序尚未带有还原为标引文本的功能。");

@@ -577,4 +577,13 @@ class TfrmMain : public QMainWindow {
   // keep.
   std::array<QString, ItemKindCount> designedDateCaptions_;
   std::array<QString, ItemKindCount> designedSearchCaptions_;
+
+  // ---- Export into a new data group (UnitMainExport.cpp) ----
+ public:
+  // 导出 from the menus: the current node's items of the list's kind, or its ticked rows, with
+  // the items related to them, into a new data group.
+  void miExportClick();
+
+ private:
+  void ConnectExportCommands();
 };

@@ -7,6 +7,7 @@
 #include "platform/GbkText.h"
 #include "production/HelpTopics.h"
 #include "production/forms/AppendData.h"
+#include "production/forms/DeriveForm.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -103,6 +104,15 @@ TfrmDataManager::TfrmDataManager(QWidget* owner) : QDialog(owner), saved_(Instal
     if (btnHelp->isEnabled()) btnHelp->click();
   });
   connect(btnAppend, &QPushButton::clicked, this, &TfrmDataManager::btnAppendClick);
+  connect(btnMerge, &QPushButton::clicked, this, [this] {
+    // Every group in use, whole, in list order; the list itself does not change.
+    RunDeriveDialog(dmMerge, asArticle, [](int, TItemIndexList& workList) {
+      ClearItemIndexList(workList);
+      for (const TDataGroupInfo& group : InstalledGroups.Items)
+        if (group.InUse) AddItemIndex(workList, group.Header.GroupId, nullptr);
+    });
+    sgDataInfo->setFocus();
+  });
   connect(btnRemove, &QPushButton::clicked, this, &TfrmDataManager::btnRemoveClick);
   connect(btnEnable, &QPushButton::clicked, this, &TfrmDataManager::btnEnableClick);
   connect(btnDisable, &QPushButton::clicked, this, &TfrmDataManager::btnEnableClick);
