@@ -578,11 +578,14 @@ class TfrmMain : public QMainWindow {
   std::array<QString, ItemKindCount> designedDateCaptions_;
   std::array<QString, ItemKindCount> designedSearchCaptions_;
 
-  // ---- Export into a new data group (UnitMainExport.cpp) ----
+  // ---- The data commands: export into a new data group, the data manager (UnitMainExport.cpp) ----
  public:
   // 导出 from the menus: the current node's items of the list's kind, or its ticked rows, with
   // the items related to them, into a new data group.
   void miExportClick();
+  // 管理: the data manager. After a change the list is saved, the catalogue rebuilt and the window
+  // closes with 1, so that the front page opens a new one on the new trees.
+  void miDataManagerClick();
 
  private:
   void ConnectExportCommands();

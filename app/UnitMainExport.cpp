@@ -1,14 +1,40 @@
-// The main window's export command: its dialog comes through the production services.
+// The main window's data commands: their dialogs come through the production services.
 #include "app/ProductionServices.h"
+#include "app/RunModal.h"
 #include "app/UnitMain.h"
+#include "dataaccess/StartupConfig.h"
+#include "dataaccess/forms/InitDataForm.h"
 #include "production/ExportGroup.h"
+
+#include <QToolButton>
+#include <QTreeWidget>
 
 void TfrmMain::ConnectExportCommands() {
   for (QAction* item : {miExport, pmiExport, pmiDerive})
     connect(item, &QAction::triggered, this, &TfrmMain::miExportClick);
+  for (QAction* item : {miDataManager, pmiDataManager})
+    connect(item, &QAction::triggered, this, &TfrmMain::miDataManagerClick);
+  connect(btnSystemData, &QToolButton::clicked, this, [this] {
+    if (miDataManager->isVisible()) miDataManagerClick();
+  });
 }
 
 void TfrmMain::miExportClick() {
   RunDeriveData(dmExport, ListRows.Kind,
                 [this](bool checkedOnly, TItemIndexList& items) { CollectListItems(checkedOnly, items); });
+}
+
+void TfrmMain::miDataManagerClick() {
+  if (ShowDataManager() != 1) return;
+  hide();
+  SaveInstalledGroups(ProgramIniFileName());
+  // The trees' nodes point into the catalogue that is rebuilt now: nothing may react to them.
+  std::vector<QTreeWidget*> trees = {tvSearch};
+  for (const TKindView& view : KindViews) trees.insert(trees.end(), {view.DateTree, view.ColumnTree});
+  for (QTreeWidget* tree : trees)
+    if (tree) disconnect(tree, nullptr, this, nullptr);
+  RunInitData();
+  CurrentIndexNode = nullptr;
+  CurrentTreeNode = nullptr;
+  SetModalResult(this, 1);
 }

@@ -8,6 +8,7 @@
 #include "platform/GbkText.h"
 #include "production/HelpTopics.h"
 #include "production/forms/GroupPropertiesForm.h"
+#include "production/forms/MessageList.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -261,9 +262,11 @@ void TfrmDerive::btnPropertiesClick() { EditGroupProperties(Properties); }
 void TfrmDerive::btnHelpClick() { ShowHelpTopic(DeriveModeName(Mode) + Gbk("数据")); }
 
 void TfrmDerive::btnMessagesClick() {
-  std::string text;
-  for (const std::string& line : MessageList) text += (text.empty() ? "" : "\r\n") + line;
-  if (!text.empty()) ShowMessageBox(text, mtInformation, mbOK);
+  // The running worker's list, followed live; once it has ended, the form's own.
+  if (Tag)
+    ShowErrorMessages(Tag, nullptr);
+  else
+    ShowErrorMessages(nullptr, &MessageList);
 }
 
 void TfrmDerive::DeriveDone(TTORVAThread* sender) {

@@ -1,6 +1,7 @@
 // 导出 in the reading window's menus opens the export dialog through the production services,
 // with the list's kind and a collector that gives the listed node's items or its ticked rows.
 #include "app/ProductionServices.h"
+#include "app/RunModal.h"
 #include "app/UnitMain.h"
 #include "production/ExportGroup.h"
 
@@ -55,6 +56,30 @@ TEST_F(ExportCommand, EveryExportItemOpensTheDialogWithTheListedItems) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(call.ticked.Items[0].Kinds[asArticle], expected);
   }
+}
+
+// 管理 opens the data manager; only a change closes the window with 1, after the list was saved and
+// the catalogue rebuilt, with no current node left pointing into the old trees.
+TEST_F(ExportCommand, DataManagerChangesCloseTheWindowForANewOne) {
+  fixtures::TScratchFolder program;  // where the list and the catalogue cache are written
+  ProgramDir = program.Path();
+  TfrmMain window;
+  window.show();
+  ASSERT_NE(window.CurrentIndexNode, nullptr);
+  const TProductionServices saved = ProductionServices();
+  int answer = 5;
+  ProductionServices().ShowDataManager = [&answer] { return answer; };
+  window.miDataManager->setEnabled(true);
+  window.miDataManager->trigger();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_NE(window.CurrentIndexNode, nullptr);
+  answer = 1;
+  window.pmiDataManager->trigger();
+  ProductionServices() = saved;
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(ModalResult(&window), 1);
+  EXPECT_EQ(window.CurrentIndexNode, nullptr);
+  EXPECT_EQ(window.CurrentTreeNode, nullptr);
 }
 
 }  // namespace
