@@ -35,21 +35,7 @@ class TreePicker : public testing::Test {
   }
   void TearDown() override { FreeTreeNodes(first_); }
 
-  TIndexTreeNode* Add(TIndexTreeNode* parent, const char* caption) {
-    TIndexTreeNode* node = NewTreeNode(false);
-    node->Caption = Gbk(caption);
-    node->Parent = parent;
-    node->Level = parent ? uint16_t(parent->Level + 1) : 0;
-    TIndexTreeNode** link = parent ? &parent->FirstChild : &first_;
-    TIndexTreeNode* previous = nullptr;
-    while (*link) {
-      previous = *link;
-      link = &(*link)->Next;
-    }
-    node->Prev = previous;
-    *link = node;
-    return node;
-  }
+  TIndexTreeNode* Add(TIndexTreeNode* parent, const char* caption) { return AddTreeNode(first_, parent, caption); }
 
   TGlobalsGuard globals_;
   TIndexTreeNode* first_ = nullptr;
