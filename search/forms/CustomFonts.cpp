@@ -12,6 +12,7 @@
 #include "search/forms/PickerParts.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPainter>
@@ -70,6 +71,8 @@ TfrmCustomFonts::TfrmCustomFonts(QWidget* owner) : QDialog(owner) {
   sgCustomFonts->setEditTriggers(QAbstractItemView::NoEditTriggers);
   sgCustomFonts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sgCustomFonts->setItemDelegate(new TGlyphDelegate(this));
+  // The column count follows the grid's client width, which is known once the grid has resized.
+  sgCustomFonts->viewport()->installEventFilter(this);
 
   pnlButtons = new QWidget(this);
   pnlButtons->setObjectName("pnlButtons");
@@ -178,7 +181,14 @@ void TfrmCustomFonts::resizeEvent(QResizeEvent* event) {
   pnlButtons->move((width() - pnlButtons->width()) / 2, height() - 34);
   gbCustomFonts->setGeometry(8, 8, width() - 16, height() - 53);
   sgCustomFonts->setGeometry(8, 18, gbCustomFonts->width() - 16, gbCustomFonts->height() - 24);
-  Renumber();
+}
+
+bool TfrmCustomFonts::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == sgCustomFonts->viewport() && event->type() == QEvent::Resize) {
+    const int columns = std::max(2, (sgCustomFonts->viewport()->width() + kLineWidth) / (kCellWidth + kLineWidth));
+    if (columns != columns_ || sgCustomFonts->columnCount() == 0) Renumber();
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TfrmCustomFonts::reject() { done(2); }

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+
 using platform::FromQString;
 using platform::Gbk;
 using platform::ToQString;
@@ -67,6 +69,9 @@ TfrmSelectDate::TfrmSelectDate(QWidget* owner) : QDialog(owner) {
   sgDateMap->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sgDateMap->setSelectionMode(QAbstractItemView::SingleSelection);
   sgDateMap->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // The weekday titles fit their cells in the font in use.
+  const int cellWidth = std::max(kCellWidth, sgDateMap->fontMetrics().horizontalAdvance(FormText(" 星期三")) + 8);
+  sgDateMap->horizontalHeader()->setDefaultSectionSize(cellWidth);
   for (int column = 0; column < kColumns; ++column) {
     auto* title = new QTableWidgetItem(ToQString(ConvertText(Gbk(" 星期") + WeekdayNames[size_t(column)], csSimplified)));
     title->setFlags(Qt::ItemIsEnabled);
@@ -78,7 +83,7 @@ TfrmSelectDate::TfrmSelectDate(QWidget* owner) : QDialog(owner) {
   btnCancel = NewPickerButton(this, "btnCancel", "&X放弃");
   btnHelp = NewPickerButton(this, "btnHelp", "&H帮助");
 
-  const int gridWidth = kColumns * (kCellWidth + 1) + 3;
+  const int gridWidth = kColumns * (cellWidth + 1) + 3;
   const int gridHeight = kRows * (kCellHeight + 1) + 3;
   cbYear->setGeometry(8, 8, (gridWidth - 8) / 2, 24);
   cbMonth->setGeometry(16 + (gridWidth - 8) / 2, 8, (gridWidth - 8) / 2, 24);

@@ -51,6 +51,7 @@ TfrmSelectGroup::TfrmSelectGroup(QWidget* owner) : QDialog(owner) {
   sgDataInfo->setSelectionMode(QAbstractItemView::SingleSelection);
   sgDataInfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
   sgDataInfo->verticalHeader()->hide();
+  sgDataInfo->setWordWrap(false);
   sgDataInfo->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   sgDataInfo->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   QStringList headers;
