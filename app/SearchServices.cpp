@@ -7,6 +7,7 @@
 #include "search/SearchDescription.h"
 #include "search/Searching.h"
 #include "search/forms/CustomFonts.h"
+#include "search/forms/RelatedWords.h"
 #include "search/forms/SearchingForm.h"
 #include "search/forms/SelectDate.h"
 #include "search/forms/SelectWords.h"
@@ -43,9 +44,9 @@ bool AppendCondition(uint8_t op, int item, TSearchTerms terms, TSearchList& quer
   return true;
 }
 
-// The search engine's own services and its pickers. The search form, the statistics window and
-// the related-word editor are not part of the program yet: until they are, each gives the
-// cancelled result (2) and changes nothing.
+// The search engine's own services, its pickers and the related-word editor. The search form and
+// the statistics window are not part of the program yet: until they are, each gives the cancelled
+// result (2) and changes nothing.
 class TProgramSearchServices : public TSearchServices {
  public:
   void StartSearch(std::unique_ptr<TSearchList> query, TIndexTreeNode* scope,
@@ -124,7 +125,7 @@ class TProgramSearchServices : public TSearchServices {
     return kCancelled;
   }
   int ShowKeywordStatistics(TArticleState, TItemKeyWordList&) override { return kCancelled; }
-  int EditRelatedWords(THistoryTarget&) override { return kCancelled; }
+  int EditRelatedWords(THistoryTarget&) override { return ::EditRelatedWords(); }
 
  private:
   static constexpr int kCancelled = 2;
