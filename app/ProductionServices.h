@@ -27,6 +27,3 @@ TProductionServices& ProductionServices();
 int ShowDataManager();
 int RunDeriveData(int mode, TArticleState kind, const TExportRowsFiller& fill);
 int RunRevertToText(TArticleState kind, const TExportRowsFiller& fill);
-
-// What a missing data manager tells the user.
-std::string NoDataManagerText();

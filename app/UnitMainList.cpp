@@ -1,6 +1,7 @@
 // The item list of the current index node and kind: building its rows without reading a record,
 // reading a row's cells when it is shown, drawing, selecting, check marks, sorting by a header,
 // the go-to box, the status line and the collection of the listed items.
+#include "app/ReaderRules.h"
 #include "app/UnitMain.h"
 
 #include "dataaccess/DataInfo.h"
@@ -13,6 +14,7 @@
 #include "platform/GbkText.h"
 #include "render/Canvas.h"
 #include "render/DrawText.h"
+#include "render/forms/Viewor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,6 +87,14 @@ void TfrmMain::ConnectList() {
   ListModel->Hint = [this](int column, int gridRow) { return RowHint(column, gridRow); };
   ListDelegate->PaintCell = [this](QPainter& painter, const QRect& rect, int column, int gridRow, bool selected) {
     sgListViewDrawCell(painter, rect, column, gridRow, selected);
+  };
+  // The viewer's table of neighbours: the rows before and after the item's row.
+  FindItemSteps = [this](TArticleState kind, TItemRef& previous, TItemRef& next) {
+    if (kind != ListRows.Kind) return;
+    const int row = KindViews[kind].ListRow;
+    if (!ValidRow(row)) return;
+    if (ValidRow(row - 1)) previous = {ListRows.Rows[row - 1].GroupId, ListRows.Rows[row - 1].ItemNo};
+    if (ValidRow(row + 1)) next = {ListRows.Rows[row + 1].GroupId, ListRows.Rows[row + 1].ItemNo};
   };
   sgListView->setModel(ListModel);
   sgListView->setItemDelegate(ListDelegate);
@@ -270,40 +280,42 @@ void TfrmMain::LoadRowValues(int row) {
   if (!reader) return;
   TGaiYaoSections texts;
   TGaiYaoItemValues ids;
+  TLinkedItems linked;
   bool read = false;
   switch (ListRows.Kind) {
     case asArticle: {
       TArticleIndex record;
       read = reader->LoadArticleFields(information.ItemNo, &record, &texts);
-      if (read) reader->GetArticleValueIds(record, ids);
+      if (read) reader->GetArticleValueIds(record, ids), linked = LinkedItemsOf(record);
       break;
     }
     case asPicture: {
       TPictureIndex record;
       read = reader->LoadPictureFields(information.ItemNo, &record, &texts, nullptr);
-      if (read) reader->GetPictureValueIds(record, ids);
+      if (read) reader->GetPictureValueIds(record, ids), linked = LinkedItemsOf(record);
       break;
     }
     case asTable: {
       TTableIndex record;
       read = reader->LoadTableFields(information.ItemNo, &record, &texts, nullptr);
-      if (read) reader->GetTableValueIds(record, ids);
+      if (read) reader->GetTableValueIds(record, ids), linked = LinkedItemsOf(record);
       break;
     }
     case asAdvert: {
       TAdvertIndex record;
       read = reader->LoadAdvertFields(information.ItemNo, &record, &texts);
-      if (read) reader->GetAdvertValueIds(record, ids);
+      if (read) reader->GetAdvertValueIds(record, ids), linked = LinkedItemsOf(record);
       break;
     }
     case asFormat: {
       TFormatIndex record;
       read = reader->LoadFormatFields(information.ItemNo, &record, &texts);
-      if (read) reader->GetFormatValueIds(record, ids);
+      if (read) reader->GetFormatValueIds(record, ids), linked = LinkedItemsOf(record);
       break;
     }
   }
   if (!read) return;
+  GrowResultNode(information.GroupId, linked);
   if (SystemParam.ListHighlight && HasConditions(CurrentIndexNode))
     reader->MarkContentHits(ids, CurrentIndexNode->Search.get(), &texts, nullptr, nullptr, nullptr);
   for (size_t column = 1; column < ListColumns.size(); ++column) {
@@ -313,6 +325,23 @@ void TfrmMain::LoadRowValues(int row) {
       if (information.HitCount > 0) value.Text = std::to_string(information.HitCount) + Gbk("次");
     } else if (item >= 1 && item <= IndexedItemCount) {
       value.Text = JoinFieldValues(item, texts[item - 1], &value.Hits);
+    }
+  }
+}
+
+// A search-result node collects, as its rows are read, the items of the other kinds that they
+// link to: its pictures, tables, adverts and page images follow its articles.
+void TfrmMain::GrowResultNode(int32_t groupId, const TLinkedItems& linked) {
+  TIndexTreeNode* node = CurrentIndexNode;
+  if (!node || !node->Search || node->Search->Kind != ListRows.Kind || !node->Items) return;
+  TItemIndexList& items = *node->Items;
+  const auto g = std::find(items.GroupIds.begin(), items.GroupIds.end(), groupId) - items.GroupIds.begin();
+  if (g >= items.Count()) return;
+  for (int kind = 0; kind < ItemKindCount; ++kind) {
+    if (kind == ListRows.Kind) continue;
+    for (int32_t item : linked[kind]) {
+      int32_t position = 0;
+      if (item >= 0 && InsertSortedUnique(items.Items[g].Kinds[kind], item, position)) ++items.Totals[kind];
     }
   }
 }
@@ -415,7 +444,12 @@ void TfrmMain::sgListViewDrawCell(QPainter& painter, const QRect& rect, int colu
     MeasureMarkupText(context, canvas, nullptr, cell, size);
     const int y = rect.top() + (rect.height() - std::max(size.y(), 1)) / 2;
     if (!cell.empty()) {
-      DrawMarkupText(context, canvas, rect.left() + 4, y, cell, nullptr, false);
+      // The hits of the node's search stand out in the cell as they do in the reader.
+      TParagraphSection paragraph;
+      paragraph.Text = cell;
+      paragraph.Hits = information.Values[column].Hits;
+      QPoint point(rect.left() + 4, y);
+      DrawParagraphLeft(context, canvas, 0, 0, 0, 0, paragraph, nullptr, nullptr, point);
     } else if (!plain.isEmpty()) {
       painter.setPen(text);
       painter.drawText(rect.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, plain);
@@ -451,6 +485,38 @@ bool TfrmMain::sgListViewSelectCell(int column, int gridRow) {
   ClickedCol = column;
   ClickedRow = gridRow;
   ShownSearchList = CurrentIndexNode ? CurrentIndexNode->Search.get() : nullptr;
+  const TRowInformation& information = ListRows.Rows[row];
+  const TArticleState kind = ListRows.Kind;
+  TKindView& view = KindViews[kind];
+  TDataServer* reader = SetCurrentGroup(information.GroupId) ? CurrentDataServer() : nullptr;
+  const bool readable = reader && reader->HasContent(kind, information.ItemNo, true);
+  if (view.BrowseMenuItem) view.BrowseMenuItem->setEnabled(readable);
+  if (view.Page) pcViewer->setTabVisible(pcViewer->indexOf(view.Page), readable);
+  if (readable && pcViewer->currentWidget() == tsListView) {
+    // The row's item is what the kind's page will open, and the other kinds follow its links.
+    KindViewer(kind)->SetItemKind(kind);
+    view.GroupId = information.GroupId;
+    view.ItemNo = information.ItemNo;
+    TLinkedItems linked;
+    bool read = false;
+    switch (kind) {
+      case asArticle: { TArticleIndex r; read = reader->LoadArticleFields(information.ItemNo, &r, nullptr); linked = LinkedItemsOf(r); break; }
+      case asPicture: { TPictureIndex r; read = reader->LoadPictureFields(information.ItemNo, &r, nullptr, nullptr); linked = LinkedItemsOf(r); break; }
+      case asTable: { TTableIndex r; read = reader->LoadTableFields(information.ItemNo, &r, nullptr, nullptr); linked = LinkedItemsOf(r); break; }
+      case asAdvert: { TAdvertIndex r; read = reader->LoadAdvertFields(information.ItemNo, &r, nullptr); linked = LinkedItemsOf(r); break; }
+      case asFormat: { TFormatIndex r; read = reader->LoadFormatFields(information.ItemNo, &r, nullptr); linked = LinkedItemsOf(r); break; }
+    }
+    if (read) {
+      for (TArticleState related : SelectionFollowOrder(kind)) {
+        LinkRelatedItem(kind, related, linked[related]);
+        TKindView& follower = KindViews[related];
+        const bool shown = EditionFeatures.Contains(related) && follower.ItemNo >= 0;
+        if (follower.BrowseMenuItem) follower.BrowseMenuItem->setEnabled(shown);
+        if (follower.Page) pcViewer->setTabVisible(pcViewer->indexOf(follower.Page), shown);
+      }
+    }
+    BuildPageIndex(nullptr);
+  }
   ShowRowStatus(row);
   UpdateArticleSteps();
   return true;
@@ -487,13 +553,10 @@ void TfrmMain::ShowRowStatus(int row) {
 void TfrmMain::OpenListRow(int row) {
   if (!ValidRow(row)) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  TKindView& view = KindViews[ListRows.Kind];
-  view.ListRow = row;
+  KindViews[ListRows.Kind].ListRow = row;
   ShownSearchList = CurrentIndexNode ? CurrentIndexNode->Search.get() : nullptr;
-  view.GroupId = ListRows.Rows[row].GroupId;
-  view.ItemNo = ListRows.Rows[row].ItemNo;
-  view.HitCount = ListRows.Rows[row].HitCount;
-  if (view.ShowItem) view.ShowItem();
+  const TRowInformation& information = ListRows.Rows[row];
+  OpenKindItem(ListRows.Kind, information.GroupId, information.ItemNo, information.HitCount);
   QApplication::restoreOverrideCursor();
 }
 
