@@ -6,8 +6,11 @@
 #include "search/QueryParser.h"
 #include "search/SearchDescription.h"
 #include "search/Searching.h"
+#include "search/forms/CustomFonts.h"
 #include "search/forms/RelatedWords.h"
 #include "search/forms/SearchingForm.h"
+#include "search/forms/SelectDate.h"
+#include "search/forms/SelectWords.h"
 
 #include <QComboBox>
 #include <QVariant>
@@ -41,8 +44,8 @@ bool AppendCondition(uint8_t op, int item, TSearchTerms terms, TSearchList& quer
   return true;
 }
 
-// The search engine's own services. The pickers, the search form, the statistics window and the
-// related-word editor are not part of the program yet: until they are, each gives the cancelled
+// The search engine's own services, its pickers and the related-word editor. The search form and
+// the statistics window are not part of the program yet: until they are, each gives the cancelled
 // result (2) and changes nothing.
 class TProgramSearchServices : public TSearchServices {
  public:
@@ -95,21 +98,29 @@ class TProgramSearchServices : public TSearchServices {
     return valueList ? ::FormatListTerms(*valueList, indexes, &operators, wholeWords, itemType)
                      : ::FormatListTerms(texts, &operators, wholeWords, itemType);
   }
-  int SelectListItems(const TTextStrList&, const TSelectListParam&, TIntegerList&, TLogicList*,
-                      TByteList*) override {
-    return kCancelled;
+  int SelectListItems(TTextStrList& values, const TSelectListParam& param, TIntegerList& selection,
+                      TLogicList* operators, TByteList* wholeWords) override {
+    return ::SelectListItems(values, param, selection, wholeWords, operators);
   }
-  int SelectTreeItems(TIndexTreeNode*, const TSelectTreeParam&, TTextStrList&, TLogicList&) override {
-    return kCancelled;
+  int SelectTreeItems(TIndexTreeNode* root, const TSelectTreeParam& param, TTextStrList& texts,
+                      TLogicList& operators) override {
+    return ::SelectTreeItems(root, param, texts, operators);
   }
-  int SelectCalendarDate(const std::string&, int, uint16_t&, uint8_t&, uint8_t&) override {
-    return kCancelled;
+  int SelectCalendarDate(const std::string& caption, int item, uint16_t& year, uint8_t& month,
+                         uint8_t& day) override {
+    TPackedDate date = PackDate(year, month, day);
+    const int result = ::SelectCalendarDate(caption, item, date);
+    if (result == 1) {
+      year = static_cast<uint16_t>(date & 0xFFFF);
+      month = static_cast<uint8_t>(date >> 16 & 0xFF);
+      day = static_cast<uint8_t>(date >> 24 & 0xFF);
+    }
+    return result;
   }
-  int SelectSearchWords(TArticleState, int, std::string&) override { return kCancelled; }
-  int SelectCustomGlyph(int& index) override {
-    index = -1;
-    return kCancelled;
+  int SelectSearchWords(TArticleState kind, int item, std::string& text) override {
+    return ::SelectSearchWords(kind, item, text);
   }
+  int SelectCustomGlyph(int& index) override { return ::SelectCustomGlyph(index); }
   int ShowSearchDialog(TArticleState, std::unique_ptr<TSearchList>&, int&, bool&) override {
     return kCancelled;
   }

@@ -9,6 +9,8 @@
 #include "foundation/StructureRecords.h"
 #include "foundation/StructureTrees.h"
 #include "search/SeleLogic.h"
+#include "search/forms/SelectList.h"
+#include "search/forms/SelectTree.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,23 +35,6 @@ class TFinishedSearch {
   virtual std::unique_ptr<TSearchList> TakeQuery() = 0;
 };
 using TSearchCompletion = std::function<void(TFinishedSearch& search)>;
-
-// What a caller fills for the two-list selection dialog.
-struct TSelectListParam {
-  std::string Title;
-  uint8_t Operators = 0;  // bit n: operator n of LogicOperatorTable offered
-  uint8_t AddEntry = 0;   // a name typed into the filter box may be added
-  // Appends name to values and may attach an object to it; may be empty.
-  std::function<void(TTextStrList& values, const std::string& name)> AddEntryHook;
-  // The text shown after the value at index; may be empty.
-  std::function<void(const TTextStrList& values, int index, std::string& text)> CountSuffix;
-};
-
-struct TSelectTreeParam {
-  std::string Title;
-  uint8_t SingleChoice = 0;  // 1: one value only
-  uint8_t ItemKind = 0;
-};
 
 // The keyword request of the statistics window: per group its summary item and words.
 struct TWordInfo {
@@ -97,7 +82,9 @@ class TSearchServices {
   virtual std::string FormatListTerms(const TTextStrList* valueList, const TIntegerList& indexes,
                                       const TTextStrList& texts, const TLogicList& operators,
                                       const TByteList* wholeWords, TSummaryItemType itemType) = 0;
-  virtual int SelectListItems(const TTextStrList& values, const TSelectListParam& param,
+  // The pickers of search/forms. Values appended in the list picker stay in values whatever the
+  // result.
+  virtual int SelectListItems(TTextStrList& values, const TSelectListParam& param,
                               TIntegerList& selection, TLogicList* operators,
                               TByteList* wholeWords) = 0;
   virtual int SelectTreeItems(TIndexTreeNode* root, const TSelectTreeParam& param,

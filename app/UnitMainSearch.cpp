@@ -473,7 +473,7 @@ TValueItemsList OrderedValues(int item, TArticleState kind, bool listPicker) {
 }
 
 // "(count measure)" after a value in the pickers when the settings show counts.
-decltype(TSelectListParam::CountSuffix) ValueCountSuffix(const TValueItemsList& values, TArticleState kind) {
+TListSuffixHook ValueCountSuffix(const TValueItemsList& values, TArticleState kind) {
   return [&values, kind](const TTextStrList&, int index, std::string& text) {
     text.clear();
     if (!SystemParam.ShowItemCount || index < 0 || index >= static_cast<int>(values.size())) return;
@@ -495,8 +495,8 @@ void TfrmMain::btnTreeItemClick(QPushButton* button) {
   TTextStrList texts;
   services.ParseListTerms(nullptr, Taken(combo->currentText()), operators, nullptr, indexes, texts);
   TSelectTreeParam param;
-  param.Title = Taken(combo->toolTip());
-  param.ItemKind = PanelKind();
+  param.Caption = Taken(combo->toolTip());
+  param.Kind = PanelKind();
   if (services.SelectTreeItems(CatalogueTrees[item - 1], param, texts, operators) != 1) return;
   combo->setCurrentText(
       Shown(services.FormatListTerms(nullptr, indexes, texts, operators, nullptr, SummaryItemTable[item].ItemType)));
@@ -516,9 +516,9 @@ void TfrmMain::btnNumItemClick(QPushButton* button) {
   TTextStrList unused;
   services.ParseListTerms(&texts, Taken(combo->currentText()), operators, nullptr, selection, unused);
   TSelectListParam param;
-  param.Title = Gbk("选择") + SummaryItemCaption(item, kind);
+  param.Caption = Gbk("选择") + SummaryItemCaption(item, kind);
   param.Operators = item == kPageItem ? kPageOperators : kNumberOperators;
-  param.CountSuffix = ValueCountSuffix(values, kind);
+  param.OnItemSuffix = ValueCountSuffix(values, kind);
   if (services.SelectListItems(texts, param, selection, &operators, nullptr) != 1) return;
   combo->setCurrentText(
       Shown(services.FormatListTerms(&texts, selection, {}, operators, nullptr, SummaryItemTable[item].ItemType)));
@@ -539,9 +539,9 @@ void TfrmMain::btnListItemClick(QPushButton* button) {
   TTextStrList unused;
   services.ParseListTerms(&texts, Taken(combo->currentText()), operators, &wholeWords, selection, unused);
   TSelectListParam param;
-  param.Title = Gbk("选择") + SummaryItemCaption(item, kind);
+  param.Caption = Gbk("选择") + SummaryItemCaption(item, kind);
   param.Operators = kListOperators;
-  param.CountSuffix = ValueCountSuffix(values, kind);
+  param.OnItemSuffix = ValueCountSuffix(values, kind);
   if (services.SelectListItems(texts, param, selection, &operators, &wholeWords) != 1) return;
   combo->setCurrentText(Shown(
       services.FormatListTerms(&texts, selection, {}, operators, &wholeWords, SummaryItemTable[item].ItemType)));
@@ -567,9 +567,9 @@ void TfrmMain::btnDateItemClick(QPushButton* button) {
   TTextStrList texts = {current};
   TLogicList operators;
   TSelectTreeParam param;
-  param.Title = Taken(button->toolTip());
-  param.SingleChoice = 1;
-  param.ItemKind = PanelKind();
+  param.Caption = Taken(button->toolTip());
+  param.FullPath = 1;
+  param.Kind = PanelKind();
   if (SearchServices().SelectTreeItems(CatalogueTrees[item - 1], param, texts, operators) != 1 || texts.empty())
     return;
   // The chosen value is cut after 年, 月 and 日; a missing part selects the line's first or last.

@@ -1,18 +1,9 @@
 #include "production/GroupProperties.h"
 
 #include "production/DataMaker.h"
-#include "production/HelpTopics.h"
 
 #include <algorithm>
 #include <cstdint>
-
-bool HelpDataPresent = false;
-bool HelpWindowOpen = false;
-std::function<void(const std::string& topic)> ShowHelpTopicHandler;
-
-void ShowHelpTopic(const std::string& topic) {
-  if (ShowHelpTopicHandler) ShowHelpTopicHandler(topic);
-}
 
 void InitGroupProperties(TGroupProperties& properties) { properties = TGroupProperties(); }
 

@@ -1,17 +1,5 @@
 #pragma once
-// The help window belongs to the main window, above this library: it installs itself here so that
-// the dialogs of data-group production can open it. Until it does, help is unavailable.
+// The dialogs of data-group production reach the help window through the services every layer's
+// dialogs share.
 
-#include <functional>
-#include <string>
-
-// Set at start-up when the program carries help data.
-extern bool HelpDataPresent;
-// Set while the help window is open.
-extern bool HelpWindowOpen;
-// Opens the help window on a topic (GBK key); installed by the help window.
-extern std::function<void(const std::string& topic)> ShowHelpTopicHandler;
-
-// Whether a Help button may work now.
-inline bool HelpUsable() { return HelpDataPresent && !HelpWindowOpen && ShowHelpTopicHandler; }
-void ShowHelpTopic(const std::string& topic);
+#include "render/HelpTopics.h"

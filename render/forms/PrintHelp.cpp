@@ -1,19 +1,17 @@
 #include "render/forms/PrintHelp.h"
 
 #include "platform/GbkText.h"
+#include "render/HelpTopics.h"
 
 #include <QDialog>
 #include <QPushButton>
 #include <QShortcut>
 
-std::function<bool()> FormHelpUsable;
-std::function<void(const std::string& topic)> FormHelpShow;
-
 void ConnectHelp(QDialog* form, QPushButton* help, const char* topicUtf8) {
-  help->setEnabled(FormHelpUsable && FormHelpShow && FormHelpUsable());
+  help->setEnabled(HelpUsable());
   const std::string topic = platform::Gbk(topicUtf8);
   QObject::connect(help, &QPushButton::clicked, form, [topic] {
-    if (FormHelpShow) FormHelpShow(topic);
+    ShowHelpTopic(topic);
   });
   auto* key = new QShortcut(QKeySequence(Qt::Key_F1), form);
   QObject::connect(key, &QShortcut::activated, help, [help] {

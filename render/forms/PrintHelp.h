@@ -1,21 +1,14 @@
 #pragma once
-// The help of the printing and viewing forms (print settings, preview, choosers, picture viewer).
-// The help window belongs to a higher layer; the program installs these hooks at start-up. Without
-// them the forms' help buttons are disabled.
+// The Help button of a form (print settings, preview, choosers, picture viewer, the search pickers):
+// it opens the help window through the shared help services (render/HelpTopics.h).
 
-#include <functional>
 #include <string>
 
 class QDialog;
 class QString;
 class QPushButton;
 
-// True while help can be shown (help data present, help window not open).
-extern std::function<bool()> FormHelpUsable;
-// Opens a help topic (GBK).
-extern std::function<void(const std::string& topic)> FormHelpShow;
-
-// The help button opens `topicUtf8`; enabled as FormHelpUsable says when the form is made; F1
+// The help button opens `topicUtf8`; enabled when help is usable as the form is made; F1
 // without shift keys presses it while it is enabled.
 void ConnectHelp(QDialog* form, QPushButton* help, const char* topicUtf8);
 

@@ -6,6 +6,7 @@
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 #include "render/forms/ChooseFont.h"
+#include "render/HelpTopics.h"
 #include "render/forms/PrintHelp.h"
 
 #include <QCheckBox>
@@ -150,10 +151,8 @@ void TfrmEditText::CreateMenus() {
     if (!fdFindText->edtFindText->text().isEmpty()) fdFindTextFind(*fdFindText);
   });
   QMenu* help = mnuMain->addMenu(FormText("&H帮助"));
-  miHelpTopic = add(help, "&T主题", Qt::Key_F1, [] {
-    if (FormHelpShow) FormHelpShow(Gbk("全屏编辑"));
-  });
-  help->menuAction()->setVisible(FormHelpUsable && FormHelpShow && FormHelpUsable());
+  miHelpTopic = add(help, "&T主题", Qt::Key_F1, [] { ShowHelpTopic(Gbk("全屏编辑")); });
+  help->menuAction()->setVisible(HelpUsable());
 }
 
 void TfrmEditText::Start(const QString& caption, const QString& text) {

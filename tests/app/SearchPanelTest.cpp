@@ -102,7 +102,7 @@ class TCountingSearch : public TSearchServices {
                               const TLogicList& operators, const TByteList* whole, TSummaryItemType type) override {
     return inner_->FormatListTerms(list, indexes, texts, operators, whole, type);
   }
-  int SelectListItems(const TTextStrList&, const TSelectListParam&, TIntegerList&, TLogicList*, TByteList*) override {
+  int SelectListItems(TTextStrList&, const TSelectListParam&, TIntegerList&, TLogicList*, TByteList*) override {
     return 2;
   }
   int SelectTreeItems(TIndexTreeNode*, const TSelectTreeParam&, TTextStrList&, TLogicList&) override { return 2; }

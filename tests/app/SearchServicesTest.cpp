@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 
 namespace {
 
@@ -32,7 +34,7 @@ class TRecordingSearch : public TSearchServices {
                               const TByteList*, TSummaryItemType) override {
     return {};
   }
-  int SelectListItems(const TTextStrList&, const TSelectListParam&, TIntegerList&, TLogicList*, TByteList*) override {
+  int SelectListItems(TTextStrList&, const TSelectListParam&, TIntegerList&, TLogicList*, TByteList*) override {
     return 5;
   }
   int SelectTreeItems(TIndexTreeNode*, const TSelectTreeParam&, TTextStrList&, TLogicList&) override { return 5; }
@@ -78,10 +80,16 @@ TEST(SearchServices, ConditionBoxBecomesAConditionAndEmpties) {
   EXPECT_FALSE(combo.currentText().isEmpty());
 }
 
-TEST(SearchServices, UnbuiltDialogsCancelAndChangeNothing) {
+TEST(SearchServices, TheGlyphPickerOpensAndCancelsToNoCharacter) {
+  QTimer::singleShot(0, [] {
+    if (QWidget* form = QApplication::activeModalWidget()) form->close();
+  });
   int glyph = 7;
   EXPECT_EQ(SearchServices().SelectCustomGlyph(glyph), 2);
   EXPECT_EQ(glyph, -1);
+}
+
+TEST(SearchServices, UnbuiltDialogsCancelAndChangeNothing) {
   std::unique_ptr<TSearchList> query;
   int scope = 3;
   bool nothing = false;
