@@ -12,6 +12,7 @@
 #include "webout/WebSitePieces.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -195,11 +196,15 @@ void TWebSiteJob::StepProgress() {
   OnProgress(Max, Position);
 }
 
+QString TWebSiteJob::TemplateRoot() const {
+  return templatePath_.empty() ? QStringLiteral(":/res/SITE/")
+                               : QString::fromStdString(platform::GbkPathToLocal(templatePath_));
+}
+
 bool TWebSiteJob::LoadTemplate(const std::string& name, std::string& text) const {
   text.clear();
-  const QString path = QString::fromStdString(platform::GbkPathToLocal(templatePath_ + name + ".htm"));
-  QFile file(path);
-  if (templatePath_.empty() || !file.open(QIODevice::ReadOnly)) return false;
+  QFile file(TemplateRoot() + QString::fromStdString(platform::GbkPathToLocal(name)) + ".htm");
+  if (!file.open(QIODevice::ReadOnly)) return false;
   text = file.readAll().toStdString();
   return true;
 }
@@ -390,16 +395,17 @@ void TWebSiteJob::Execute() {
 }
 
 void TWebSiteJob::CopyTemplateImages(const std::string& folder) {
-  if (templatePath_.empty()) return;
-  const QDir source(QString::fromStdString(platform::GbkPathToLocal(templatePath_ + folder)));
-  if (!source.exists()) return;
+  const QDir source(TemplateRoot() + QString::fromStdString(platform::GbkPathToLocal(folder)));
   for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
     if (IsStopped()) return;
     const std::string name = platform::FromQString(entry.fileName());
-    if (entry.isDir() && !entry.isSymLink())
+    if (entry.isDir() && !entry.isSymLink()) {
       CopyTemplateImages(folder + "\\" + name);
-    else if (entry.isFile())
-      CopyFileIfChanged(templatePath_ + folder + "\\" + name, targetPath_ + "Images\\" + folder + "\\" + name);
+    } else if (entry.isFile()) {
+      QFile file(entry.filePath());
+      if (file.open(QIODevice::ReadOnly))
+        WriteFileIfChanged(targetPath_ + "Images\\" + folder + "\\" + name, file.readAll().toStdString());
+    }
   }
 }
 

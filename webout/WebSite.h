@@ -33,6 +33,9 @@
 #include "foundation/StructureTrees.h"
 #include "render/TemplateTags.h"
 
+#include <QString>
+
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -132,6 +135,8 @@ class TWebSiteJob {
   // Parts of the run, public for their tests.
   void CollectSiteKinds();
   void StepProgress();
+  // The template name + ".htm" of the template folder; without a template folder, of the program's
+  // own template set.
   bool LoadTemplate(const std::string& name, std::string& text) const;
   // Expands the template: common tags here, every other tag through handler (none: dropped).
   using TTagHandler = std::function<std::string(const std::string& name, const TTemplateAttributes& attributes)>;
@@ -148,6 +153,7 @@ class TWebSiteJob {
   void CountMaximum(const std::vector<int32_t>& groups);
   std::vector<int32_t> PublishedGroups() const;
   const TSearchList* Selection() const { return &selection_; }
+  QString TemplateRoot() const;
   void CopyTemplateImages(const std::string& folder);
   void WriteStyleSheets();
   void SaveTemplatePage(const std::string& text, const std::string& name);

@@ -250,7 +250,7 @@ void TWebSiteJob::WriteMenuLists(TArticleState kind, int item, int32_t number, c
       };
       std::string list;
       const bool grid = ItemKindTable[kind].HasThumbnail != 0;
-      const int columns = grid ? TagNumber(attributes, "ColCount", 6) : 0;
+      const int columns = grid ? std::max(1, TagNumber(attributes, "ColCount", 6)) : 0;
       std::vector<int> rows;
       for (const uint8_t row : CatalogueItems)
         if (row >= 1 && row <= IndexedItemCount && FieldAvailableFor(kind, DisplayRow(kind, row), 0, Selection()))

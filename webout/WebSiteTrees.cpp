@@ -494,7 +494,7 @@ void TWebSiteJob::WriteChildrenPage(TTreeRun& run, const TIndexTreeNode* node, c
         if (!run.ListForm && SameTextNoCase(tag, "TreeList"))
           return website::CutFront(ChildLines(run, node, container, attributes), static_cast<int>(kScriptNewline.size()) + n);
         if (run.ListForm && SameTextNoCase(tag, "OnLoad"))
-          return "parent.LastBranch.innerHTML=" + website::CutFront(ChildLines(run, node, container, attributes), 2 + n + 1) +
+          return "parent.LastBranch.innerHTML=" + website::CutFront(ChildLines(run, node, container, attributes), static_cast<int>(kCrlf.size()) + n + 3) +
                  ";" + kCrlf + Blanks(n) + "parent.LastBranch.style.display=\"\";";
         return {};
       });
