@@ -5,6 +5,7 @@
 // check of the site (tests/webout/browser) runs it.
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/InitData.h"
+#include "dataaccess/StartupConfig.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   };
   QTemporaryDir work;
   InitializeSettings();
+  SetDefaultStartupSettings();  // the edition's defaults: the catalogue columns among them
   SystemParam.WorkDir = AddPathDelimiter(platform::FromQString(work.path()));
   SystemParam.PdfPageImages = jpeg ? 0 : 1;
   TDataGroupInfo group;
