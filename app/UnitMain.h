@@ -393,6 +393,10 @@ class TfrmMain : public QMainWindow {
   std::string LocalHost;
   std::array<QAction*, 2> SpeedItem{};
 
+  // ---- Publishing the archive as a static web site (UnitMainWebSite.cpp) ----
+  void miPublishClick();
+  // ---- end of the web-site block ----
+
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
