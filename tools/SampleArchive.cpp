@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextDocument>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -155,7 +156,7 @@ private:
   std::string DecoratedParagraph(std::string text);
   TSectionItem TextTable();
   bool WriteIssue(int issue, TArchiveCounts& counts);
-  bool WritePageFile(const std::string& name, const std::vector<std::string>& titles);
+  bool WritePageFile(const std::string& name, const std::vector<std::string>& titles, int32_t firstArticle);
 
   TArchivePlan Plan;
   TTextSource Text;
@@ -242,20 +243,27 @@ TSectionItem TArchiveWriter::TextTable() {
   return item;
 }
 
-bool TArchiveWriter::WritePageFile(const std::string& name, const std::vector<std::string>& titles) {
+// Each title links to its article as the page files of real groups do: the loopback host, "/a/"
+// and the article's number.
+bool TArchiveWriter::WritePageFile(const std::string& name, const std::vector<std::string>& titles,
+                                   int32_t firstArticle) {
   QPdfWriter pdf(Work->filePath(QString::fromStdString(name + ".PDF")));
   pdf.setPageSize(QPageSize(QPageSize::A4));
   pdf.setResolution(72);
   QPainter painter(&pdf);
   if (!painter.isActive()) return false;
+  QString html;
+  for (size_t n = 0; n < titles.size(); ++n)
+    html += QString("<p><a href=\"http://127.0.0.1/a/%1\">%2</a></p>")
+                .arg(firstArticle + int32_t(n))
+                .arg(platform::ToQString(titles[n]).toHtmlEscaped());
+  QTextDocument document;
   QFont font = painter.font();
   font.setPixelSize(14);
-  painter.setFont(font);
-  int y = 40;
-  for (const std::string& title : titles) {
-    painter.drawText(QPoint(40, y), platform::ToQString(title));
-    y += 24;
-  }
+  document.setDefaultFont(font);
+  document.setHtml(html);
+  painter.translate(40, 24);
+  document.drawContents(&painter);
   return painter.end();
 }
 
@@ -515,7 +523,7 @@ bool TArchiveWriter::WriteIssue(int issue, TArchiveCounts& counts) {
 
     // The page image.
     const std::string pageFile = "P" + std::to_string(issue * 100 + page);
-    if (Plan.PageFiles && !WritePageFile(pageFile, titles)) return false;
+    if (Plan.PageFiles && !WritePageFile(pageFile, titles, firstArticle)) return false;
     const TPicture& pagePicture = Pages[size_t(page - 1) % Pages.size()];
     const TPicture& pageThumb = PageThumbnails[size_t(page - 1) % PageThumbnails.size()];
     format.RiQi = date;
