@@ -19,6 +19,7 @@
 #include "platform/GbkText.h"
 #include "production/HelpTopics.h"
 #include "render/OutputFiles.h"
+#include "render/forms/PictureViewer.h"
 
 #include <QApplication>
 #include <QFile>
@@ -183,6 +184,9 @@ TfrmSplash::TfrmSplash(std::unique_ptr<TMediaDevice> device, bool loadMovie)
   tmTrackPlayer.setInterval(1000);
   connect(&tmTrackPlayer, &QTimer::timeout, this, &TfrmSplash::tmTrackPlayerTimer);
   ShowReaderWindow = [](TfrmMain& window) { return runModal(&window); };
+  ShowPictureHandler = [](const QImage& picture, const std::string& caption) {
+    ShowPictureViewer(0, picture, {}, caption, nullptr);
+  };
   SaveParameterFile = [] { SaveConfiguration(ParamFileName); };
   EndEventLoop = [] { QCoreApplication::exit(0); };
   Music.OnTuneChanged = [this](const std::string& name) { ShowTuneInStatus(name); };

@@ -229,6 +229,11 @@ class TfrmMain : public QMainWindow {
   // ---- Creation and showing ----
   void FormCreate();
   void FormShow();
+  // The start row of a showing: none (Tag below 0) or the list row to show.
+  void ShowWithoutStartRow();
+  void ShowAtStartRow(int row);
+  // Tree-leaf mode: the current index node gets leaves down to the kind's list row, which is selected.
+  void SelectListRowLeaf(TKindView& view);
   void FormResize();
   void FormHide();
   void FormClose();
@@ -243,6 +248,7 @@ class TfrmMain : public QMainWindow {
   // ---- Navigation (index trees, steps, history, bookmarks) ----
   // Roles of an item leaf (its list row) and of a contents anchor (its scroll position).
   static constexpr int ListRowRole = Qt::UserRole + 3;
+  static constexpr int LeafBatch = 40;  // tree-leaf mode adds item leaves this many at a time
   static constexpr int AnchorRole = Qt::UserRole + 4;
   // Step targets: list rows, -1 none.
   int FirstStep = -1, PrevStep = -1, NextStep = -1, LastStep = -1;

@@ -403,6 +403,7 @@ void TfrmMain::sgListViewDrawCell(QPainter& painter, const QRect& rect, int colu
   }
   painter.fillRect(rect, background);
   canvas.SetFontColor(text);
+  canvas.SetBrushStyle(TBrushStyle::Clear);  // the text lies on the row's own colour
   if (!ValidRow(row)) return;
   TRowInformation& information = ListRows.Rows[row];
   if (!information.Loaded) LoadRowValues(row);

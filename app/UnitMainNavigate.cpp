@@ -26,7 +26,6 @@ using platform::ToQString;
 
 namespace {
 
-constexpr int LeafBatch = 40;
 constexpr int HistoryMenuSize = 10;
 
 QString Shown(const std::string& gbk) {

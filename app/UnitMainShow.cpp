@@ -3,6 +3,7 @@
 #include "app/UnitMain.h"
 
 #include "dataaccess/StartupConfig.h"
+#include "dataaccess/forms/IndexTreeView.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/WinShell.h"
 #include "platform/GbkText.h"
@@ -123,23 +124,76 @@ void TfrmMain::FormShow() {
   miPopupAdvert->setVisible(false);
   miHelp->menuAction()->setVisible(miTopic->isVisible() || miAbout->isVisible());
 
-  // 3 and 4: the start row. The list and the trees' selection belong to the list and to
-  // navigation; the window keeps the row for them.
-  if (Tag < 0) {
-    TKindView* view = KindView(SearchState);
-    if (!CurrentIndexNode && view && view->DateTree->topLevelItemCount() > 0)
-      view->DateTree->setCurrentItem(view->DateTree->topLevelItem(0));
-  } else {
-    if (pcViewer->currentIndex() > 0) {
-      pcViewer->setCurrentIndex(0);
-      if (TKindView* view = KindView(SearchState)) {
-        view->ListRow = Tag;
-        pcViewer->setCurrentWidget(view->Page);
-      }
-    }
-  }
+  // 3 and 4: the start row. While the window was hidden a node change only emptied the list, so
+  // the list is built here, where it can be laid out.
+  if (Tag < 0)
+    ShowWithoutStartRow();
+  else
+    ShowAtStartRow(Tag);
   // 5.
   if (OnMainShow) OnMainShow();
+}
+
+void TfrmMain::ShowWithoutStartRow() {
+  TKindView* view = KindView(SearchState);
+  if (!view) return;
+  if (!CurrentIndexNode) {
+    if (view->DateTree->topLevelItemCount() > 0) view->DateTree->setCurrentItem(view->DateTree->topLevelItem(0));
+  } else if (ListRows.Count == 0 || CurrentKind() != SearchState) {
+    BuildList(-1);
+    LeaveTreeNode();
+    if (SystemParam.ListStyle == 2) {
+      QTreeWidgetItem* node = view->DateTree->currentItem();
+      if (node && TreeNodeType(node) == 4) node = node->parent();
+      if (node) {
+        FillTreeWithItems(node, 0, LeafBatch, true);
+        if (node->childCount() > 0) view->DateTree->setCurrentItem(node->child(0));
+      }
+    } else {
+      // Page 0 and back, so that the page's show handler runs for the new list.
+      const int page = pcViewer->currentIndex();
+      pcViewer->setCurrentIndex(0);
+      pcViewer->setCurrentIndex(page);
+    }
+  }
+  if (SystemParam.ListStyle == 2) SelectListRowLeaf(*view);
+  if (ReaderPageActive()) {
+    pcViewer->setCurrentWidget(tsListView);
+    pcViewer->setCurrentWidget(view->Page);
+  }
+}
+
+void TfrmMain::SelectListRowLeaf(TKindView& view) {
+  QTreeWidgetItem* node = CurrentTreeNode;
+  const TIndexTreeNode* index = TreeNodeOfItem(node);
+  const TArticleState kind = CurrentKind();
+  if (!node || TreeNodeType(node) == 4 || !index || (index->Kind != 2 && index->Kind != 3) || !index->Items) return;
+  const int count = index->Items->Totals[kind];
+  if (count <= 0) return;
+  if (view.ListRow >= count) view.ListRow = 0;
+  const int row = std::max(0, view.ListRow);
+  while (node->childCount() <= row) {
+    const int before = node->childCount();
+    FillTreeWithItems(node, before, LeafBatch, true);
+    if (node->childCount() == before) return;  // no more leaves to add
+  }
+  node->treeWidget()->setCurrentItem(node->child(row));
+}
+
+void TfrmMain::ShowAtStartRow(int row) {
+  BuildList(row);
+  if (!ReaderPageActive()) return;
+  TKindView& view = KindViews[CurrentKind()];
+  pcViewer->setCurrentWidget(tsListView);
+  if (ValidRow(row)) {
+    view.ListRow = row;
+    view.GroupId = ListRows.Rows[row].GroupId;
+    view.ItemNo = ListRows.Rows[row].ItemNo;
+  }
+  pcViewer->setCurrentWidget(view.Page);
+  if (SystemParam.ListStyle != 2 || !CurrentTreeNode) return;
+  CurrentTreeNode->setExpanded(true);
+  if (row < CurrentTreeNode->childCount()) CurrentTreeNode->treeWidget()->setCurrentItem(CurrentTreeNode->child(row));
 }
 
 void TfrmMain::CreateBrandControl(TBrand brand) {

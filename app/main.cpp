@@ -3,7 +3,10 @@
 //
 // TORVA_QUIT_WHEN_PAINTED=1 in the environment starts the program without its front page (as an
 // edition without one starts) and ends it as soon as the reading window has painted itself once:
-// the start-up benchmark measures the way there.
+// the start-up benchmark measures the way there. TORVA_QUIT_WHEN_PAINTED=2 starts with the front
+// page, gives its 阅读 command (at the sample archive's second day) once the page has loaded, and ends once the reading window has
+// painted; it writes "front", "read" and "painted" lines with the steady clock's nanoseconds to
+// standard output, so that the benchmark can time each step.
 #include "app/MediaDevice.h"
 #include "app/RunModal.h"
 #include "app/Splash.h"
@@ -19,8 +22,19 @@
 #include <QEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWebEngineView>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
 
 namespace {
+
+void ReportStep(const char* step) {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  std::printf("%s %lld\n", step, static_cast<long long>(std::chrono::nanoseconds(now).count()));
+  std::fflush(stdout);
+}
 
 // Closes the window after its first paint has reached the screen.
 class TQuitWhenPainted : public QObject {
@@ -31,6 +45,7 @@ class TQuitWhenPainted : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && !done_) {
       done_ = true;
+      ReportStep("painted");
       auto* window = static_cast<QWidget*>(watched);
       QTimer::singleShot(0, window, [window] { SetModalResult(window, mrCloseBox); });
     }
@@ -56,14 +71,32 @@ int main(int argc, char** argv) {
   if (!ConfigureProgram()) return 1;
   int exitCode = 0;
   if (!SecondInstance) {
-    const bool quitWhenPainted = qEnvironmentVariableIntValue("TORVA_QUIT_WHEN_PAINTED") == 1;
-    TfrmSplash splash(CreateMultimediaDevice(), !quitWhenPainted);
+    const int quitWhenPainted = qEnvironmentVariableIntValue("TORVA_QUIT_WHEN_PAINTED");
+    TfrmSplash splash(CreateMultimediaDevice(), quitWhenPainted != 1);
     TQuitWhenPainted probe;
-    if (quitWhenPainted) {
-      splash.ShowReaderWindow = [&probe](TfrmMain& window) {
+    if (quitWhenPainted != 0) {
+      splash.ShowReaderWindow = [&probe, &splash, quitWhenPainted](TfrmMain& window) {
         window.installEventFilter(&probe);
-        return runModal(&window);
+        const int result = runModal(&window);
+        if (quitWhenPainted == 2) QTimer::singleShot(0, &splash, [&splash] { splash.swfFaceExit(); });
+        return result;
       };
+    }
+    // The command is given as a user's click would come: on the loaded page, once the start-up
+    // has built the catalogue and the reading window.
+    std::function<void()> readWhenReady = [&splash, &readWhenReady] {
+      if (!splash.MainWindow) {
+        QTimer::singleShot(5, &splash, readWhenReady);
+        return;
+      }
+      ReportStep("read");
+      splash.swfFaceFSCommand(QStringLiteral("YUEDU"), QString::fromUtf8("2023年,01月,02日;0;1"));
+    };
+    if (quitWhenPainted == 2 && splash.swfFace) {
+      QObject::connect(splash.swfFace, &QWebEngineView::loadFinished, &splash, [&splash, &readWhenReady] {
+        ReportStep("front");
+        QTimer::singleShot(0, &splash, readWhenReady);
+      });
     }
     splash.ShowReaderWindow = [show = splash.ShowReaderWindow](TfrmMain& window) {
       // Without a window manager a maximised state alone gives no size: take the screen's too.

@@ -7,6 +7,10 @@
 //
 // Each archive gets a program folder of its own, with a copy of the program (its folder is where
 // it reads TORVA.INI and keeps TORVA.DAT) and a TORVA.INI that lists the groups.
+//
+// With its front page (TORVA_QUIT_WHEN_PAINTED=2) the program reports the steady clock when the
+// page has loaded, when its 阅读 command is given and when the reading window has painted: the
+// way from the fork to the front page, and from the command to the painted window, are timed apart.
 #include "dataaccess/DataInfo.h"
 #include "foundation/ParamFiles.h"
 #include "tools/SampleArchive.h"
@@ -19,8 +23,13 @@
 #include <QGuiApplication>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,45 +79,98 @@ const TProgramFolder& TenGroupsProgram() {
   return folder;
 }
 
-// Runs the program once; seconds from fork to exit and the child's peak memory in kilobytes.
-bool RunOnce(const TProgramFolder& folder, double& seconds, long& peakKb) {
+// One run of the program: seconds from fork to exit, the child's peak memory in kilobytes, and the
+// steady-clock times (nanoseconds) of the steps it reported, by name.
+struct TRun {
+  std::chrono::steady_clock::time_point Forked;
+  double Seconds = 0;
+  long PeakKb = 0;
+  std::map<std::string, long long> Steps;
+
+  double SecondsBetween(long long from, long long to) const { return static_cast<double>(to - from) * 1e-9; }
+  double SecondsTo(const std::string& step) const {
+    const long long forked = std::chrono::nanoseconds(Forked.time_since_epoch()).count();
+    return SecondsBetween(forked, Steps.at(step));
+  }
+};
+
+bool RunOnce(const TProgramFolder& folder, const char* mode, TRun& run) {
   const std::string program = folder.program.Path() + "torva";
-  const auto start = std::chrono::steady_clock::now();
+  int output[2];
+  if (pipe(output) != 0) return false;
+  run.Forked = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
-    setenv("TORVA_QUIT_WHEN_PAINTED", "1", 1);
+    dup2(output[1], STDOUT_FILENO);
+    close(output[0]);
+    close(output[1]);
+    setenv("TORVA_QUIT_WHEN_PAINTED", mode, 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
+  }
+  close(output[1]);
+  run.Steps.clear();
+  if (FILE* lines = fdopen(output[0], "r")) {
+    char step[32];
+    long long at = 0;
+    while (std::fscanf(lines, "%31s %lld", step, &at) == 2) run.Steps[step] = at;
+    std::fclose(lines);
+  } else {
+    close(output[0]);
   }
   int status = 0;
   rusage usage{};
   if (child < 0 || wait4(child, &status, 0, &usage) != child) return false;
-  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  peakKb = usage.ru_maxrss;
+  run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.Forked).count();
+  run.PeakKb = usage.ru_maxrss;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void Measure(benchmark::State& state, const TProgramFolder& folder) {
-  double seconds = 0;
-  long peakKb = 0;
-  if (!RunOnce(folder, seconds, peakKb)) state.SkipWithError("the program did not start and end cleanly");
+// Times each run by `measure`; a run that fails, or lacks a step the measure reads, ends the benchmark.
+template <typename TMeasure>
+void Measure(benchmark::State& state, const TProgramFolder& folder, const char* mode, TMeasure measure) {
+  TRun run;
+  auto timed = [&]() -> std::optional<double> {
+    if (!RunOnce(folder, mode, run)) return std::nullopt;
+    try {
+      return measure(run);
+    } catch (const std::out_of_range&) {
+      return std::nullopt;
+    }
+  };
+  if (!timed()) state.SkipWithError("the program did not start and end cleanly");  // warms the caches
   for (auto _ : state) {
-    if (!RunOnce(folder, seconds, peakKb)) {
+    const std::optional<double> seconds = timed();
+    if (!seconds) {
       state.SkipWithError("the program did not start and end cleanly");
       break;
     }
-    state.SetIterationTime(seconds);
+    state.SetIterationTime(*seconds);
   }
-  state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
+  state.counters["peak_MB"] = static_cast<double>(run.PeakKb) / 1024.0;
 }
 
-void SampleArchiveToPaintedWindow(benchmark::State& state) { Measure(state, SampleProgram()); }
-void TenGroupsWithCacheToPaintedWindow(benchmark::State& state) { Measure(state, TenGroupsProgram()); }
+double WholeRun(const TRun& run) { return run.Seconds; }
+
+void SampleArchiveToPaintedWindow(benchmark::State& state) { Measure(state, SampleProgram(), "1", WholeRun); }
+void TenGroupsWithCacheToPaintedWindow(benchmark::State& state) { Measure(state, TenGroupsProgram(), "1", WholeRun); }
+void SampleArchiveStartToFrontPage(benchmark::State& state) {
+  Measure(state, SampleProgram(), "2", [](const TRun& run) { return run.SecondsTo("front"); });
+}
+void SampleArchiveReadCommandToPaintedWindow(benchmark::State& state) {
+  Measure(state, SampleProgram(), "2",
+          [](const TRun& run) { return run.SecondsBetween(run.Steps.at("read"), run.Steps.at("painted")); });
+}
 
 BENCHMARK(SampleArchiveToPaintedWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)
     ->ReportAggregatesOnly(true);
 BENCHMARK(TenGroupsWithCacheToPaintedWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(SampleArchiveStartToFrontPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(SampleArchiveReadCommandToPaintedWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
     ->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -85,7 +85,9 @@ std::vector<int> ScaledIndices(int count, int target) {
 
 // A bitmap of one pixel and the canvas on it; the canvas keeps its painter for the whole pass.
 struct TDrawContext::TScratchBitmap {
-  QImage Image{1, 1, QImage::Format_RGB16};
+  explicit TScratchBitmap(int pixelsPerInch)
+      : Image(pixelsPerInch > 0 ? NewCanvasImage(1, 1, pixelsPerInch) : QImage(1, 1, QImage::Format_RGB16)) {}
+  QImage Image;
   TImageCanvas Canvas{Image};
 };
 
@@ -123,8 +125,14 @@ void TDrawContext::ReportError(const std::string& message) const {
 
 TCanvas& TDrawContext::Scratch() {
   if (scratchCanvas_) return *scratchCanvas_;
-  if (!scratch_) scratch_ = std::make_unique<TScratchBitmap>();
+  if (!scratch_) scratch_ = std::make_unique<TScratchBitmap>(scratchPixelsPerInch_);
   return scratch_->Canvas;
+}
+
+void TDrawContext::MeasureAtResolution(int pixelsPerInch) {
+  if (pixelsPerInch == scratchPixelsPerInch_) return;
+  scratchPixelsPerInch_ = pixelsPerInch;
+  scratch_.reset();
 }
 
 namespace {

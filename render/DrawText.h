@@ -87,14 +87,19 @@ class TDrawContext {
   bool OnPaper() const { return static_cast<bool>(PageBreakHook); }
 
   // The canvas that layout passes measure text on: a small bitmap of this pass's own at the screen's
-  // resolution, or the canvas given to SetScratch (which must outlive the pass).
+  // resolution (or the one given to MeasureAtResolution), or the canvas given to SetScratch (which
+  // must outlive the pass).
   TCanvas& Scratch();
   void SetScratch(TCanvas* canvas) { scratchCanvas_ = canvas; }
+  // Font sizes turn into pixels at the device's resolution, so a pass that draws on a printer or a
+  // page bitmap measures at that resolution too, or text is laid out narrower than it is drawn.
+  void MeasureAtResolution(int pixelsPerInch);
 
  private:
   struct TScratchBitmap;
   std::unique_ptr<TScratchBitmap> scratch_;
   TCanvas* scratchCanvas_ = nullptr;
+  int scratchPixelsPerInch_ = 0;  // 0: the screen's
 };
 
 // A laid-out length in pixels from a size a data group gives (a picture's or table's size, a number

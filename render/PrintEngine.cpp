@@ -216,8 +216,10 @@ bool TPrintJob::Begin(const std::string& gbkTitle, QPoint& origin) {
   };
   origin = QPoint(decoration_.Area.Left, decoration_.Area.Top);
   failed_ = !target_.BeginDocument(gbkTitle);
-  if (!failed_) decoration_.DrawPageBackground(target_.Canvas(), 0);
-  return !failed_;
+  if (failed_) return false;
+  decoration_.Context.MeasureAtResolution(target_.Canvas().PixelsPerInch());
+  decoration_.DrawPageBackground(target_.Canvas(), 0);
+  return true;
 }
 
 void TPrintJob::NextPage(TCanvas& canvas, QPoint& origin) {
@@ -282,6 +284,7 @@ int32_t RenderPreviewPages(const TPrintArea& area, int pageWidth, int pageHeight
   decoration.PageBase = pageBase;
   decoration.PageCounter = -pageBase;
   TImageCanvas canvas(bitmap);
+  decoration.Context.MeasureAtResolution(canvas.PixelsPerInch());
   auto newPage = [&] {
     const int top = decoration.PageCounter * pageHeight;
     canvas.SetBrushStyle(TBrushStyle::Solid);
@@ -356,6 +359,7 @@ bool PrintBitmapTiled(TPrintTarget& target, const TPrintArea& area, float factor
   decoration.ExpandItem(values);
   if (!target.BeginDocument(gbkTitle)) return false;
   TCanvas& canvas = target.Canvas();
+  decoration.Context.MeasureAtResolution(canvas.PixelsPerInch());
   const double scale = decoration.Context.AbsDrawScale * zoom;
   canvas.SetBrushStyle(TBrushStyle::Clear);
   canvas.SetBrushColor(QColor(255, 255, 255));
@@ -412,6 +416,7 @@ bool PrintTableTiled(TPrintTarget& target, const TPrintArea& area, float factor,
   decoration.ExpandItem(values);
   if (!target.BeginDocument(gbkTitle)) return false;
   TCanvas& canvas = target.Canvas();
+  decoration.Context.MeasureAtResolution(canvas.PixelsPerInch());
   decoration.DrawPageBackground(canvas, 0);
   const QSize page = target.PageSize();
   const int header = decoration.HeaderFooterHeight(0), footer = decoration.HeaderFooterHeight(1);

@@ -8,6 +8,7 @@
 
 #include "dataaccess/forms/IndexTreeView.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLibrary>
 #include <QMenu>
@@ -63,6 +64,7 @@ struct TShowing {
   QWidget* TreePage = nullptr;
   QString Status3;
   const TfrmMain* Window = nullptr;
+  int ListRows = 0;  // rows of the list once the window is on screen
 };
 
 std::string CaptionPath(QTreeWidgetItem* item) {
@@ -96,6 +98,9 @@ class FrontPage : public SampleCatalogue {
       showing.TreePage = window.pcTreeList->currentWidget();
       showing.Status3 = window.StatusPanels[3]->text();
       showing.Window = &window;
+      window.show();  // the list is built where it can be laid out
+      showing.ListRows = window.ListRows.Count;
+      window.hide();
       showings_.push_back(showing);
       return results_.empty() ? 2 : results_.front() == 0 ? 2 : std::exchange(results_.front(), 0);
     };
@@ -152,6 +157,7 @@ TEST_F(FrontPage, ReadingCommandOpensTheWindowWhereItsPathLeads) {
     TfrmMain& window = *splash_->MainWindow;
     EXPECT_EQ(showing.Page, c.listPage ? window.tsListView : window.KindView(c.kind)->Page) << c.args;
     EXPECT_EQ(showing.TreePage, window.tsDateList) << c.args;
+    EXPECT_GT(showing.ListRows, 0) << c.args << ": the list of the node shown";
   }
 }
 
@@ -213,6 +219,26 @@ TEST_F(FrontPage, QuitWritesTheParameterFileExactlyOnce) {
   EXPECT_TRUE(splash_->Exited());
   EXPECT_EQ(splash_->MainWindow, nullptr);
   EXPECT_TRUE(QFile::exists(QString::fromStdString(platform::GbkPathToLocal(ParamFileName))));
+}
+
+// ZOOM shows a picture of the program's folder in the picture viewer, captioned as the link says;
+// a file that is not there or not a picture shows nothing.
+TEST_F(FrontPage, ZoomShowsAPictureOfTheProgramFolder) {
+  ProgramDir = folder_.Path();
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(QString::fromStdString(folder_.Path() + "mark.png")));
+  folder_.Write("broken.png", "not a picture");
+  std::vector<std::pair<QSize, std::string>> shown;
+  splash_->ShowPictureHandler = [&shown](const QImage& image, const std::string& caption) {
+    shown.emplace_back(image.size(), caption);
+  };
+  splash_->swfFaceFSCommand(QStringLiteral("ZOOM"), QString::fromUtf8("标志,mark.png"));
+  splash_->swfFaceFSCommand(QStringLiteral("zoom"), QStringLiteral("missing.png"));
+  splash_->swfFaceFSCommand(QStringLiteral("ZOOM"), QStringLiteral("broken.png"));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].first, QSize(40, 30));
+  EXPECT_EQ(shown[0].second, Gbk("标志"));
 }
 
 TEST_F(FrontPage, ReadingWithoutReturnEndsTheProgramAfterTheWindowCloses) {

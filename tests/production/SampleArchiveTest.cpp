@@ -2,6 +2,7 @@
 #include "support/GroupFixtures.h"
 #include "dataaccess/Data2005.h"
 #include "render/TabHtml.h"
+#include "platform/GbkText.h"
 #include "tools/SampleArchive.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,8 @@ TEST(SampleArchive, SmallArchiveReadsBackWhole) {
     TArticleIndex article;
     ASSERT_TRUE(reader.ReadArticleIndex(n, article, titles)) << n;
     EXPECT_FALSE(titles[1].empty()) << n;
+    for (const auto& title : titles[1])  // titles cut from a line keep whole characters
+      EXPECT_TRUE(platform::GbkToUtf8(title.Text).has_value()) << n;
     ASSERT_TRUE(reader.LoadArticleContent(n, content, nullptr)) << n;
     EXPECT_FALSE(content[1].empty()) << n;
   }

@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QFile>
+#include <QRect>
 
 #include <thread>
 
@@ -139,6 +140,37 @@ TEST_F(PrintEngine, ItemsWithoutContentSharePagesSeparatedByRules) {
   TImagePages more(kPageWidth, kPageHeight);
   EXPECT_EQ(PrintItems(more, items), 2);
   EXPECT_EQ(more.Pages.size(), 2u);
+}
+
+// A printer turns font sizes into pixels at its own resolution: the summary's names must be
+// measured there too, or a name is drawn wider than the room left for it and runs under its value.
+TEST_F(PrintEngine, SummaryNamesKeepClearOfTheirValuesAtPrinterResolution) {
+  SystemParam.HeaderText = "";
+  SystemParam.FooterText = "";
+  constexpr int kDpi = 288;
+  const TPrintArea area{120, 150, 1380, 1950};
+  TImagePages pages(1500, 2100, 0, kDpi);
+  TPrintJob job(pages, area, -static_cast<float>(kDpi) / 96);
+  QPoint origin;
+  ASSERT_TRUE(job.Begin("job", origin));
+  ASSERT_TRUE(job.PrintItem(origin, Summary(Gbk("标题")), nullptr, asArticle, false));
+  ASSERT_TRUE(job.End());
+  ASSERT_FALSE(pages.Pages.empty());
+  const QImage& page = *pages.Pages[0];
+  // The name is drawn in blue, the value in black; a short title fits beside its name on this page.
+  auto blue = [](QRgb p) { return qBlue(p) > 160 && qRed(p) < 120 && qGreen(p) < 120; };
+  auto black = [](QRgb p) { return qGray(p) < 128 && std::abs(qBlue(p) - qRed(p)) < 40; };
+  QRect name, value;
+  for (int y = 0; y < area.Top + 400; ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QRgb pixel = page.pixel(x, y);
+      if (blue(pixel)) name |= QRect(x, y, 1, 1);
+      if (black(pixel)) value |= QRect(x, y, 1, 1);
+    }
+  ASSERT_FALSE(name.isEmpty());
+  ASSERT_FALSE(value.isEmpty());
+  EXPECT_LT(name.right(), value.left());
+  EXPECT_LT(value.top(), name.bottom()) << "the value stays on the name's line";
 }
 
 TEST_F(PrintEngine, ItemsWithoutContentBreakThePageWhenFull) {

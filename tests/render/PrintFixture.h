@@ -18,14 +18,14 @@
 
 namespace print_fixture {
 
-// Pages of width x height pixels at 96 pixels per inch, at most kMaxPages of them. NewPage fails
+// Pages of width x height pixels at `dpi` pixels per inch, at most kMaxPages of them. NewPage fails
 // from page `failAt` on (0: never), as a printer that runs into an error. The pages are bands of one
 // tall bitmap, so that the one canvas of the job draws on all of them.
 class TImagePages : public TPrintTarget {
  public:
   static constexpr int kMaxPages = 16;
-  TImagePages(int width, int height, int failAt = 0)
-      : width_(width), height_(height), failAt_(failAt), sheet_(NewCanvasImage(width, height * kMaxPages)) {}
+  TImagePages(int width, int height, int failAt = 0, int dpi = 96)
+      : width_(width), height_(height), failAt_(failAt), sheet_(NewCanvasImage(width, height * kMaxPages, dpi)) {}
   bool BeginDocument(const std::string& title) override {
     Title = title;
     painter_ = std::make_unique<QPainter>(&sheet_);
