@@ -3,13 +3,10 @@
 
 #include "foundation/MsgDlg.h"
 #include "platform/GbkText.h"
+#include "production/forms/DataManager.h"
+#include "production/forms/DeriveForm.h"
 
 using platform::Gbk;
-
-std::string NoDataManagerText() {
-  return Gbk("本程序尚未带有数据管理器，系统中也没有安装任何数据。\r\n"
-             "请在程序目录下运行 scripts/run：它会写出样刊数据、安装到程序中并启动程序。");
-}
 
 namespace {
 
@@ -20,12 +17,9 @@ int Missing(const char* what) {
 
 TProductionServices MakeDefaults() {
   TProductionServices services;
-  services.ShowDataManager = [] {
-    ShowMessageBox(NoDataManagerText(), mtInformation, mbOK);
-    return 2;
-  };
-  services.RunDeriveData = [](int, TArticleState, const TExportRowsFiller&) {
-    return Missing("本程序尚未带有数据导出功能。");
+  services.ShowDataManager = [] { return ShowDataManagerDialog(); };
+  services.RunDeriveData = [](int mode, TArticleState kind, const TExportRowsFiller& fill) {
+    return RunDeriveDialog(mode, kind, [fill](int selection, TItemIndexList& list) { fill(selection == 1, list); });
   };
   services.RunRevertToText = [](TArticleState, const TExportRowsFiller&) {
     return Missing("本程序尚未带有还原为标引文本的功能。");

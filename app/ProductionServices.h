@@ -15,7 +15,7 @@ struct TProductionServices {
   // the list as it was.
   std::function<int()> ShowDataManager;
   // The export into a new data group (mode 0: from the reading window), modal; fill gives the
-  // items of the list.
+  // items of the list. 1 after a complete run, 3 after a failed or stopped one, 2 closed.
   std::function<int(int mode, TArticleState kind, const TExportRowsFiller& fill)> RunDeriveData;
   // The writer of tagged source text, modal.
   std::function<int(TArticleState kind, const TExportRowsFiller& fill)> RunRevertToText;
@@ -27,6 +27,3 @@ TProductionServices& ProductionServices();
 int ShowDataManager();
 int RunDeriveData(int mode, TArticleState kind, const TExportRowsFiller& fill);
 int RunRevertToText(TArticleState kind, const TExportRowsFiller& fill);
-
-// What a missing data manager tells the user.
-std::string NoDataManagerText();

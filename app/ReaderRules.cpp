@@ -1,9 +1,11 @@
 #include "app/ReaderRules.h"
 
+#include "dataaccess/DataServer.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
 #include "webout/WebServer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -143,4 +145,105 @@ bool RewritePdfLinks(std::string& buffer, int port, const std::function<int32_t(
     pos = buffer.find(prefix, start + replacement.size());
   }
   return changed;
+}
+
+// ---- Linked items ----
+
+namespace {
+
+TIntegerList One(int32_t n) { return n >= 0 ? TIntegerList{n} : TIntegerList{}; }
+
+}  // namespace
+
+TLinkedItems LinkedItemsOf(const TArticleIndex& article) {
+  TLinkedItems linked;
+  linked[asPicture] = article.RelatedPictures;
+  linked[asTable] = article.RelatedTables;
+  linked[asAdvert] = One(article.RelatedAdvert);
+  linked[asFormat] = article.RelatedFormats;
+  return linked;
+}
+
+TLinkedItems LinkedItemsOf(const TPictureIndex& picture) {
+  TLinkedItems linked;
+  linked[asArticle] = One(picture.RelatedArticle);
+  linked[asTable] = picture.RelatedTables;
+  linked[asAdvert] = One(picture.RelatedAdvert);
+  linked[asFormat] = picture.RelatedFormats;
+  return linked;
+}
+
+TLinkedItems LinkedItemsOf(const TTableIndex& table) {
+  TLinkedItems linked;
+  linked[asArticle] = One(table.RelatedArticle);
+  linked[asPicture] = table.RelatedPictures;
+  linked[asAdvert] = One(table.RelatedAdvert);
+  linked[asFormat] = table.RelatedFormats;
+  return linked;
+}
+
+TLinkedItems LinkedItemsOf(const TAdvertIndex& advert) {
+  TLinkedItems linked;
+  linked[asArticle] = One(advert.RelatedArticle);
+  linked[asPicture] = advert.RelatedPictures;
+  linked[asTable] = advert.RelatedTables;
+  linked[asFormat] = advert.RelatedFormats;
+  return linked;
+}
+
+TLinkedItems LinkedItemsOf(const TFormatIndex& page) {
+  TLinkedItems linked;
+  linked[asArticle] = page.RelatedArticles;
+  linked[asPicture] = page.RelatedPictures;
+  linked[asTable] = page.RelatedTables;
+  linked[asAdvert] = page.RelatedAdverts;
+  return linked;
+}
+
+TFollowOrder DisplayFollowOrder(TArticleState shown) {
+  switch (shown) {
+    case asArticle: return {asTable, asFormat, asAdvert, asPicture};
+    case asPicture: return {asArticle, asTable, asAdvert, asFormat};
+    case asTable: return {asArticle, asAdvert, asPicture, asFormat};
+    case asAdvert: return {asTable, asFormat, asArticle, asPicture};
+    case asFormat: break;
+  }
+  return {asArticle, asPicture, asAdvert, asTable};
+}
+
+TFollowOrder SelectionFollowOrder(TArticleState selected) {
+  switch (selected) {
+    case asArticle: return {asAdvert, asTable, asFormat, asPicture};
+    case asPicture: return {asArticle, asTable, asAdvert, asFormat};
+    case asTable: return {asArticle, asPicture, asAdvert, asFormat};
+    case asAdvert: return {asArticle, asTable, asFormat, asPicture};
+    case asFormat: break;
+  }
+  return {asArticle, asPicture, asAdvert, asTable};
+}
+
+// ---- Item keys ----
+
+std::string ItemKeyText(const std::string& dateKey, const std::string& pageKey, int tiaoHao) {
+  std::string key = dateKey + pageKey + FormatReplace("%2d", {int64_t{tiaoHao}}, ' ', '0');
+  std::replace(key.begin(), key.end(), ' ', '0');
+  return key;
+}
+
+std::string ElementKeySuffix(TArticleState kind, int sequence) {
+  if (kind != asPicture && kind != asTable) return {};
+  return FormatReplace(kind == asPicture ? ".T%2d" : ".B%2d", {int64_t{sequence}}, ' ', '0');
+}
+
+std::string ItemKeyOf(TDataServer& reader, TPackedDate date, const TIntegerList& pages, int32_t tiaoHaoId,
+                      bool zeroLargeNumbers) {
+  // Numbered values are their own ids: a page's id is its packed page number.
+  const int32_t page = pages.empty() ? 0 : pages.front();
+  int tiaoHao = tiaoHaoId & 0xFFFFFF;
+  if (zeroLargeNumbers && tiaoHao >= 100) tiaoHao = 0;
+  return ItemKeyText(reader.DateToKey(date), reader.NumberToKey(page), tiaoHao);
+}
+
+std::string PageImageFileName(TDataServer& reader, const TFormatIndex& page) {
+  return reader.DateToKey(page.RiQi) + reader.NumberToKey(page.BanHao.empty() ? 0 : page.BanHao.front());
 }

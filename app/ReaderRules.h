@@ -3,12 +3,16 @@
 // edit, link paths, the names the local server may serve and the rewriting of article links
 // inside page PDFs.
 
+#include "foundation/StructureRecords.h"
 #include "foundation/StructureTrees.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+
+class TDataServer;
 
 // ---- Text zoom ----
 inline constexpr float MinTextScale = 0.1f;
@@ -57,3 +61,28 @@ std::string LocalLinkPrefix();
 // start with "/a" names an item key and becomes "/a/" + the article number when findArticle knows
 // it. Port 80 leaves the buffer as it is. True when the buffer changed.
 bool RewritePdfLinks(std::string& buffer, int port, const std::function<int32_t(const std::string& key)>& findArticle);
+
+// ---- Linked items ----
+// The items an item's record links to, per kind; its own kind's list stays empty.
+using TLinkedItems = std::array<TIntegerList, ItemKindCount>;
+TLinkedItems LinkedItemsOf(const TArticleIndex& article);
+TLinkedItems LinkedItemsOf(const TPictureIndex& picture);
+TLinkedItems LinkedItemsOf(const TTableIndex& table);
+TLinkedItems LinkedItemsOf(const TAdvertIndex& advert);
+TLinkedItems LinkedItemsOf(const TFormatIndex& page);
+// The order in which the other kinds follow an item that is shown in its page, and a row that is
+// selected in the list.
+using TFollowOrder = std::array<TArticleState, ItemKindCount - 1>;
+TFollowOrder DisplayFollowOrder(TArticleState shown);
+TFollowOrder SelectionFollowOrder(TArticleState selected);
+
+// ---- Item keys ----
+// The key of an item: its date key, its first page's key and its 条号 in two places, every blank
+// turned into "0"; pictures append ".T" and tables ".B" with their sequence number the same way.
+std::string ItemKeyText(const std::string& dateKey, const std::string& pageKey, int tiaoHao);
+std::string ElementKeySuffix(TArticleState kind, int sequence);
+// The key of an item of the reader's group from its record's date, page values and 条号 value; a 条号 of 100 or more counts as 0 when zeroLargeNumbers is set (the picture viewer's titles).
+std::string ItemKeyOf(TDataServer& reader, TPackedDate date, const TIntegerList& pages, int32_t tiaoHaoId,
+                      bool zeroLargeNumbers);
+// The name stem of a page's files in the work folder: its date key and its first page's key.
+std::string PageImageFileName(TDataServer& reader, const TFormatIndex& page);

@@ -6,6 +6,7 @@
 #include "search/QueryParser.h"
 #include "search/SearchDescription.h"
 #include "search/Searching.h"
+#include "search/forms/RelatedWords.h"
 #include "search/forms/SearchingForm.h"
 
 #include <QComboBox>
@@ -113,7 +114,7 @@ class TProgramSearchServices : public TSearchServices {
     return kCancelled;
   }
   int ShowKeywordStatistics(TArticleState, TItemKeyWordList&) override { return kCancelled; }
-  int EditRelatedWords(THistoryTarget&) override { return kCancelled; }
+  int EditRelatedWords(THistoryTarget&) override { return ::EditRelatedWords(); }
 
  private:
   static constexpr int kCancelled = 2;

@@ -65,6 +65,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
   BuildStatusBar();
   BuildPopupMenus();
   ConnectList();
+  ConnectExportCommands();
 
   auto* central = new QWidget(this);
   central->setObjectName("pnlClient");
@@ -80,6 +81,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     panel->raise();
   }
   pcViewer->installEventFilter(this);
+  ConnectSearchPanel();
   FormCreate();
   ConnectNavigation();
 }

@@ -22,7 +22,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -43,6 +45,7 @@ class QTableView;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TFinishedSearch;
 class TTORVAViewor;
 class TWebServer;
 class QWebEngineView;
@@ -50,6 +53,7 @@ class TWebRequest;
 class TWebResponse;
 struct TItemRef;
 class QPainter;
+class QImage;
 
 // Elements of EditionFeatures that the window follows besides the item kinds (0 to 4).
 enum TWindowFeature : int {
@@ -322,8 +326,8 @@ class TfrmMain : public QMainWindow {
   void ShowRowStatus(int row);
   void OpenListRow(int row);
   void sgListViewHeaderDblClick(int column);
-  // Reorders the rows by a column; stands in for the sort job until batch jobs exist.
-  void RunSortJob(int column, int item, bool ascending);
+  // Reorders the rows by a column behind the sort job's progress dialog.
+  void SortListRows(int column, int item, bool ascending);
   void sgListViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
   void ToggleRowCheck(int row);
   void pmiSelectAllClick();
@@ -399,6 +403,127 @@ class TfrmMain : public QMainWindow {
   std::string LocalHost;
   std::array<QAction*, 2> SpeedItem{};
 
+  // ---- Reader pages, continued (UnitMainRead, UnitMainPages): zones, element scales, tab pages,
+  // the page index, item keys ----
+  // Windows the hot zones open. The picture viewer is the real one unless a test replaces it; the
+  // note viewer and the link-folder HTML window are installed by the units that build them.
+  std::function<void(int mode, const QImage& picture, const std::vector<uint8_t>& table,
+                     const std::string& title, const TGaiYaoSections* values)>
+      OnShowPictureViewer;
+  std::function<void(const std::string& target, int32_t number)> OnShowNoteViewer;
+  std::function<void(const std::string& folder, const std::string& text)> OnShowHtmlWindow;
+  QWidget* Magnifier = nullptr;  // the magnifier while the mouse is over a magnifiable zone
+  TTORVAViewor* PageIndexViewer = nullptr;
+  void ViewerFocusMouseEnter(TTORVAViewor& viewer, int zone);
+  void ViewerFocusMouseMove(TTORVAViewor& viewer, int zone, int x, int y);
+  void ViewerFocusMouseout();
+  // The element scales: 0 pictures, 1 ruled tables, 2 unruled tables; command 0 enlarge, 1 shrink,
+  // 2 fixed width, 3 actual size.
+  void ElementScaleClick(int element, int command);
+  void pmiTransparentClick();
+  void miFormatSectionClick();
+  // The reader pages' tabs: the page of a kind shown, and leaving and changing the page.
+  void tsKindShow(TArticleState kind);
+  bool pcViewerChanging(int from, int to);
+  void pcViewerChange();
+  // The page index of the item a viewer shows; with no viewer it is hidden.
+  void BuildPageIndex(TTORVAViewor* viewer);
+  void PageIndexFocusDblClick(TTORVAViewor& viewer, int zone);
+  void ArticlesInPageMenu(const TIntegerList& articles);
+  void FillArticlesMenu(QMenu* menu, const TIntegerList& articles, bool pageMenu);
+  void pmThumbnailPopup();
+  void ListContextMenu(const QPoint& globalPosition);
+  void miThumbnailArticleClick(QAction* item);
+  void edtGotoPageDblClick();
+  // Chooses among several pages of one number; returns the index chosen or -1. Tests replace it.
+  std::function<int(const std::vector<std::string>& pages, int current)> OnSelectPageImage;
+  // The item of the kind that an item key names in the page image's group; -1 none.
+  int32_t FindItemByKey(const std::string& key, TArticleState kind);
+  // The key of the item shown by a viewer (empty when it shows none).
+  std::string ViewerItemKey(TTORVAViewor& viewer);
+  void LocateArticleInPDFormat();
+  // A stored search is being freed: nothing of the window may keep pointing at it.
+  void ForgetSearch(const TSearchList* search);
+  void miHistoryClick();
+  void miEditBookmarkClick();
+  void miSaveBookmarkClick();
+  void miReadBookmarkClick();
+  // The dialogs of the history manager and the bookmark editor; installed by the units that build
+  // them. ManageHistory returns the categories to clear, the categories changed, and the category
+  // and index of an entry to open (-1 none); EditBookmarks the index of a bookmark to open.
+  std::function<bool(uint32_t& clearSet, uint32_t& changedSet, int& category, int& index)> OnManageHistory;
+  std::function<bool(int& index)> OnEditBookmarks;
+  // The size count of the checked rows or of the node's items, and the job that sums it (the batch
+  // jobs' unless a test replaces it); it returns the dialog's modal result and fills the total and
+  // the item count.
+  void pmiSizeCountClick();
+  std::function<int(TArticleState kind, TItemIndexList& items, int32_t& total, int32_t& count)> OnRunSizeJob;
+  // Kept while the page-index viewer paints at the window's own size.
+  float KeptPageIndexScale = 1.0f;
+  int pageBeforeChange_ = 0;
+  void ConnectElementCommands();
+  void OpenZoneElement(int32_t number);
+  void AddItemHistoryEntry(TTORVAViewor& viewer);
+  void ShowPageTexts();
+  void GrowResultNode(int32_t groupId, const std::array<TIntegerList, ItemKindCount>& linked);
+  // The page index's content and the page it shows (group and page-image number).
+  TSectionList PageIndexBody;
+  int32_t PageIndexGroup = 0;
+  int32_t PageIndexItem = -1;
+  // True until the page browser has completed its first document.
+  bool BrowserPending = true;
+  void webFormatDocumentComplete();
+  bool displaying_ = false;  // a display routine is making its page current
+  // The search whose hits the kind's viewer marks: the node's for articles, else the one shown.
+  TSearchList* DisplaySearch(TArticleState kind) const;
+  // Each related kind takes the first of its linked items unless it already shows one of them.
+  void LinkRelatedItem(TArticleState source, TArticleState kind, const TIntegerList& items);
+  // The hits a search-result node holds for an item of its kind; 0 for any other.
+  int32_t NodeHitCount(TArticleState kind, int32_t groupId, int32_t item) const;
+  // ---- Search panel, result tree and batch jobs (UnitMainSearch; the sort in UnitMainList) ----
+  // Set while a batch job's worker owns the list rows: painting then reads no row.
+  bool JobRunning = false;
+  QLabel* lblGaiYaoItem = nullptr;
+  QMenu* miConditions = nullptr;
+  QAction* miRapidSearch = nullptr;
+  // The condition rows in build order.
+  std::vector<QWidget*> ConditionRows;
+  // What the widest condition button added to the index column's width; applied once, so that
+  // building the panel again never widens the column further.
+  int ConditionButtonExtra = 0;
+  // Takes Enter, Ctrl+C and double clicks of the panel's controls.
+  QObject* SearchControlFilter = nullptr;
+  void ConnectSearchPanel();
+  void BuildConditionPanel(TArticleState kind);
+  TArticleState PanelKind() const;
+  void spLeftIndexMoved();
+  void btnResetClick();
+  void btnTreeItemClick(QPushButton* button);
+  void btnNumItemClick(QPushButton* button);
+  void btnListItemClick(QPushButton* button);
+  void btnDateItemClick(QPushButton* button);
+  void cbDateDblClick(QComboBox* combo);
+  void cbConditionDblClick(QComboBox* combo);
+  // Enter searches, Ctrl+C inserts a self-made character; true when the key was taken.
+  bool schControlKeyDown(QWidget* control, int key, Qt::KeyboardModifiers modifiers);
+  void FillSearchCombos();
+  void btnStartSearchClick();
+  void RunSearch(std::unique_ptr<TSearchList> query, QTreeWidgetItem* scope, bool nothingFilled);
+  void SearchDone(TFinishedSearch& search);
+  void RebuildResultTree();
+  void ckSearchScopeClick();
+  void btnNoteHelpClick();
+  void miSaveResultClick();
+  void miReadResultClick();
+  void miSearchClick(int kind);
+  void btnSearchClick();
+  void miConditionsClick(int item);
+  void miRapidSearchClick();
+  void miStatisticsClick();
+  // The batch commands of the list.
+  void pmiBatchPrintClick();
+  void pmiBatchCopyClick();
+
   // ---- Publishing the archive as a static web site (UnitMainWebSite.cpp) ----
   void miPublishClick();
   // ---- end of the web-site block ----
@@ -445,7 +570,6 @@ class TfrmMain : public QMainWindow {
   // Reader pages.
   void ConnectReaderPages();
   void ShowKindItem(TArticleState kind);
-  void TakeRelatedItem(TArticleState kind, const TIntegerList& items, int32_t groupId);
   void TakeRelatedItems(TArticleState kind, int32_t groupId);
   void ShowTextScale();
   TTORVAViewor* CurrentViewer();
@@ -457,4 +581,13 @@ class TfrmMain : public QMainWindow {
   // keep.
   std::array<QString, ItemKindCount> designedDateCaptions_;
   std::array<QString, ItemKindCount> designedSearchCaptions_;
+
+  // ---- Export into a new data group (UnitMainExport.cpp) ----
+ public:
+  // 导出 from the menus: the current node's items of the list's kind, or its ticked rows, with
+  // the items related to them, into a new data group.
+  void miExportClick();
+
+ private:
+  void ConnectExportCommands();
 };

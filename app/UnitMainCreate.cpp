@@ -181,6 +181,8 @@ void TfrmMain::FormCreate() {
   // 21.
   HideMissingKinds();
   pcTreeList->setCurrentIndex(0);
+  BuildConditionPanel(SearchState);
+  FillSearchCombos();
   const QString dateCaption =
       ToQString(SummaryItemCaption(DateTreeItem, SearchState));
   if (!dateCaption.isEmpty()) {
@@ -200,6 +202,21 @@ void TfrmMain::FillSearchScope() {
   for (int index = 0; index < tvSearch->topLevelItemCount(); ++index) {
     const QString text = ToQString(Gbk("第") + std::to_string(index + 1) + Gbk("次检索结果"));
     cbSearchScope->insertItem(0, text, QVariant::fromValue(static_cast<void*>(tvSearch->topLevelItem(index))));
+  }
+  // The history of the scope list holds the same entries, each linked to its node.
+  TGYItemWords& scopeWords = ItemWords[RunningNumberItem];
+  scopeWords.clear();
+  for (int index = 0; index < cbSearchScope->count(); ++index) {
+    auto* item = static_cast<QTreeWidgetItem*>(cbSearchScope->itemData(index).value<void*>());
+    const TIndexTreeNode* node = TreeNodeOfItem(item);
+    TGYItemWord entry;
+    entry.Text = platform::FromQString(cbSearchScope->itemText(index));
+    if (node && node->Search) {
+      entry.Usage.UseCount = node->Search->Usage.UseCount;
+      entry.Usage.FirstUsed = node->Search->Usage.FirstUsed;
+    }
+    entry.Link = item;
+    scopeWords.push_back(entry);
   }
   cbSearchScope->setCurrentIndex(0);
   const bool stored = cbSearchScope->count() > 0;

@@ -1,7 +1,10 @@
 // The item list of the current index node and kind: building its rows without reading a record,
 // reading a row's cells when it is shown, drawing, selecting, check marks, sorting by a header,
 // the go-to box, the status line and the collection of the listed items.
+#include "app/ReaderRules.h"
 #include "app/UnitMain.h"
+
+#include "app/Processing.h"
 
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/DataServer.h"
@@ -13,6 +16,7 @@
 #include "platform/GbkText.h"
 #include "render/Canvas.h"
 #include "render/DrawText.h"
+#include "render/forms/Viewor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +32,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <numeric>
 #include <tuple>
 
 using platform::Gbk;
@@ -85,6 +88,14 @@ void TfrmMain::ConnectList() {
   ListModel->Hint = [this](int column, int gridRow) { return RowHint(column, gridRow); };
   ListDelegate->PaintCell = [this](QPainter& painter, const QRect& rect, int column, int gridRow, bool selected) {
     sgListViewDrawCell(painter, rect, column, gridRow, selected);
+  };
+  // The viewer's table of neighbours: the rows before and after the item's row.
+  FindItemSteps = [this](TArticleState kind, TItemRef& previous, TItemRef& next) {
+    if (kind != ListRows.Kind) return;
+    const int row = KindViews[kind].ListRow;
+    if (!ValidRow(row)) return;
+    if (ValidRow(row - 1)) previous = {ListRows.Rows[row - 1].GroupId, ListRows.Rows[row - 1].ItemNo};
+    if (ValidRow(row + 1)) next = {ListRows.Rows[row + 1].GroupId, ListRows.Rows[row + 1].ItemNo};
   };
   sgListView->setModel(ListModel);
   sgListView->setItemDelegate(ListDelegate);
@@ -182,7 +193,7 @@ void TfrmMain::BuildList(int row) {
   ListRows.Count = static_cast<int32_t>(ListRows.Rows.size());
   // 5. Column 0 ascending is the natural order.
   if (SortColumn > 0 || (SortColumn == 0 && SortAscending == 0))
-    RunSortJob(SortColumn, ListColumns[SortColumn], SortAscending != 0);
+    SortListRows(SortColumn, ListColumns[SortColumn], SortAscending != 0);
   // 7 and 8. The description belongs to the reader pages' description viewer.
   pnlDescription->setVisible(false);
   // 9.
@@ -270,40 +281,42 @@ void TfrmMain::LoadRowValues(int row) {
   if (!reader) return;
   TGaiYaoSections texts;
   TGaiYaoItemValues ids;
+  TLinkedItems linked;
   bool read = false;
   switch (ListRows.Kind) {
     case asArticle: {
       TArticleIndex record;
       read = reader->LoadArticleFields(information.ItemNo, &record, &texts);
-      if (read) reader->GetArticleValueIds(record, ids);
+      if (read) reader->GetArticleValueIds(record, ids), linked = LinkedItemsOf(record);
       break;
     }
     case asPicture: {
       TPictureIndex record;
       read = reader->LoadPictureFields(information.ItemNo, &record, &texts, nullptr);
-      if (read) reader->GetPictureValueIds(record, ids);
+      if (read) reader->GetPictureValueIds(record, ids), linked = LinkedItemsOf(record);
       break;
     }
     case asTable: {
       TTableIndex record;
       read = reader->LoadTableFields(information.ItemNo, &record, &texts, nullptr);
-      if (read) reader->GetTableValueIds(record, ids);
+      if (read) reader->GetTableValueIds(record, ids), linked = LinkedItemsOf(record);
       break;
     }
     case asAdvert: {
       TAdvertIndex record;
       read = reader->LoadAdvertFields(information.ItemNo, &record, &texts);
-      if (read) reader->GetAdvertValueIds(record, ids);
+      if (read) reader->GetAdvertValueIds(record, ids), linked = LinkedItemsOf(record);
       break;
     }
     case asFormat: {
       TFormatIndex record;
       read = reader->LoadFormatFields(information.ItemNo, &record, &texts);
-      if (read) reader->GetFormatValueIds(record, ids);
+      if (read) reader->GetFormatValueIds(record, ids), linked = LinkedItemsOf(record);
       break;
     }
   }
   if (!read) return;
+  GrowResultNode(information.GroupId, linked);
   if (SystemParam.ListHighlight && HasConditions(CurrentIndexNode))
     reader->MarkContentHits(ids, CurrentIndexNode->Search.get(), &texts, nullptr, nullptr, nullptr);
   for (size_t column = 1; column < ListColumns.size(); ++column) {
@@ -313,6 +326,23 @@ void TfrmMain::LoadRowValues(int row) {
       if (information.HitCount > 0) value.Text = std::to_string(information.HitCount) + Gbk("次");
     } else if (item >= 1 && item <= IndexedItemCount) {
       value.Text = JoinFieldValues(item, texts[item - 1], &value.Hits);
+    }
+  }
+}
+
+// A search-result node collects, as its rows are read, the items of the other kinds that they
+// link to: its pictures, tables, adverts and page images follow its articles.
+void TfrmMain::GrowResultNode(int32_t groupId, const TLinkedItems& linked) {
+  TIndexTreeNode* node = CurrentIndexNode;
+  if (!node || !node->Search || node->Search->Kind != ListRows.Kind || !node->Items) return;
+  TItemIndexList& items = *node->Items;
+  const auto g = std::find(items.GroupIds.begin(), items.GroupIds.end(), groupId) - items.GroupIds.begin();
+  if (g >= items.Count()) return;
+  for (int kind = 0; kind < ItemKindCount; ++kind) {
+    if (kind == ListRows.Kind) continue;
+    for (int32_t item : linked[kind]) {
+      int32_t position = 0;
+      if (item >= 0 && InsertSortedUnique(items.Items[g].Kinds[kind], item, position)) ++items.Totals[kind];
     }
   }
 }
@@ -336,12 +366,14 @@ std::string TfrmMain::RowFieldText(int item, int row) {
 }
 
 QString TfrmMain::RowCellText(int column, int gridRow) {
+  if (JobRunning) return {};
   const TListGeometry& geometry = ListModel->Geometry();
   if (geometry.Thumbnails) return column == 0 ? ToQString(geometry.RowLabel(gridRow)) : QString();
   return ListRowText(geometry.CellToRow(column, gridRow), column);
 }
 
 QString TfrmMain::RowHint(int column, int gridRow) {
+  if (JobRunning) return {};
   const TListGeometry& geometry = ListModel->Geometry();
   const int row = geometry.CellToRow(column, gridRow);
   if (!ValidRow(row)) return QStringLiteral(" ");
@@ -376,7 +408,7 @@ void TfrmMain::ShowVisibleRows(int firstGridRow, int count) {
 }
 
 void TfrmMain::sgListViewTopLeftChanged() {
-  if (!CurrentIndexNode || !CurrentIndexNode->Items || ListRows.Count == 0 || !sgListView->isVisible()) return;
+  if (JobRunning || !CurrentIndexNode || !CurrentIndexNode->Items || ListRows.Count == 0 || !sgListView->isVisible()) return;
   const int top = sgListView->rowAt(0);
   const int rowHeight = std::max(1, sgListView->verticalHeader()->defaultSectionSize());
   ShowVisibleRows(std::max(top, 0) + 1, sgListView->viewport()->height() / rowHeight + 1);
@@ -404,7 +436,7 @@ void TfrmMain::sgListViewDrawCell(QPainter& painter, const QRect& rect, int colu
   painter.fillRect(rect, background);
   canvas.SetFontColor(text);
   canvas.SetBrushStyle(TBrushStyle::Clear);  // the text lies on the row's own colour
-  if (!ValidRow(row)) return;
+  if (JobRunning || !ValidRow(row)) return;
   TRowInformation& information = ListRows.Rows[row];
   if (!information.Loaded) LoadRowValues(row);
   TDrawContext context;
@@ -415,7 +447,12 @@ void TfrmMain::sgListViewDrawCell(QPainter& painter, const QRect& rect, int colu
     MeasureMarkupText(context, canvas, nullptr, cell, size);
     const int y = rect.top() + (rect.height() - std::max(size.y(), 1)) / 2;
     if (!cell.empty()) {
-      DrawMarkupText(context, canvas, rect.left() + 4, y, cell, nullptr, false);
+      // The hits of the node's search stand out in the cell as they do in the reader.
+      TParagraphSection paragraph;
+      paragraph.Text = cell;
+      paragraph.Hits = information.Values[column].Hits;
+      QPoint point(rect.left() + 4, y);
+      DrawParagraphLeft(context, canvas, 0, 0, 0, 0, paragraph, nullptr, nullptr, point);
     } else if (!plain.isEmpty()) {
       painter.setPen(text);
       painter.drawText(rect.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, plain);
@@ -451,6 +488,38 @@ bool TfrmMain::sgListViewSelectCell(int column, int gridRow) {
   ClickedCol = column;
   ClickedRow = gridRow;
   ShownSearchList = CurrentIndexNode ? CurrentIndexNode->Search.get() : nullptr;
+  const TRowInformation& information = ListRows.Rows[row];
+  const TArticleState kind = ListRows.Kind;
+  TKindView& view = KindViews[kind];
+  TDataServer* reader = SetCurrentGroup(information.GroupId) ? CurrentDataServer() : nullptr;
+  const bool readable = reader && reader->HasContent(kind, information.ItemNo, true);
+  if (view.BrowseMenuItem) view.BrowseMenuItem->setEnabled(readable);
+  if (view.Page) pcViewer->setTabVisible(pcViewer->indexOf(view.Page), readable);
+  if (readable && pcViewer->currentWidget() == tsListView) {
+    // The row's item is what the kind's page will open, and the other kinds follow its links.
+    KindViewer(kind)->SetItemKind(kind);
+    view.GroupId = information.GroupId;
+    view.ItemNo = information.ItemNo;
+    TLinkedItems linked;
+    bool read = false;
+    switch (kind) {
+      case asArticle: { TArticleIndex r; read = reader->LoadArticleFields(information.ItemNo, &r, nullptr); linked = LinkedItemsOf(r); break; }
+      case asPicture: { TPictureIndex r; read = reader->LoadPictureFields(information.ItemNo, &r, nullptr, nullptr); linked = LinkedItemsOf(r); break; }
+      case asTable: { TTableIndex r; read = reader->LoadTableFields(information.ItemNo, &r, nullptr, nullptr); linked = LinkedItemsOf(r); break; }
+      case asAdvert: { TAdvertIndex r; read = reader->LoadAdvertFields(information.ItemNo, &r, nullptr); linked = LinkedItemsOf(r); break; }
+      case asFormat: { TFormatIndex r; read = reader->LoadFormatFields(information.ItemNo, &r, nullptr); linked = LinkedItemsOf(r); break; }
+    }
+    if (read) {
+      for (TArticleState related : SelectionFollowOrder(kind)) {
+        LinkRelatedItem(kind, related, linked[related]);
+        TKindView& follower = KindViews[related];
+        const bool shown = EditionFeatures.Contains(related) && follower.ItemNo >= 0;
+        if (follower.BrowseMenuItem) follower.BrowseMenuItem->setEnabled(shown);
+        if (follower.Page) pcViewer->setTabVisible(pcViewer->indexOf(follower.Page), shown);
+      }
+    }
+    BuildPageIndex(nullptr);
+  }
   ShowRowStatus(row);
   UpdateArticleSteps();
   return true;
@@ -487,13 +556,10 @@ void TfrmMain::ShowRowStatus(int row) {
 void TfrmMain::OpenListRow(int row) {
   if (!ValidRow(row)) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  TKindView& view = KindViews[ListRows.Kind];
-  view.ListRow = row;
+  KindViews[ListRows.Kind].ListRow = row;
   ShownSearchList = CurrentIndexNode ? CurrentIndexNode->Search.get() : nullptr;
-  view.GroupId = ListRows.Rows[row].GroupId;
-  view.ItemNo = ListRows.Rows[row].ItemNo;
-  view.HitCount = ListRows.Rows[row].HitCount;
-  if (view.ShowItem) view.ShowItem();
+  const TRowInformation& information = ListRows.Rows[row];
+  OpenKindItem(ListRows.Kind, information.GroupId, information.ItemNo, information.HitCount);
   QApplication::restoreOverrideCursor();
 }
 
@@ -507,43 +573,20 @@ void TfrmMain::sgListViewHeaderDblClick(int column) {
     SortColumn = column;
     SortAscending = 0;
   }
-  RunSortJob(SortColumn, ListColumns[SortColumn], SortAscending != 0);
+  SortListRows(SortColumn, ListColumns[SortColumn], SortAscending != 0);
   ListModel->RowsChanged(1, ListModel->Geometry().GridRows());
   sgListViewTopLeftChanged();
   ListModel->SetHeader(SortColumn, Shown(" " + SummaryItemCaption(ListColumns[SortColumn], ListRows.Kind) +
                                          SortMark(SortAscending != 0)));
 }
 
-void TfrmMain::RunSortJob(int column, int item, bool ascending) {
-  // Rows are compared by the column's plain text, numbers by value; equal rows keep their order.
-  const bool numeric = item == RunningNumberItem || item == WordCountItem || item == MatchItem;
-  std::vector<std::string> keys;
-  if (!numeric) {
-    keys.resize(ListRows.Rows.size());
-    for (int row = 0; row < ListRows.Count; ++row) keys[row] = RowFieldText(item, row);
-  }
-  auto value = [&](const TRowInformation& information) -> int64_t {
-    if (item == RunningNumberItem) return information.Number;
-    if (item == WordCountItem) return information.WordCount;
-    return information.HitCount;
-  };
-  std::vector<int> order(ListRows.Rows.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    if (numeric) {
-      const int64_t x = value(ListRows.Rows[a]), y = value(ListRows.Rows[b]);
-      return ascending ? x < y : x > y;
-    }
-    return ascending ? keys[a] < keys[b] : keys[b] < keys[a];
-  });
-  std::vector<TRowInformation> sorted;
-  sorted.reserve(order.size());
-  for (int index : order) {
-    sorted.push_back(std::move(ListRows.Rows[index]));
-    sorted.back().Shown = false;
-  }
-  ListRows.Rows = std::move(sorted);
-  (void)column;
+void TfrmMain::SortListRows(int column, int item, bool ascending) {
+  // The rows belong to the sort worker until it ends: painting leaves them alone meanwhile, and
+  // the worker reads the items it needs through a reader of its own thread.
+  JobRunning = true;
+  ::RunSortJob(column, static_cast<uint8_t>(item), ascending ? 1 : 0, [this](int row) { LoadRowValues(row); },
+               ListRows);
+  JobRunning = false;
 }
 
 void TfrmMain::sgListViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position) {

@@ -10,6 +10,8 @@
 #include "foundation/Tools.h"
 #include "foundation/ToolsDates.h"
 #include "platform/GbkText.h"
+#include "render/forms/Viewor.h"
+#include "dataaccess/forms/FileDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -151,10 +153,7 @@ void TfrmMain::tvTreeNodeChange(QTreeWidget* tree, QTreeWidgetItem* node) {
       CurrentTreeNode = CurrentTreeNode->parent();
     }
     if (ValidRow(row)) {
-      view.GroupId = ListRows.Rows[row].GroupId;
-      view.ItemNo = ListRows.Rows[row].ItemNo;
-      view.HitCount = ListRows.Rows[row].HitCount;
-      if (view.ShowItem) view.ShowItem();
+      OpenKindItem(CurrentKind(), ListRows.Rows[row].GroupId, ListRows.Rows[row].ItemNo, ListRows.Rows[row].HitCount);
       const auto [column, gridRow] = ListModel->Geometry().RowToCell(row);
       if (SystemParam.ListStyle == 1) SelectListCell(column, gridRow);
     }
@@ -317,6 +316,7 @@ void TfrmMain::FillTreeWithItems(QTreeWidgetItem* node, int firstRow, int count,
 }
 
 void TfrmMain::tvTreeViewCustomDrawItem(QTreeWidget* tree, QTreeWidgetItem* node) {
+  if (JobRunning) return;  // the rows belong to a batch job's worker meanwhile
   QTreeWidgetItem* parent = node->parent();
   if (TreeNodeType(node) == 4 && parent) {
     const int position = parent->indexOfChild(node);
@@ -603,6 +603,14 @@ bool TfrmMain::GoToEntry(TBookMark& entry) {
 
 void TfrmMain::miSetBookmarkClick() {
   if (!ReaderPageActive()) return;
+  TTORVAViewor* reading = KindViews[CurrentKind()].Viewer;
+  if (reading) reading->PauseAutoScroll();
+  struct TResume {
+    TTORVAViewor* Viewer;
+    ~TResume() {
+      if (Viewer) Viewer->ResumeAutoScroll();
+    }
+  } resume{reading};
   std::string name = ReadingHistory.CurrentIndex >= 0 && ReadingHistory.CurrentIndex < ReadingHistory.Count()
                          ? ReadingHistory.Items[ReadingHistory.CurrentIndex].Name
                          : std::string();
@@ -634,7 +642,7 @@ void TfrmMain::miSetBookmarkClick() {
   TouchUsage(mark.Usage);
   mark.Kind = kind;
   mark.SearchList = ShownSearchList;
-  mark.Position = 0;  // the viewer's scroll position, once the reader pages give one
+  mark.Position = KindViews[kind].Viewer ? KindViews[kind].Viewer->ScrollPosition() : 0;
   mark.GroupId = KindViews[kind].GroupId;
   mark.ItemNo = KindViews[kind].ItemNo;
   if (overwrite >= 0) Bookmarks.Items[overwrite] = std::move(mark);
@@ -662,4 +670,69 @@ void TfrmMain::BookmarkMenuItemClick(QAction* item) {
   if (index < 0 || index >= Bookmarks.Count()) return;
   TouchUsage(Bookmarks.Items[index].Usage);
   GoToEntry(Bookmarks.Items[index]);
+}
+
+void TfrmMain::miEditBookmarkClick() {
+  int index = -1;
+  if (!OnEditBookmarks || !OnEditBookmarks(index)) return;
+  BuildBookmarkMenus();
+  if (index >= 0 && index < Bookmarks.Count()) {
+    TouchUsage(Bookmarks.Items[index].Usage);
+    GoToEntry(Bookmarks.Items[index]);
+  }
+}
+
+namespace {
+
+// The file types of bookmark files: 数据 and 阅读书签.
+constexpr uint32_t kBookmarkFileTypes = (1u << 15) | (1u << 18);
+
+}  // namespace
+
+void TfrmMain::miSaveBookmarkClick() {
+  std::string file = "TORVA.BMK";
+  const std::string offered = file;
+  // Cancel leaves the offered name as it was and returns no file type.
+  const TFileFormatInfo* chosen = SelectSaveFile(platform::FromQString(miSaveBookmark->statusTip()), kBookmarkFileTypes, file);
+  if ((chosen || file != offered) && !file.empty()) SaveBookmarksFile(file);
+}
+
+void TfrmMain::miReadBookmarkClick() {
+  std::string file = "TORVA.BMK";
+  const std::string offered = file;
+  const TFileFormatInfo* chosen = SelectOpenFile(platform::FromQString(miReadBookmark->statusTip()), kBookmarkFileTypes, file);
+  if ((chosen || file != offered) && !file.empty() && LoadBookmarksFile(file)) BuildBookmarkMenus();
+}
+
+// The history manager clears what the user chose and opens the entry picked in it; then every
+// view of what changed is rebuilt.
+void TfrmMain::miHistoryClick() {
+  uint32_t clearSet = 0, changedSet = 0;
+  int category = -1, index = -1;
+  if (!OnManageHistory) return;
+  const bool ok = OnManageHistory(clearSet, changedSet, category, index);
+  if (ok) {
+    if (clearSet & 1u) {
+      ReadingHistory.Items.clear();
+      ReadingHistory.CurrentIndex = -1;
+    }
+    if (clearSet & 2u)
+      for (int item = 0; item < RunningNumberItem; ++item) ItemWords[item].clear();
+    if (clearSet & 4u) {
+      Bookmarks.Items.clear();
+      Bookmarks.CurrentIndex = -1;
+    }
+    if ((clearSet & 8u) && SearchResultTree) FreeTreeNodes(SearchResultTree->FirstChild);
+    if (clearSet & 16u) RelatedWords.clear();
+    if (clearSet & 32u) CustomTopics.Clear();
+    if (clearSet & 64u) ArticleNotes.clear();
+    changedSet |= clearSet;
+    TBookmarkList* list = category == 0 ? &ReadingHistory : category == 2 ? &Bookmarks : nullptr;
+    if (list && index >= 0 && index < list->Count()) {
+      TouchUsage(list->Items[index].Usage);
+      GoToEntry(list->Items[index]);
+    }
+  }
+  if (changedSet & 1u) BuildHistoryMenus();
+  if (changedSet & 4u) BuildBookmarkMenus();
 }

@@ -7,10 +7,14 @@
 
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/DataServer.h"
+#include "dataaccess/MarkupText.h"
+#include "dataaccess/StartupConfig.h"
+#include "foundation/GbkIniFile.h"
 #include "foundation/Chinese.h"
 #include "foundation/MsgDlg.h"
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
+#include "render/forms/PictureViewer.h"
 #include "render/forms/Viewor.h"
 #include "webout/WebServer.h"
 
@@ -45,8 +49,6 @@ constexpr int kStopItem = 0;  // index of the stop item in both auto-reading men
 
 bool Contains(const TIntegerList& list, int32_t n) { return std::find(list.begin(), list.end(), n) != list.end(); }
 
-TIntegerList One(int32_t n) { return n >= 0 ? TIntegerList{n} : TIntegerList{}; }
-
 TSearchList* NodeSearch(TIndexTreeNode* node) { return node ? node->Search.get() : nullptr; }
 
 }  // namespace
@@ -71,6 +73,11 @@ TTORVAViewor* TfrmMain::KindViewer(int kind) {
     viewer->OnNextArticle = [this](TTORVAViewor& sender) { ViewerNextArticle(sender); };
     viewer->OnLocalHostRequest = [this](TTORVAViewor& sender, std::string& host) { StartLocalServer(sender, host); };
     viewer->OnFocusDblClick = [this](TTORVAViewor& sender, int zone) { ViewerFocusDblClick(sender, zone); };
+    viewer->OnFocusMouseEnter = [this](TTORVAViewor& sender, int zone) { ViewerFocusMouseEnter(sender, zone); };
+    viewer->OnFocusMouseMove = [this](TTORVAViewor& sender, int zone, int x, int y) {
+      ViewerFocusMouseMove(sender, zone, x, y);
+    };
+    viewer->OnFocusMouseout = [this](TTORVAViewor&, int) { ViewerFocusMouseout(); };
     if (SpeedItem[0]) viewer->SetScrollStep(SpeedItem[0]->data().toInt());
     view->Viewer = viewer;
   }
@@ -88,6 +95,11 @@ void TfrmMain::ConnectReaderPages() {
   KindViews[asTable].ShowItem = [this] { ShowTableItem(); };
   KindViews[asAdvert].ShowItem = [this] { ShowAdvertItem(); };
   KindViews[asFormat].ShowItem = [this] { ShowPageImageItem(); };
+  OnShowPictureViewer = [](int mode, const QImage& picture, const std::vector<uint8_t>& table,
+                           const std::string& title, const TGaiYaoSections* values) {
+    ShowPictureViewer(mode, picture, table, title, values);
+  };
+  ConnectElementCommands();
 
   connect(miTextZoomIn, &QAction::triggered, this, &TfrmMain::btnZoomInClick);
   connect(btnZoomOut, &QToolButton::clicked, this, &TfrmMain::btnZoomInClick);
@@ -150,6 +162,7 @@ void TfrmMain::ShowPageImageItem() {
     ShowPdfPage();
   else
     ShowJpgPage();
+  ShowPageTexts();
 }
 
 void TfrmMain::ShowJpgPage() {
@@ -158,6 +171,8 @@ void TfrmMain::ShowJpgPage() {
   btnJPGFormat->setEnabled(false);
   KindViewer(asFormat)->show();
   ShowKindItem(asFormat);
+  const TFormatIndex* page = KindViewer(asFormat)->GetFormatIndex();
+  if (page && SetCurrentGroup(KindView(asFormat)->GroupId)) ItemFileName = PageImageFileName(*CurrentDataServer(), *page);
 }
 
 // The page's PDF goes into the work folder and the browser shows it; its article links lead back
@@ -171,7 +186,9 @@ void TfrmMain::ShowPdfPage() {
   btnPDFFormat->setEnabled(false);
   std::string name;
   if (SetCurrentGroup(view->GroupId))
-    CurrentDataServer()->ExportFormatFile(view->ItemNo, const_cast<TSearchList*>(ShownSearchList), "", name);
+    if (const TFormatIndex* page = KindViewer(asFormat)->GetFormatIndex())
+      CurrentDataServer()->ExportFormatFile(view->ItemNo, const_cast<TSearchList*>(ShownSearchList),
+                                            PageImageFileName(*CurrentDataServer(), *page), name);
   if (name.empty()) {
     ShowMessageBox(Gbk("系统没有读取到PDF版式数据，无法浏览PDF版图。"), mtError, mbOK);
     return;
@@ -187,11 +204,25 @@ void TfrmMain::ShowPdfPage() {
     if (pdf.open(QIODevice::ReadOnly)) {
       std::string bytes = pdf.readAll().toStdString();
       pdf.close();
-      if (RewritePdfLinks(bytes, LocalServer->Port(), nullptr) && pdf.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      const auto findArticle = [this](const std::string& key) { return FindItemByKey(key, asArticle); };
+      if (RewritePdfLinks(bytes, LocalServer->Port(), findArticle) && pdf.open(QIODevice::WriteOnly | QIODevice::Truncate))
         pdf.write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
   }
-  PageBrowser()->load(QUrl::fromLocalFile(file));
+  // Once the browser has shown a document, a page with a highlight file goes through the server
+  // with the highlight file's address after it.
+  if (!BrowserPending && SystemParam.HighlightStyle != 0 &&
+      QFileInfo::exists(ToQString(SystemParam.WorkDir + name + ".XML")))
+    PageBrowser()->load(QUrl(ToQString(LocalHost + name + ".pdf#xml=" + LocalHost + name + ".xml")));
+  else
+    PageBrowser()->load(QUrl::fromLocalFile(file));
+}
+
+void TfrmMain::webFormatDocumentComplete() {
+  const bool again = BrowserPending && SystemParam.HighlightStyle != 0 &&
+                     QFileInfo::exists(ToQString(SystemParam.WorkDir + ItemFileName + ".XML"));
+  BrowserPending = false;
+  if (again) ShowPdfPage();
 }
 
 namespace {
@@ -205,13 +236,24 @@ class TPageImagePage : public QWebEnginePage {
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
+    // Only web addresses can be links into the program; the viewer's own pages and files pass.
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) return true;
     const QString path = url.path();
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (url.isLocalFile() || (!suffix.isEmpty() && suffix != QStringLiteral("txt"))) return true;
+    if (!suffix.isEmpty() && suffix != QStringLiteral("txt")) return true;
     std::string link = path.toLower().toStdString();
     std::replace(link.begin(), link.end(), '/', '\\');
     openLink_(link);
     return false;
+  }
+
+  // A link that asks for a window of its own is judged like any other, in a page that lives only
+  // for that one request.
+  QWebEnginePage* createWindow(WebWindowType) override {
+    auto* once = new TPageImagePage(this, openLink_);
+    connect(once, &QWebEnginePage::urlChanged, once, &QObject::deleteLater);
+    return once;
   }
 
  private:
@@ -223,17 +265,23 @@ class TPageImagePage : public QWebEnginePage {
 QWebEngineView* TfrmMain::PageBrowser() {
   if (!pageBrowser_) {
     pageBrowser_ = new QWebEngineView(webFormat);
-    pageBrowser_->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
-    pageBrowser_->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
     pageBrowser_->setPage(new TPageImagePage(pageBrowser_, [this](const std::string& link) {
       KindView(asArticle)->GroupId = KindView(asFormat)->GroupId;
-      OpenItemByPath(link, asArticle);
+      if (SetCurrentGroup(KindView(asFormat)->GroupId)) OpenItemByPath(link, asArticle);
     }));
+    // The PDF viewer is a plug-in of the page: its settings, not those of the view's first page.
+    pageBrowser_->page()->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    pageBrowser_->page()->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
     if (!webFormat->layout()) {
       auto* fill = new QVBoxLayout(webFormat);
       fill->setContentsMargins(0, 0, 0, 0);
     }
     webFormat->layout()->addWidget(pageBrowser_);
+    // Made after its host was shown: it shows only when told.
+    pageBrowser_->show();
+    connect(pageBrowser_, &QWebEngineView::loadFinished, this, [this](bool ok) {
+      if (ok) webFormatDocumentComplete();
+    });
   }
   return pageBrowser_;
 }
@@ -252,14 +300,13 @@ void TfrmMain::ShowKindItem(TArticleState kind) {
   TKindView* view = KindView(kind);
   if (!view || view->ItemNo < 0) return;
   if (kind != asArticle && kind != asFormat && !CurrentIndexNode) return;
+  if (kind == CurrentKind()) UpdateArticleSteps();
   TItemRef previous, next;
   if (FindItemSteps) FindItemSteps(kind, previous, next);
-  TSearchList* search =
-      kind == asArticle ? NodeSearch(CurrentIndexNode) : const_cast<TSearchList*>(ShownSearchList);
   TTORVAViewor* viewer = KindViewer(kind);
   const TItemRef item{view->GroupId, view->ItemNo};
   viewer->ShowItem(kind, item, ValidItemRef(&previous) ? &previous : nullptr, ValidItemRef(&next) ? &next : nullptr,
-                   view->HitCount, search);
+                   view->HitCount, DisplaySearch(kind));
   TakeRelatedItems(kind, view->GroupId);
 
   // A page image keeps the article being read: it opens at that article's area.
@@ -271,6 +318,14 @@ void TfrmMain::ShowKindItem(TArticleState kind) {
     CurrentArticle = table->RelatedArticle;
   if (const TAdvertIndex* advert = viewer->GetAdvertIndex(); kind == asAdvert && advert)
     CurrentArticle = advert->RelatedArticle;
+  if (kind != asFormat) {
+    ItemKey = ViewerItemKey(*viewer);
+    ItemFileName = ItemKey;
+    if (const TPictureIndex* picture = viewer->GetPictureIndex(); kind == asPicture && picture)
+      ItemFileName += ElementKeySuffix(kind, picture->Sequence);
+    if (const TTableIndex* table = viewer->GetTableIndex(); kind == asTable && table)
+      ItemFileName += ElementKeySuffix(kind, table->Sequence);
+  }
 
   if (const TFormatIndex* page = viewer->GetFormatIndex(); kind == asFormat && page && CurrentArticle >= 0 &&
                                                           page->PdfHeight > 0 && page->PictureWidth > 0 &&
@@ -286,65 +341,109 @@ void TfrmMain::ShowKindItem(TArticleState kind) {
   if (view->BrowseMenuItem) view->BrowseMenuItem->setEnabled(false);
   if (view->Page) {
     const int index = pcViewer->indexOf(view->Page);
+    const bool wasDisplaying = displaying_;
+    displaying_ = true;
     pcViewer->setTabVisible(index, true);
     pcViewer->setCurrentIndex(index);
+    displaying_ = wasDisplaying;
   }
 }
 
-// The related items of the shown item, in the order each kind lists them.
-void TfrmMain::TakeRelatedItems(TArticleState kind, int32_t groupId) {
+TSearchList* TfrmMain::DisplaySearch(TArticleState kind) const {
+  return kind == asArticle ? NodeSearch(CurrentIndexNode) : const_cast<TSearchList*>(ShownSearchList);
+}
+
+// The related items of the shown item, in the order the shown kind hands them on.
+void TfrmMain::TakeRelatedItems(TArticleState kind, int32_t) {
   TTORVAViewor* viewer = KindView(kind)->Viewer;
-  if (const TArticleIndex* article = viewer->GetArticleIndex(); kind == asArticle && article) {
-    TakeRelatedItem(asTable, article->RelatedTables, groupId);
-    TakeRelatedItem(asFormat, article->RelatedFormats, groupId);
-    TakeRelatedItem(asAdvert, One(article->RelatedAdvert), groupId);
-    TakeRelatedItem(asPicture, article->RelatedPictures, groupId);
-  } else if (const TPictureIndex* picture = viewer->GetPictureIndex(); kind == asPicture && picture) {
-    TakeRelatedItem(asArticle, One(picture->RelatedArticle), groupId);
-    TakeRelatedItem(asTable, picture->RelatedTables, groupId);
-    TakeRelatedItem(asAdvert, One(picture->RelatedAdvert), groupId);
-    TakeRelatedItem(asFormat, picture->RelatedFormats, groupId);
-  } else if (const TTableIndex* table = viewer->GetTableIndex(); kind == asTable && table) {
-    TakeRelatedItem(asArticle, One(table->RelatedArticle), groupId);
-    TakeRelatedItem(asAdvert, One(table->RelatedAdvert), groupId);
-    TakeRelatedItem(asPicture, table->RelatedPictures, groupId);
-    TakeRelatedItem(asFormat, table->RelatedFormats, groupId);
-  } else if (const TAdvertIndex* advert = viewer->GetAdvertIndex(); kind == asAdvert && advert) {
-    TakeRelatedItem(asTable, advert->RelatedTables, groupId);
-    TakeRelatedItem(asFormat, advert->RelatedFormats, groupId);
-    TakeRelatedItem(asArticle, One(advert->RelatedArticle), groupId);
-    TakeRelatedItem(asPicture, advert->RelatedPictures, groupId);
-  } else if (const TFormatIndex* page = viewer->GetFormatIndex(); kind == asFormat && page) {
-    TakeRelatedItem(asArticle, page->RelatedArticles, groupId);
-    TakeRelatedItem(asPicture, page->RelatedPictures, groupId);
-    TakeRelatedItem(asAdvert, page->RelatedAdverts, groupId);
-    TakeRelatedItem(asTable, page->RelatedTables, groupId);
-  }
+  TLinkedItems linked;
+  if (const TArticleIndex* article = viewer->GetArticleIndex(); kind == asArticle && article)
+    linked = LinkedItemsOf(*article);
+  else if (const TPictureIndex* picture = viewer->GetPictureIndex(); kind == asPicture && picture)
+    linked = LinkedItemsOf(*picture);
+  else if (const TTableIndex* table = viewer->GetTableIndex(); kind == asTable && table)
+    linked = LinkedItemsOf(*table);
+  else if (const TAdvertIndex* advert = viewer->GetAdvertIndex(); kind == asAdvert && advert)
+    linked = LinkedItemsOf(*advert);
+  else if (const TFormatIndex* page = viewer->GetFormatIndex(); kind == asFormat && page)
+    linked = LinkedItemsOf(*page);
+  else
+    return;
+  for (TArticleState related : DisplayFollowOrder(kind)) LinkRelatedItem(kind, related, linked[related]);
 }
 
-// A kind whose current item already belongs to the shown item keeps it; otherwise it takes the
-// first related item the reader has, or none when nothing is related.
-void TfrmMain::TakeRelatedItem(TArticleState kind, const TIntegerList& items, int32_t groupId) {
+// A kind whose current item already belongs to the item of the source kind keeps it; otherwise it
+// takes the first linked item the reader has, or none.
+void TfrmMain::LinkRelatedItem(TArticleState source, TArticleState kind, const TIntegerList& items) {
   TKindView* view = KindView(kind);
+  const int32_t groupId = KindView(source)->GroupId;
   if (!view || (view->GroupId == groupId && Contains(items, view->ItemNo))) return;
-  if (items.empty()) {
+  TDataServer* reader = !items.empty() && SetCurrentGroup(groupId) ? CurrentDataServer() : nullptr;
+  if (!reader || !reader->HasContent(kind, items.front(), false)) {
     view->ItemNo = -1;
     return;
   }
-  TDataServer* reader = SetCurrentGroup(groupId) ? CurrentDataServer() : nullptr;
-  if (!reader || !reader->HasContent(kind, items.front(), false)) return;
   view->GroupId = groupId;
   view->ItemNo = items.front();
-  view->HitCount = 0;
+  view->HitCount = NodeHitCount(kind, groupId, view->ItemNo);
+}
+
+int32_t TfrmMain::NodeHitCount(TArticleState kind, int32_t groupId, int32_t item) const {
+  const TIndexTreeNode* node = CurrentIndexNode;
+  if (!node || !node->Search || node->Search->Kind != kind || node->Search->Conditions.empty() || !node->Items)
+    return 0;
+  const TItemIndexList& items = *node->Items;
+  for (int g = 0; g < items.Count(); ++g) {
+    if (items.GroupIds[g] != groupId) continue;
+    const TIntegerList& numbers = items.Items[g].Kinds[kind];
+    const auto found = std::lower_bound(numbers.begin(), numbers.end(), item);
+    if (found == numbers.end() || *found != item) return 0;
+    const size_t at = static_cast<size_t>(found - numbers.begin());
+    return at < items.Items[g].Hits.size() ? items.Items[g].Hits[at] : 0;
+  }
+  return 0;
 }
 
 // ---- After display and the hot zones ----
 
 void TfrmMain::ViewerAfterDisplay(TTORVAViewor& viewer) {
+  AddItemHistoryEntry(viewer);
   if (SystemParam.LocateMatch == 1) miGotoMatchClick(1);
   if (SystemParam.LocateMatch == 2) miGotoMatchClick(4);
   miGotoMatch->setEnabled(!viewer.GetMatchPositions().empty());
+  BuildPageIndex(&viewer);
   viewer.setFocus();
+  BuildHistoryMenus();
+}
+
+// The item shown becomes the history's current entry; one read for the first time is appended,
+// named by its title or, without one, by its date, page and numbers.
+void TfrmMain::AddItemHistoryEntry(TTORVAViewor& viewer) {
+  const TItemRef& item = viewer.GetItemRef();
+  const TArticleState kind = viewer.ItemKind();
+  const TSearchList* search = DisplaySearch(kind);
+  for (int index = 0; index < ReadingHistory.Count(); ++index) {
+    const TBookMark& entry = ReadingHistory.Items[index];
+    if (entry.Kind == kind && entry.GroupId == item.GroupId && entry.ItemNo == item.ItemNumber &&
+        entry.SearchList == search) {
+      ReadingHistory.CurrentIndex = index;
+      return;
+    }
+  }
+  const TGaiYaoSections& values = viewer.GetSummarySections();
+  auto joined = [&values](int summaryItem) { return StripMarkup(JoinFieldValues(summaryItem, values[summaryItem - 1], nullptr)); };
+  TBookMark entry;
+  entry.Name = joined(13);
+  if (entry.Name.empty()) entry.Name = joined(3) + joined(4) + joined(11) + joined(35);
+  entry.Position = -1;
+  entry.Kind = kind;
+  entry.GroupId = item.GroupId;
+  entry.ItemNo = item.ItemNumber;
+  entry.SearchList = const_cast<TSearchList*>(search);
+  entry.Usage.UseCount = 0;
+  TouchUsage(entry.Usage);
+  ReadingHistory.Items.push_back(std::move(entry));
+  ReadingHistory.CurrentIndex = ReadingHistory.Count() - 1;
 }
 
 void TfrmMain::ViewerBlockChanged(TTORVAViewor& viewer) { miBlockCopy->setEnabled(!viewer.SelectedText().empty()); }
@@ -363,24 +462,37 @@ void TfrmMain::ViewerFocusDblClick(TTORVAViewor& viewer, int zone) {
   const int32_t groupId = viewer.GetItemRef().GroupId;
   if (!SetCurrentGroup(groupId)) return;
   switch (focus.Kind) {
+    case 1:
+      OpenZoneElement(focus.Number);
+      break;
     case 2: {
       const std::vector<TArticleLink>& links = CurrentDataServer()->GetArticleLinks();
       if (focus.Number < 0 || focus.Number >= static_cast<int>(links.size())) return;
       const TArticleLink link = links[focus.Number];
-      FollowArticleLink(link.LinkType, link.LinkKind, link.Target.Offset, link.Text);
+      if (link.LinkType == 3) {
+        if (OnShowNoteViewer) OnShowNoteViewer(focus.Target, focus.Number);
+      } else if (link.LinkType == 4) {
+        if (!link.Text.empty() && OnShowHtmlWindow) {
+          TGbkIniFile ini;
+          ini.LoadFromFile(ProgramIniFileName());
+          OnShowHtmlWindow(ini.ReadString(Gbk("路径"), Gbk("连接"), ""), focus.Target + "," + link.Text);
+        }
+      } else {
+        FollowArticleLink(link.LinkType, link.LinkKind, link.Target.Offset, link.Text);
+      }
       break;
     }
-    case 3:
+    case 3: {
       for (QAction* item : {miSaveAs, miSetBookmark}) item->setEnabled(true);
       btnSaveAs->setEnabled(true);
-      OpenKindItem(asArticle, groupId, focus.Number, 0);
+      OpenKindItem(asArticle, groupId, focus.Number, NodeHitCount(asArticle, groupId, focus.Number));
       break;
+    }
     case 4:
       if (focus.Number == 1) btnPrevArticle->click();
       if (focus.Number == 2) btnNextArticle->click();
       break;
     default:
-      // Pictures and ruled tables open in the picture viewer of their own window.
       break;
   }
 }
@@ -419,7 +531,7 @@ void TfrmMain::OpenLinkedItem(TArticleState kind) {
   for (QAction* item : {miSaveAs, miSetBookmark}) item->setEnabled(true);
   btnSaveAs->setEnabled(true);
   TKindView* view = KindView(kind);
-  view->HitCount = 0;
+  view->HitCount = NodeHitCount(kind, view->GroupId, view->ItemNo);
   if (view->ShowItem) view->ShowItem();
 }
 
@@ -430,6 +542,8 @@ void TfrmMain::OpenItemByPath(const std::string& path, TArticleState kind) {
     if (!link.Name.empty() && link.Name.size() < 10 &&
         std::all_of(link.Name.begin(), link.Name.end(), [](char c) { return c >= '0' && c <= '9'; }))
       item = std::stoi(link.Name);
+  } else {
+    item = FindItemByKey(link.Name, kind);
   }
   if (item < 0) {
     ShowMessageBox(Gbk("数据库中没有该") + ItemKindTable[kind].Name + Gbk("的信息。"), mtError, mbOK);
@@ -490,6 +604,7 @@ void TfrmMain::ServeLocalRequest(TWebRequest& request, TWebResponse& response) {
   std::string path = request.Path + request.Document;
   std::replace(path.begin(), path.end(), '/', '\\');
   KindView(asArticle)->GroupId = KindView(asFormat)->GroupId;
+  SetCurrentGroup(KindView(asFormat)->GroupId);
   OpenItemByPath(path, asArticle);
 }
 

@@ -302,7 +302,9 @@ int64_t TDeviceStream::Seek(int64_t offset, int origin) {
     case soEnd: target = File.size() + offset; break;
     default: return File.pos();
   }
-  if (target < 0 || !File.seek(target)) return -1;
+  // Seeking to where the file already stands would throw its read buffer away: records read one
+  // after another would each cost a system call.
+  if (target < 0 || (target != File.pos() && !File.seek(target))) return -1;
   return target;
 }
 

@@ -502,6 +502,9 @@ extern TSeriesProperties SeriesProperties;
 struct TGYItemWord {
   std::string Text;
   TUsageRecord Usage;
+  // A run-time link of the entry (the search panel's scope entries name their stored search's node
+  // in the result view); never stored.
+  const void* Link = nullptr;
 };
 using TGYItemWords = std::vector<TGYItemWord>;  // most recently used first
 

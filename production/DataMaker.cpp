@@ -8,6 +8,7 @@
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
 #include "production/DataMakerInternal.h"
+#include "production/GroupFiles.h"
 #include "production/OutputFile.h"
 
 #include <algorithm>
@@ -219,24 +220,12 @@ bool TDataMaker::NextVolume(TArticleState kind, int64_t incoming) {
   return OpenVolume(kind) && ok;
 }
 
-// The files move into the output folder: first the old group there goes (its LIST.CNT before
-// anything else, so that no moment shows an old list beside new data), then every new file,
-// LIST.CNT last.
+// The files move into the output folder (MoveGroupFiles), LIST.CNT last.
 bool TDataMaker::Commit() {
-  const std::string local = platform::GbkPathToLocal(OutputFolder);
-  DeleteFiles(OutputFolder, TDataServer::ListFileName(), false);
-  for (int id = 0; id < fmt::kListFileId; ++id)
-    DeleteFiles(OutputFolder, TemplateToMask(std::string(fmt::kFileNamePatterns[id])), false);
   std::error_code ec;
   const fs::path staging = platform::GbkPathToLocal(StagingFolder);
   fs::remove_all(staging / "TEMP", ec);
-  for (const auto& entry : fs::directory_iterator(staging, ec)) {
-    if (entry.path().filename() == TDataServer::ListFileName()) continue;
-    fs::rename(entry.path(), fs::path(local) / entry.path().filename(), ec);
-    if (ec) return Fail();
-  }
-  fs::rename(staging / TDataServer::ListFileName(), fs::path(local) / TDataServer::ListFileName(), ec);
-  if (ec) return Fail();
+  if (!MoveGroupFiles(staging, OutputFolder)) return Fail();
   fs::remove(staging, ec);
   Committed = true;
   // Readers that have an installed group of this folder open read it afresh.

@@ -3,6 +3,10 @@
 // compressing threads and the little-endian fields of a fixed-size index record.
 
 #include "foundation/Compress.h"
+#include "foundation/StructureRecords.h"
+
+#include <array>
+#include <utility>
 
 #include <cstdint>
 #include <cstring>
@@ -15,6 +19,33 @@ inline constexpr int kQiHao = 1, kZQiHao = 2, kRiQi = 3, kBanHao = 4, kBanMing =
                      kJiGou = 20, kDiQu = 21, kFaBu = 22, kShiShi = 23, kDaXiao = 24, kSeCai = 25,
                      kDanWei = 26, kChanPin = 27, kGGFenLei = 28, kPinPai = 29, kLeiXing = 30,
                      kMianJi = 31, kZiShu = 32;
+
+// The value lists that each kind's record carries, with their summary-item rows: the writer
+// attaches the item to each value, an export renumbers each value.
+using TValueField = std::pair<int, TIntegerList*>;
+inline std::array<TValueField, 12> ArticleValueFields(TArticleIndex& index) {
+  return {{{kBanHao, &index.BanHao}, {kZuoZhe, &index.ZuoZhe}, {kLanMu, &index.LanMu},
+           {kBanMing, &index.BanMing}, {kZhuanTi, &index.ZhuanTi}, {kZhuanKan, &index.ZhuanKan},
+           {kTiCai, &index.TiCai}, {kRenWu, &index.RenWu}, {kJiGou, &index.JiGou},
+           {kGuanJC, &index.GuanJC}, {kBianJi, &index.BianJi}, {kLaiYuan, &index.LaiYuan}}};
+}
+template <typename TPictureOrTable>
+std::array<TValueField, 10> GraphicValueFields(TPictureOrTable& index) {
+  return {{{kBanHao, &index.BanHao}, {kLanMu, &index.LanMu}, {kZuoZhe, &index.ZuoZhe},
+           {kBanMing, &index.BanMing}, {kZhuanTi, &index.ZhuanTi}, {kZhuanKan, &index.ZhuanKan},
+           {kRenWu, &index.RenWu}, {kJiGou, &index.JiGou}, {kBianJi, &index.BianJi},
+           {kLaiYuan, &index.LaiYuan}}};
+}
+inline std::array<TValueField, 7> AdvertValueFields(TAdvertIndex& index) {
+  return {{{kBanHao, &index.BanHao}, {kGuanJC, &index.GuanJC}, {kBanMing, &index.BanMing},
+           {kDanWei, &index.DanWei}, {kChanPin, &index.ChanPin}, {kPinPai, &index.PinPai},
+           {kLeiXing, &index.LeiXing}}};
+}
+inline std::array<TValueField, 4> FormatValueFields(TFormatIndex& index) {
+  return {{{kBanHao, &index.BanHao}, {kBanMing, &index.BanMing}, {kZhuanKan, &index.ZhuanKan},
+           {kBianJi, &index.BianJi}}};
+}
+
 }  // namespace maker_rows
 
 // Threads that compress the blocks of articles and adverts; that many items wait at most for

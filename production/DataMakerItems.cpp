@@ -416,12 +416,7 @@ bool TDataMaker::AddArticle(TArticleIndex& index, const TTitleSections& titles,
   AddValue(kQiHao, index.QiHao, items);
   AddValue(kZQiHao, index.ZQiHao, items);
   AddValue(kTiaoHao, index.TiaoHao, items);
-  for (const auto& [item, ids] :
-       {std::pair{kBanHao, &index.BanHao}, {kZuoZhe, &index.ZuoZhe}, {kLanMu, &index.LanMu},
-        {kBanMing, &index.BanMing}, {kZhuanTi, &index.ZhuanTi}, {kZhuanKan, &index.ZhuanKan},
-        {kTiCai, &index.TiCai}, {kRenWu, &index.RenWu}, {kJiGou, &index.JiGou},
-        {kGuanJC, &index.GuanJC}, {kBianJi, &index.BianJi}, {kLaiYuan, &index.LaiYuan}})
-    AddValues(item, *ids, items);
+  for (const auto& [item, ids] : ArticleValueFields(index)) AddValues(item, *ids, items);
   if (!index.DiQu.empty()) MatchCategoryPath(kDiQu, index.DiQu, items);
   if (!index.FenLei.empty()) MatchCategoryPath(kFenLei, index.FenLei, items);
   AddDatePath(kRiQi, index.RiQi, items, &index.LanMu);
@@ -451,12 +446,7 @@ void TDataMaker::AddPictureOrTableValues(TPictureOrTable& index, TArticleList& i
   AddValue(kQiHao, index.QiHao, items);
   AddValue(kZQiHao, index.ZQiHao, items);
   AddValue(kTiaoHao, index.TiaoHao, items);
-  for (const auto& [item, ids] :
-       {std::pair{kBanHao, &index.BanHao}, {kLanMu, &index.LanMu}, {kZuoZhe, &index.ZuoZhe},
-        {kBanMing, &index.BanMing}, {kZhuanTi, &index.ZhuanTi}, {kZhuanKan, &index.ZhuanKan},
-        {kRenWu, &index.RenWu}, {kJiGou, &index.JiGou}, {kBianJi, &index.BianJi},
-        {kLaiYuan, &index.LaiYuan}})
-    AddValues(item, *ids, items);
+  for (const auto& [item, ids] : GraphicValueFields(index)) AddValues(item, *ids, items);
   if (!index.DiQu.empty()) MatchCategoryPath(kDiQu, index.DiQu, items);
   if (!index.FenLei.empty()) MatchCategoryPath(kFenLei, index.FenLei, items);
   AddDatePath(kRiQi, index.RiQi, items, &index.LanMu);
@@ -548,11 +538,7 @@ bool TDataMaker::AddAdvert(TAdvertIndex& index, const TIntegerList& columnIds,
   AddValue(kZQiHao, index.ZQiHao, items);
   AddValue(kDaXiao, index.DaXiao, items);
   AddValue(kTiaoHao, index.TiaoHao, items);
-  for (const auto& [item, ids] :
-       {std::pair{kBanHao, &index.BanHao}, {kGuanJC, &index.GuanJC}, {kBanMing, &index.BanMing},
-        {kDanWei, &index.DanWei}, {kChanPin, &index.ChanPin}, {kPinPai, &index.PinPai},
-        {kLeiXing, &index.LeiXing}})
-    AddValues(item, *ids, items);
+  for (const auto& [item, ids] : AdvertValueFields(index)) AddValues(item, *ids, items);
   if (!index.DiQu.empty()) MatchCategoryPath(kDiQu, index.DiQu, items);
   if (!index.GGFenLei.empty()) MatchCategoryPath(kGGFenLei, index.GGFenLei, items);
   AddDatePath(kRiQi, index.RiQi, items, &columnIds);
@@ -586,9 +572,7 @@ bool TDataMaker::AddFormat(TFormatIndex& index, const TIntegerList& columnIds,
   AddValue(kSeCai, index.SeCai, items);
   AddValue(kQiHao, index.QiHao, items);
   AddValue(kZQiHao, index.ZQiHao, items);
-  for (const auto& [item, ids] : {std::pair{kBanHao, &index.BanHao}, {kBanMing, &index.BanMing},
-                                  {kZhuanKan, &index.ZhuanKan}, {kBianJi, &index.BianJi}})
-    AddValues(item, *ids, items);
+  for (const auto& [item, ids] : FormatValueFields(index)) AddValues(item, *ids, items);
   AddDatePath(kRiQi, index.RiQi, items, &columnIds);
 
   const std::string pageFile = pageFileName.empty() ? std::string() : pageFileName + ".PDF";

@@ -6,13 +6,14 @@
 #include "platform/GbkText.h"
 #include "production/DataMaker.h"
 #include "tools/SampleContent.h"
+#include "webout/WebServer.h"
 
 #include <QBuffer>
 #include <QDate>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTextDocument>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -34,6 +35,64 @@ TArchivePlan LargeArchive() {
 }
 
 namespace {
+
+constexpr int kA4Height = 842;  // points
+
+// A link of a page PDF: its box in points from the page's top left, and its address.
+struct TPageLink {
+  int Left, Top, Right, Bottom;
+  std::string Address;
+};
+
+// Adds link annotations to the one page of a PDF that QPdfWriter wrote, as an update appended to
+// the file: the annotations, the page's annotation array (the writer gives every page one, empty)
+// again with them, a cross-reference section for these objects and a trailer that points back at
+// the writer's.
+bool AppendPageLinks(const QString& file, const std::vector<TPageLink>& links) {
+  QFile pdf(file);
+  if (!pdf.open(QIODevice::ReadWrite)) return false;
+  const std::string bytes = pdf.readAll().toStdString();
+  const size_t startxref = bytes.rfind("startxref");
+  const size_t size = bytes.rfind("/Size ");
+  const size_t root = bytes.rfind("/Root ");
+  const size_t page = bytes.find("/Type /Page\n");
+  const size_t annots = page == std::string::npos ? page : bytes.find("/Annots ", page);
+  if (startxref == std::string::npos || size == std::string::npos || root == std::string::npos ||
+      annots == std::string::npos || annots > bytes.find("endobj", page))
+    return false;
+  const long previous = std::atol(bytes.c_str() + startxref + 9);
+  const int firstNew = std::atoi(bytes.c_str() + size + 6);
+  const int array = std::atoi(bytes.c_str() + annots + 8);
+  const std::string rootRef = bytes.substr(root + 6, bytes.find('R', root + 6) - root - 5);
+  if (array <= 0 || firstNew <= 0) return false;
+  auto entry = [](size_t offset) {
+    const std::string digits = std::to_string(offset);
+    return std::string(10 - std::min<size_t>(digits.size(), 10), '0') + digits + " 00000 n \n";
+  };
+
+  std::string update = "\n";
+  std::vector<size_t> offsets;
+  std::string list = "[";
+  for (size_t i = 0; i < links.size(); ++i) {
+    const TPageLink& link = links[i];
+    const int number = firstNew + static_cast<int>(i);
+    offsets.push_back(bytes.size() + update.size());
+    update += std::to_string(number) + " 0 obj\n<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [" +
+              std::to_string(link.Left) + " " + std::to_string(kA4Height - link.Bottom) + " " +
+              std::to_string(link.Right) + " " + std::to_string(kA4Height - link.Top) + "] /A << /S /URI /URI (" +
+              link.Address + ") >> >>\nendobj\n";
+    list += std::to_string(number) + " 0 R ";
+  }
+  const size_t arrayOffset = bytes.size() + update.size();
+  update += std::to_string(array) + " 0 obj\n" + list + "]\nendobj\n";
+  const size_t xref = bytes.size() + update.size();
+  update += "xref\n" + std::to_string(array) + " 1\n" + entry(arrayOffset) + std::to_string(firstNew) + " " +
+            std::to_string(links.size()) + "\n";
+  for (size_t offset : offsets) update += entry(offset);
+  update += "trailer\n<< /Size " + std::to_string(firstNew + links.size()) + " /Root " + rootRef + " /Prev " +
+            std::to_string(previous) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf.seek(pdf.size()) && pdf.write(update.data(), qint64(update.size())) == qint64(update.size());
+}
 
 // Summary-item rows the archive fills.
 enum : int {
@@ -156,7 +215,7 @@ private:
   std::string DecoratedParagraph(std::string text);
   TSectionItem TextTable();
   bool WriteIssue(int issue, TArchiveCounts& counts);
-  bool WritePageFile(const std::string& name, const std::vector<std::string>& titles, int32_t firstArticle);
+  bool WritePageFile(const std::string& name, const std::vector<std::string>& titles, const TIntegerList& articles);
 
   TArchivePlan Plan;
   TTextSource Text;
@@ -243,28 +302,36 @@ TSectionItem TArchiveWriter::TextTable() {
   return item;
 }
 
-// Each title links to its article as the page files of real groups do: the loopback host, "/a/"
-// and the article's number.
+// A page's PDF: its articles' titles, one a line, each line a link into the program
+// (http://127.0.0.1/a/N) over the band from its line down to the next; the last band runs to the
+// foot of the page. The writer draws the page; the links are added as an update appended to the file.
 bool TArchiveWriter::WritePageFile(const std::string& name, const std::vector<std::string>& titles,
-                                   int32_t firstArticle) {
-  QPdfWriter pdf(Work->filePath(QString::fromStdString(name + ".PDF")));
-  pdf.setPageSize(QPageSize(QPageSize::A4));
-  pdf.setResolution(72);
-  QPainter painter(&pdf);
-  if (!painter.isActive()) return false;
-  QString html;
-  for (size_t n = 0; n < titles.size(); ++n)
-    html += QString("<p><a href=\"http://127.0.0.1/a/%1\">%2</a></p>")
-                .arg(firstArticle + int32_t(n))
-                .arg(platform::ToQString(titles[n]).toHtmlEscaped());
-  QTextDocument document;
-  QFont font = painter.font();
-  font.setPixelSize(14);
-  document.setDefaultFont(font);
-  document.setHtml(html);
-  painter.translate(40, 24);
-  document.drawContents(&painter);
-  return painter.end();
+                                   const TIntegerList& articles) {
+  const QString file = Work->filePath(QString::fromStdString(name + ".PDF"));
+  {
+    QPdfWriter pdf(file);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setResolution(72);
+    QPainter painter(&pdf);
+    if (!painter.isActive()) return false;
+    QFont font = painter.font();
+    font.setPixelSize(14);
+    painter.setFont(font);
+    int y = 40;
+    for (const std::string& title : titles) {
+      painter.drawText(QPoint(40, y), platform::ToQString(title));
+      y += 24;
+    }
+    if (!painter.end()) return false;
+  }
+  std::vector<TPageLink> links;
+  const int count = static_cast<int>(std::min(titles.size(), articles.size()));
+  for (int i = 0; i < count; ++i) {
+    const int top = 40 + 24 * i - 16;
+    const int bottom = i + 1 < count ? top + 24 : kA4Height;
+    links.push_back({36, top, 560, bottom, "http://" + std::string(LoopbackHost) + "/a/" + std::to_string(articles[i])});
+  }
+  return links.empty() || AppendPageLinks(file, links);
 }
 
 void TArchiveWriter::Prepare() {
@@ -523,7 +590,7 @@ bool TArchiveWriter::WriteIssue(int issue, TArchiveCounts& counts) {
 
     // The page image.
     const std::string pageFile = "P" + std::to_string(issue * 100 + page);
-    if (Plan.PageFiles && !WritePageFile(pageFile, titles, firstArticle)) return false;
+    if (Plan.PageFiles && !WritePageFile(pageFile, titles, format.RelatedArticles)) return false;
     const TPicture& pagePicture = Pages[size_t(page - 1) % Pages.size()];
     const TPicture& pageThumb = PageThumbnails[size_t(page - 1) % PageThumbnails.size()];
     format.RiQi = date;

@@ -77,7 +77,7 @@ std::string TTextSource::Title() {
   const TPassage& passage = AnyPassage();
   if (!passage.Title.empty() && Random(2) == 0) return passage.Title;
   std::string title = LeadingWords(passage.Lines[Random(uint32_t(passage.Lines.size()))], 12);
-  return title.empty() ? passage.Lines.front().substr(0, 8) : title;
+  return title.empty() ? CopyGBK(passage.Lines.front(), 1, 8) : title;
 }
 
 std::string TTextSource::Author() {

@@ -2,8 +2,11 @@
 // TORVA.INI names the data groups), shows the reading window over the whole screen and saves the
 // screen as SHOT; then switches the window to traditional script (功能 > 文字 > 繁体) and saves
 // the screen again as SHOT with "-traditional" before its extension; then, in simplified script,
-// reads the first article of the first group that has a picture ("-article") and the page image
-// it lies on ("-page"). Run it on a display, or under xvfb-run.
+// the date node's pictures as thumbnails ("-pictures") and the first column node's list
+// ("-columns"); then reads the first article of the first group that has a picture ("-article") and
+// the page image it lies on ("-page"), that page as a PDF ("-pdf"), and clicks the link of the
+// page's last article inside the PDF ("-pdf-click"): the exit code is 3 when that article did not
+// open. Run it on a display, or under xvfb-run.
 #include "app/UnitMain.h"
 
 #include "dataaccess/DataInfo.h"
@@ -19,26 +22,59 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
-#include <QThread>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWebEngineView>
 
 #include <cstdio>
 
 namespace {
 
+// Runs the event loop for rounds x 25 ms: the browser's pages arrive through it.
 void Settle(int rounds) {
-  for (int i = 0; i < rounds; ++i) {
-    QCoreApplication::processEvents();
-    QThread::msleep(25);
-  }
+  QEventLoop loop;
+  QTimer::singleShot(rounds * 25, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 void SaveScreen(const QString& file) {
   Settle(20);
   if (QProcess::execute("import", {"-window", "root", file}) != 0)
     std::fprintf(stderr, "no screenshot (ImageMagick's import on an X display)\n");
+}
+
+// Clicks the lower part of the page in the PDF view, where the link of the page's last article
+// lies, and tells whether that article opened on the article page.
+bool ClickPageLink(TfrmMain& window) {
+  const TFormatIndex* page = window.KindViewer(asFormat)->GetFormatIndex();
+  auto* browser = window.webFormat->findChild<QWebEngineView*>();
+  QWidget* surface = browser ? browser->focusProxy() : nullptr;
+  if (!page || page->RelatedArticles.empty() || !surface) {
+    std::fprintf(stderr, "FAIL: no page PDF to click\n");
+    return false;
+  }
+  const int32_t expected = page->RelatedArticles.back();
+  const QPoint at(surface->width() * 2 / 3, surface->height() * 3 / 4);
+  for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, QPointF(at), QPointF(surface->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(surface, &event);
+    Settle(4);
+  }
+  Settle(120);
+  const int32_t shown = window.KindViewer(asArticle)->GetItemRef().ItemNumber;
+  const bool opened = window.pcViewer->currentWidget() == window.tsArticle && shown == expected;
+  std::fprintf(stderr, "%s: the page's link to article %d %s (article page %s, article %d shown)\n",
+               opened ? "PASS" : "FAIL", expected, opened ? "opened it" : "did not open it",
+               window.pcViewer->currentWidget() == window.tsArticle ? "current" : "not current", shown);
+  return opened;
 }
 
 }  // namespace
@@ -70,6 +106,19 @@ int main(int argc, char** argv) {
   const QFileInfo info(shot);
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-traditional." + info.suffix());
   window.miJianTiFont->trigger();
+  // The pictures of the same date node as a grid of thumbnails, then the first column node's list.
+  window.miDateIndexClick(asPicture);
+  SaveScreen(info.path() + "/" + info.completeBaseName() + "-pictures." + info.suffix());
+  window.miDateIndexClick(asArticle);
+  window.pcTreeList->setCurrentWidget(window.tsTreeItem);
+  QTreeWidget* columns = window.KindView(asArticle)->ColumnTree;
+  for (int top = 0; columns && top < columns->topLevelItemCount(); ++top) {
+    QTreeWidgetItem* node = columns->topLevelItem(top);
+    columns->setCurrentItem(node);
+    if (window.CurrentTreeNode && window.ListRows.Count > 0) break;
+  }
+  SaveScreen(info.path() + "/" + info.completeBaseName() + "-columns." + info.suffix());
+  window.pcTreeList->setCurrentWidget(window.tsDateList);
   const int32_t group = InstalledGroups.Items.empty() ? 0 : InstalledGroups.Items.front().Header.GroupId;
   for (int32_t n = 0; n < 100; ++n) {
     window.OpenKindItem(asArticle, group, n, 0);
@@ -80,10 +129,12 @@ int main(int argc, char** argv) {
   window.btnJPGFormatClick();
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-page." + info.suffix());
   window.btnPDFFormatClick();
-  Settle(200);  // the PDF viewer loads in its own process
+  Settle(400);  // the PDF viewer loads in its own process
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-pdf." + info.suffix());
+  const bool linkOpened = ClickPageLink(window);
+  SaveScreen(info.path() + "/" + info.completeBaseName() + "-pdf-click." + info.suffix());
   window.hide();
   FinalizeStartupConfig();
   FinalizeSettings();
-  return 0;
+  return linkOpened ? 0 : 3;
 }

@@ -99,6 +99,10 @@ class TTORVAViewor : public QWidget {
   const TFormatIndex* GetFormatIndex() const;
   TIndexTreeNode* Catalogue() const;
   int HitCount() const { return hitCount_; }
+  // A search is being freed: the viewer stops marking its hits when it lays the item out again.
+  void ForgetSearch(const TSearchList* search) {
+    if (search_ == search) search_ = nullptr;
+  }
   bool LaidOut() const { return laidOut_; }
 
   // ---- Buffer and geometry ----

@@ -3,12 +3,16 @@
 #include "app/UnitMain.h"
 
 #include "SampleCatalogue.h"
+#include "dataaccess/DataServer.h"
+#include "render/forms/Viewor.h"
 #include "dataaccess/forms/IndexTreeView.h"
 #include "foundation/ToolsDates.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +22,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -452,6 +457,264 @@ TEST_F(Browsing, JumpingPastTheLeavesAddsFortyAndDrawingFillsTheGap) {
   EXPECT_EQ(rowAt(before), 40);
   EXPECT_EQ(rowAt(before + 20), 60);
   EXPECT_EQ(rowAt(before + 21), 61);
+}
+
+TEST_F(Browsing, OpeningARowShowsItWithItsNeighboursAndSteps) {
+  TfrmMain window;
+  window.resize(1000, 700);
+  window.show();
+  ASSERT_NE(NodeWithRows(window, 6), nullptr);
+  window.OpenListRow(3);
+  const TRowInformation& row = window.ListRows.Rows[3];
+  TTORVAViewor* viewer = window.KindViewer(asArticle);
+  EXPECT_EQ(viewer->GetItemRef(), (TItemRef{row.GroupId, row.ItemNo}));
+  EXPECT_EQ(window.pcViewer->currentWidget(), window.tsArticle);
+  EXPECT_EQ(window.KindViews[asArticle].ListRow, 3);
+  TItemRef previous, next;
+  ASSERT_TRUE(window.FindItemSteps);
+  window.FindItemSteps(asArticle, previous, next);
+  EXPECT_EQ(previous, (TItemRef{window.ListRows.Rows[2].GroupId, window.ListRows.Rows[2].ItemNo}));
+  EXPECT_EQ(next, (TItemRef{window.ListRows.Rows[4].GroupId, window.ListRows.Rows[4].ItemNo}));
+  EXPECT_TRUE(window.btnPrevArticle->isEnabled());
+  EXPECT_TRUE(window.btnNextArticle->isEnabled());
+  window.btnNextArticleClick();
+  EXPECT_EQ(viewer->GetItemRef().ItemNumber, window.ListRows.Rows[4].ItemNo);
+  // Both readings are in the history; back returns to the first.
+  window.miBackwardClick();
+  EXPECT_EQ(viewer->GetItemRef().ItemNumber, row.ItemNo);
+}
+
+TEST_F(Browsing, LeavingTheListWithNoCheckedRowIsRefusedWithItsMessage) {
+  TfrmMain window;
+  window.show();
+  ASSERT_NE(NodeWithRows(window, 2), nullptr);
+  window.pmiClearClick();
+  SystemParam.ReadAllItems = 0;
+  {
+    TMessageRecorder boxes;
+    window.pcViewer->setCurrentWidget(window.tsArticle);
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Text, Gbk("您必须先选择想要浏览的文章！"));
+    EXPECT_EQ(window.pcViewer->currentWidget(), window.tsListView);
+  }
+  SystemParam.ReadAllItems = 1;
+  window.ItemKey = "x";
+  TMessageRecorder none;
+  window.pcViewer->setCurrentWidget(window.tsArticle);
+  EXPECT_TRUE(none.Boxes.empty());
+  EXPECT_EQ(window.pcViewer->currentWidget(), window.tsArticle);
+}
+
+// A stored search of the kind over a copy of the first day's items, with hits per item.
+struct ResultNode {
+  TIndexTreeNode Node;
+  TItemIndexList Items;
+  ResultNode(const TIndexTreeNode& day, TArticleState kind, bool dropOtherKinds) {
+    Items = *day.Items;
+    for (TItemIndex& index : Items.Items) {
+      index.Hits.assign(index.Kinds[kind].size(), 0);
+      for (size_t i = 0; i < index.Hits.size(); ++i) index.Hits[i] = static_cast<int32_t>(i) + 2;
+      if (!dropOtherKinds) continue;
+      for (int other = 0; other < ItemKindCount; ++other)
+        if (other != kind) index.Kinds[other].clear();
+    }
+    if (dropOtherKinds)
+      for (int other = 0; other < ItemKindCount; ++other)
+        if (other != kind) Items.Totals[other] = 0;
+    Node.Caption = Gbk("结果");
+    Node.Search = std::make_unique<TSearchList>();
+    Node.Search->Kind = kind;
+    Node.Search->Conditions.emplace_back();
+    Node.Items = &Items;
+  }
+  ~ResultNode() { Node.Items = nullptr; }
+};
+
+TEST_F(Browsing, AResultNodeCollectsTheLinkedItemsOfItsRowsAsTheyAreRead) {
+  TfrmMain window;
+  window.show();
+  TIndexTreeNode* day = FirstDay();
+  ASSERT_NE(day, nullptr);
+  ResultNode result(*day, asArticle, true);
+  window.CurrentIndexNode = &result.Node;
+  window.BuildList(-1);
+  ASSERT_GT(window.ListRows.Count, 0);
+  EXPECT_EQ(window.ColumnOfItem(33), static_cast<int>(window.ListColumns.size()) - 1);
+  for (int row = 0; row < window.ListRows.Count; ++row) window.LoadRowValues(row);
+  EXPECT_GT(result.Items.Totals[asPicture], 0);
+  EXPECT_EQ(result.Items.Totals[asPicture], static_cast<int32_t>(result.Items.Items[0].Kinds[asPicture].size()));
+  EXPECT_TRUE(std::is_sorted(result.Items.Items[0].Kinds[asPicture].begin(), result.Items.Items[0].Kinds[asPicture].end()));
+  // Reading the rows again adds nothing twice.
+  const int32_t pictures = result.Items.Totals[asPicture];
+  for (int row = 0; row < window.ListRows.Count; ++row) window.LoadRowValues(row);
+  EXPECT_EQ(result.Items.Totals[asPicture], pictures);
+  window.CurrentIndexNode = nullptr;
+}
+
+TEST_F(Browsing, RelatedItemsTakeTheirHitsFromAResultNodeOfTheirKind) {
+  TfrmMain window;
+  window.resize(1000, 700);
+  window.show();
+  TIndexTreeNode* day = FirstDay();
+  ASSERT_NE(day, nullptr);
+  ResultNode result(*day, asPicture, false);
+  const TItemIndex& index = result.Items.Items[0];
+  ASSERT_FALSE(index.Kinds[asPicture].empty());
+  window.CurrentIndexNode = &result.Node;
+  // An article whose first picture the result lists: its picture page takes that picture's hits.
+  for (int32_t article = 0; article < 60; ++article) {
+    window.KindViews[asPicture].ItemNo = -1;
+    window.OpenKindItem(asArticle, result.Items.GroupIds[0], article, 0);
+    const TArticleIndex* record = window.KindViewer(asArticle)->GetArticleIndex();
+    if (!record || record->RelatedPictures.empty()) continue;
+    const auto& pictures = index.Kinds[asPicture];
+    const auto at = std::find(pictures.begin(), pictures.end(), record->RelatedPictures.front());
+    ASSERT_NE(at, pictures.end());
+    EXPECT_EQ(window.KindViews[asPicture].ItemNo, *at);
+    EXPECT_EQ(window.KindViews[asPicture].HitCount, index.Hits[at - pictures.begin()]);
+    EXPECT_GT(window.KindViews[asPicture].HitCount, 0);
+    window.CurrentIndexNode = nullptr;
+    return;
+  }
+  window.CurrentIndexNode = nullptr;
+  FAIL() << "no article of the sample lists a picture";
+}
+
+TEST_F(Browsing, SelectingARowHandsItsLinkedItemsToTheOtherKinds) {
+  TfrmMain window;
+  window.resize(1000, 700);
+  window.show();
+  ASSERT_NE(NodeWithRows(window, 2), nullptr);
+  for (int row = 0; row < window.ListRows.Count; ++row) {
+    const TRowInformation& information = window.ListRows.Rows[row];
+    ASSERT_TRUE(SetCurrentGroup(information.GroupId));
+    TArticleIndex record;
+    ASSERT_TRUE(CurrentDataServer()->LoadArticleFields(information.ItemNo, &record, nullptr));
+    if (record.RelatedPictures.empty()) continue;
+    window.KindViews[asPicture].ItemNo = -1;
+    window.sgListViewSelectCell(1, row + 1);
+    EXPECT_EQ(window.KindViews[asArticle].ItemNo, information.ItemNo);
+    EXPECT_EQ(window.KindViews[asPicture].ItemNo, record.RelatedPictures.front());
+    EXPECT_TRUE(window.KindViews[asPicture].BrowseMenuItem->isEnabled());
+    EXPECT_TRUE(window.pcViewer->isTabVisible(window.pcViewer->indexOf(window.tsPicture)));
+    EXPECT_EQ(window.KindViews[asAdvert].ItemNo, record.RelatedAdvert < 0 ? -1 : window.KindViews[asAdvert].ItemNo);
+    return;
+  }
+  FAIL() << "no listed article has a picture";
+}
+
+TEST_F(Browsing, HitsInACellAreDrawnApartFromItsOtherText) {
+  TfrmMain window;
+  window.resize(1000, 700);
+  window.show();
+  ASSERT_NE(NodeWithRows(window, 3), nullptr);
+  window.LoadRowValues(2);
+  TRowValue& title = window.ListRows.Rows[2].Values[1];
+  ASSERT_GE(title.Text.size(), 4u);
+  auto paint = [&window] {
+    QImage cell(300, 24, QImage::Format_RGB32);
+    cell.fill(Qt::white);
+    QPainter painter(&cell);
+    window.sgListViewDrawCell(painter, QRect(0, 0, 300, 24), 1, 3, false);
+    return cell;
+  };
+  title.Hits.clear();
+  const QImage plain = paint();
+  title.Hits = {THitRange{1, 1, 4}};
+  const QImage marked = paint();
+  EXPECT_NE(plain, marked);
+}
+
+TEST_F(Browsing, HistoryManagerClearsWhatItIsToldAndOpensTheEntryPicked) {
+  TfrmMain window;
+  window.show();
+  ASSERT_NE(NodeWithRows(window, 2), nullptr);
+  window.OpenListRow(0);
+  window.OpenListRow(1);
+  Bookmarks.Items.push_back(ReadingHistory.Items.back());
+  const int first = [] {
+    for (int i = 0; i < ReadingHistory.Count(); ++i)
+      if (ReadingHistory.Items[i].GroupId != 0) return i;
+    return -1;
+  }();
+  ASSERT_GE(first, 0);
+  window.OnManageHistory = [first](uint32_t& clearSet, uint32_t& changedSet, int& category, int& index) {
+    clearSet = 1u << 2;  // the bookmarks
+    changedSet = 0;
+    category = 0;
+    index = first;
+    return true;
+  };
+  window.miHistory->trigger();
+  EXPECT_EQ(Bookmarks.Count(), 0);
+  EXPECT_FALSE(window.miSaveBookmark->isEnabled());
+  EXPECT_EQ(window.KindViewer(asArticle)->GetItemRef().ItemNumber, ReadingHistory.Items[first].ItemNo);
+  EXPECT_EQ(ReadingHistory.Items[first].ItemNo, window.ListRows.Rows[0].ItemNo);
+
+  // Cancel clears nothing and opens nothing, but still rebuilds what the editors changed.
+  Bookmarks.Items.push_back(ReadingHistory.Items[first]);
+  window.OnManageHistory = [](uint32_t& clearSet, uint32_t& changedSet, int&, int&) {
+    clearSet = 1u << 2;
+    changedSet = 1u << 2;
+    return false;
+  };
+  window.miHistory->trigger();
+  EXPECT_EQ(Bookmarks.Count(), 1);
+  EXPECT_TRUE(window.miSaveBookmark->isEnabled());
+}
+
+TEST_F(Browsing, ThumbnailPopupOffersTheArticleOfThePictureUnderTheMouse) {
+  TfrmMain window;
+  window.resize(1000, 700);
+  window.show();
+  window.miDateIndexClick(asPicture);
+  ASSERT_EQ(window.CurrentKind(), asPicture);
+  ASSERT_GT(window.ListRows.Count, 0);
+  const auto [column, gridRow] = window.ListModel->Geometry().RowToCell(0);
+  window.ClickedCol = column;
+  window.ClickedRow = gridRow;
+  window.pmThumbnailPopup();
+  ASSERT_EQ(window.pmThumbnail->actions().size(), 1);
+  QAction* article = window.pmThumbnail->actions().first();
+  EXPECT_EQ(article->shortcut(), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_0)));
+  EXPECT_TRUE(article->statusTip().isEmpty());
+  article->trigger();
+  EXPECT_EQ(window.pcViewer->currentWidget(), window.tsArticle);
+  EXPECT_EQ(window.KindViewer(asArticle)->GetItemRef().ItemNumber, article->data().toInt());
+}
+
+TEST_F(Browsing, SizeCountTakesTheCheckedRowsWhenOnlyThoseAreRead) {
+  TfrmMain window;
+  window.show();
+  ASSERT_NE(NodeWithRows(window, 4), nullptr);
+  window.ToggleRowCheck(1);
+  window.ToggleRowCheck(3);
+  int32_t counted = -1;
+  window.OnRunSizeJob = [&counted](TArticleState kind, TItemIndexList& items, int32_t& total, int32_t& count) {
+    counted = items.Totals[kind];
+    total = 1234;
+    count = counted;
+    return 1;
+  };
+  struct SizeCase {
+    uint8_t ReadAll;
+    int Expected;
+  };
+  for (const SizeCase& c : {SizeCase{0, window.ListRows.Count - 2}, SizeCase{1, window.ListRows.Count}}) {
+    SystemParam.ReadAllItems = c.ReadAll;
+    TMessageRecorder boxes;
+    window.miSizeCount->trigger();
+    EXPECT_EQ(counted, c.Expected) << int(c.ReadAll);
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Text, Gbk("统计结果：\r\n\r\n类别：") + ItemKindTable[asArticle].Name + Gbk("\r\n数量：") +
+                                       std::to_string(c.Expected) + ItemKindTable[asArticle].Measure +
+                                       Gbk("\r\n字数：1234字"));
+  }
+  // A job that is cancelled shows nothing.
+  window.OnRunSizeJob = [](TArticleState, TItemIndexList&, int32_t&, int32_t&) { return 2; };
+  TMessageRecorder none;
+  window.miSizeCount->trigger();
+  EXPECT_TRUE(none.Boxes.empty());
 }
 
 }  // namespace

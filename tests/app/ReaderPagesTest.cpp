@@ -5,6 +5,8 @@
 #include "SampleCatalogue.h"
 
 #include "app/ReaderRules.h"
+#include "dataaccess/DataServer.h"
+#include "dataaccess/MarkupText.h"
 #include "render/forms/Viewor.h"
 #include "webout/WebRequest.h"
 #include "webout/WebResponse.h"
@@ -256,6 +258,249 @@ TEST_F(ReaderPages, ALinkRequestOpensTheArticleInThePageImagesGroup) {
   EXPECT_EQ(response.ContentStream(), nullptr);
   EXPECT_EQ(window.KindViewer(asArticle)->GetItemRef(), (TItemRef{Group(), 12}));
   EXPECT_EQ(window.pcViewer->currentWidget(), window.tsArticle);
+}
+
+// The first zone of a kind in what a viewer shows, -1 none.
+int ZoneOfKind(TTORVAViewor& viewer, uint8_t kind) {
+  const TFocusList& zones = viewer.GetFocusList();
+  for (size_t zone = 0; zone < zones.size(); ++zone)
+    if (zones[zone].Kind == kind) return static_cast<int>(zone);
+  return -1;
+}
+
+struct TViewerCall {
+  int Mode = -1;
+  bool HasPicture = false;
+  size_t TableBytes = 0;
+  std::string Title;
+};
+
+TEST_F(ReaderPages, APictureInTheTextOpensThePictureViewerTitledByItsKey) {
+  TfrmMain window;
+  window.resize(1000, 900);
+  window.show();
+  const int32_t article = ArticleWithPicture(window, Group());
+  ASSERT_GE(article, 0);
+  TTORVAViewor* viewer = window.KindViewer(asArticle);
+  const int zone = ZoneOfKind(*viewer, 1);
+  ASSERT_GE(zone, 0) << "the article's picture is drawn in its text";
+  std::vector<TViewerCall> calls;
+  window.OnShowPictureViewer = [&calls](int mode, const QImage& picture, const std::vector<uint8_t>& table,
+                                        const std::string& title, const TGaiYaoSections* values) {
+    calls.push_back({mode, !picture.isNull(), table.size(), title});
+    EXPECT_NE(values, nullptr);
+  };
+  window.ViewerFocusDblClick(*viewer, zone);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].Mode, 0);
+  EXPECT_TRUE(calls[0].HasPicture);
+  // The article's key, then ".T" and the picture's two-place number.
+  ASSERT_EQ(calls[0].Title.size(), window.ItemKey.size() + 4);
+  EXPECT_EQ(calls[0].Title.substr(0, window.ItemKey.size() - 2), window.ItemKey.substr(0, window.ItemKey.size() - 2));
+  EXPECT_EQ(calls[0].Title.substr(calls[0].Title.size() - 4, 2), ".T");
+}
+
+TEST_F(ReaderPages, MagnifierLivesFromEnteringAShrunkPictureToLeavingIt) {
+  SystemParam.ZoomPicture = 1;
+  SystemParam.PictureScale = 0.3f;  // pictures drawn at well under their own size
+  TfrmMain window;
+  window.resize(1000, 900);
+  window.show();
+  ASSERT_GE(ArticleWithPicture(window, Group()), 0);
+  TTORVAViewor* viewer = window.KindViewer(asArticle);
+  const int zone = ZoneOfKind(*viewer, 1);
+  ASSERT_GE(zone, 0);
+  window.ViewerFocusMouseEnter(*viewer, zone);
+  ASSERT_NE(window.Magnifier, nullptr);
+  const TFocus& focus = viewer->GetFocusList()[zone];
+  window.ViewerFocusMouseMove(*viewer, zone, (focus.Left + focus.Right) / 2, (focus.Top + focus.Bottom) / 2);
+  EXPECT_FALSE(window.Magnifier->isHidden());
+  window.ViewerFocusMouseout();
+  EXPECT_EQ(window.Magnifier, nullptr);
+
+  SystemParam.ZoomPicture = 0;
+  window.ViewerFocusMouseEnter(*viewer, zone);
+  EXPECT_EQ(window.Magnifier, nullptr);
+}
+
+struct ElementCase {
+  const char* Action;
+  float TextTableBefore, PictureBefore;
+  float PictureAfter;
+  bool PictureMarks;
+};
+
+TEST_F(ReaderPages, ElementScaleMenusStepFitAndRestoreTheirOwnScale) {
+  TfrmMain window;
+  const ElementCase cases[] = {
+      {"miPictureZoomIn", 1.0f, 1.0f, 1.1f, false},
+      {"miPictureZoomOut", 1.0f, 1.0f, 0.9f, false},
+      {"miPictureZoomIn", 1.0f, -4.0f, 4.0f, false},  // fixed width cleared, already at the top
+      {"miPictureZoomOut", 1.0f, 0.1f, 0.1f, false},
+      {"miPictureWidth", 1.0f, 1.5f, -1.5f, true},
+      {"miPictureWidth", 1.0f, -1.5f, 1.5f, false},
+      {"miPictureActualSize", 1.0f, -2.0f, 1.0f, false},
+  };
+  for (const ElementCase& c : cases) {
+    SystemParam.PictureScale = c.PictureBefore;
+    SystemParam.TextTableScale = c.TextTableBefore;
+    auto* action = window.findChild<QAction*>(c.Action);
+    ASSERT_NE(action, nullptr) << c.Action;
+    action->trigger();
+    EXPECT_FLOAT_EQ(SystemParam.PictureScale, c.PictureAfter) << c.Action << " from " << c.PictureBefore;
+    EXPECT_EQ(window.miPictureWidth->isChecked(), c.PictureMarks) << c.Action;
+    EXPECT_EQ(window.pmiPictureWidth->isChecked(), c.PictureMarks) << c.Action;
+    EXPECT_FLOAT_EQ(SystemParam.TextTableScale, c.TextTableBefore) << "another element's scale stays";
+  }
+  SystemParam.LineTableScale = 1.0f;
+  window.findChild<QAction*>("miYXZoomIn")->trigger();
+  EXPECT_FLOAT_EQ(SystemParam.LineTableScale, 1.1f);
+  window.pmiWXWidth->trigger();
+  EXPECT_LT(SystemParam.TextTableScale, 0.0f);
+  EXPECT_TRUE(window.miWXWidth->isChecked());
+}
+
+TEST_F(ReaderPages, TransparencyAndFormatSectionMenusTurnTheirSettingRound) {
+  TfrmMain window;
+  SystemParam.Transparent = 0;
+  window.miTransparent->trigger();
+  EXPECT_EQ(SystemParam.Transparent, 1);
+  EXPECT_TRUE(window.pmiTransparent->isChecked());
+  window.pmiTransparent->trigger();
+  EXPECT_EQ(SystemParam.Transparent, 0);
+  EXPECT_FALSE(window.miTransparent->isChecked());
+
+  const uint8_t before = SystemParam.FormatTextFirst;
+  window.miFormatFile->trigger();
+  EXPECT_NE(SystemParam.FormatTextFirst, before);
+  EXPECT_EQ(window.miPureText->isChecked(), SystemParam.FormatTextFirst != 0);
+  EXPECT_NE(window.miPureText->isChecked(), window.miFormatFile->isChecked());
+}
+
+TEST_F(ReaderPages, OpeningAnItemMakesItTheHistorysCurrentEntryOnce) {
+  ReadingHistory.Clear();
+  TfrmMain window;
+  window.OpenKindItem(asArticle, Group(), 3, 0);
+  window.OpenKindItem(asArticle, Group(), 4, 0);
+  window.OpenKindItem(asArticle, Group(), 3, 0);
+  ASSERT_EQ(ReadingHistory.Count(), 2);
+  EXPECT_EQ(ReadingHistory.CurrentIndex, 0);
+  const TBookMark& entry = ReadingHistory.Items[0];
+  EXPECT_EQ(entry.Kind, asArticle);
+  EXPECT_EQ(entry.GroupId, Group());
+  EXPECT_EQ(entry.ItemNo, 3);
+  EXPECT_EQ(entry.Position, -1);
+  EXPECT_FALSE(entry.Name.empty());
+  EXPECT_EQ(entry.Name.find('\x03'), std::string::npos) << "the name is plain text";
+  // Forward now leads to the other article.
+  ASSERT_EQ(window.pmForward->actions().size(), 1);
+  window.miForwardClick();
+  EXPECT_EQ(window.KindViewer(asArticle)->GetItemRef().ItemNumber, 4);
+  ReadingHistory.Clear();
+}
+
+TEST_F(ReaderPages, ItemKeysFindTheirItemsAndOtherKeysFindNothing) {
+  TfrmMain window;
+  int found = 0;
+  for (int32_t article = 0; article < 40; article += 3) {
+    window.OpenKindItem(asArticle, Group(), article, 0);
+    const std::string key = window.ItemKey;
+    ASSERT_FALSE(key.empty()) << article;
+    EXPECT_EQ(window.ItemFileName, key);
+    ASSERT_TRUE(SetCurrentGroup(Group()));
+    const int32_t item = window.FindItemByKey(key, asArticle);
+    // The key names the first article of its day and page that the catalogue files under its
+    // 条号: the article itself, or one before it on the same page.
+    ASSERT_GE(item, 0) << key;
+    EXPECT_LE(item, article) << key;
+    window.OpenKindItem(asArticle, Group(), item, 0);
+    EXPECT_EQ(window.ItemKey.substr(0, key.size() - 2), key.substr(0, key.size() - 2));
+    found += item == article;
+  }
+  EXPECT_GT(found, 7);
+  ASSERT_TRUE(SetCurrentGroup(Group()));
+  const std::string known = window.ItemKey;
+  for (const std::string& key : {std::string(), std::string("abc"), known.substr(0, 4), known.substr(0, known.size() - 2) + "99",
+                                 std::string("19990101") + known.substr(8), known + std::string(2, '\0')}) {
+    const int32_t item = window.FindItemByKey(key, asArticle);
+    if (key.size() == known.size() + 2) {
+      EXPECT_GE(item, 0) << "trailing zero bytes are ignored";
+    } else {
+      EXPECT_EQ(item, -1) << key;
+    }
+  }
+}
+
+TEST_F(ReaderPages, APictureNamesItsFilesByTheKeyAndItsNumber) {
+  TfrmMain window;
+  ASSERT_GE(ArticleWithPicture(window, Group()), 0);
+  const std::string key = window.ItemKey;
+  window.CurrentIndexNode = CatalogueTreeOf(DateTreeItem);
+  window.KindView(asPicture)->ShowItem();
+  ASSERT_NE(window.KindViewer(asPicture)->GetPictureIndex(), nullptr);
+  EXPECT_EQ(window.ItemFileName.size(), window.ItemKey.size() + 4);
+  EXPECT_EQ(window.ItemFileName.substr(window.ItemKey.size(), 2), ".T");
+}
+
+TEST_F(ReaderPages, PageIndexShowsThePageAndItsArticlesWithLinksToTheOthers) {
+  SystemParam.WindowParts |= 1u << wpPageIndex;
+  TfrmMain window;
+  window.resize(1000, 700);
+  window.show();
+  ASSERT_TRUE(window.miFormatIndex->isEnabled());
+  ASSERT_TRUE(window.miFormatIndex->isChecked());
+  const int32_t article = ArticleWithPicture(window, Group());
+  ASSERT_GE(article, 0);
+  EXPECT_FALSE(window.pnlFormatIndex->isHidden());
+  ASSERT_NE(window.PageIndexViewer, nullptr);
+  ASSERT_GE(window.PageIndexBody.size(), 3u);
+  EXPECT_EQ(window.PageIndexBody[0].Kind, skPicture);
+  EXPECT_EQ(window.PageIndexBody[0].Style, 7);
+  EXPECT_EQ(window.PageIndexBody[1].Kind, skBlankLines);
+  int links = 0, plain = 0;
+  for (size_t i = 2; i < window.PageIndexBody.size(); ++i) {
+    const auto* paragraph = window.PageIndexBody[i].Record<TParagraphSection>();
+    ASSERT_NE(paragraph, nullptr);
+    (paragraph->Text.find('\x03') != std::string::npos ? links : plain) += 1;
+  }
+  EXPECT_EQ(plain, 1) << "the article being read is no link";
+  EXPECT_GE(links, 1);
+  // The page's articles in the articles menu, with Ctrl+Shift+Alt and their place.
+  ASSERT_FALSE(window.pmArticles->actions().isEmpty());
+  EXPECT_EQ(window.pmArticles->actions().at(0)->shortcut(),
+            QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier, Qt::Key_0)));
+  const int32_t other = window.pmArticles->actions().last()->data().toInt();
+  window.pmArticles->actions().last()->trigger();
+  EXPECT_EQ(window.KindViewer(asArticle)->GetItemRef().ItemNumber, other);
+
+  window.miFormatIndexClick();  // off
+  window.OpenKindItem(asArticle, Group(), article, 0);
+  EXPECT_TRUE(window.pnlFormatIndex->isHidden());
+}
+
+TEST_F(ReaderPages, GoingToAPageThatNoListedPageHasNamesTheNumber) {
+  TfrmMain window;
+  TMessageRecorder boxes;
+  window.edtGotoPage->setText(QStringLiteral("97"));
+  window.edtGotoPageDblClick();
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_EQ(boxes.Boxes[0].Text, Gbk("在当前目录中没有找到") + StripMarkup(SummaryItemCaption(4, asFormat)) + Gbk("为97的版图。"));
+}
+
+TEST_F(ReaderPages, AFreedSearchIsForgottenByTheWindow) {
+  TfrmMain window;
+  TIndexTreeNode* root = EnsureSearchResultTree();
+  ASSERT_NE(root, nullptr);
+  TIndexTreeNode* node = NewTreeNode(false);
+  node->Search = std::make_unique<TSearchList>();
+  node->Parent = root;
+  node->Next = root->FirstChild;
+  if (root->FirstChild) root->FirstChild->Prev = node;
+  root->FirstChild = node;
+  window.ShownSearchList = node->Search.get();
+  window.OpenKindItem(asPicture, Group(), 0, 0);  // no node: nothing shown, nothing kept
+  FreeTreeNode(node);
+  EXPECT_EQ(window.ShownSearchList, nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <memory>
 #include <vector>
 
@@ -169,6 +171,47 @@ TEST(PdfLinks, AFileWithoutLocalLinksIsUnchanged) {
   const std::string before = pdf;
   EXPECT_FALSE(RewritePdfLinks(pdf, 8080, nullptr));
   EXPECT_EQ(pdf, before);
+}
+
+struct KeyCase {
+  const char* Date;
+  const char* Page;
+  int TiaoHao;
+  const char* Key;
+};
+
+TEST(ItemKeys, BlanksOfEveryPartBecomeZeros) {
+  const KeyCase cases[] = {
+      {"20031216", "05", 3, "200312160503"},
+      {"20031216", "05", 12, "200312160512"},
+      {"2003", " 5", 7, "20030507"},
+      {"200312", "A1", 0, "200312A100"},
+      {"20031216", "05", 123, "2003121605123"},  // three places: such a key finds nothing back
+  };
+  for (const KeyCase& c : cases) EXPECT_EQ(ItemKeyText(c.Date, c.Page, c.TiaoHao), c.Key) << c.Key;
+  EXPECT_EQ(ElementKeySuffix(asPicture, 3), ".T03");
+  EXPECT_EQ(ElementKeySuffix(asTable, 12), ".B12");
+  EXPECT_EQ(ElementKeySuffix(asArticle, 3), "");
+}
+
+TEST(LinkedItems, EveryKindFollowsOnceAndNeverItself) {
+  for (int kind = 0; kind < ItemKindCount; ++kind) {
+    for (const TFollowOrder& order : {DisplayFollowOrder(static_cast<TArticleState>(kind)),
+                                      SelectionFollowOrder(static_cast<TArticleState>(kind))}) {
+      std::set<int> seen(order.begin(), order.end());
+      EXPECT_EQ(seen.size(), order.size()) << kind;
+      EXPECT_EQ(seen.count(kind), 0u) << kind;
+    }
+  }
+  TPictureIndex picture;
+  picture.RelatedArticle = 4;
+  picture.RelatedAdvert = -1;
+  picture.RelatedTables = {2, 5};
+  const TLinkedItems linked = LinkedItemsOf(picture);
+  EXPECT_EQ(linked[asArticle], (TIntegerList{4}));
+  EXPECT_TRUE(linked[asAdvert].empty()) << "no advert: nothing to follow";
+  EXPECT_EQ(linked[asTable], (TIntegerList{2, 5}));
+  EXPECT_TRUE(linked[asPicture].empty());
 }
 
 }  // namespace

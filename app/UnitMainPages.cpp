@@ -1,0 +1,807 @@
+// The reader pages around the viewers: the elements a hot zone opens and magnifies, the element
+// scales, the reader tabs, the page index with the articles of the page, going to a page by its
+// number, item keys and what the window lets go of when a stored search is freed.
+#include "app/ReaderRules.h"
+#include "app/UnitMain.h"
+
+#include "dataaccess/Catalogue.h"
+#include "dataaccess/DataInfo.h"
+#include "dataaccess/DataServer.h"
+#include "dataaccess/IndexFields.h"
+#include "dataaccess/MarkupText.h"
+#include "dataaccess/StartupConfig.h"
+#include "foundation/MsgDlg.h"
+#include "foundation/StructureSettings.h"
+#include "foundation/Tools.h"
+#include "platform/GbkText.h"
+#include "render/ReaderCellHits.h"
+#include "render/TabDraw.h"
+#include "render/forms/PictureViewer.h"
+#include "render/forms/Viewor.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <cctype>
+
+using platform::Gbk;
+using platform::ToQString;
+
+namespace {
+
+constexpr int kPageItem = 4;     // 版号
+constexpr int kTiaoHaoItem = 11;  // 条号
+constexpr int kTitleItem = 13;    // 标题
+constexpr size_t kMenuCaptionLength = 100;
+
+// The section of the shown content that a picture-or-table zone stands for: the zone names the
+// picture's or table's number, and its section says which of the two it is.
+const TSectionItem* ZoneSection(TTORVAViewor& viewer, int32_t number) {
+  for (TSectionList* list : viewer.GetContentSections()) {
+    if (!list) continue;
+    for (const TSectionItem& item : *list) {
+      if (const auto* picture = item.Kind == skPicture ? item.Record<TPictureSection>() : nullptr;
+          picture && picture->PictureNo == number)
+        return &item;
+      if (const auto* table = item.Kind == skLineTable ? item.Record<TLineTableSection>() : nullptr;
+          table && table->TableNo == number)
+        return &item;
+    }
+  }
+  return nullptr;
+}
+
+const TFocus* ZoneAt(TTORVAViewor& viewer, int zone) {
+  const TFocusList& zones = viewer.GetFocusList();
+  return zone >= 0 && zone < static_cast<int>(zones.size()) ? &zones[zone] : nullptr;
+}
+
+// The items of a kind that a set holds in one group.
+const TIntegerList* ItemsInGroup(const TItemIndexList* items, int32_t groupId, TArticleState kind) {
+  if (!items) return nullptr;
+  for (int g = 0; g < items->Count(); ++g)
+    if (items->GroupIds[g] == groupId) return &items->Items[g].Kinds[kind];
+  return nullptr;
+}
+
+bool Holds(const TIntegerList* list, int32_t item) {
+  return list && std::find(list->begin(), list->end(), item) != list->end();
+}
+
+// The items of a kind that carry a numbered value in a group: the catalogue's value list keeps,
+// per group, the group's own value id, which for a numbered item is the number itself.
+const TIntegerList* NumberedItems(int item, int32_t number, int32_t groupId, TArticleState kind) {
+  const TItemIndexStrings* list = CatalogueValueListOf(item);
+  if (!list) return nullptr;
+  for (const TItemIndexString& value : *list) {
+    const TItemIndexList* items = value.Items.get();
+    for (int g = 0; items && g < items->Count(); ++g)
+      if (items->GroupIds[g] == groupId && items->Items[g].GroupId == number) return &items->Items[g].Kinds[kind];
+  }
+  return nullptr;
+}
+
+// The leading number of each caption on the way down to a date node ("2003年", "12月", "16日"
+// give 2003, 12, 16); levels whose caption starts with no number are passed over.
+std::vector<int> DateNumbersOf(const TIndexTreeNode* node) {
+  std::vector<int> numbers;
+  for (; node; node = node->Parent) {
+    const std::string& caption = node->Caption;
+    size_t i = 0;
+    while (i < caption.size() && caption[i] == ' ') ++i;
+    if (i >= caption.size() || !std::isdigit(static_cast<unsigned char>(caption[i]))) continue;
+    int value = 0;
+    for (; i < caption.size() && std::isdigit(static_cast<unsigned char>(caption[i])) && value < 100000; ++i)
+      value = value * 10 + (caption[i] - '0');
+    numbers.insert(numbers.begin(), value);
+  }
+  return numbers;
+}
+
+QString Shown(const std::string& gbk) {
+  return ToQString(CurrentScript == csTraditional ? SimplifiedToTraditional(gbk) : gbk);
+}
+
+// Ctrl+Shift(+Alt) with "0".."9", then "A", "B", ... for the n-th item of an articles menu.
+QKeySequence ArticleShortcut(int n, bool withAlt) {
+  const int key = n < 10 ? Qt::Key_0 + n : Qt::Key_A + (n - 10);
+  Qt::KeyboardModifiers modifiers = Qt::ControlModifier | Qt::ShiftModifier;
+  if (withAlt) modifiers |= Qt::AltModifier;
+  return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key)));
+}
+
+}  // namespace
+
+namespace {
+
+// Events that the reader pages and the list take for themselves: a double click on the go-to-page
+// box or its label, and the list's context menu.
+class TPagesEventHook : public QObject {
+ public:
+  explicit TPagesEventHook(TfrmMain* window) : QObject(window), window_(window) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == window_->edtGotoPage || watched == window_->lblGotoPage)) {
+      window_->edtGotoPageDblClick();
+    } else if (event->type() == QEvent::ContextMenu && watched == window_->sgListView->viewport()) {
+      auto* menu = static_cast<QContextMenuEvent*>(event);
+      const QModelIndex cell = window_->sgListView->indexAt(menu->pos());
+      if (cell.isValid()) {
+        window_->ClickedCol = cell.column();
+        window_->ClickedRow = cell.row() + 1;
+      }
+      window_->ListContextMenu(menu->globalPos());
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  TfrmMain* window_;
+};
+
+}  // namespace
+
+// ---- Commands of the reader pages ----
+
+void TfrmMain::ConnectElementCommands() {
+  struct TElementMenu {
+    const char* Names[4];
+    Qt::KeyboardModifier Modifier;
+  };
+  const TElementMenu menus[] = {
+      {{"miPictureZoomIn", "miPictureZoomOut", "miPictureWidth", "miPictureActualSize"}, Qt::ShiftModifier},
+      {{"miYXZoomIn", "miYXZoomOut", "miYXWidth", "miYXActualSize"}, Qt::ControlModifier},
+      {{"miWXZoomIn", "miWXZoomOut", "miWXWidth", "miWXActualSize"}, Qt::AltModifier},
+  };
+  const Qt::Key keys[] = {Qt::Key_F7, Qt::Key_F8, Qt::Key_F12, Qt::Key_F9};
+  for (int element = 0; element < 3; ++element)
+    for (int command = 0; command < 4; ++command) {
+      auto* item = findChild<QAction*>(menus[element].Names[command]);
+      if (!item) continue;
+      item->setShortcut(QKeySequence(QKeyCombination(menus[element].Modifier, keys[command])));
+      connect(item, &QAction::triggered, this, [this, element, command] { ElementScaleClick(element, command); });
+    }
+  connect(pmiPictureWidth, &QAction::triggered, this, [this] { ElementScaleClick(0, 2); });
+  connect(pmiYXWidth, &QAction::triggered, this, [this] { ElementScaleClick(1, 2); });
+  connect(pmiWXWidth, &QAction::triggered, this, [this] { ElementScaleClick(2, 2); });
+  miTransparent->setShortcut(QKeySequence(Qt::Key_F12));
+  for (QAction* item : {miTransparent, pmiTransparent})
+    connect(item, &QAction::triggered, this, &TfrmMain::pmiTransparentClick);
+  miPureText->setShortcut(QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key_Q)));
+  for (QAction* item : {miPureText, miFormatFile})
+    connect(item, &QAction::triggered, this, &TfrmMain::miFormatSectionClick);
+  miPureText->setChecked(SystemParam.FormatTextFirst != 0);
+  miFormatFile->setChecked(SystemParam.FormatTextFirst == 0);
+
+  pageBeforeChange_ = pcViewer->currentIndex();
+  connect(pcViewer, &QTabWidget::currentChanged, this, [this](int to) {
+    const int from = pageBeforeChange_;
+    if (!displaying_ && from != to && !pcViewerChanging(from, to)) {
+      const QSignalBlocker quiet(pcViewer);
+      pcViewer->setCurrentIndex(from);
+      ShowPageTools();
+      return;
+    }
+    pageBeforeChange_ = to;
+    pcViewerChange();
+    if (!displaying_ && to >= 1 && to <= ItemKindCount) tsKindShow(static_cast<TArticleState>(to - 1));
+  });
+  connect(btnArticles, &QToolButton::clicked, this, [this] { pcViewer->setCurrentWidget(tsArticle); });
+  btnArticles->setMenu(pmArticles);
+  connect(edtGotoPage, &QLineEdit::returnPressed, this, &TfrmMain::edtGotoPageDblClick);
+  for (auto [name, command] : {std::pair{"pmiSelectAllRows", &TfrmMain::pmiSelectAllClick},
+                                std::pair{"pmiClearRows", &TfrmMain::pmiClearClick},
+                                std::pair{"pmiInvertRows", &TfrmMain::pmiReverseClick}})
+    if (auto* item = findChild<QAction*>(name)) connect(item, &QAction::triggered, this, command);
+  connect(miSizeCount, &QAction::triggered, this, &TfrmMain::pmiSizeCountClick);
+  if (auto* item = findChild<QAction*>("pmiSizeCount")) connect(item, &QAction::triggered, this, &TfrmMain::pmiSizeCountClick);
+  auto* hook = new TPagesEventHook(this);
+  for (QObject* watched : std::initializer_list<QObject*>{edtGotoPage, lblGotoPage, sgListView->viewport()})
+    watched->installEventFilter(hook);
+  connect(miHistory, &QAction::triggered, this, &TfrmMain::miHistoryClick);
+  connect(miEditBookmark, &QAction::triggered, this, &TfrmMain::miEditBookmarkClick);
+  connect(miSaveBookmark, &QAction::triggered, this, &TfrmMain::miSaveBookmarkClick);
+  connect(miReadBookmark, &QAction::triggered, this, &TfrmMain::miReadBookmarkClick);
+
+  const int listener = AddSearchFreedListener([this](const TSearchList* search) { ForgetSearch(search); });
+  connect(this, &QObject::destroyed, [listener] { RemoveSearchFreedListener(listener); });
+}
+
+void TfrmMain::ElementScaleClick(int element, int command) {
+  float* scales[] = {&SystemParam.PictureScale, &SystemParam.LineTableScale, &SystemParam.TextTableScale};
+  const std::array<QAction*, 2> marks[] = {{miPictureWidth, pmiPictureWidth},
+                                           {miYXWidth, pmiYXWidth},
+                                           {miWXWidth, pmiWXWidth}};
+  if (element < 0 || element > 2) return;
+  float& scale = *scales[element];
+  switch (command) {
+    case 0:
+    case 1:
+      StepElementScale(scale, command == 0 ? 1 : -1);
+      break;
+    case 2:
+      ToggleFixedWidth(scale);
+      break;
+    default:
+      scale = 1.0f;
+      break;
+  }
+  for (QAction* mark : marks[element]) mark->setChecked(scale < 0);
+  if (TTORVAViewor* viewer = CurrentViewer()) viewer->Relayout();
+}
+
+void TfrmMain::pmiTransparentClick() {
+  SystemParam.Transparent = SystemParam.Transparent ? 0 : 1;
+  for (QAction* item : {miTransparent, pmiTransparent}) item->setChecked(SystemParam.Transparent != 0);
+  if (TTORVAViewor* viewer = CurrentViewer()) viewer->Relayout();
+}
+
+// One choice of 纯文本 or 格式文件 turns the order round once.
+void TfrmMain::miFormatSectionClick() {
+  SystemParam.FormatTextFirst = SystemParam.FormatTextFirst ? 0 : 1;
+  miPureText->setChecked(SystemParam.FormatTextFirst != 0);
+  miFormatFile->setChecked(SystemParam.FormatTextFirst == 0);
+  if (TTORVAViewor* viewer = CurrentViewer()) viewer->Relayout();
+}
+
+// ---- Zones: the picture viewer and the magnifier ----
+
+// A picture opens in the picture viewer; a ruled table with its stored data in table mode.
+void TfrmMain::OpenZoneElement(int32_t number) {
+  TTORVAViewor* viewer = CurrentViewer();
+  if (!viewer || !OnShowPictureViewer) return;
+  const TSectionItem* section = ZoneSection(*viewer, number);
+  TDataServer* reader = CurrentDataServer();
+  if (!section || !reader) return;
+  TGaiYaoSections values;
+  if (section->Kind == skPicture) {
+    TPictureIndex record;
+    QImage image;
+    if (!reader->LoadPictureFields(number, &record, &values, nullptr) || !reader->GetPictureImage(number, image) ||
+        image.isNull())
+      return;
+    OnShowPictureViewer(0, image, {},
+                        ItemKeyOf(*reader, record.RiQi, record.BanHao, record.TiaoHao, true) +
+                            ElementKeySuffix(asPicture, record.Sequence),
+                        &values);
+  } else {
+    TTableIndex record;
+    TByteList data;
+    if (!reader->LoadTableFields(number, &record, &values, nullptr) || !reader->GetTableData(number, data) ||
+        data.size() <= 17)
+      return;
+    OnShowPictureViewer(1, {}, data,
+                        ItemKeyOf(*reader, record.RiQi, record.BanHao, record.TiaoHao, true) +
+                            ElementKeySuffix(asTable, record.Sequence),
+                        &values);
+  }
+}
+
+// A picture shown smaller than it is, or a ruled table drawn below its own size, gets the
+// magnifier while the mouse is over it.
+void TfrmMain::ViewerFocusMouseEnter(TTORVAViewor& viewer, int zone) {
+  const TFocus* focus = ZoneAt(viewer, zone);
+  if (!SystemParam.ZoomPicture || !focus || focus->Kind != 1) return;
+  const TSectionItem* section = ZoneSection(viewer, focus->Number);
+  if (!section || !SetCurrentGroup(viewer.GetItemRef().GroupId)) return;
+  TDataServer* reader = CurrentDataServer();
+  const int zoneWidth = focus->Right - focus->Left;
+  const int zoneHeight = focus->Bottom - focus->Top;
+  if (!reader || zoneWidth <= 0 || zoneHeight <= 0) return;
+  QImage picture;
+  if (const auto* shown = section->Record<TPictureSection>()) {
+    if (zoneWidth < shown->StoredWidth) reader->GetPictureImage(focus->Number, picture);
+  } else if (const auto* table = section->Record<TLineTableSection>(); table && table->Scale < 9) {
+    TByteList data;
+    if (reader->GetTableData(focus->Number, data) &&
+        !DrawTableToBitmap(picture, ReaderCellHitFinder(table->SearchList, table->ItemNumber), data, nullptr))
+      picture = QImage();
+  }
+  if (picture.isNull()) return;
+  auto* magnifier = static_cast<TZoomPicture*>(Magnifier);
+  if (!magnifier) {
+    magnifier = new TZoomPicture(this);
+    Magnifier = magnifier;
+  }
+  magnifier->SetPicture(picture);
+  magnifier->ScaleX = double(picture.width()) / zoneWidth;
+  magnifier->ScaleY = double(picture.height()) / zoneHeight;
+  magnifier->show();
+  magnifier->raise();
+}
+
+void TfrmMain::ViewerFocusMouseMove(TTORVAViewor& viewer, int zone, int x, int y) {
+  const TFocus* focus = ZoneAt(viewer, zone);
+  auto* magnifier = static_cast<TZoomPicture*>(Magnifier);
+  if (!magnifier || !focus) return;
+  const QPoint place = mapFromGlobal(viewer.ViewerToScreen(QPoint(x, y)));
+  magnifier->ZoomAt(x - focus->Left, y - focus->Top, place.x(), place.y());
+}
+
+void TfrmMain::ViewerFocusMouseout() {
+  delete Magnifier;
+  Magnifier = nullptr;
+}
+
+// ---- The reader tabs ----
+
+void TfrmMain::tsKindShow(TArticleState kind) {
+  TKindView* view = KindView(kind);
+  if (!view) return;
+  const int32_t group = view->GroupId;
+  const int32_t item = view->ItemNo;
+  if (CurrentKind() != kind) {
+    LeaveTreeNode();
+    SwitchKind(kind);
+  }
+  ShowTextScale();
+  if ((kind == asArticle || kind == asAdvert) && ValidRow(view->ListRow) && ListRows.Rows[view->ListRow].Shown &&
+      ListRows.Rows[view->ListRow].Checked) {
+    for (QAction* action : {miSaveAs, pmiBatchCopy, miPreview, miAutoScroll->menuAction()}) action->setEnabled(true);
+    btnPrint->setEnabled(true);
+    btnAutoScroll->setEnabled(true);
+    const auto [column, gridRow] = ListModel->Geometry().RowToCell(view->ListRow);
+    SelectListCell(column, gridRow);
+  }
+  view->GroupId = group;
+  view->ItemNo = item;
+  displaying_ = true;
+  if (view->ShowItem) view->ShowItem();
+  displaying_ = false;
+}
+
+// Leaving the list to read needs a node and, unless every row is read, a checked row.
+bool TfrmMain::pcViewerChanging(int from, int to) {
+  if (from != 0 || to == 0) return true;
+  if (!CurrentIndexNode) return false;
+  if (CheckedCount > 0 || SystemParam.ReadAllItems == 1) {
+    CurrentArticle = -1;
+    ItemKey.clear();
+    return true;
+  }
+  ShowMessageBox(Gbk("您必须先选择想要浏览的文章！"), mtError, mbOK);
+  return false;
+}
+
+void TfrmMain::pcViewerChange() {
+  UpdateStepCaptions();
+  const int page = pcViewer->currentIndex();
+  if (TTORVAViewor* viewer = CurrentViewer()) viewer->SetSelectionRect({});
+  const bool readerPage = page >= 1 && page <= ItemKindCount;
+  const bool viewerPage = (page >= 1 && page < ItemKindCount) || (page == ItemKindCount && SystemParam.PdfPageImages != 1);
+  miSetBookmark->setEnabled(readerPage);
+  miPreview->setEnabled(readerPage);
+  for (QMenu* menu : {miYXTable, miWXTable}) menu->menuAction()->setEnabled(page >= 1 && page < ItemKindCount);
+  for (QMenu* menu : {miPicture, miViewerState, miAutoScroll}) menu->menuAction()->setEnabled(viewerPage);
+  btnAutoScroll->setEnabled(viewerPage);
+  btnArticles->setEnabled(page == ItemKindCount && !pmArticles->actions().isEmpty());
+  if (SpeedItem[0]) miStopScrollClick();
+  if (page == 0 && CurrentIndexNode && ListRows.Count > 0) {
+    sgListViewTopLeftChanged();
+    if (SystemParam.ListStyle == 1 && CurrentTreeNode) AddHistoryEntry();
+  }
+}
+
+// ---- The page index ----
+
+void TfrmMain::BuildPageIndex(TTORVAViewor* viewer) {
+  auto hide = [this] { pnlFormatIndex->setVisible(false); };
+  if (!viewer || !miFormatIndex->isEnabled() || !miFormatIndex->isChecked()) return hide();
+  const TArticleState kind = viewer->ItemKind();
+  TIntegerList pages;
+  if (const TArticleIndex* article = viewer->GetArticleIndex(); kind == asArticle && article) pages = article->RelatedFormats;
+  if (const TPictureIndex* picture = viewer->GetPictureIndex(); kind == asPicture && picture) pages = picture->RelatedFormats;
+  if (const TTableIndex* table = viewer->GetTableIndex(); kind == asTable && table) pages = table->RelatedFormats;
+  if (const TAdvertIndex* advert = viewer->GetAdvertIndex(); kind == asAdvert && advert) pages = advert->RelatedFormats;
+  const int32_t group = viewer->GetItemRef().GroupId;
+  if (pages.empty() || !SetCurrentGroup(group)) return hide();
+  TDataServer* reader = CurrentDataServer();
+  TFormatIndex page;
+  TGaiYaoSections values;
+  if (!reader || !reader->LoadFormatFields(pages.front(), &page, &values)) return hide();
+
+  if (!PageIndexViewer) {
+    PageIndexViewer = new TTORVAViewor(pnlFormatIndex);
+    if (!pnlFormatIndex->layout()) {
+      auto* fill = new QVBoxLayout(pnlFormatIndex);
+      fill->setContentsMargins(0, 0, 0, 0);
+    }
+    pnlFormatIndex->layout()->addWidget(PageIndexViewer);
+    PageIndexViewer->SetItemKind(asFormat);
+    PageIndexViewer->PopupMenu = pmArticles;
+    PageIndexViewer->OnFocusDblClick = [this](TTORVAViewor& sender, int zone) { PageIndexFocusDblClick(sender, zone); };
+    // The index paints at the window's own size whatever zoom the reader uses.
+    PageIndexViewer->BeforePaintContent = [this](TTORVAViewor&) {
+      KeptPageIndexScale = SystemParam.TextScale;
+      SystemParam.TextScale = 1.0f;
+    };
+    PageIndexViewer->AfterPaintContent = [this](TTORVAViewor&) { SystemParam.TextScale = KeptPageIndexScale; };
+    PageIndexViewer->show();
+  }
+
+  TSectionList body;
+  {
+    auto picture = std::make_unique<TPictureSection>();
+    picture->PictureNo = pages.front();
+    picture->StoredWidth = page.PictureWidth;
+    picture->StoredHeight = page.PictureHeight;
+    TParagraphSections caption;
+    AddParagraphSection(JoinFieldValues(3, values[2], nullptr) + JoinFieldValues(4, values[3], nullptr), caption);
+    AddParagraphSection(JoinFieldValues(5, values[4], nullptr), caption);
+    for (TParagraphSection& line : caption) {
+      TSectionItem item;
+      item.Kind = skParagraph;
+      item.Style = 1;
+      item.Section = std::make_unique<TParagraphSection>(std::move(line));
+      picture->Caption.push_back(std::move(item));
+    }
+    TSectionItem item;
+    item.Kind = skPicture;
+    item.Style = 7;
+    item.Section = std::move(picture);
+    body.push_back(std::move(item));
+    TSectionItem blank;
+    blank.Kind = skBlankLines;
+    blank.Section = TBlankLines{2};
+    body.push_back(std::move(blank));
+  }
+  const TArticleState listed = CurrentKind();
+  const TLinkedItems onPage = LinkedItemsOf(page);
+  const int32_t reading = KindView(listed)->ItemNo;
+  for (int32_t item : onPage[listed]) {
+    TGaiYaoSections texts;
+    bool loaded = false;
+    switch (listed) {
+      case asArticle: loaded = reader->LoadArticleFields(item, nullptr, &texts); break;
+      case asPicture: loaded = reader->LoadPictureFields(item, nullptr, &texts, nullptr); break;
+      case asTable: loaded = reader->LoadTableFields(item, nullptr, &texts, nullptr); break;
+      case asAdvert: loaded = reader->LoadAdvertFields(item, nullptr, &texts); break;
+      case asFormat: break;
+    }
+    if (!loaded) continue;
+    std::string text = JoinFieldValues(kTitleItem, texts[kTitleItem - 1], nullptr);
+    if (text.empty()) text = JoinFieldValues(kTiaoHaoItem, texts[kTiaoHaoItem - 1], nullptr) + JoinFieldValues(35, texts[34], nullptr);
+    if (item != reading) {
+      const char boundary = static_cast<char>(kMarkBoundary);
+      text = std::string(1, static_cast<char>(kMarkLink)) + boundary + text + boundary + std::to_string(item) + boundary;
+    }
+    TParagraphSections line;
+    AddParagraphSection(text, line);
+    for (TParagraphSection& paragraph : line) {
+      TSectionItem entry;
+      entry.Kind = skParagraph;
+      entry.Style = 3;
+      entry.Section = std::make_unique<TParagraphSection>(std::move(paragraph));
+      body.push_back(std::move(entry));
+    }
+  }
+  ArticlesInPageMenu(page.RelatedArticles);
+  if (body.empty()) return hide();
+
+  // The pages before and after among the node's page images, crossing into the nearest groups that
+  // have some.
+  TItemRef previous, next;
+  if (const TItemIndexList* items = CurrentIndexNode ? CurrentIndexNode->Items : nullptr) {
+    const auto g = std::find(items->GroupIds.begin(), items->GroupIds.end(), group) - items->GroupIds.begin();
+    if (g < items->Count()) {
+      const TIntegerList& here = items->Items[g].Kinds[asFormat];
+      const auto at = std::find(here.begin(), here.end(), pages.front());
+      if (at != here.end() && at != here.begin()) previous = {group, *(at - 1)};
+      for (auto before = g - 1; !ValidItemRef(&previous) && at != here.end() && at == here.begin() && before >= 0; --before)
+        if (!items->Items[before].Kinds[asFormat].empty())
+          previous = {items->GroupIds[before], items->Items[before].Kinds[asFormat].back()};
+      if (at != here.end() && at + 1 != here.end()) next = {group, *(at + 1)};
+      for (auto after = g + 1; !ValidItemRef(&next) && at != here.end() && at + 1 == here.end() && after < items->Count(); ++after)
+        if (!items->Items[after].Kinds[asFormat].empty())
+          next = {items->GroupIds[after], items->Items[after].Kinds[asFormat].front()};
+    }
+  }
+  PageIndexBody = std::move(body);
+  PageIndexGroup = group;
+  PageIndexItem = pages.front();
+  PageIndexViewer->ShowSections(PageIndexBody, nullptr, ValidItemRef(&previous) ? &previous : nullptr,
+                                ValidItemRef(&next) ? &next : nullptr);
+  pnlFormatIndex->setVisible(true);
+}
+
+void TfrmMain::PageIndexFocusDblClick(TTORVAViewor& viewer, int zone) {
+  const TFocus* focus = ZoneAt(viewer, zone);
+  if (!focus) return;
+  const TArticleState kind = CurrentKind();
+  auto open = [this](TArticleState opened, int32_t group, int32_t item) {
+    OpenKindItem(opened, group, item, NodeHitCount(opened, group, item));
+    const TKindView* view = KindView(opened);
+    if (opened == CurrentKind() && ValidRow(view->ListRow)) {
+      const auto [column, gridRow] = ListModel->Geometry().RowToCell(view->ListRow);
+      SelectListCell(column, gridRow);
+    }
+  };
+  if (focus->Kind == 2) return open(kind, PageIndexGroup, focus->Number);
+  if (focus->Kind == 3) return open(asArticle, PageIndexGroup, focus->Number);
+  if (focus->Kind != 4) return;
+  // The page before or after the one in the index, and on it the item nearest the current one.
+  const TItemRef* step = nullptr;
+  TItemRef previous, next;
+  const TItemIndexList* items = CurrentIndexNode ? CurrentIndexNode->Items : nullptr;
+  if (!items) return;
+  std::vector<TItemRef> pages;
+  for (int g = 0; g < items->Count(); ++g)
+    for (int32_t page : items->Items[g].Kinds[asFormat]) pages.push_back({items->GroupIds[g], page});
+  const auto at = std::find(pages.begin(), pages.end(), TItemRef{PageIndexGroup, PageIndexItem});
+  if (at == pages.end()) return;
+  if (focus->Number == 1 && at != pages.begin()) previous = *(at - 1), step = &previous;
+  if (focus->Number == 2 && at + 1 != pages.end()) next = *(at + 1), step = &next;
+  if (!step || !SetCurrentGroup(step->GroupId)) return;
+  TFormatIndex page;
+  if (!CurrentDataServer()->LoadFormatFields(step->ItemNumber, &page, nullptr)) return;
+  const TIntegerList& listed = LinkedItemsOf(page)[kind];
+  if (listed.empty()) return;
+  const int32_t current = KindView(kind)->ItemNo;
+  int32_t target = focus->Number == 1 ? listed.back() : listed.front();
+  if (focus->Number == 1) {
+    for (int32_t item : listed)
+      if (item <= current) target = item;
+  } else {
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it)
+      if (*it >= current) target = *it;
+  }
+  open(kind, step->GroupId, target);
+}
+
+void TfrmMain::ArticlesInPageMenu(const TIntegerList& articles) {
+  FillArticlesMenu(pmArticles, articles, true);
+  btnArticles->setEnabled(!pmArticles->actions().isEmpty());
+}
+
+// One item per article of the current group whose fields load, captioned by its title; the page's
+// menu gives the title as hint too and its short cuts take Alt as well.
+void TfrmMain::FillArticlesMenu(QMenu* menu, const TIntegerList& articles, bool pageMenu) {
+  menu->clear();
+  TDataServer* reader = CurrentDataServer();
+  for (int32_t article : articles) {
+    TGaiYaoSections texts;
+    if (!reader || !reader->LoadArticleFields(article, nullptr, &texts)) continue;
+    const std::string title = StripMarkup(JoinFieldValues(kTitleItem, texts[kTitleItem - 1], nullptr));
+    auto* item = new QAction(Shown(TruncateText(title, kMenuCaptionLength, "...")), menu);
+    item->setData(article);
+    if (pageMenu) item->setStatusTip(Shown(title));
+    item->setShortcut(ArticleShortcut(static_cast<int>(menu->actions().size()), pageMenu));
+    connect(item, &QAction::triggered, this, [this, item] { miThumbnailArticleClick(item); });
+    menu->addAction(item);
+  }
+}
+
+// The thumbnail grid's popup: the articles of the picture, table or page under the mouse.
+void TfrmMain::pmThumbnailPopup() {
+  pmThumbnail->clear();
+  const int row = ListModel->Geometry().CellToRow(ClickedCol, ClickedRow);
+  if (!ValidRow(row) || !SetCurrentGroup(ListRows.Rows[row].GroupId)) return;
+  TDataServer* reader = CurrentDataServer();
+  const int32_t item = ListRows.Rows[row].ItemNo;
+  TIntegerList articles;
+  if (ListRows.Kind == asPicture) {
+    TPictureIndex record;
+    if (reader->LoadPictureFields(item, &record, nullptr, nullptr)) articles = LinkedItemsOf(record)[asArticle];
+  } else if (ListRows.Kind == asTable) {
+    TTableIndex record;
+    if (reader->LoadTableFields(item, &record, nullptr, nullptr)) articles = LinkedItemsOf(record)[asArticle];
+  } else if (ListRows.Kind == asFormat) {
+    TFormatIndex record;
+    if (reader->LoadFormatFields(item, &record, nullptr)) articles = record.RelatedArticles;
+  }
+  FillArticlesMenu(pmThumbnail, articles, false);
+}
+
+void TfrmMain::ListContextMenu(const QPoint& globalPosition) {
+  if (ThumbnailKind()) {
+    pmThumbnailPopup();
+    if (!pmThumbnail->actions().isEmpty()) pmThumbnail->exec(globalPosition);
+  } else {
+    pmList->exec(globalPosition);
+  }
+}
+
+
+
+void TfrmMain::miThumbnailArticleClick(QAction* item) {
+  const int32_t group = KindView(CurrentKind())->GroupId;
+  const int32_t article = item->data().toInt();
+  OpenKindItem(asArticle, group, article, NodeHitCount(asArticle, group, article));
+}
+
+// The texts of the page tools for the page shown, and its cell in the list of page images.
+void TfrmMain::ShowPageTexts() {
+  TKindView* view = KindView(asFormat);
+  const TFormatIndex* page = view->Viewer ? view->Viewer->GetFormatIndex() : nullptr;
+  if (!page || !SetCurrentGroup(view->GroupId)) return;
+  TDataServer* reader = CurrentDataServer();
+  lblGotoPage->setText(Shown(Gbk("第        ") + ItemKindTable[asFormat].Measure));
+  ArticlesInPageMenu(page->RelatedArticles);
+  const QString hint = Shown(Gbk("转到指定的") + StripMarkup(SummaryItemCaption(kPageItem, asFormat)));
+  edtGotoPage->setToolTip(hint);
+  lblGotoPage->setToolTip(hint);
+  edtGotoPage->setText(page->BanHao.empty() ? QString() : ToQString(reader->NumberToKey(page->BanHao.front())));
+  if (ListRows.Kind != asFormat) return;
+  for (int row = 0; row < ListRows.Count; ++row)
+    if (ListRows.Rows[row].GroupId == view->GroupId && ListRows.Rows[row].ItemNo == view->ItemNo) {
+      const auto [column, gridRow] = ListModel->Geometry().RowToCell(row);
+      const QSignalBlocker quiet(sgListView->selectionModel());
+      sgListView->setCurrentIndex(ListModel->index(gridRow - 1, column));
+      break;
+    }
+}
+
+void TfrmMain::edtGotoPageDblClick() {
+  const std::string typed = platform::FromQString(edtGotoPage->text());
+  int position = 1;
+  const TKeyParser parse = GetKeyParser(kPageItem);
+  const int32_t number = parse ? parse(typed, position) : 0;
+  std::vector<std::string> texts;
+  std::vector<int> rows;
+  int current = -1;
+  const TKindView* view = KindView(asFormat);
+  if (number > 0 && ListRows.Kind == asFormat) {
+    for (int row = 0; row < ListRows.Count; ++row) {
+      const TRowInformation& information = ListRows.Rows[row];
+      if (!Holds(NumberedItems(kPageItem, number, information.GroupId, asFormat), information.ItemNo)) continue;
+      TFormatIndex page;
+      if (!SetCurrentGroup(information.GroupId) ||
+          !CurrentDataServer()->LoadFormatFields(information.ItemNo, &page, nullptr))
+        continue;
+      if (information.GroupId == view->GroupId && information.ItemNo == view->ItemNo) current = static_cast<int>(rows.size());
+      texts.push_back(CurrentDataServer()->FormatDate(page.RiQi) + CurrentDataServer()->GetListValueName(kPageItem, number));
+      rows.push_back(row);
+    }
+  }
+  if (rows.empty()) {
+    ShowMessageBox(Gbk("在当前目录中没有找到") + StripMarkup(SummaryItemCaption(kPageItem, asFormat)) + Gbk("为") +
+                       typed + Gbk("的版图。"),
+                   mtError, mbOK);
+    return;
+  }
+  int chosen = 0;
+  if (rows.size() > 1) {
+    if (!OnSelectPageImage) {
+      QStringList names;
+      for (const std::string& text : texts) names << Shown(text);
+      bool ok = false;
+      const QString name = QInputDialog::getItem(this, windowTitle(), lblGotoPage->toolTip(), names,
+                                                 std::max(current, 0), false, &ok);
+      chosen = ok ? static_cast<int>(names.indexOf(name)) : -1;
+    } else {
+      chosen = OnSelectPageImage(texts, current);
+    }
+  }
+  if (chosen < 0 || chosen >= static_cast<int>(rows.size()) || chosen == current) return;
+  const TRowInformation& information = ListRows.Rows[rows[chosen]];
+  TKindView* pageView = KindView(asFormat);
+  pageView->GroupId = information.GroupId;
+  pageView->ItemNo = information.ItemNo;
+  ShowPageImageItem();
+}
+
+// ---- Item keys ----
+
+std::string TfrmMain::ViewerItemKey(TTORVAViewor& viewer) {
+  if (!SetCurrentGroup(viewer.GetItemRef().GroupId)) return {};
+  TDataServer& reader = *CurrentDataServer();
+  const TArticleState kind = viewer.ItemKind();
+  if (const TArticleIndex* article = viewer.GetArticleIndex(); kind == asArticle && article)
+    return ItemKeyOf(reader, article->RiQi, article->BanHao, article->TiaoHao, false);
+  if (const TPictureIndex* picture = viewer.GetPictureIndex(); kind == asPicture && picture)
+    return ItemKeyOf(reader, picture->RiQi, picture->BanHao, picture->TiaoHao, false);
+  if (const TTableIndex* table = viewer.GetTableIndex(); kind == asTable && table)
+    return ItemKeyOf(reader, table->RiQi, table->BanHao, table->TiaoHao, false);
+  if (const TAdvertIndex* advert = viewer.GetAdvertIndex(); kind == asAdvert && advert)
+    return ItemKeyOf(reader, advert->RiQi, advert->BanHao, advert->TiaoHao, false);
+  return {};
+}
+
+// An item key: an optional prefix letter, the date key, the page key and two places of 条号. The
+// item is looked up in the catalogue's values of page and 条号, and taken from the first date node
+// of its day that lists it.
+int32_t TfrmMain::FindItemByKey(const std::string& key, TArticleState kind) {
+  TDataServer* reader = CurrentDataServer();
+  if (!reader) return -1;
+  const int32_t group = reader->Header.GroupId;
+  std::string text = key;
+  while (!text.empty() && text.back() == '\0') text.pop_back();
+  int letter = 0;
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Y') letter = text[0] - 'A' + 1;
+  int position = letter ? 2 : 1;
+  const int year = reader->ReadKeyYear(text, position);
+  const bool months = !reader->MonthFormat.empty(), days = !reader->DayFormat.empty();
+  const int month = months ? reader->ReadKeyMonth(text, position) : 0;
+  int day = 0;
+  if (days) {
+    const size_t at = static_cast<size_t>(position - 1);
+    if (at + 2 > text.size() || !std::isdigit(static_cast<unsigned char>(text[at])) ||
+        !std::isdigit(static_cast<unsigned char>(text[at + 1])))
+      return -1;
+    day = (text[at] - '0') * 10 + (text[at + 1] - '0');
+    position += 2;
+  }
+  const int pageStart = position - 1;
+  if (year <= 0 || pageStart < 0 || static_cast<int>(text.size()) - 2 < pageStart) return -1;
+  const std::string pageText = text.substr(pageStart, text.size() - 2 - pageStart);
+  const std::string numberText = text.substr(text.size() - 2);
+  const TKeyParser parse = GetKeyParser(kPageItem);
+  int pagePosition = 1;
+  int32_t page = parse ? parse(pageText, pagePosition) : 0;
+  if (page <= 0) return -1;
+  if (letter) page = MakeNumberKey(page & 0xFFFFFF, letter, ((page >> 30) & 1) != 0);
+
+  const TIntegerList* candidates = NumberedItems(kPageItem, page, group, kind);
+  if (!candidates || candidates->empty() || !std::isdigit(static_cast<unsigned char>(numberText[0])) ||
+      !std::isdigit(static_cast<unsigned char>(numberText[1])))
+    return -1;
+  const TIntegerList* numbered = NumberedItems(kTiaoHaoItem, MakeNumberKey(std::stoi(numberText)), group, kind);
+  TIntegerList kept;
+  for (int32_t item : *candidates)
+    if (Holds(numbered, item)) kept.push_back(item);
+  if (kept.empty()) return -1;
+
+  for (TIndexTreeNode* node = CatalogueTreeOf(DateTreeItem); node; node = NextTreeNode(node)) {
+    const std::vector<int> numbers = DateNumbersOf(node);
+    if (numbers.empty() || numbers[0] != year) continue;
+    if (months && (numbers.size() < 2 || numbers[1] != month)) continue;
+    if (days && (numbers.size() < 3 || numbers[2] != day)) continue;
+    const TIntegerList* listed = ItemsInGroup(node->Items, group, kind);
+    if (!listed) continue;
+    for (int32_t item : *listed)
+      if (Holds(&kept, item)) return item;
+  }
+  return -1;
+}
+
+// The browser's PDF viewer takes no scroll calls from the program; it opens the page at the named
+// destination of the item key, which the page PDFs carry for every article.
+void TfrmMain::LocateArticleInPDFormat() {
+  if (!pageBrowser_ || ItemKey.empty() || LocalHost.empty()) return;
+  PageBrowser()->load(QUrl(ToQString(LocalHost + ItemFileName + ".pdf#nameddest=" + ItemKey)));
+}
+
+// ---- The size count ----
+
+// The count runs over the checked rows when only those are read (ReadAllItems 0) and over every
+// item of the node otherwise, the meaning the step commands and the settings give the setting.
+void TfrmMain::pmiSizeCountClick() {
+  const TArticleState kind = ListRows.Kind;
+  TItemIndexList items;
+  CollectListItems(SystemParam.ReadAllItems == 0, items);
+  int32_t total = 0, count = 0;
+  if (items.Totals[kind] <= 0 || !OnRunSizeJob || OnRunSizeJob(kind, items, total, count) != 1) return;
+  ShowMessageBox(FormatString(Gbk("统计结果：\r\n\r\n类别：%s\r\n数量：%d%s\r\n字数：%d字"),
+                              {ItemKindTable[kind].Name, int64_t{count}, ItemKindTable[kind].Measure, int64_t{total}}),
+                 mtInformation, mbOK);
+}
+
+// ---- Stored searches that go away ----
+
+void TfrmMain::ForgetSearch(const TSearchList* search) {
+  if (!search) return;
+  if (ShownSearchList == search) ShownSearchList = nullptr;
+  for (TKindView& view : KindViews)
+    if (view.Viewer) view.Viewer->ForgetSearch(search);
+  if (CurrentIndexNode && CurrentIndexNode->Search.get() == search) {
+    CurrentIndexNode = nullptr;
+    CurrentTreeNode = nullptr;
+    ListRows.Rows.clear();
+    ListRows.Count = 0;
+    ConfigureListGrid();
+  }
+}

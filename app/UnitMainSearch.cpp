@@ -1,0 +1,1027 @@
+// The search page of the index column: the condition panel built from the summary items that the
+// panel's kind can search, its pickers, the search it builds and runs, the stored searches in the
+// result tree with the scope list of "二次检索：", and the other ways into a search (the search
+// dialog, the reader's context menu, the statistics). Also the list's batch commands.
+#include "app/UnitMain.h"
+
+#include "app/Processing.h"
+#include "app/SearchServices.h"
+#include "dataaccess/Catalogue.h"
+#include "dataaccess/DataInfo.h"
+#include "dataaccess/DataServer.h"
+#include "dataaccess/IndexFields.h"
+#include "dataaccess/MarkupText.h"
+#include "dataaccess/forms/FileDialogs.h"
+#include "dataaccess/forms/IndexTreeView.h"
+#include "foundation/MsgDlg.h"
+#include "foundation/ParamFiles.h"
+#include "foundation/StructureSettings.h"
+#include "foundation/Tools.h"
+#include "platform/GbkText.h"
+#include "production/HelpTopics.h"
+#include "render/forms/PrintDialog.h"
+#include "render/forms/PrintPrinter.h"
+#include "render/forms/Viewor.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+
+using platform::Gbk;
+using platform::ToQString;
+
+namespace {
+
+constexpr int kScopeItem = 38;   // the used-word history that mirrors the scope list
+constexpr int kDateItem = 3;     // 日期
+constexpr int kPageItem = 4;     // 版号
+constexpr int kTopicItem = 36;   // 自定义
+constexpr int kRowHeight = 22;
+constexpr int kDateRowHeight = 46;
+constexpr int kRowWidth = 185;
+constexpr int kButtonAllowance = 33;
+constexpr uint8_t kPageOperators = 127;
+constexpr uint8_t kNumberOperators = 66;
+constexpr uint8_t kListOperators = 63;
+constexpr uint32_t kStoredSearchFiles = (1u << 14) | (1u << 15);
+
+QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
+QString Shown(const std::string& gbk) { return ToQString(gbk); }
+std::string Taken(const QString& text) { return platform::FromQString(text); }
+
+int TagOf(const QObject* control) { return control ? control->property("Tag").toInt() : 0; }
+void SetTag(QObject* control, int tag) { control->setProperty("Tag", tag); }
+
+const std::string& KindName(int kind) { return ItemKindTable[std::clamp(kind, 0, ItemKindCount - 1)].Name; }
+
+std::string ResultCaption(int n, int kind) {
+  return Gbk("第") + std::to_string(n) + Gbk("次检索(") + KindName(kind) + ")";
+}
+std::string ScopeText(int n) { return Gbk("第") + std::to_string(n) + Gbk("次检索结果"); }
+
+// Appends node as the last child of parent.
+void AppendChildNode(TIndexTreeNode* parent, TIndexTreeNode* node) {
+  node->Parent = parent;
+  node->Level = static_cast<uint16_t>(parent->Level + 1);
+  node->Next = nullptr;
+  TIndexTreeNode* last = parent->FirstChild;
+  while (last && last->Next) last = last->Next;
+  node->Prev = last;
+  if (last)
+    last->Next = node;
+  else
+    parent->FirstChild = node;
+}
+
+QTreeWidgetItem* ScopeNode(const QComboBox* scope, int index) {
+  return static_cast<QTreeWidgetItem*>(scope->itemData(index).value<void*>());
+}
+
+// The keys of a combo's name: "cb" + item key (+ "StartYear" ...).
+int ItemOfKey(const std::string& key) {
+  for (int item = 0; item < SummaryItemCount; ++item)
+    if (SummaryItemTable[item].Key == key) return item;
+  return -1;
+}
+
+// The reader's selection, trimmed and without inline marks.
+std::string SelectedCleanText(const TTORVAViewor& viewer) {
+  return platform::FromQString(ToQString(StripMarkup(viewer.SelectedText())).trimmed());
+}
+
+// Enter and Ctrl+C on the panel's controls, double clicks on its combos.
+class TSearchControlFilter : public QObject {
+ public:
+  explicit TSearchControlFilter(TfrmMain* window) : QObject(window), window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The panel's rows follow its width.
+    if (event->type() == QEvent::Resize && watched == window_->pnlSearchCtrls->viewport()) {
+      window_->spLeftIndexMoved();
+      return false;
+    }
+    auto* control = qobject_cast<QWidget*>(watched);
+    if (!control) return false;
+    // An editable combo's typing and clicks reach its line edit.
+    auto* combo = qobject_cast<QComboBox*>(control);
+    if (!combo && qobject_cast<QLineEdit*>(control)) combo = qobject_cast<QComboBox*>(control->parentWidget());
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      return window_->schControlKeyDown(combo ? combo : control, key->key(), key->modifiers());
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && combo) {
+      if (TagOf(combo) < 0 || combo->objectName().endsWith("Year") || combo->objectName().endsWith("Month") ||
+          combo->objectName().endsWith("Day"))
+        window_->cbDateDblClick(combo);
+      else
+        window_->cbConditionDblClick(combo);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  TfrmMain* window_;
+};
+
+// The combo of a row by its name.
+QComboBox* RowCombo(QWidget* row, const std::string& name) {
+  return row ? row->findChild<QComboBox*>(QString::fromStdString(name)) : nullptr;
+}
+
+struct TDateLine {
+  QComboBox* Year = nullptr;
+  QComboBox* Month = nullptr;
+  QComboBox* Day = nullptr;
+};
+
+TDateLine DateLine(QWidget* row, const std::string& key, const char* line) {
+  const std::string base = "cb" + key + line;
+  return {RowCombo(row, base + "Year"), RowCombo(row, base + "Month"), RowCombo(row, base + "Day")};
+}
+
+// Selects the first (start) or last (end) entry of each combo of a line.
+void ResetDateLine(const TDateLine& line, bool start) {
+  for (QComboBox* combo : {line.Year, line.Month, line.Day})
+    if (combo && combo->count() > 0) combo->setCurrentIndex(start ? 0 : combo->count() - 1);
+}
+
+// The spare width of a date line shared out between its combos: the year 61 pixels, month and day
+// 45 each, following one another without gaps.
+void LayoutDateLine(const TDateLine& line, int panelWidth) {
+  if (!line.Year) return;
+  const int left = line.Year->x();
+  int year = 61;
+  int month = 45;
+  int day = 45;
+  if (line.Day) {
+    const int f = std::max(panelWidth - left - 159, 0);
+    year += static_cast<int>(std::lround(f * 61.0 / 151));
+    month += static_cast<int>(std::lround(f * 45.0 / 151));
+    day += static_cast<int>(std::lround(f * 45.0 / 151));
+  } else if (line.Month) {
+    const int f = std::max(panelWidth - left - 114, 0);
+    year += static_cast<int>(std::lround(f * 61.0 / 106));
+    month += static_cast<int>(std::lround(f * 45.0 / 106));
+  } else {
+    year = panelWidth - left - 8;
+  }
+  line.Year->setGeometry(left, line.Year->y(), std::max(year, 1), kRowHeight);
+  if (line.Month) line.Month->setGeometry(left + year, line.Year->y(), month, kRowHeight);
+  if (line.Day && line.Month) line.Day->setGeometry(left + year + month, line.Year->y(), day, kRowHeight);
+}
+
+}  // namespace
+
+// ---- Building the panel --------------------------------------------------------------------------
+
+void TfrmMain::ConnectSearchPanel() {
+  QWidget* conditions = pnlSearchCtrls->widget();
+  auto* filter = new TSearchControlFilter(this);
+  SearchControlFilter = filter;
+  ckSearchScope->setText(Text("二次检索："));
+  btnReset->setText(Text("重写"));
+  lblGaiYaoItem = new QLabel(Text("检索条件："), conditions);
+  lblGaiYaoItem->setObjectName("lblGaiYaoItem");
+  ckSearchScope->move(4, 4);
+  cbSearchScope->move(84, 2);
+  cbSearchScope->setEnabled(false);
+  lblGaiYaoItem->move(4, 30);
+  for (QWidget* control : std::initializer_list<QWidget*>{ckSearchScope, cbSearchScope, btnStartSearch, btnReset})
+    control->installEventFilter(filter);
+  pnlSearchCtrls->viewport()->installEventFilter(filter);
+  connect(btnStartSearch, &QPushButton::clicked, this, [this] { btnStartSearchClick(); });
+  connect(btnReset, &QPushButton::clicked, this, [this] { btnResetClick(); });
+  connect(btnNoteHelp, &QPushButton::clicked, this, [this] { btnNoteHelpClick(); });
+  connect(ckSearchScope, &QCheckBox::clicked, this, [this] { ckSearchScopeClick(); });
+  connect(spLeftIndex, &QSplitter::splitterMoved, this, [this] { spLeftIndexMoved(); });
+  connect(miSaveResult, &QAction::triggered, this, [this] { miSaveResultClick(); });
+  connect(miReadResult, &QAction::triggered, this, [this] { miReadResultClick(); });
+  const QList<QAction*> searchItems = miSearch->actions();
+  for (int kind = 0; kind < std::min<int>(ItemKindCount, searchItems.size()); ++kind)
+    connect(searchItems[kind], &QAction::triggered, this, [this, kind] { miSearchClick(kind); });
+  const QList<QAction*> popupItems = pmSearch->actions();
+  for (int kind = 0; kind < std::min<int>(ItemKindCount, popupItems.size()); ++kind)
+    connect(popupItems[kind], &QAction::triggered, this, [this, kind] { miSearchClick(kind); });
+  connect(btnSearch, &QToolButton::clicked, this, [this] { btnSearchClick(); });
+  connect(miStatistics, &QAction::triggered, this, [this] { miStatisticsClick(); });
+  connect(btnStatistics, &QToolButton::clicked, this, [this] { miStatisticsClick(); });
+
+  miConditions = new QMenu(Text("&D条件"), this);
+  miConditions->setObjectName("miConditions");
+  miRapidSearch = new QAction(Text("&F检索"), this);
+  miRapidSearch->setObjectName("miRapidSearch");
+  pmContent->addSeparator();
+  pmContent->addMenu(miConditions);
+  pmContent->addAction(miRapidSearch);
+  connect(miRapidSearch, &QAction::triggered, this, [this] { miRapidSearchClick(); });
+
+  connect(pmiBatchPrint, &QAction::triggered, this, [this] { pmiBatchPrintClick(); });
+  connect(pmiBatchCopy, &QAction::triggered, this, [this] { pmiBatchCopyClick(); });
+  OnRunSizeJob = [](TArticleState kind, TItemIndexList& items, int32_t& total, int32_t& count) {
+    return RunSizeJob(kind, &items, total, count);
+  };
+}
+
+TArticleState TfrmMain::PanelKind() const {
+  return static_cast<TArticleState>(std::clamp(TagOf(pnlSearchCtrls), 0, ItemKindCount - 1));
+}
+
+void TfrmMain::BuildConditionPanel(TArticleState kind) {
+  // 1.
+  for (QWidget* row : ConditionRows) delete row;
+  ConditionRows.clear();
+  // The context menu's condition items belong to the rows they fill.
+  miConditions->clear();
+  QWidget* conditions = pnlSearchCtrls->widget();
+  QObject* filter = SearchControlFilter;
+  const std::string& kindName = KindName(kind);
+  const bool monthLevel = EditionFeatures.Contains(MonthLevelFeature);
+  const bool dayLevel = EditionFeatures.Contains(DayLevelFeature);
+  // 2.
+  int top = lblGaiYaoItem->y() + 16;
+  int buttonExtra = 0;
+
+  auto addCombo = [&](QWidget* row, const std::string& name, int left, int y, int tag, bool editable) {
+    auto* combo = new QComboBox(row);
+    combo->setObjectName(QString::fromStdString(name));
+    combo->setEditable(editable);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setGeometry(left, y, std::max(kRowWidth - left - 8, 20), kRowHeight);
+    SetTag(combo, tag);
+    combo->installEventFilter(filter);
+    if (combo->lineEdit()) combo->lineEdit()->installEventFilter(filter);
+    return combo;
+  };
+
+  auto addDateCombos = [&](QWidget* row, int item, const std::string& line, const std::string& word, int y,
+                           int sign, int left) {
+    const std::string& key = SummaryItemTable[item].Key;
+    const std::string& caption = SummaryItemCaption(item, kind);
+    TTextStrList years;
+    TTextStrList months;
+    TTextStrList days;
+    GetTreeFieldValues(item, years, &months, &days);
+    const bool withMonth = item != kDateItem || monthLevel;
+    const bool withDay = item != kDateItem || dayLevel;
+    std::vector<std::pair<const char*, const TTextStrList*>> parts = {{"Year", &years}};
+    if (withMonth) parts.push_back({"Month", &months});
+    if (withMonth && withDay) parts.push_back({"Day", &days});
+    const char* units[] = {"年", "月", "日"};
+    int index = 0;
+    for (const auto& [part, values] : parts) {
+      QComboBox* combo = addCombo(row, "cb" + key + line + part, left, y, sign * item, false);
+      combo->setToolTip(Shown(kindName + caption + Gbk("的") + word + Gbk(units[index++])));
+      for (const std::string& value : *values) combo->addItem(Shown(value));
+      if (combo->count() > 0) combo->setCurrentIndex(sign > 0 ? 0 : combo->count() - 1);
+      combo->setTabOrder(combo, combo);
+    }
+  };
+
+  auto addRow = [&](int item) {
+    const TGaiYaoItemProperty& property = SummaryItemTable[item];
+    const std::string& caption = SummaryItemCaption(item, kind);
+    const TSummaryItemType type = property.ItemType;
+    auto* row = new QWidget(conditions);
+    row->setObjectName(QString::fromStdString("pnl" + property.Key));
+    row->setGeometry(4, top, kRowWidth, type == sitDate ? kDateRowHeight : kRowHeight);
+    SetTag(row, item);
+    QWidget* first = nullptr;
+    if (type >= sitTree && type <= sitValueList) {
+      auto* button = new QPushButton(Shown(caption), row);
+      button->setObjectName(QString::fromStdString("btn" + property.Key + "Start"));
+      // As wide as the caption and a little: the style's own padding would crop it.
+      button->setStyleSheet("QPushButton { padding: 0px; }");
+      const int width = button->fontMetrics().horizontalAdvance(button->text()) + 4 + 8;
+      button->setGeometry(0, 0, width, kRowHeight);
+      if (width > kButtonAllowance) buttonExtra += width - kButtonAllowance;
+      SetTag(button, item);
+      button->setToolTip(Shown(Gbk("选择") + kindName + Gbk("的") + (type == sitDate ? Gbk("起始") : "") + caption));
+      switch (type) {
+        case sitTree:
+        case sitCodedTree:
+          connect(button, &QPushButton::clicked, this, [this, button] { btnTreeItemClick(button); });
+          break;
+        case sitDate:
+          connect(button, &QPushButton::clicked, this, [this, button] { btnDateItemClick(button); });
+          break;
+        case sitNumber:
+          connect(button, &QPushButton::clicked, this, [this, button] { btnNumItemClick(button); });
+          break;
+        default:
+          connect(button, &QPushButton::clicked, this, [this, button] { btnListItemClick(button); });
+          break;
+      }
+      first = button;
+    } else {
+      auto* label = new QLabel(Shown(caption), row);
+      label->setObjectName(QString::fromStdString("lbl" + property.Key));
+      label->setGeometry(0, 0, label->fontMetrics().horizontalAdvance(label->text()) + 4, kRowHeight);
+      label->setToolTip(Shown(kindName + Gbk("的") + caption));
+      first = label;
+    }
+    const int left = first->x() + first->width() + 3;
+    if (type == sitDate) {
+      addDateCombos(row, item, "Start", Gbk("起始"), 0, 1, left);
+      auto* last = new QPushButton(Text("到"), row);
+      last->setObjectName(QString::fromStdString("btn" + property.Key + "Last"));
+      last->setStyleSheet("QPushButton { padding: 0px; }");
+      last->setGeometry(first->x() + first->width() - 19, 24, 19, kRowHeight);
+      SetTag(last, -item);
+      last->setToolTip(Shown(Gbk("选择") + kindName + Gbk("的终止") + caption));
+      connect(last, &QPushButton::clicked, this, [this, last] { btnDateItemClick(last); });
+      addDateCombos(row, item, "Last", Gbk("终止"), 24, -1, left);
+    } else {
+      QComboBox* combo = addCombo(row, "cb" + property.Key, left, 0, item, true);
+      combo->setToolTip(Shown(Gbk("关于") + caption + Gbk("的检索条件")));
+      if (auto* label = qobject_cast<QLabel*>(first)) label->setBuddy(combo);
+    }
+    if (type == sitTree || type == sitValueList || type == sitText) {
+      auto* entry = new QAction(Shown(caption), miConditions);
+      entry->setToolTip(Shown(caption));
+      entry->setProperty("Tag", item);
+      const QList<QAction*> existing = miConditions->actions();
+      miConditions->insertAction(existing.isEmpty() ? nullptr : existing.first(), entry);
+      connect(entry, &QAction::triggered, this, [this, item] { miConditionsClick(item); });
+    }
+    row->show();
+    ConditionRows.push_back(row);
+    top = row->y() + row->height() + 2;
+  };
+
+  // 3. Valued items first, then measures and texts, the full text last.
+  auto available = [&](int item) { return FieldAvailableFor(kind, item, 1, nullptr); };
+  for (int item = 1; item <= IndexedItemCount; ++item) {
+    const TSummaryItemType type = SummaryItemTable[item].ItemType;
+    if (type >= sitTree && type <= sitValueList && available(item)) addRow(item);
+  }
+  for (int item = 1; item <= IndexedItemCount; ++item) {
+    const TSummaryItemType type = SummaryItemTable[item].ItemType;
+    if ((type == sitMeasure || type == sitText) && available(item)) addRow(item);
+  }
+  if (available(FullTextItem)) addRow(FullTextItem);
+
+  // Wide buttons widen the index column once per build, not once more at every build.
+  const int change = buttonExtra - ConditionButtonExtra;
+  ConditionButtonExtra = buttonExtra;
+  if (change != 0) {
+    pcTreeList->setMinimumWidth(std::max(pcTreeList->minimumWidth() + change, 0));
+    QList<int> sizes = spLeftIndex->sizes();
+    const int column = spLeftIndex->indexOf(pcTreeList);
+    if (column >= 0 && column < sizes.size()) {
+      sizes[column] = std::max(sizes[column] + change, 0);
+      spLeftIndex->setSizes(sizes);
+    }
+  }
+
+  // 4.
+  for (QPushButton* button : {btnStartSearch, btnNoteHelp, btnReset}) button->move(button->x(), top + 4);
+  conditions->setMinimumHeight(top + 32);
+  const int height = top + 32 + 2 * pnlSearchCtrls->frameWidth();
+  pnlSearchCtrls->setMaximumHeight(height);
+  // The panel takes its whole height in the page; the result tree has the rest.
+  QList<int> heights = spSearch->sizes();
+  if (heights.size() == 2) {
+    const int total = std::max(heights[0] + heights[1], height + 100);
+    spSearch->setSizes({height, total - height});
+  }
+  SetTag(pnlSearchCtrls, kind);
+  spLeftIndexMoved();
+}
+
+void TfrmMain::spLeftIndexMoved() {
+  const int width = pnlSearchCtrls->viewport()->width();
+  for (QWidget* row : ConditionRows) {
+    if (row->isHidden()) continue;
+    row->resize(width - 4, row->height());
+    const int item = TagOf(row);
+    const std::string& key = SummaryItemTable[item].Key;
+    if (SummaryItemTable[item].ItemType == sitDate) {
+      LayoutDateLine(DateLine(row, key, "Start"), row->width());
+      LayoutDateLine(DateLine(row, key, "Last"), row->width());
+    } else if (QComboBox* combo = RowCombo(row, "cb" + key)) {
+      combo->resize(std::max(row->width() - combo->x() - 8, 20), kRowHeight);
+    }
+  }
+  cbSearchScope->resize(std::max(width - 88, 40), cbSearchScope->height());
+  const int left = (width - btnReset->width() - 108) / 2;
+  btnStartSearch->move(left, btnStartSearch->y());
+  btnNoteHelp->move(left + 54, btnNoteHelp->y());
+  btnReset->move(left + 108, btnReset->y());
+}
+
+void TfrmMain::btnResetClick() {
+  for (QWidget* row : ConditionRows) {
+    const int item = TagOf(row);
+    const std::string& key = SummaryItemTable[item].Key;
+    if (SummaryItemTable[item].ItemType == sitDate) {
+      ResetDateLine(DateLine(row, key, "Start"), true);
+      ResetDateLine(DateLine(row, key, "Last"), false);
+    } else if (QComboBox* combo = RowCombo(row, "cb" + key)) {
+      combo->setCurrentText(QString());
+    }
+  }
+}
+
+void TfrmMain::ckSearchScopeClick() { cbSearchScope->setEnabled(ckSearchScope->isChecked()); }
+
+void TfrmMain::btnNoteHelpClick() { ShowHelpTopic(Gbk("检索条件")); }
+
+// ---- Pickers -------------------------------------------------------------------------------------
+
+namespace {
+
+QComboBox* ItemCombo(const QWidget* button) {
+  const int item = std::abs(TagOf(button));
+  return button->parentWidget()->findChild<QComboBox*>(QString::fromStdString("cb" + SummaryItemTable[item].Key));
+}
+
+// The catalogue's values of an item that have items of the kind, in the order the settings ask:
+// byNumber sorts by each value's number (its item set's Tag), byText by the text without regard to
+// ASCII case.
+TValueItemsList OrderedValues(int item, TArticleState kind, bool listPicker) {
+  TValueItemsList values = GetValuesWithItems(item, kind, nullptr);
+  auto number = [](const TValueItems& value) { return value.Items ? value.Items->Tag : 0; };
+  const int order = SystemParam.ListOrder;
+  if (!listPicker && order == 0) {
+    std::stable_sort(values.begin(), values.end(),
+                     [&](const TValueItems& a, const TValueItems& b) { return number(a) > number(b); });
+  } else if (listPicker && order == 0) {
+    std::stable_sort(values.begin(), values.end(), [](const TValueItems& a, const TValueItems& b) {
+      return QString::compare(ToQString(a.Text), ToQString(b.Text), Qt::CaseInsensitive) > 0;
+    });
+  } else if (listPicker && order == 2) {
+    std::stable_sort(values.begin(), values.end(),
+                     [&](const TValueItems& a, const TValueItems& b) { return number(a) < number(b); });
+  }
+  return values;
+}
+
+// "(count measure)" after a value in the pickers when the settings show counts.
+decltype(TSelectListParam::CountSuffix) ValueCountSuffix(const TValueItemsList& values, TArticleState kind) {
+  return [&values, kind](const TTextStrList&, int index, std::string& text) {
+    text.clear();
+    if (!SystemParam.ShowItemCount || index < 0 || index >= static_cast<int>(values.size())) return;
+    const TItemIndexList* items = values[index].Items;
+    const int32_t count = items ? items->Totals[kind] : 0;
+    if (count >= 1) text = "(" + std::to_string(count) + ItemKindTable[kind].Measure + ")";
+  };
+}
+
+}  // namespace
+
+void TfrmMain::btnTreeItemClick(QPushButton* button) {
+  const int item = TagOf(button);
+  QComboBox* combo = ItemCombo(button);
+  if (!combo || item < 1 || item > IndexedItemCount || !CatalogueTrees[item - 1]) return;
+  TSearchServices& services = SearchServices();
+  TLogicList operators;
+  TIntegerList indexes;
+  TTextStrList texts;
+  services.ParseListTerms(nullptr, Taken(combo->currentText()), operators, nullptr, indexes, texts);
+  TSelectTreeParam param;
+  param.Title = Taken(combo->toolTip());
+  param.ItemKind = PanelKind();
+  if (services.SelectTreeItems(CatalogueTrees[item - 1], param, texts, operators) != 1) return;
+  combo->setCurrentText(
+      Shown(services.FormatListTerms(nullptr, indexes, texts, operators, nullptr, SummaryItemTable[item].ItemType)));
+}
+
+void TfrmMain::btnNumItemClick(QPushButton* button) {
+  const int item = TagOf(button);
+  QComboBox* combo = ItemCombo(button);
+  if (!combo) return;
+  const TArticleState kind = PanelKind();
+  const TValueItemsList values = OrderedValues(item, kind, false);
+  TTextStrList texts;
+  for (const TValueItems& value : values) texts.push_back(value.Text);
+  TSearchServices& services = SearchServices();
+  TLogicList operators;
+  TIntegerList selection;
+  TTextStrList unused;
+  services.ParseListTerms(&texts, Taken(combo->currentText()), operators, nullptr, selection, unused);
+  TSelectListParam param;
+  param.Title = Gbk("选择") + SummaryItemCaption(item, kind);
+  param.Operators = item == kPageItem ? kPageOperators : kNumberOperators;
+  param.CountSuffix = ValueCountSuffix(values, kind);
+  if (services.SelectListItems(texts, param, selection, &operators, nullptr) != 1) return;
+  combo->setCurrentText(
+      Shown(services.FormatListTerms(&texts, selection, {}, operators, nullptr, SummaryItemTable[item].ItemType)));
+}
+
+void TfrmMain::btnListItemClick(QPushButton* button) {
+  const int item = TagOf(button);
+  QComboBox* combo = ItemCombo(button);
+  if (!combo) return;
+  const TArticleState kind = PanelKind();
+  const TValueItemsList values = OrderedValues(item, kind, true);
+  TTextStrList texts;
+  for (const TValueItems& value : values) texts.push_back(value.Text);
+  TSearchServices& services = SearchServices();
+  TLogicList operators;
+  TByteList wholeWords;
+  TIntegerList selection;
+  TTextStrList unused;
+  services.ParseListTerms(&texts, Taken(combo->currentText()), operators, &wholeWords, selection, unused);
+  TSelectListParam param;
+  param.Title = Gbk("选择") + SummaryItemCaption(item, kind);
+  param.Operators = kListOperators;
+  param.CountSuffix = ValueCountSuffix(values, kind);
+  if (services.SelectListItems(texts, param, selection, &operators, &wholeWords) != 1) return;
+  combo->setCurrentText(Shown(
+      services.FormatListTerms(&texts, selection, {}, operators, &wholeWords, SummaryItemTable[item].ItemType)));
+  if (item != kTopicItem) return;
+  for (int32_t index : selection) {
+    if (index < 0 || index >= static_cast<int>(texts.size())) continue;
+    for (int topic = 0; topic < CustomTopics.Count(); ++topic)
+      if (CustomTopics.Topics[topic].Text == texts[index] && topic < static_cast<int>(CustomTopics.Usage.size()))
+        TouchUsage(CustomTopics.Usage[topic]);
+  }
+}
+
+void TfrmMain::btnDateItemClick(QPushButton* button) {
+  const int tag = TagOf(button);
+  const int item = std::abs(tag);
+  if (item < 1 || item > IndexedItemCount || !CatalogueTrees[item - 1]) return;
+  const bool start = tag > 0;
+  const TDateLine line = DateLine(button->parentWidget(), SummaryItemTable[item].Key, start ? "Start" : "Last");
+  if (!line.Year) return;
+  std::string current = Taken(line.Year->currentText());
+  if (line.Month) current += Taken(line.Month->currentText());
+  if (line.Day) current += Taken(line.Day->currentText());
+  TTextStrList texts = {current};
+  TLogicList operators;
+  TSelectTreeParam param;
+  param.Title = Taken(button->toolTip());
+  param.SingleChoice = 1;
+  param.ItemKind = PanelKind();
+  if (SearchServices().SelectTreeItems(CatalogueTrees[item - 1], param, texts, operators) != 1 || texts.empty())
+    return;
+  // The chosen value is cut after 年, 月 and 日; a missing part selects the line's first or last.
+  std::string rest = texts.front();
+  auto cut = [&rest](const char* unit) {
+    const std::string mark = Gbk(unit);
+    const size_t at = rest.find(mark);
+    if (at == std::string::npos) return std::string();
+    std::string part = rest.substr(0, at + mark.size());
+    rest.erase(0, at + mark.size());
+    return part;
+  };
+  auto choose = [start](QComboBox* combo, const std::string& part) {
+    if (!combo || combo->count() == 0) return;
+    const int found = part.empty() ? -1 : combo->findText(Shown(part));
+    combo->setCurrentIndex(found >= 0 ? found : (start ? 0 : combo->count() - 1));
+  };
+  choose(line.Year, cut("年"));
+  if (line.Month) choose(line.Month, cut("月"));
+  if (line.Day) choose(line.Day, cut("日"));
+}
+
+void TfrmMain::cbDateDblClick(QComboBox* combo) {
+  const int tag = TagOf(combo);
+  const int item = std::abs(tag);
+  const TDateLine line = DateLine(combo->parentWidget(), SummaryItemTable[item].Key, tag > 0 ? "Start" : "Last");
+  if (!line.Year || !line.Month || !line.Day) return;
+  auto number = [](QComboBox* part) { return ParseNumberAt(Taken(part->currentText()), 1); };
+  uint16_t year = static_cast<uint16_t>(number(line.Year));
+  uint8_t month = static_cast<uint8_t>(number(line.Month));
+  uint8_t day = static_cast<uint8_t>(number(line.Day));
+  const std::string caption = Gbk("选择") + (tag > 0 ? Gbk("起始") : Gbk("终止")) + SummaryItemCaption(item, PanelKind());
+  if (SearchServices().SelectCalendarDate(caption, item, year, month, day) != 1) return;
+  // Format("%4d年"), Format("%2d月"), Format("%2d日") with the blanks as "0".
+  auto select = [](QComboBox* part, int value, const char* format, const char* unit) {
+    QString text = QString::asprintf(format, value);
+    text.replace(' ', '0');
+    const int found = part->findText(text + Text(unit));
+    if (found >= 0) part->setCurrentIndex(found);
+  };
+  select(line.Year, year, "%4d", "年");
+  select(line.Month, month, "%2d", "月");
+  select(line.Day, day, "%2d", "日");
+}
+
+void TfrmMain::cbConditionDblClick(QComboBox* combo) {
+  const int item = ItemOfKey(Taken(combo->objectName()).substr(2));
+  if (item < 0 || ItemWords[item].size() <= 1) return;
+  std::string text = Taken(combo->currentText());
+  if (SearchServices().SelectSearchWords(PanelKind(), item, text) == 1) combo->setCurrentText(Shown(text));
+}
+
+bool TfrmMain::schControlKeyDown(QWidget* control, int key, Qt::KeyboardModifiers modifiers) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    btnStartSearchClick();
+    return true;
+  }
+  auto* combo = qobject_cast<QComboBox*>(control);
+  if (key != Qt::Key_C || !(modifiers & Qt::ControlModifier) || !combo || !combo->lineEdit()) return false;
+  const TCustomFontList& half = CatalogueGlyphs[HalfWidthGlyphs];
+  const TCustomFontList& full = CatalogueGlyphs[FullWidthGlyphs];
+  if (half.empty() && full.empty()) return false;
+  int index = -1;
+  if (SearchServices().SelectCustomGlyph(index) != 1 || index < 0) return true;
+  const bool halfWidth = index < static_cast<int>(half.size());
+  const int at = halfWidth ? index : index - static_cast<int>(half.size());
+  if (at >= static_cast<int>(full.size()) && !halfWidth) return true;
+  const TCustomFont& glyph = halfWidth ? half[at] : full[at];
+  if (glyph.GroupIds.empty() || glyph.Glyphs.empty() || !SetCurrentGroup(glyph.GroupIds.front())) return true;
+  TDataServer* reader = CurrentDataServer();
+  if (!reader) return true;
+  const std::span<const uint8_t> bitmap =
+      halfWidth ? reader->GetDBCGlyph(glyph.Glyphs.front()) : reader->GetSBCGlyph(glyph.Glyphs.front());
+  std::string mark = {static_cast<char>(kMarkGlyph), static_cast<char>(kMarkBoundary)};
+  mark += std::to_string(index) + static_cast<char>(kMarkBoundary);
+  static const char kHex[] = "0123456789ABCDEF";
+  for (uint8_t byte : bitmap) {
+    mark += kHex[byte >> 4];
+    mark += kHex[byte & 15];
+  }
+  mark += static_cast<char>(kMarkBoundary);
+  combo->lineEdit()->insert(Shown(mark));
+  return true;
+}
+
+// ---- Searching from the panel --------------------------------------------------------------------
+
+void TfrmMain::FillSearchCombos() {
+  for (QWidget* row : ConditionRows) {
+    const int item = TagOf(row);
+    if (SummaryItemTable[item].ItemType == sitDate) continue;
+    QComboBox* combo = RowCombo(row, "cb" + SummaryItemTable[item].Key);
+    if (!combo) continue;
+    const QString text = combo->currentText();
+    TDatedWords words;
+    FillItemWords(item, words);
+    combo->clear();
+    for (const auto& word : words) combo->addItem(Shown(word.first));
+    combo->setCurrentText(text);
+  }
+  cbSearchScope->clear();
+  // Only links to this window's stored-search nodes are kept: an entry made by an earlier window
+  // leads nowhere.
+  for (const TGYItemWord& word : ItemWords[kScopeItem]) {
+    auto* node = static_cast<QTreeWidgetItem*>(const_cast<void*>(word.Link));
+    const bool ours = node && tvSearch->indexOfTopLevelItem(node) >= 0;
+    cbSearchScope->addItem(Shown(word.Text), QVariant::fromValue(static_cast<void*>(ours ? node : nullptr)));
+  }
+  if (cbSearchScope->count() > 0) cbSearchScope->setCurrentIndex(0);
+}
+
+void TfrmMain::btnStartSearchClick() {
+  // 1.
+  const TArticleState kind = PanelKind();
+  auto query = std::make_unique<TSearchList>();
+  query->Groups = InstalledGroups.ActiveIds;
+  query->IgnoreCase = SystemParam.IgnoreCase;
+  query->IgnoreWidth = SystemParam.IgnoreWidth;
+  query->Kind = kind;
+  query->FullTextItems = SystemParam.FullTextItems[kind];
+  bool nothingFilled = true;
+  TSearchServices& services = SearchServices();
+  // 2. Rows in the order they were built.
+  for (QWidget* row : ConditionRows) {
+    if (row->isHidden()) continue;
+    const int item = TagOf(row);
+    const std::string& key = SummaryItemTable[item].Key;
+    if (SummaryItemTable[item].ItemType != sitDate) {
+      QComboBox* combo = RowCombo(row, "cb" + key);
+      if (!combo || combo->currentText().isEmpty()) continue;
+      nothingFilled = false;
+      services.AddComboCondition(combo, 0, *query);
+      continue;
+    }
+    const TDateLine start = DateLine(row, key, "Start");
+    const TDateLine end = DateLine(row, key, "Last");
+    if (!start.Year || !end.Year) continue;
+    auto narrowed = [](QComboBox* first, QComboBox* last) {
+      return first && last && (first->currentIndex() > 0 || last->currentIndex() < last->count() - 1);
+    };
+    if (!narrowed(start.Year, end.Year) && !narrowed(start.Month, end.Month) && !narrowed(start.Day, end.Day))
+      continue;
+    nothingFilled = false;
+    std::string from = Taken(start.Year->currentText());
+    std::string to = Taken(end.Year->currentText());
+    if (start.Month && end.Month && !start.Month->isHidden() && !end.Month->isHidden()) {
+      from += Taken(start.Month->currentText());
+      to += Taken(end.Month->currentText());
+    }
+    if (start.Day && end.Day && !start.Day->isHidden() && !end.Day->isHidden()) {
+      from += Taken(start.Day->currentText());
+      to += Taken(end.Day->currentText());
+    }
+    ResetDateLine(start, true);
+    ResetDateLine(end, false);
+    services.AddDateRangeCondition(from, to, item, 0, *query);
+  }
+  // 3.
+  QTreeWidgetItem* scope = nullptr;
+  if (ckSearchScope->isEnabled() && ckSearchScope->isChecked() && cbSearchScope->currentIndex() >= 0)
+    scope = ScopeNode(cbSearchScope, cbSearchScope->currentIndex());
+  // 4.
+  RunSearch(std::move(query), scope, nothingFilled);
+  FillSearchCombos();
+}
+
+void TfrmMain::RunSearch(std::unique_ptr<TSearchList> query, QTreeWidgetItem* scope, bool nothingFilled) {
+  // 1. Auto-reading stops.
+  if (SpeedItem[0]) miStopScrollClick();
+  const TArticleState kind = static_cast<TArticleState>(std::min<int>(query->Kind, ItemKindCount - 1));
+  auto done = [this](TFinishedSearch& search) { SearchDone(search); };
+  // 2.
+  if (!query->Conditions.empty()) {
+    if (!scope) {
+      for (int i = 0; i < tvSearch->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tvSearch->topLevelItem(i);
+        const TIndexTreeNode* node = TreeNodeOfItem(item);
+        if (!node || !node->Search || !SameSearchList(*node->Search, *query)) continue;
+        Tag = 1;
+        if (tvSearch->currentItem() == item)
+          tvTreeNodeChange(tvSearch, item);
+        else
+          tvSearch->setCurrentItem(item);
+        return;
+      }
+    }
+    SearchServices().StartSearch(std::move(query), scope ? TreeNodeOfItem(scope) : nullptr, done);
+    return;
+  }
+  // 3.
+  if (nothingFilled) {
+    QTreeWidgetItem* shown = scope;
+    for (int i = 0; !shown && i < tvSearch->topLevelItemCount(); ++i) {
+      const TIndexTreeNode* node = TreeNodeOfItem(tvSearch->topLevelItem(i));
+      if (node && node->Search && node->Search->Conditions.empty() && node->Search->Kind == kind)
+        shown = tvSearch->topLevelItem(i);
+    }
+    if (!shown) {
+      SearchServices().StartSearch(std::move(query), nullptr, done);
+      return;
+    }
+    QTreeWidgetItem* leaf = shown;
+    for (;;) {
+      TIndexTreeNode* node = TreeNodeOfItem(leaf);
+      if (leaf->childCount() == 0 && node && node->FirstChild) FillTreeNodes(kind, node->FirstChild, tvSearch, leaf, 0);
+      if (leaf->childCount() == 0) break;
+      leaf = leaf->child(0);
+    }
+    pcTreeList->setCurrentWidget(tsSearch);
+    tvSearch->setCurrentItem(leaf);
+    Tag = 1;
+    return;
+  }
+  // 4.
+  Tag = -1;
+  ShowMessageBox(Gbk("没有符合检索条件的") + KindName(kind) + Gbk("！"), mtInformation, mbOK);
+}
+
+void TfrmMain::SearchDone(TFinishedSearch& search) {
+  // 1.
+  if (search.Status() != TTORVAThread::tsNormal) {
+    ShowMessageBox(Gbk("检索时") + ThreadStatusTexts[std::min<int>(search.Status(), 2)] + Gbk("，没有检索结果！"),
+                   mtError, mbOK);
+    search.TakeQuery();
+    Tag = -1;
+    return;
+  }
+  if (!search.ResultNode() || !search.ResultNode()->Search) {
+    // 3.
+    const int kind = search.Query() ? search.Query()->Kind : static_cast<int>(PanelKind());
+    ShowMessageBox(Gbk("没有符合检索条件的") + KindName(kind) + Gbk("！"), mtInformation, mbOK);
+    search.TakeQuery();
+    Tag = -1;
+    return;
+  }
+  // 2.
+  const int32_t matches = SearchServices().SearchMatchTotal(search);
+  TIndexTreeNode* node = search.TakeResultNode();
+  TIndexTreeNode* root = EnsureSearchResultTree();
+  if (!root) {
+    FreeTreeNode(node);
+    Tag = -1;
+    return;
+  }
+  for (QAction* item : {miSaveResult, miEditResult}) item->setEnabled(true);
+  ckSearchScope->setEnabled(true);
+  node->Search->Usage.UseCount = 0;
+  const int n = cbSearchScope->count() + 1;
+  const int kind = std::min<int>(node->Search->Kind, ItemKindCount - 1);
+  node->Caption = ResultCaption(n, kind);
+  if (cbSearchScope->count() > 0) cbSearchScope->setCurrentIndex(0);
+  const int32_t hits = node->Items ? node->Items->Totals[kind] : 0;
+  SearchServices().DescribeSearch(n, hits, matches, *node->Search, node->Description);
+  node->Kind = 3;
+  AppendChildNode(root, node);
+  FillTreeNodes(static_cast<TArticleState>(kind), node, tvSearch, nullptr, 1);
+  if (tvSearch->topLevelItemCount() > 0) {
+    QTreeWidgetItem* last = tvSearch->topLevelItem(tvSearch->topLevelItemCount() - 1);
+    TGYItemWord entry;
+    entry.Text = ScopeText(n);
+    entry.Link = last;
+    ItemWords[kScopeItem].insert(ItemWords[kScopeItem].begin(), entry);
+    cbSearchScope->insertItem(0, Shown(entry.Text), QVariant::fromValue(static_cast<void*>(last)));
+    cbSearchScope->setCurrentIndex(0);
+    tvSearch->setCurrentItem(last);
+  }
+  pcTreeList->setCurrentWidget(tsSearch);
+  Tag = 1;
+}
+
+void TfrmMain::RebuildResultTree() {
+  if (tvSearch->currentItem() && tvSearch->currentItem() == CurrentTreeNode) {
+    CurrentTreeNode = nullptr;
+    CurrentIndexNode = nullptr;
+  }
+  {
+    const QSignalBlocker quiet(tvSearch);
+    tvSearch->clear();
+    cbSearchScope->clear();
+    ItemWords[kScopeItem].clear();
+    int n = 1;
+    for (TIndexTreeNode* node = SearchResultTree ? SearchResultTree->FirstChild : nullptr; node; node = node->Next, ++n) {
+      node->Caption = ResultCaption(n, node->Search ? node->Search->Kind : 0);
+      if (!node->Description.empty())
+        if (TTextTableSection* table = node->Description.front().Record<TTextTableSection>();
+            table && !table->Caption.Paragraphs.empty()) {
+          TParagraphSection& heading = table->Caption.Paragraphs.front();
+          heading.Text = Gbk("第") + std::to_string(n) + Gbk("次检索");
+          heading.Width = static_cast<float>(heading.Text.size());
+        }
+    }
+    if (SearchResultTree && SearchResultTree->FirstChild)
+      FillTreeNodes(asArticle, SearchResultTree->FirstChild, tvSearch, nullptr, 0);
+    for (int i = 0; i < tvSearch->topLevelItemCount(); ++i)
+      cbSearchScope->insertItem(0, Shown(ScopeText(i + 1)),
+                                QVariant::fromValue(static_cast<void*>(tvSearch->topLevelItem(i))));
+    if (cbSearchScope->count() > 0) cbSearchScope->setCurrentIndex(0);
+    for (int i = 0; i < cbSearchScope->count(); ++i) {
+      TGYItemWord entry;
+      entry.Text = Taken(cbSearchScope->itemText(i));
+      entry.Link = ScopeNode(cbSearchScope, i);
+      ItemWords[kScopeItem].push_back(entry);
+    }
+  }
+  const bool stored = tvSearch->topLevelItemCount() > 0;
+  for (QAction* item : {miSaveResult, miEditResult}) item->setEnabled(stored);
+  ckSearchScope->setEnabled(stored);
+  if (!stored) {
+    if (CurrentIndexNode && CurrentIndexNode->Search) {
+      CurrentIndexNode = nullptr;
+      BuildList(-1);
+    }
+    return;
+  }
+  pcTreeList->setCurrentWidget(tsSearch);
+  tvSearch->setCurrentItem(tvSearch->topLevelItem(tvSearch->topLevelItemCount() - 1));
+}
+
+// ---- Stored searches -----------------------------------------------------------------------------
+
+void TfrmMain::miSaveResultClick() {
+  std::string fileName = Gbk("TORVA.SCH");
+  if (!SelectSaveFile(Gbk("将检索结果保存到文件"), kStoredSearchFiles, fileName) || fileName.empty()) return;
+  SaveSearchResultsFile(fileName);
+}
+
+void TfrmMain::miReadResultClick() {
+  std::string fileName = Gbk("TORVA.SCH");
+  if (!SelectOpenFile(Gbk("读入检索结果"), kStoredSearchFiles, fileName) || fileName.empty()) return;
+  if (LoadSearchResultsFile(fileName)) RebuildResultTree();
+}
+
+// ---- Other ways into a search --------------------------------------------------------------------
+
+void TfrmMain::miSearchClick(int kind) {
+  if (TTORVAViewor* viewer = CurrentViewer()) viewer->SetAutoScroll(false);
+  std::unique_ptr<TSearchList> query;
+  int scopeNumber = 0;
+  bool nothingFilled = false;
+  if (SearchServices().ShowSearchDialog(static_cast<TArticleState>(kind), query, scopeNumber, nothingFilled) != 1 ||
+      !query) {
+    Tag = -1;
+    return;
+  }
+  QTreeWidgetItem* scope =
+      scopeNumber >= 1 && scopeNumber <= tvSearch->topLevelItemCount() ? tvSearch->topLevelItem(scopeNumber - 1) : nullptr;
+  FillSearchCombos();
+  RunSearch(std::move(query), scope, nothingFilled);
+}
+
+void TfrmMain::btnSearchClick() { miSearchClick(PanelKind()); }
+
+void TfrmMain::miConditionsClick(int item) {
+  TTORVAViewor* viewer = CurrentViewer();
+  if (!viewer || item < 0 || item >= SummaryItemCount) return;
+  std::string selected = SelectedCleanText(*viewer);
+  for (QWidget* row : ConditionRows) {
+    if (TagOf(row) != item) continue;
+    QComboBox* combo = RowCombo(row, "cb" + SummaryItemTable[item].Key);
+    if (!combo) return;
+    const std::string current = Taken(combo->currentText());
+    combo->setCurrentText(Shown(current.empty() ? selected : current + "+" + selected));
+    return;
+  }
+}
+
+void TfrmMain::miRapidSearchClick() {
+  TTORVAViewor* viewer = CurrentViewer();
+  const int page = pcViewer->currentIndex() - 1;
+  if (!viewer || page < 0 || page >= ItemKindCount) return;
+  const auto kind = static_cast<TArticleState>(page);
+  auto query = std::make_unique<TSearchList>();
+  query->Groups = InstalledGroups.ActiveIds;
+  query->Kind = kind;
+  query->FullTextItems = SystemParam.FullTextItems[kind];
+  TSearchServices& services = SearchServices();
+  if (std::unique_ptr<TStrSearchList> terms = services.ParseQueryText(SelectedCleanText(*viewer))) {
+    TSearchCondition condition;
+    condition.Item = FullTextItem;
+    condition.Terms = std::move(*terms);
+    services.RememberSearchWords(FullTextItem, condition.Terms);
+    query->Conditions.push_back(std::move(condition));
+  }
+  RunSearch(std::move(query), nullptr, false);
+  FillSearchCombos();
+}
+
+void TfrmMain::miStatisticsClick() {
+  TItemKeyWordList request;
+  if (CurrentIndexNode && CurrentIndexNode->Search) {
+    for (const TSearchCondition& condition : CurrentIndexNode->Search->Conditions) {
+      TItemKeyWords group;
+      group.Item = condition.Item;
+      auto add = [&group](const std::string& word) { group.Words.push_back(TWordInfo{word, {}}); };
+      // The leading single-byte part of a tree bound: its code.
+      auto asciiPrefix = [](const std::string& text) {
+        size_t end = 0;
+        while (end < text.size() && static_cast<uint8_t>(text[end]) < 0x80) ++end;
+        return text.substr(0, end);
+      };
+      if (const auto* tree = std::get_if<TTreeSearchList>(&condition.Terms)) {
+        for (const TTreeSearch& term : *tree) {
+          add(asciiPrefix(term.Low));
+          add(asciiPrefix(term.High));
+        }
+      } else if (const auto* list = std::get_if<TListSearchList>(&condition.Terms)) {
+        for (const TListSearch& term : *list) add(term.Text);
+      } else if (const auto* texts = std::get_if<TStrSearchList>(&condition.Terms)) {
+        for (const TStrSearch& term : *texts)
+          if (!term.Expanded) add(term.Text);
+      }
+      group.WordCount = static_cast<int32_t>(group.Words.size());
+      request.WordCount += group.WordCount;
+      request.Groups.push_back(std::move(group));
+    }
+  }
+  request.GroupCount = static_cast<int32_t>(request.Groups.size());
+  SearchServices().ShowKeywordStatistics(CurrentKind(), request);
+}
+
+// ---- Batch commands of the list ------------------------------------------------------------------
+
+void TfrmMain::pmiBatchPrintClick() {
+  if (CheckedCount <= 0) {
+    ShowMessageBox(Gbk("您应该先选择要打印的文章。"), mtInformation, mbOK);
+    return;
+  }
+  if (!PrinterInstalled()) {
+    ShowMessageBox(Gbk("您必须先安装打印机然后才能打印。"), mtInformation, mbOK);
+    return;
+  }
+  if (ShowPrintDialog(nullptr, nullptr) != 1) return;
+  JobRunning = true;
+  RunPrintJob(ItemFileName, CurrentIndexNode, ListRows);
+  JobRunning = false;
+}
+
+void TfrmMain::pmiBatchCopyClick() {
+  if (CheckedCount <= 0) {
+    ShowMessageBox(Gbk("您应该先选择要复制的文章。"), mtInformation, mbOK);
+    return;
+  }
+  constexpr int kRecordFeature = 33;          // 岭月
+  constexpr int kRecordExtendedFeature = 34;  // 霞苑
+  uint32_t types = (1u << kSaveHtml) | (1u << kSaveText);
+  if (EditionFeatures.Contains(kRecordFeature)) types |= 1u << kSaveRecord;
+  if (EditionFeatures.Contains(kRecordExtendedFeature)) types |= 1u << kSaveRecordExtended;
+  std::string fileName = ItemFileName;
+  const TFileFormatInfo* format =
+      SelectSaveFile(Gbk("将选择的") + KindName(CurrentKind()) + Gbk("保存到文件"), types, fileName);
+  if (!format || fileName.empty()) return;
+  JobRunning = true;
+  RunCopyJob(fileName, format->Code, CurrentIndexNode, ListRows);
+  JobRunning = false;
+}

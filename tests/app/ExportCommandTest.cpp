@@ -1,0 +1,61 @@
+// 导出 in the reading window's menus opens the export dialog through the production services,
+// with the list's kind and a collector that gives the listed node's items or its ticked rows.
+#include "app/ProductionServices.h"
+#include "app/UnitMain.h"
+#include "production/ExportGroup.h"
+
+#include "SampleCatalogue.h"
+
+#include <QAction>
+
+namespace app_test {
+namespace {
+
+class ExportCommand : public SampleCatalogue {};
+
+TEST_F(ExportCommand, EveryExportItemOpensTheDialogWithTheListedItems) {
+  TfrmMain window;
+  window.show();
+  ASSERT_GE(window.ListRows.Count, 3);
+  const TProductionServices saved = ProductionServices();
+  struct TCall {
+    int mode = -1;
+    TArticleState kind = asFormat;
+    TItemIndexList all, ticked;
+  };
+  std::vector<TCall> calls;
+  ProductionServices().RunDeriveData = [&](int mode, TArticleState kind, const TExportRowsFiller& fill) {
+    TCall call;
+    call.mode = mode;
+    call.kind = kind;
+    fill(false, call.all);
+    fill(true, call.ticked);
+    calls.push_back(std::move(call));
+    return 2;
+  };
+  for (auto& row : window.ListRows.Rows) row.Checked = false;
+  window.ListRows.Rows[2].Checked = window.ListRows.Rows[0].Checked = true;
+  for (QAction* item : {window.miExport, window.pmiExport, window.pmiDerive}) {
+    item->setEnabled(true);
+    item->trigger();
+  }
+  ProductionServices() = saved;
+
+  ASSERT_EQ(calls.size(), 3u);
+  const TItemIndexList* node = window.CurrentIndexNode->Items;
+  ASSERT_TRUE(node);
+  for (const TCall& call : calls) {
+    EXPECT_EQ(call.mode, dmExport);
+    EXPECT_EQ(call.kind, asArticle);
+    EXPECT_EQ(call.all.GroupIds, node->GroupIds);
+    ASSERT_EQ(call.all.Count(), 1);
+    EXPECT_EQ(call.all.Items[0].Kinds[asArticle], node->Items[0].Kinds[asArticle]);
+    ASSERT_EQ(call.ticked.Count(), 1);
+    TIntegerList expected = {window.ListRows.Rows[0].ItemNo, window.ListRows.Rows[2].ItemNo};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(call.ticked.Items[0].Kinds[asArticle], expected);
+  }
+}
+
+}  // namespace
+}  // namespace app_test

@@ -1,0 +1,35 @@
+// libFuzzer target over what the reader takes apart of outside input around page PDFs: the link
+// rewriting of a page file (first two bytes: the port), the link paths a page's links or a request
+// name, and the request names the local server may answer with a file. A rewrite never touches a
+// byte outside the local links and never leaves the file shorter; port 80 leaves it as it was.
+#include "app/ReaderRules.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const int port = 80 + (data[0] | (data[1] << 8)) % 2000;
+  const std::string input(reinterpret_cast<const char*>(data) + 2, size - 2);
+
+  std::string pdf = input;
+  // Keys whose length is a multiple of three name an article; others name none.
+  const auto findArticle = [](const std::string& key) { return key.size() % 3 == 0 ? int32_t(key.size()) : -1; };
+  const bool changed = RewritePdfLinks(pdf, port, findArticle);
+  if (port == 80 && (changed || pdf != input)) std::abort();
+  if (!changed && pdf != input) std::abort();
+  if (pdf.size() < input.size()) std::abort();
+
+  const TLinkPath link = SplitLinkPath(input);
+  if (link.Folder.size() + link.Name.size() > input.size()) std::abort();
+  std::string path, anchors;
+  bool hasAnchor = false;
+  SplitLinkTarget(input, path, anchors, hasAnchor);
+  if (IsPlainFileName(input) &&
+      (input.find('/') != std::string::npos || input.find('\\') != std::string::npos ||
+       input.find(':') != std::string::npos || input.find("..") != std::string::npos))
+    std::abort();
+  return 0;
+}

@@ -1,0 +1,130 @@
+// torva_export_shot PROGRAM_FOLDER TARGET_FOLDER SHOT.png: starts as the program does from
+// PROGRAM_FOLDER, lists the first date node of the article tree that has articles, ticks its first
+// row and runs 导出 from the reading window's menu into TARGET_FOLDER with the whole node and the
+// program's files. While the export runs, the screen is saved as SHOT with the progress window in
+// front. Message boxes are answered with their default button and printed. Exit status 0 when the
+// dialog reports a complete export. Run it on a display, or under xvfb-run.
+#include "app/UnitMain.h"
+
+#include "dataaccess/StartupConfig.h"
+#include "dataaccess/forms/InitDataForm.h"
+#include "foundation/MsgDlg.h"
+#include "foundation/ParamFiles.h"
+#include "foundation/StructureSettings.h"
+#include "foundation/forms/MessageDialog.h"
+#include "platform/GbkText.h"
+#include "platform/forms/WidgetWindowActions.h"
+#include "production/forms/DeriveForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+namespace {
+
+void Settle(int rounds) {
+  for (int i = 0; i < rounds; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(25);
+  }
+}
+
+// The worker waits in its synchronised calls while the screen is taken, so the window is caught
+// mid-run.
+void SaveScreen(const QString& file) {
+  if (QProcess::execute("import", {"-window", "root", file}) != 0)
+    std::fprintf(stderr, "no screenshot (ImageMagick's import on an X display)\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s PROGRAM_FOLDER TARGET_FOLDER SHOT.png\n", argv[0]);
+    return 2;
+  }
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  platform::InstallWidgetWindowActions();
+  InstallMessageDialog();
+  InitializeSettings();
+  TStartupOptions options;
+  options.ProgramDir = platform::FromQString(QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + "/");
+  if (!ConfigureProgram(options) || SecondInstance) return 1;
+  LoadConfiguration(ParamFileName);
+  RunInitData();
+  const QString target = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
+  const QString shot = QString::fromLocal8Bit(argv[3]);
+
+  std::string lastBox;
+  SetMessageResponder([&lastBox](TMessageBoxRecord& box) {
+    lastBox = box.Text;
+    std::printf("%s\n", platform::GbkToUtf8(box.Text).value_or("?").c_str());
+    return MessageButtonResult(DefaultMessageButton(box.Buttons));
+  });
+
+  TfrmMain window;
+  window.Tag = -1;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
+  window.show();
+  Settle(20);
+  QTreeWidget* tree = window.tvRiQiArticle;
+  QTreeWidgetItem* node = tree->topLevelItem(0);
+  tree->setCurrentItem(node);
+  while (node && window.ListRows.Count == 0 && node->childCount() > 0) {
+    node->setExpanded(true);
+    node = node->child(0);
+    tree->setCurrentItem(node);
+  }
+  if (window.ListRows.Count == 0) {
+    std::fprintf(stderr, "no node with articles\n");
+    return 1;
+  }
+  window.ToggleRowCheck(0);
+  Settle(20);
+
+  int result = 0;
+  bool started = false, taken = false;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    auto* form = qobject_cast<TfrmDerive*>(QApplication::activeModalWidget());
+    if (!form) return;
+    if (!started) {
+      started = true;
+      form->edtOutPath->setText(target);
+      form->ckSystemFiles->setChecked(true);
+      form->btnStart->click();
+      return;
+    }
+    if (!taken && form->Tag && form->pbProgress->value() > form->pbProgress->maximum() / 3 &&
+        form->pbProgress->maximum() > 1) {
+      taken = true;
+      SaveScreen(shot);
+    }
+  });
+  driver.start(10);
+  QTimer::singleShot(0, &window, [&] {
+    window.miExport->trigger();
+    result = window.miExport->isEnabled() ? 1 : -1;
+  });
+  while (result == 0) Settle(1);
+  driver.stop();
+  const bool complete = lastBox.rfind(platform::Gbk("指定数据已经被全部正确地"), 0) == 0;
+  if (!taken) std::fprintf(stderr, "the progress window was not caught running\n");
+  window.hide();
+  FinalizeStartupConfig();
+  FinalizeSettings();
+  return complete && taken ? 0 : 1;
+}

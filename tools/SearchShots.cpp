@@ -1,0 +1,135 @@
+// torva_search_shots PROGRAM_FOLDER SHOTS_FOLDER WORD: starts as the program does from PROGRAM_FOLDER
+// (its TORVA.INI names the data groups) and shows the reading window over the whole screen; types
+// WORD into the search panel's full-text row and presses 检索, so that the real engine searches
+// behind its progress window; saves the screen with the result listed ("search-result.png"), opens
+// the result's first article with its hits marked ("search-article.png"), then lists 10,000 rows
+// (the archive's articles over and over) and sorts them by their title behind the progress dialog,
+// saving the screen while the dialog is up ("sort-progress.png"). Run it on a display, or under
+// xvfb-run. Exit code 1 when a step did not happen. The typed search is saved too
+// ("search-typed.png").
+#include "app/Processing.h"
+#include "app/UnitMain.h"
+
+#include "dataaccess/DataInfo.h"
+#include "dataaccess/StartupConfig.h"
+#include "dataaccess/forms/InitDataForm.h"
+#include "dataaccess/forms/IndexTreeView.h"
+#include "foundation/ParamFiles.h"
+#include "foundation/StructureSettings.h"
+#include "foundation/forms/MessageDialog.h"
+#include "platform/GbkText.h"
+#include "platform/forms/WidgetWindowActions.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+namespace {
+
+void Settle(int rounds) {
+  for (int i = 0; i < rounds; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(25);
+  }
+}
+
+void SaveScreen(const QString& file) {
+  if (QProcess::execute("import", {"-window", "root", file}) != 0)
+    std::fprintf(stderr, "no screenshot (ImageMagick's import on an X display)\n");
+}
+
+int Fail(const char* step) {
+  std::fprintf(stderr, "FAIL: %s\n", step);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s PROGRAM_FOLDER SHOTS_FOLDER WORD\n", argv[0]);
+    return 2;
+  }
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  platform::InstallWidgetWindowActions();
+  InstallMessageDialog();
+  InitializeSettings();
+  TStartupOptions options;
+  options.ProgramDir = platform::FromQString(QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + "/");
+  if (!ConfigureProgram(options) || SecondInstance) return 1;
+  LoadConfiguration(ParamFileName);
+  RunInitData();
+  const QString shots = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + "/";
+
+  TfrmMain window;
+  window.Tag = -1;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
+  window.show();
+  Settle(20);
+
+  // A search typed into the panel and run by the engine.
+  window.pcTreeList->setCurrentWidget(window.tsSearch);
+  auto* fullText = window.findChild<QComboBox*>("cbZhengWen");
+  if (!fullText) return Fail("no full-text row in the panel");
+  fullText->setCurrentText(QString::fromLocal8Bit(argv[3]));
+  Settle(10);
+  SaveScreen(shots + "search-typed.png");
+  window.btnStartSearch->click();
+  Settle(40);
+  if (window.tvSearch->topLevelItemCount() == 0 || window.ListRows.Count == 0) return Fail("no result listed");
+  SaveScreen(shots + "search-result.png");
+
+  window.OpenListRow(0);
+  Settle(40);
+  SaveScreen(shots + "search-article.png");
+
+  // 10,000 rows of the archive's articles, sorted by their title behind the progress dialog. Each
+  // row read waits a little, so that the dialog stays up long enough to be seen.
+  window.pcViewer->setCurrentWidget(window.tsListView);
+  window.tvRiQiArticle->setCurrentItem(window.tvRiQiArticle->topLevelItem(0));
+  Settle(20);
+  const std::vector<TRowInformation> sample = window.ListRows.Rows;
+  if (sample.empty()) return Fail("no rows to repeat");
+  window.ListRows.Rows.clear();
+  for (int i = 0; i < 10000; ++i) {
+    TRowInformation row = sample[i % sample.size()];
+    row.Values.clear();
+    row.Loaded = row.Shown = false;
+    row.Number = i + 1;
+    window.ListRows.Rows.push_back(row);
+  }
+  window.ListRows.Count = 10000;
+  window.OnRowLoad = [](int) { QThread::usleep(150); };
+  bool shown = false;
+  ProcessingStartedHook = [&](TfrmProcessing& form) {
+    QTimer::singleShot(1500, &form, [&] {
+      SaveScreen(shots + "sort-progress.png");
+      shown = true;
+    });
+  };
+  const int title = window.ColumnOfItem(13);
+  if (title < 0) return Fail("no title column");
+  window.SortColumn = title;
+  window.SortAscending = 0;
+  window.sgListViewHeaderDblClick(title);
+  ProcessingStartedHook = nullptr;
+  window.OnRowLoad = nullptr;
+  if (!shown) return Fail("the sort ended before its dialog was seen");
+
+  window.hide();
+  FinalizeStartupConfig();
+  FinalizeSettings();
+  std::printf("PASS: search typed and run, result listed, article opened, 10,000 rows sorted\n");
+  return 0;
+}
