@@ -339,6 +339,7 @@ void TfrmMain::BuildControlPanel() {
   pmiRevert2Text = AddItem(pmSystemData, "pmiRevert2Text", "&T还原");
   pmiFormatText = AddItem(pmSystemData, "pmiFormatText", "&F格式");
   pmiPublish = AddItem(pmSystemData, "pmiPublish", "&W发布");
+  for (QAction* item : {miPublish, pmiPublish}) connect(item, &QAction::triggered, this, &TfrmMain::miPublishClick);
 
   btnBackward = AddButton("btnBackward", "后退", pmBackward);
   btnForward = AddButton("btnForward", "前进", pmForward);

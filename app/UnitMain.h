@@ -524,6 +524,10 @@ class TfrmMain : public QMainWindow {
   void pmiBatchPrintClick();
   void pmiBatchCopyClick();
 
+  // ---- Publishing the archive as a static web site (UnitMainWebSite.cpp) ----
+  void miPublishClick();
+  // ---- end of the web-site block ----
+
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;

@@ -1,0 +1,532 @@
+#include "webout/WebSite.h"
+
+#include "dataaccess/Catalogue.h"
+#include "dataaccess/DataInfo.h"
+#include "dataaccess/IndexFields.h"
+#include "foundation/StructureSettings.h"
+#include "foundation/Tools.h"
+#include "platform/GbkText.h"
+#include "render/HtmlText.h"
+#include "render/ItemHtml.h"
+#include "render/OutputFiles.h"
+#include "webout/WebSitePieces.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+using website::Blanks;
+using website::kCrlf;
+using website::SaveErrorText;
+
+namespace {
+
+std::string Hex(uint32_t value, int digits) {
+  std::string text = CardinalToRadix(value, 0, '0', 16);
+  if (text.size() < static_cast<size_t>(digits)) text.insert(0, static_cast<size_t>(digits) - text.size(), '0');
+  return text;
+}
+
+}  // namespace
+
+// ---- Naming -------------------------------------------------------------------------------------
+
+std::string HexPath(int32_t n, const std::string& separator) {
+  return Hex(static_cast<uint32_t>(n) >> 12, 3) + separator + Hex(static_cast<uint32_t>(n), 6);
+}
+
+std::string GroupHex(int32_t groupId) { return Hex(static_cast<uint32_t>(groupId), 8); }
+
+std::string ContentFileName(TArticleState kind, int32_t groupId, const std::string& separator, int32_t n) {
+  if (n < 0) return {};
+  return ItemKindTable[kind].EnglishName + separator + "Contents" + separator + GroupHex(groupId) +
+         separator + HexPath(n, separator) + ".htm";
+}
+
+std::string MenuFileName(TArticleState kind, int item, const std::string& suffix,
+                         const std::string& separator, int32_t n) {
+  if (n < 0) return {};
+  return ItemKindTable[kind].EnglishName + separator + "Menus" + separator + SummaryItemTable[item].Key +
+         separator + HexPath(n, separator) + separator + suffix + ".htm";
+}
+
+int ItemButtonWidth(const std::string& caption) {
+  return static_cast<int>(std::nearbyint(static_cast<double>(caption.size()) * 6.25)) + 20;
+}
+
+// ---- Escaping -----------------------------------------------------------------------------------
+
+std::string SiteText(std::string_view text) {
+  const std::string html = HtmlText(text);
+  std::string result;
+  result.reserve(html.size());
+  for (size_t i = 0; i < html.size();) {
+    const size_t length = GbkCharLength(html, i);
+    if (length == 1 && html[i] == '\'') {
+      result += "&#39;";
+    } else if (length == 1 && html[i] == '\\') {
+      result += "&#92;";
+    } else {
+      result.append(html, i, length);
+    }
+    i += length;
+  }
+  return result;
+}
+
+std::string StripHtmlTags(const std::string& text) {
+  std::string result;
+  int depth = 0;
+  size_t open = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = GbkCharLength(text, i);
+    if (length == 1 && text[i] == '<') {
+      if (depth == 0) open = result.size();
+      ++depth;
+    } else if (length == 1 && text[i] == '>' && depth > 0) {
+      if (--depth == 0) {
+        result.resize(open);
+        i += length;
+        continue;
+      }
+    }
+    result.append(text, i, length);
+    i += length;
+  }
+  return result;
+}
+
+// ---- Template attributes ------------------------------------------------------------------------
+
+namespace {
+
+// The value of the first attribute named name; false when there is none. A bare attribute (no
+// "=") is present with an empty value.
+bool FindAttribute(const TTemplateAttributes& attributes, const std::string& name, std::string& value) {
+  for (const std::string& attribute : attributes) {
+    const size_t equals = attribute.find('=');
+    const std::string key = attribute.substr(0, equals);
+    if (!SameTextNoCase(TrimBlanksAndTabs(key), name)) continue;
+    value = equals == std::string::npos ? std::string() : attribute.substr(equals + 1);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string TagAttributeOrDefault(const TTemplateAttributes& attributes, const std::string& name,
+                                  const std::string& defaultValue) {
+  std::string value;
+  return FindAttribute(attributes, name, value) ? value : defaultValue;
+}
+
+bool HasTagAttribute(const TTemplateAttributes& attributes, const std::string& name) {
+  std::string value;
+  return FindAttribute(attributes, name, value);
+}
+
+int TagNumber(const TTemplateAttributes& attributes, const std::string& name, int defaultValue) {
+  std::string value;
+  if (!FindAttribute(attributes, name, value)) return defaultValue;
+  size_t i = 0;
+  while (i < value.size() && value[i] == ' ') ++i;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
+  int64_t number = 0;
+  for (; i < value.size() && IsAsciiDigit(value[i]) && number < 100000000; ++i) number = number * 10 + (value[i] - '0');
+  return static_cast<int>(negative ? -number : number);
+}
+
+std::string TagAttributeHtml(const TTemplateAttributes& attributes, const std::string& name,
+                             const std::string& htmlName, const std::string& suffix) {
+  std::string value;
+  if (!FindAttribute(attributes, name, value)) return {};
+  return " " + htmlName + "=\"" + value + suffix + "\"";
+}
+
+std::string TagImageHtml(const TTemplateAttributes& attributes, const std::string& name,
+                         const std::string& extra, const std::string& prefix) {
+  const std::string value = TagAttributeOrDefault(attributes, name, name + ".gif");
+  if (value.empty()) return {};
+  return prefix + "<img src=\"Images/Images/" + value + "\" border=\"0\"" + extra + ">";
+}
+
+std::string ScriptText(int leftSpace, const std::vector<TScriptLine>& lines) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += kCrlf + Blanks(leftSpace + lines[i].Offset);
+    text += lines[i].Text;
+  }
+  return text;
+}
+
+// ---- The job: parameters, progress, templates ---------------------------------------------------
+
+void TWebSiteJob::SetBaseAddress(const std::string& address) {
+  baseAddress_ = address;
+  if (!baseAddress_.empty() && baseAddress_.back() != '/') baseAddress_ += '/';
+}
+
+void TWebSiteJob::SetTemplatePath(const std::string& folder) { templatePath_ = AddPathDelimiter(folder); }
+void TWebSiteJob::SetTargetPath(const std::string& folder) { targetPath_ = AddPathDelimiter(folder); }
+
+void TWebSiteJob::AddMessage(const std::string& message) {
+  if (OnMessage) OnMessage(message);
+}
+
+void TWebSiteJob::SetCurrentFile(const std::string& relativeName) {
+  CurrentFile = relativeName;
+  if (OnCurrentFile) OnCurrentFile(relativeName);
+}
+
+void TWebSiteJob::SavePage(const std::string& text) {
+  if (!WriteFileIfChanged(targetPath_ + CurrentFile, text)) AddMessage(SaveErrorText() + CurrentFile);
+  StepProgress();
+}
+
+void TWebSiteJob::StepProgress() {
+  if (!OnProgress) return;
+  ++Position;
+  if (Position > Max) Max = Position;
+  const int32_t step = static_cast<int32_t>(Max * 0.01);
+  if (Max >= 200 && Position < Max && step > 0 && Position % step != 0) return;
+  OnProgress(Max, Position);
+}
+
+QString TWebSiteJob::TemplateRoot() const {
+  return templatePath_.empty() ? QStringLiteral(":/res/SITE/")
+                               : QString::fromStdString(platform::GbkPathToLocal(templatePath_));
+}
+
+bool TWebSiteJob::LoadTemplate(const std::string& name, std::string& text) const {
+  text.clear();
+  QFile file(TemplateRoot() + QString::fromStdString(platform::GbkPathToLocal(name)) + ".htm");
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  text = file.readAll().toStdString();
+  return true;
+}
+
+std::string TWebSiteJob::CommonTag(const std::string& name, const TTemplateAttributes& attributes, bool& known) {
+  known = true;
+  if (SameTextNoCase(name, "Product")) return HtmlText(ProductTitle);
+  if (SameTextNoCase(name, "BaseAddr")) return baseAddress_;
+  if (SameTextNoCase(name, "Margin")) {
+    const std::string style = TagAttributeOrDefault(attributes, "Style", "All");
+    const std::string horz = std::to_string(SystemParam.HorzEdge), vert = std::to_string(SystemParam.VertEdge);
+    const std::string left = " leftmargin=\"" + horz + "\"", top = " topmargin=\"" + vert + "\"";
+    const std::string right = " rightmargin=\"" + horz + "\"", bottom = " bottommargin=\"" + vert + "\"";
+    if (SameTextNoCase(style, "Left")) return left;
+    if (SameTextNoCase(style, "Top")) return top;
+    if (SameTextNoCase(style, "Right")) return right;
+    if (SameTextNoCase(style, "Bottom")) return bottom;
+    if (SameTextNoCase(style, "All")) return left + top + right + bottom;
+    return {};
+  }
+  if (SameTextNoCase(name, "Background")) {
+    if (SystemParam.FillWithPicture && SystemParam.BackPicture && !SystemParam.BackPicture->isNull()) {
+      if (!backgroundTried_) {
+        backgroundTried_ = true;
+        const std::string relative = "Images\\Images\\BackPict.jpg";
+        if (OutputFileExists(targetPath_ + relative) || SaveAsJpeg(*SystemParam.BackPicture, targetPath_ + relative))
+          backgroundName_ = "Images/Images/BackPict.jpg";
+      }
+      if (!backgroundName_.empty()) return " background=\"" + backgroundName_ + "\"";
+    }
+    return " bgcolor=\"" + ColorToHex(static_cast<uint32_t>(SystemParam.BackColor)) + "\"";
+  }
+  known = false;
+  return {};
+}
+
+std::string TWebSiteJob::ExpandTemplate(std::string text, const TTagHandler& handler) {
+  TTemplateAttributes attributes;
+  std::string name;
+  int position = 1;
+  while (NextTemplateTag(attributes, text, name, position)) {
+    bool known = false;
+    std::string expansion = CommonTag(name, attributes, known);
+    if (!known && handler) expansion = handler(name, attributes);
+    text.insert(static_cast<size_t>(position - 1), expansion);
+    position += static_cast<int>(expansion.size());
+  }
+  return text;
+}
+
+// ---- The job: what is published -----------------------------------------------------------------
+
+std::vector<int32_t> TWebSiteJob::PublishedGroups() const {
+  std::vector<int32_t> groups;
+  for (const TDataGroupInfo& group : InstalledGroups.Items)
+    if (DataGroups.empty() || IndexOfInteger(DataGroups, group.Header.GroupId) >= 0)
+      groups.push_back(group.Header.GroupId);
+  return groups;
+}
+
+void TWebSiteJob::CollectSiteKinds() {
+  Kinds = 0;
+  std::vector<int32_t> ids = DataGroups;
+  if (ids.empty())
+    for (const TDataGroupInfo& group : InstalledGroups.Items)
+      if (group.InUse) ids.push_back(group.Header.GroupId);
+  for (const int32_t id : ids) {
+    const int index = FindGroupById(id);
+    if (index < 0 || !InstalledGroups.Items[static_cast<size_t>(index)].InUse) continue;
+    const uint16_t mask = InstalledGroups.Items[static_cast<size_t>(index)].FileMask;
+    for (int k = 0; k < ItemKindCount; ++k) {
+      const TArticleStateProp& kind = ItemKindTable[static_cast<size_t>(k)];
+      if (EditionFeatures.Contains(kind.FeatureBit) && (mask >> kind.IndexFileId & 1) &&
+          (mask >> kind.ContentFileId & 1))
+        Kinds |= KindBit(static_cast<TArticleState>(k));
+    }
+  }
+}
+
+std::vector<int> TWebSiteJob::PublishedItems(TArticleState kind) const {
+  std::vector<int> rows;
+  for (int row = 1; row <= IndexedItemCount; ++row) {
+    const TSummaryItemType type = SummaryItemTable[static_cast<size_t>(row)].ItemType;
+    if (type >= sitTree && type <= sitValueList && FieldAvailableFor(kind, row, 0, Selection()))
+      rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<int> TWebSiteJob::ListedItems(TArticleState kind) const {
+  constexpr int kAdvertClass = 28, kClass = 10;
+  std::vector<int> rows;
+  for (int row = 1; row <= IndexedItemCount; ++row) {
+    if (row == kAdvertClass) continue;
+    const TSummaryItemType type = SummaryItemTable[static_cast<size_t>(row)].ItemType;
+    if (type < sitTree || type > sitValueList || !FieldAvailableFor(kind, row, 0, Selection())) continue;
+    rows.push_back(kind == asAdvert && row == kClass ? kAdvertClass : row);
+  }
+  return rows;
+}
+
+void TWebSiteJob::CountMaximum(const std::vector<int32_t>& groups) {
+  for (int k = 0; k < ItemKindCount; ++k) {
+    const auto kind = static_cast<TArticleState>(k);
+    if (!(Kinds & KindBit(kind))) continue;
+    Max += 5;
+    startNode_[static_cast<size_t>(k)] = -1;
+    for (const int row : PublishedItems(kind)) {
+      Max += 1;
+      if (SummaryItemTable[static_cast<size_t>(row)].ItemType <= sitDate) {
+        for (const TIndexTreeNode* node = CatalogueTreeOf(row); node; node = NextTreeNode(node))
+          if (CountItemsOfKind(kind, node->Items, Selection()) >= 1) Max += 2;
+      } else if (const TItemIndexStrings* values = CatalogueValueListOf(row)) {
+        for (const TItemIndexString& value : *values)
+          if (CountItemsOfKind(kind, value.Items.get(), Selection()) >= 1) Max += 2;
+      }
+    }
+  }
+  for (const int32_t id : groups) {
+    const TDataGroupInfo& group = InstalledGroups.Items[static_cast<size_t>(FindGroupById(id))];
+    const auto& counts = group.ItemCounts;
+    Max += counts[asArticle] + counts[asAdvert] + counts[asPicture] + 2 * counts[asTable] +
+           counts[asFormat] * (SystemParam.PdfPageImages ? 3 : 1);
+  }
+}
+
+// ---- The job: the run -----------------------------------------------------------------------------
+
+void TWebSiteJob::Execute() {
+  Position = 0;
+  Max = 1;
+  selection_ = TSearchList();
+  selection_.Groups = DataGroups;
+  startNode_.fill(-1);
+  CollectSiteKinds();
+  const std::vector<int32_t> groups = PublishedGroups();
+  CountMaximum(groups);
+  CopyTemplateImages("Images");
+  WriteStyleSheets();
+  HtmlFileNamer = [](int32_t number, char delimiter, std::string& name) { name = HexPath(number, std::string(1, delimiter)); };
+  struct TNamerReset {
+    ~TNamerReset() { HtmlFileNamer = nullptr; }
+  } namerReset;
+
+  std::string text, second;
+  if (!IsStopped() && LoadTemplate("Default", text)) SaveTemplatePage(text, "Default");
+
+  if (LoadTemplate("ItemTrees", text) && !text.empty() && LoadTemplate("TreeChildren", second)) {
+    for (int k = 0; k < ItemKindCount && !IsStopped(); ++k)
+      if (Kinds & KindBit(static_cast<TArticleState>(k))) WriteItemTrees(static_cast<TArticleState>(k), text, second);
+  } else if (LoadTemplate("TreeList", text) && !text.empty() && LoadTemplate("ChildNodes", second)) {
+    for (int k = 0; k < ItemKindCount && !IsStopped(); ++k) {
+      const auto kind = static_cast<TArticleState>(k);
+      if (!(Kinds & KindBit(kind))) continue;
+      for (const int row : PublishedItems(kind)) {
+        if (IsStopped()) break;
+        WriteTreeList(kind, row, text, second);
+      }
+    }
+  }
+
+  if (LoadTemplate("MenuList", second) && !second.empty() && LoadTemplate("MenuIndex", text))
+    for (int k = 0; k < ItemKindCount && !IsStopped(); ++k)
+      if (Kinds & KindBit(static_cast<TArticleState>(k))) WriteMenus(static_cast<TArticleState>(k), text, second);
+
+  const char* const kindPages[] = {"Index", "Header", "Foot", "MenuFoot"};
+  for (const char* page : kindPages) {
+    if (IsStopped() || !LoadTemplate(page, text)) continue;
+    for (int k = 0; k < ItemKindCount && !IsStopped(); ++k) {
+      const auto kind = static_cast<TArticleState>(k);
+      if (!(Kinds & KindBit(kind))) continue;
+      if (std::string(page) == "Foot")
+        WriteFootPage(kind, text);
+      else
+        WriteKindPages(kind, page, text);
+    }
+  }
+
+  if (IsTerminated()) return;
+  std::string pageText;
+  LoadTemplate("Page", pageText);
+  if (IsTerminated() || !LoadTemplate("Content", text)) return;
+  BuildDateMenuRefs();
+  for (const int32_t id : groups) {
+    if (IsTerminated()) break;
+    WriteGroupContents(id, text, pageText);
+  }
+}
+
+void TWebSiteJob::CopyTemplateImages(const std::string& folder) {
+  const QDir source(TemplateRoot() + QString::fromStdString(platform::GbkPathToLocal(folder)));
+  for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    if (IsStopped()) return;
+    const std::string name = platform::FromQString(entry.fileName());
+    if (entry.isDir() && !entry.isSymLink()) {
+      CopyTemplateImages(folder + "\\" + name);
+    } else if (entry.isFile()) {
+      QFile file(entry.filePath());
+      if (file.open(QIODevice::ReadOnly))
+        WriteFileIfChanged(targetPath_ + "Images\\" + folder + "\\" + name, file.readAll().toStdString());
+    }
+  }
+}
+
+void TWebSiteJob::WriteStyleSheets() {
+  for (int k = 0; k < ItemKindCount && !IsStopped(); ++k) {
+    const auto kind = static_cast<TArticleState>(k);
+    if (!(Kinds & KindBit(kind))) continue;
+    SetCurrentFile(ItemKindTable[kind].EnglishName + "\\ItemStyle.css");
+    std::string css;
+    BuildStyleSheet(kind, 0, css);
+    SavePage(css);
+  }
+}
+
+void TWebSiteJob::SaveTemplatePage(const std::string& text, const std::string& name) {
+  SetCurrentFile(name + ".htm");
+  SavePage(ExpandTemplate(text, nullptr));
+}
+
+// ---- Kind pages ---------------------------------------------------------------------------------
+
+std::string TWebSiteJob::StateTag(TArticleState kind, const TTemplateAttributes& attributes) const {
+  const std::string style = TagAttributeOrDefault(attributes, "Style", "");
+  const TArticleStateProp& prop = ItemKindTable[kind];
+  if (SameTextNoCase(style, "Mark")) return prop.EnglishName;
+  if (SameTextNoCase(style, "Name")) return SiteText(prop.Name);
+  if (SameTextNoCase(style, "Unit")) return SiteText(prop.Measure);
+  if (SameTextNoCase(style, "Value")) return std::to_string(static_cast<int>(kind));
+  return {};
+}
+
+std::string TWebSiteJob::ItemsTag(TArticleState kind, const TTemplateAttributes& attributes) const {
+  const int n = TagNumber(attributes, "LeftSpace", 8);
+  const std::string& folder = ItemKindTable[kind].EnglishName;
+  std::string text;
+  for (const int row : ListedItems(kind)) {
+    const std::string& caption = SummaryItemCaption(row, kind);
+    const std::string shown = SiteText(caption);
+    text += kCrlf + Blanks(n) + "<td width=\"" + std::to_string(ItemButtonWidth(caption)) + "\"" +
+            TagAttributeHtml(attributes, "CellStyle", "style") + ">" + kCrlf + Blanks(n + 2) + "<a" +
+            TagAttributeHtml(attributes, "EnabledBtn", "background") +
+            TagAttributeHtml(attributes, "MouseMove", "onmousemove", "(this)") +
+            TagAttributeHtml(attributes, "MouseOut", "onmouseout", "(this)") + " href=\"" + folder + "/Trees/" +
+            SummaryItemTable[static_cast<size_t>(row)].Key + "/000001.htm\"" +
+            TagAttributeHtml(attributes, "Tree", "target") + TagAttributeHtml(attributes, "Enabled", "class") +
+            " title=\"" + platform::Gbk("显示") + shown + platform::Gbk("导航目录") + "\">" + shown + "</a>" +
+            kCrlf + Blanks(n) + "</td>";
+  }
+  return website::CutFront(text, static_cast<int>(kCrlf.size()) + n);
+}
+
+void TWebSiteJob::WriteKindPages(TArticleState kind, const std::string& name, const std::string& text) {
+  const std::string& folder = ItemKindTable[kind].EnglishName;
+  SetCurrentFile(folder + "\\" + name + ".htm");
+  const int32_t start = startNode_[kind];
+  SavePage(ExpandTemplate(text, [&](const std::string& tag, const TTemplateAttributes& attributes) -> std::string {
+    if (SameTextNoCase(tag, "State")) return StateTag(kind, attributes);
+    if (SameTextNoCase(tag, "Items")) return ItemsTag(kind, attributes);
+    if (SameTextNoCase(tag, "StartMenu")) return start < 0 ? "0" : HexPath(start, "/") + "/000001";
+    if (SameTextNoCase(tag, "MenuPage")) {
+      const std::string main = TagAttributeOrDefault(attributes, "Main", "main");
+      const std::string pageNo = TagAttributeOrDefault(attributes, "PageNo", "Sender.PageNo");
+      const std::string search = TagAttributeOrDefault(attributes, "SearchItem", "getSearchItem");
+      return ScriptText(TagNumber(attributes, "LeftSpace", 14),
+                        {{0, "PageStr=parseInt(" + pageNo + ");"},
+                         {0, "PageStr=PageStr.toString(16);"},
+                         {0, "while (PageStr.length<6)"},
+                         {2, "PageStr=\"0\"+PageStr;"},
+                         {0, "parent." + main + ".location.href=\"" + baseAddress_ + folder + "/Menus/\"+" + search +
+                                 "(\"Menu\")+\"/\"+PageStr.toUpperCase()+\".htm\";"}});
+    }
+    return {};
+  }));
+}
+
+void TWebSiteJob::WriteFootPage(TArticleState kind, const std::string& text) {
+  const std::string& folder = ItemKindTable[kind].EnglishName;
+  SetCurrentFile(folder + "\\Foot.htm");
+  SavePage(ExpandTemplate(text, [&](const std::string& tag, const TTemplateAttributes& attributes) -> std::string {
+    const std::string main = TagAttributeOrDefault(attributes, "Main", "main");
+    const std::string target = TagAttributeOrDefault(attributes, "Target", "Sender.Article");
+    const std::string search = TagAttributeOrDefault(attributes, "SearchItem", "getSearchItem");
+    if (SameTextNoCase(tag, "State")) return StateTag(kind, attributes);
+    if (SameTextNoCase(tag, "Scroll")) return kind == asFormat && SystemParam.PdfPageImages ? "" : "1";
+    if (SameTextNoCase(tag, "Functions"))
+      return ScriptText(TagNumber(attributes, "LeftSpace", 6),
+                        {{0, "function IntToHex(Value,Width)"},
+                         {2, "{"},
+                         {4, "ValStr=Value.toString(16);"},
+                         {4, "while (ValStr.length<Width)"},
+                         {6, "ValStr=\"0\"+ValStr;"},
+                         {4, "return(ValStr.toUpperCase());"},
+                         {2, "}"},
+                         {0, "function OrderString(Value)"},
+                         {2, "{"},
+                         {4, "return(IntToHex(Value>>12,3)+\"/\"+IntToHex(Value,6));"},
+                         {2, "}"}});
+    if (SameTextNoCase(tag, "OnMenu")) {
+      const std::string rows = TagAttributeOrDefault(attributes, "RowCount", "30");
+      return ScriptText(TagNumber(attributes, "LeftSpace", 14),
+                        {{0, "Article=parseInt(" + search + "(\"Index\"))+1;"},
+                         {0, "PageNo=parseInt(Article/" + rows + ");"},
+                         {0, "if ((Article%" + rows + ")>0)"},
+                         {2, "PageNo++;"},
+                         {0, "parent." + main + ".location.href=\"" + baseAddress_ + folder + "/Menus/\"+" + target +
+                                 "+\"/\"+IntToHex(PageNo,6)+\".htm?Menu=\"+" + target + ";"}});
+    }
+    if (SameTextNoCase(tag, "OnContent"))
+      return ScriptText(TagNumber(attributes, "LeftSpace", 14),
+                        {{0, "MenuURL=" + search + "(\"Menu\");"},
+                         {0, "parent." + main + ".location.href=\"" + baseAddress_ + folder +
+                                 "/Menus/\"+MenuURL+\"/Index.htm?Menu=\"+MenuURL+\"&Index=\"+" + target + ";"}});
+    if (SameTextNoCase(tag, "OnRelated")) {
+      const std::string state = TagAttributeOrDefault(attributes, "State", "State");
+      return ScriptText(TagNumber(attributes, "LeftSpace", 14),
+                        {{0, "CommaIndex=" + target + ".indexOf(\",\");"},
+                         {0, "MenuURL=" + target + ".substring(CommaIndex+1," + target + ".length);"},
+                         {0, "parent." + main + ".location.href=\"" + baseAddress_ + "\"+" + state +
+                                 "+\"/Menus/\"+MenuURL+\"/Index.htm?Menu=\"+MenuURL+\"&Index=\"+" + target +
+                                 ".substring(0,CommaIndex);"}});
+    }
+    return {};
+  }));
+}

@@ -1,0 +1,311 @@
+#include "webout/forms/WebSiteForm.h"
+
+#include "dataaccess/DataInfo.h"
+#include "dataaccess/forms/FormSkin.h"
+#include "foundation/Chinese.h"
+#include "foundation/MsgDlg.h"
+#include "foundation/StructureTables.h"
+#include "foundation/Tools.h"
+#include "foundation/forms/FormSetup.h"
+#include "platform/GbkText.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using platform::FromQString;
+using platform::Gbk;
+using platform::ToQString;
+
+TWebSiteFormHooks WebSiteFormHooks;
+
+namespace {
+
+QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
+
+const char* const kInitialAddress = "http://127.0.0.1/torva2005";
+
+// The site's address on this machine: its first IPv4 address, when its name resolves.
+QString ProposedAddress() {
+  const QHostInfo host = QHostInfo::fromName(QHostInfo::localHostName());
+  for (const QHostAddress& address : host.addresses()) {
+    bool ok = false;
+    const quint32 ip = address.toIPv4Address(&ok);
+    if (ok)
+      return QString("http://%1.%2.%3.%4/torva2005").arg(ip >> 24).arg(ip >> 16 & 255).arg(ip >> 8 & 255).arg(ip & 255);
+  }
+  return kInitialAddress;
+}
+
+std::vector<int32_t> GroupsInUse() {
+  std::vector<int32_t> ids;
+  for (const TDataGroupInfo& group : InstalledGroups.Items)
+    if (group.InUse) ids.push_back(group.Header.GroupId);
+  return ids;
+}
+
+}  // namespace
+
+TfrmWebSite::TfrmWebSite(QWidget* owner) : QDialog(owner) {
+  setObjectName("frmWebSite");
+  setWindowTitle(Text("将系统数据发布到网站"));
+  setToolTip(Text("将系统数据发布到网站"));
+  auto label = [this](const char* name, const char* caption) {
+    auto* item = new QLabel(Text(caption), this);
+    item->setObjectName(name);
+    item->installEventFilter(this);
+    return item;
+  };
+  auto edit = [this](const char* name, const char* hint, const QString& text, bool readOnly) {
+    auto* item = new QLineEdit(text, this);
+    item->setObjectName(name);
+    item->setToolTip(Text(hint));
+    item->setReadOnly(readOnly);
+    item->installEventFilter(this);
+    return item;
+  };
+  auto button = [this](const char* name, const char* caption, const char* hint) {
+    auto* item = new QPushButton(Text(caption), this);
+    item->setObjectName(name);
+    item->setToolTip(Text(hint));
+    item->setAutoDefault(false);
+    return item;
+  };
+
+  gbParams = new QGroupBox(Text("参数设置"), this);
+  gbParams->setObjectName("gbParams");
+  lblSamplePath = label("lblSamplePath", "&L网页模板路径：");
+  edtSamplePath = edit("edtSamplePath", "网页模板所在的路径", {}, false);
+  lblTargetPath = label("lblTargetPath", "&P网页存放路径：");
+  edtTargetPath = edit("edtTargetPath", "生成的网页的存放路径", {}, false);
+  lblBaseAddr = label("lblBaseAddr", "&W网站基本地址：");
+  edtBaseAddr = edit("edtBaseAddr", "发布该数据的网站的地址", kInitialAddress, false);
+  gbProgress = new QGroupBox(Text("发布进度"), this);
+  gbProgress->setObjectName("gbProgress");
+  gbProgress->setEnabled(false);
+  lblSeconds = label("lblSeconds", "&M总计耗费时间：");
+  edtSeconds = edit("edtSeconds", "到目前为止处理所耗费的时间", Text("00时00分00秒"), true);
+  lblFileCount = label("lblFileCount", "&U创建文件数量：");
+  edtFileCount = edit("edtFileCount", "总计创建文件的数量", "0", true);
+  lblProgress = label("lblProgress", "&R总计处理进度：");
+  pbProgress = new QProgressBar(this);
+  pbProgress->setObjectName("pbProgress");
+  pbProgress->setToolTip(Text("正在处理的数据的处理进度"));
+  pbProgress->setValue(0);
+  lblProcessing = label("lblProcessing", "&F正在处理文件：");
+  edtProcessing = edit("edtProcessing", "正在处理的网页文件", {}, true);
+  btnStart = button("btnStart", "&B开始", "开始发布选择的数据");
+  btnStart->setDefault(true);
+  btnStart->setEnabled(false);
+  btnBreak = button("btnBreak", "&K终止", "终止发布数据");
+  btnBreak->setEnabled(false);
+  btnCancel = button("btnCancel", "&X放弃", "退出数据发布模块");
+  btnDataGroups = button("btnDataGroups", "&G数据", "选择要发布的数据组");
+  btnHelp = button("btnHelp", "&H帮助", "关于系统数据发布的帮助信息");
+  btnMessages = button("btnMessages", "&I信息", "非致命性错误信息列表");
+  btnMessages->setEnabled(false);
+  tmTimer = new QTimer(this);
+  tmTimer->setObjectName("tmTimer");
+  tmTimer->setInterval(1000);
+
+  lblSamplePath->setBuddy(edtSamplePath);
+  lblTargetPath->setBuddy(edtTargetPath);
+  lblBaseAddr->setBuddy(edtBaseAddr);
+  lblSeconds->setBuddy(edtSeconds);
+  lblFileCount->setBuddy(edtFileCount);
+  lblProgress->setBuddy(pbProgress);
+  lblProcessing->setBuddy(edtProcessing);
+  auto* params = new QGridLayout(gbParams);
+  params->addWidget(lblSamplePath, 0, 0);
+  params->addWidget(edtSamplePath, 0, 1);
+  params->addWidget(lblTargetPath, 1, 0);
+  params->addWidget(edtTargetPath, 1, 1);
+  params->addWidget(lblBaseAddr, 2, 0);
+  params->addWidget(edtBaseAddr, 2, 1);
+  auto* progress = new QGridLayout(gbProgress);
+  progress->addWidget(lblSeconds, 0, 0);
+  progress->addWidget(edtSeconds, 0, 1);
+  progress->addWidget(lblFileCount, 0, 2);
+  progress->addWidget(edtFileCount, 0, 3);
+  progress->addWidget(lblProgress, 1, 0);
+  progress->addWidget(pbProgress, 1, 1, 1, 3);
+  progress->addWidget(lblProcessing, 2, 0);
+  progress->addWidget(edtProcessing, 2, 1, 1, 3);
+  auto* buttons = new QVBoxLayout;
+  for (QPushButton* item : {btnStart, btnBreak, btnCancel, btnDataGroups, btnHelp, btnMessages}) buttons->addWidget(item);
+  buttons->addStretch();
+  auto* left = new QVBoxLayout;
+  left->addWidget(gbParams);
+  left->addWidget(gbProgress);
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(left, 1);
+  layout->addLayout(buttons);
+  setMinimumWidth(560);
+
+  connect(edtTargetPath, &QLineEdit::textChanged, this, [this] { UpdateStart(); });
+  connect(edtBaseAddr, &QLineEdit::textChanged, this, [this] { UpdateStart(); });
+  connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
+  connect(btnBreak, &QPushButton::clicked, this, [this] { btnBreakClick(); });
+  connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+  connect(btnMessages, &QPushButton::clicked, this, [this] { btnMessagesClick(); });
+  connect(btnHelp, &QPushButton::clicked, this, [] {
+    if (WebSiteFormHooks.ShowHelp) WebSiteFormHooks.ShowHelp(Gbk("数据发布"));
+  });
+  connect(btnDataGroups, &QPushButton::clicked, this, [this] {
+    if (WebSiteFormHooks.ChooseGroups) WebSiteFormHooks.ChooseGroups(this, DataGroups);
+  });
+  connect(tmTimer, &QTimer::timeout, this, [this] {
+    ++Seconds;
+    ShowSeconds();
+  });
+
+  edtBaseAddr->setText(ProposedAddress());
+  ScaleConstraints(this);
+  btnHelp->setEnabled(WebSiteFormHooks.HelpUsable && WebSiteFormHooks.ShowHelp && WebSiteFormHooks.HelpUsable());
+  DataGroups = GroupsInUse();
+  btnDataGroups->setEnabled(DataGroups.size() > 1 && WebSiteFormHooks.ChooseGroups);
+  btnStart->setEnabled(false);
+  ApplySkin(this);
+  ConvertComponentTexts(this, csSimplified);
+}
+
+TfrmWebSite::~TfrmWebSite() = default;
+
+void TfrmWebSite::UpdateStart() {
+  const auto* changed = qobject_cast<QLineEdit*>(sender());
+  if (changed) btnStart->setEnabled(!changed->text().isEmpty());
+}
+
+void TfrmWebSite::ShowSeconds() {
+  const std::string text =
+      FormatReplace(Gbk("%2d时%2d分%2d秒"), {int64_t(Seconds / 3600), int64_t(Seconds / 60 % 60), int64_t(Seconds % 60)}, ' ', '0');
+  edtSeconds->setText(ToQString(ConvertText(text, csSimplified)));
+}
+
+void TfrmWebSite::btnStartClick() {
+  Seconds = 0;
+  FileCount = 0;
+  ShowSeconds();
+  edtFileCount->setText("0");
+  Messages.clear();
+  tmTimer->start();
+  for (QWidget* item : std::initializer_list<QWidget*>{gbParams, btnDataGroups, btnStart, btnCancel}) item->setEnabled(false);
+  gbProgress->setEnabled(true);
+  btnBreak->setEnabled(true);
+
+  auto* thread = new TWebSiteThread;
+  Tag = thread;
+  thread->Messages = &Messages;
+  thread->DataGroups = DataGroups;
+  thread->OnProgress = [this](TWebSiteThread* sender, int32_t max, int32_t position) { WorkerProgress(sender, max, position); };
+  thread->OnTerminate = [this](TTORVAThread* sender) { WorkerFinished(sender); };
+  thread->OnMessage = [this](TTORVAThread*, TTextStrList&) { btnMessages->setEnabled(true); };
+  thread->SetBaseAddress(FromQString(edtBaseAddr->text()));
+  thread->OnCurrentFile = [this](TWebSiteThread* sender, const std::string& name) { WorkerCurrentFile(sender, name); };
+  thread->SetTemplatePath(FromQString(edtSamplePath->text()));
+  thread->SetTargetPath(FromQString(edtTargetPath->text()));
+  thread->start();
+}
+
+void TfrmWebSite::WorkerProgress(TWebSiteThread*, int32_t max, int32_t position) {
+  pbProgress->setMaximum(max);
+  pbProgress->setValue(position);
+}
+
+void TfrmWebSite::WorkerCurrentFile(TWebSiteThread*, const std::string& name) {
+  edtFileCount->setText(QString::number(++FileCount));
+  edtProcessing->setText(ToQString(name));
+}
+
+void TfrmWebSite::btnBreakClick() {
+  if (!Tag) return;
+  if (ShowMessageBox(Gbk("您确信要终止正在进行的数据发布工作吗？"), mtConfirmation, mbYes | mbNo) != mrYes) return;
+  if (!Tag) return;  // it may have ended while the question was up
+  btnBreak->setEnabled(false);
+  Tag->Cancel();
+}
+
+std::string TfrmWebSite::FinishedText(uint8_t status, const std::string& workerAddress) const {
+  const std::string target = FromQString(edtTargetPath->text());
+  if (status == TTORVAThread::tsNormal)
+    return Gbk("数据发布顺利完成，请将路径“") + target + Gbk("”发布到网络地址“") + FromQString(edtBaseAddr->text()) +
+           Gbk("”，并通过地址“") + workerAddress + Gbk("Default.htm”访问这些数据。");
+  return Gbk("数据发布时") + ThreadStatusTexts[std::min<size_t>(status, 2)] + Gbk("，路径“") + target +
+         Gbk("”下的数据不完整，可能无法正常使用。");
+}
+
+void TfrmWebSite::WorkerFinished(TTORVAThread* sender) {
+  gbParams->setEnabled(true);
+  btnStart->setEnabled(true);
+  btnCancel->setEnabled(true);
+  btnDataGroups->setEnabled(GroupsInUse().size() > 1 && WebSiteFormHooks.ChooseGroups);
+  gbProgress->setEnabled(false);
+  btnBreak->setEnabled(false);
+  tmTimer->stop();
+  Tag = nullptr;
+  const auto* worker = static_cast<TWebSiteThread*>(sender);
+  ShowMessageBox(FinishedText(worker->Status, worker->BaseAddress()), mtInformation, mbOK);
+}
+
+void TfrmWebSite::btnMessagesClick() {
+  std::string text;
+  for (const std::string& line : Messages) text += (text.empty() ? "" : "\n") + line;
+  ShowMessageBox(text, mtWarning, mbOK);
+}
+
+bool TfrmWebSite::RefuseClose() {
+  if (!Tag) return false;
+  ShowMessageBox(Gbk("您必须等待数据发布任务完成或终止后才能关闭本窗口。"), mtError, mbOK);
+  return true;
+}
+
+void TfrmWebSite::closeEvent(QCloseEvent* event) {
+  if (RefuseClose())
+    event->ignore();
+  else
+    QDialog::closeEvent(event);
+}
+
+void TfrmWebSite::reject() {
+  if (!RefuseClose()) QDialog::reject();
+}
+
+void TfrmWebSite::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && btnHelp->isEnabled()) {
+    btnHelp->click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TfrmWebSite::ChooseFolder(QLineEdit* edit) {
+  const QString folder = QFileDialog::getExistingDirectory(this, edit->toolTip(), edit->text());
+  if (!folder.isEmpty()) edit->setText(folder);
+}
+
+bool TfrmWebSite::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == lblSamplePath || watched == edtSamplePath) ChooseFolder(edtSamplePath);
+    if (watched == lblTargetPath || watched == edtTargetPath) ChooseFolder(edtTargetPath);
+  } else if (event->type() == QEvent::MouseButtonPress) {
+    if (auto* clicked = qobject_cast<QLabel*>(watched); clicked && clicked->buddy()) clicked->buddy()->setFocus();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+int ShowWebSitePublisher() {
+  TfrmWebSite form(QApplication::activeWindow());
+  return form.exec() == QDialog::Accepted ? 1 : 2;
+}
