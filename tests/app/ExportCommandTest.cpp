@@ -69,7 +69,8 @@ TEST_F(ExportCommand, DataManagerChangesCloseTheWindowForANewOne) {
   const TProductionServices saved = ProductionServices();
   int answer = 5;
   ProductionServices().ShowDataManager = [&answer] { return answer; };
-  window.miDataManager->setEnabled(true);
+  window.miDataManager->setEnabled(true);  // an edition with the data manager
+  window.pmiDataManager->setEnabled(true);
   window.miDataManager->trigger();
   EXPECT_TRUE(window.isVisible());
   EXPECT_NE(window.CurrentIndexNode, nullptr);
