@@ -389,6 +389,9 @@ void TfrmMain::pcViewerChange() {
   for (QMenu* menu : {miPicture, miViewerState, miAutoScroll}) menu->menuAction()->setEnabled(viewerPage);
   btnAutoScroll->setEnabled(viewerPage);
   btnArticles->setEnabled(page == ItemKindCount && !pmArticles->actions().isEmpty());
+  // With auto-hiding, the index column goes while an item is read and comes back with the list.
+  if (SystemParam.AutoHideIndex && ((page == 0 && !PartOn(wpIndexColumn)) || (readerPage && PartOn(wpIndexColumn))))
+    miIndexColumnClick();
   if (SpeedItem[0]) miStopScrollClick();
   if (page == 0 && CurrentIndexNode && ListRows.Count > 0) {
     sgListViewTopLeftChanged();

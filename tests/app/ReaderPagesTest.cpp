@@ -64,6 +64,25 @@ TEST_F(ReaderPages, OpeningAnArticleShowsItsPageAndHandsItsRelatedItemsToTheOthe
   EXPECT_EQ(window.KindView(asArticle)->ItemNo, article);  // already the picture's: kept
 }
 
+// With auto-hiding on, reading an item hides the index column and the list brings it back; without
+// it the column stays as the user left it.
+TEST_F(ReaderPages, AutoHidingTakesTheIndexColumnAwayWhileAnItemIsRead) {
+  for (const uint8_t autoHide : {uint8_t{1}, uint8_t{0}}) {
+    SystemParam.AutoHideIndex = autoHide;
+    TfrmMain window;
+    window.show();
+    const auto indexShown = [&window] { return (SystemParam.WindowParts >> wpIndexColumn & 1) != 0; };
+    ASSERT_TRUE(indexShown());
+    ASSERT_GE(ArticleWithPicture(window, Group()), 0);
+    EXPECT_EQ(window.pcViewer->currentWidget(), window.tsArticle);
+    EXPECT_EQ(indexShown(), autoHide == 0) << int(autoHide);
+    EXPECT_EQ(window.pcTreeList->isVisible(), autoHide == 0) << int(autoHide);
+    window.pcViewer->setCurrentWidget(window.tsListView);
+    EXPECT_TRUE(indexShown()) << int(autoHide);
+    EXPECT_TRUE(window.pcTreeList->isVisible()) << int(autoHide);
+  }
+}
+
 TEST_F(ReaderPages, PicturesTablesAndAdvertsNeedANodeAndEveryKindACurrentItem) {
   TfrmMain window;
   window.CurrentIndexNode = nullptr;
