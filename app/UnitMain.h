@@ -548,6 +548,9 @@ class TfrmMain : public QMainWindow {
   void ConnectNavigation();
   void ConnectList();
   void ConfigureListGrid();
+  // A thumbnail grid takes as many columns as its page's new width holds; the current cell stays on
+  // its item.
+  void LayOutThumbnailGrid();
   QString ListRowText(int row, int column);
   void RefreshRow(int row);
   QAction* AddEntryMenuItem(QMenu* menu, int index, Qt::KeyboardModifiers shift, const TBookMark& entry);

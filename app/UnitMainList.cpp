@@ -525,6 +525,20 @@ bool TfrmMain::sgListViewSelectCell(int column, int gridRow) {
   return true;
 }
 
+void TfrmMain::LayOutThumbnailGrid() {
+  if (BuildingList || !ThumbnailKind() || ListRows.Count == 0) return;
+  const TListGeometry& geometry = ListModel->Geometry();
+  if (!geometry.Thumbnails ||
+      TListGeometry::ThumbnailColumns(std::max(pcViewer->width(), sgListView->viewport()->width())) == geometry.Columns)
+    return;
+  const QModelIndex current = sgListView->currentIndex();
+  const int row = current.isValid() ? geometry.CellToRow(current.column(), current.row() + 1) : -1;
+  ConfigureListGrid();
+  if (!ValidRow(row)) return;
+  const auto [column, gridRow] = ListModel->Geometry().RowToCell(row);
+  SelectListCell(column, gridRow);
+}
+
 void TfrmMain::SelectListCell(int column, int gridRow) {
   if (SystemParam.ListStyle == 1) {
     const QModelIndex target = ListModel->index(gridRow - 1, column);

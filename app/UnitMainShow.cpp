@@ -76,6 +76,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     edtShowScaleDblClick();
   } else if (watched == pcViewer && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
     PlaceToolPanels();
+    if (event->type() == QEvent::Resize) LayOutThumbnailGrid();
   } else if (watched == sgListView->viewport() && event->type() == QEvent::MouseButtonPress) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     sgListViewMouseDown(mouse->button(), mouse->modifiers(), mouse->position().toPoint());

@@ -683,6 +683,24 @@ TEST_F(Browsing, ThumbnailPopupOffersTheArticleOfThePictureUnderTheMouse) {
   EXPECT_EQ(window.KindViewer(asArticle)->GetItemRef().ItemNumber, article->data().toInt());
 }
 
+TEST_F(Browsing, ThumbnailGridTakesTheColumnsOfItsNewWidthAndKeepsItsItem) {
+  TfrmMain window;
+  window.resize(700, 700);
+  window.show();
+  window.miDateIndexClick(asPicture);
+  ASSERT_EQ(window.CurrentKind(), asPicture);
+  ASSERT_GT(window.ListRows.Count, 3);
+  const int narrow = window.ListModel->Geometry().Columns;
+  const auto [column, gridRow] = window.ListModel->Geometry().RowToCell(3);
+  window.SelectListCell(column, gridRow);
+  window.resize(1400, 700);
+  QCoreApplication::processEvents();
+  const TListGeometry& wide = window.ListModel->Geometry();
+  EXPECT_GT(wide.Columns, narrow);
+  const QModelIndex current = window.sgListView->currentIndex();
+  EXPECT_EQ(wide.CellToRow(current.column(), current.row() + 1), 3);
+}
+
 TEST_F(Browsing, SizeCountTakesTheCheckedRowsWhenOnlyThoseAreRead) {
   TfrmMain window;
   window.show();
