@@ -5,15 +5,11 @@
 // front. Message boxes are answered with their default button and printed. Exit status 0 when the
 // dialog reports a complete export. Run it on a display, or under xvfb-run.
 #include "app/UnitMain.h"
+#include "tools/ProgramShots.h"
 
-#include "dataaccess/StartupConfig.h"
-#include "dataaccess/forms/InitDataForm.h"
 #include "foundation/MsgDlg.h"
-#include "foundation/ParamFiles.h"
 #include "foundation/StructureSettings.h"
-#include "foundation/forms/MessageDialog.h"
 #include "platform/GbkText.h"
-#include "platform/forms/WidgetWindowActions.h"
 #include "production/forms/DeriveForm.h"
 
 #include <QAction>
@@ -21,11 +17,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -33,19 +27,7 @@
 
 namespace {
 
-void Settle(int rounds) {
-  for (int i = 0; i < rounds; ++i) {
-    QCoreApplication::processEvents();
-    QThread::msleep(25);
-  }
-}
 
-// The worker waits in its synchronised calls while the screen is taken, so the window is caught
-// mid-run.
-void SaveScreen(const QString& file) {
-  if (QProcess::execute("import", {"-window", "root", file}) != 0)
-    std::fprintf(stderr, "no screenshot (ImageMagick's import on an X display)\n");
-}
 
 }  // namespace
 
@@ -56,15 +38,7 @@ int main(int argc, char** argv) {
   }
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  platform::InstallWidgetWindowActions();
-  InstallMessageDialog();
-  InitializeSettings();
-  TStartupOptions options;
-  options.ProgramDir = platform::FromQString(QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + "/");
-  if (!ConfigureProgram(options) || SecondInstance) return 1;
-  LoadConfiguration(ParamFileName);
-  RunInitData();
+  if (!StartAsProgram(argv[1])) return 1;
   const QString target = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
   const QString shot = QString::fromLocal8Bit(argv[3]);
 
@@ -124,7 +98,6 @@ int main(int argc, char** argv) {
   const bool complete = lastBox.rfind(platform::Gbk("指定数据已经被全部正确地"), 0) == 0;
   if (!taken) std::fprintf(stderr, "the progress window was not caught running\n");
   window.hide();
-  FinalizeStartupConfig();
-  FinalizeSettings();
+  EndAsProgram();
   return complete && taken ? 0 : 1;
 }

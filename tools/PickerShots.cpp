@@ -4,25 +4,19 @@
 // OUT_FOLDER/NAME.png (the screen cut to the dialog) before closing it. Run it on a display, or
 // under xvfb-run.
 #include "app/SearchServices.h"
+#include "tools/ProgramShots.h"
 
 #include "dataaccess/Catalogue.h"
 #include "dataaccess/DataInfo.h"
-#include "dataaccess/StartupConfig.h"
 #include "dataaccess/forms/IndexTreeView.h"
-#include "dataaccess/forms/InitDataForm.h"
-#include "foundation/ParamFiles.h"
 #include "foundation/StructureSettings.h"
-#include "foundation/forms/MessageDialog.h"
 #include "platform/GbkText.h"
-#include "platform/forms/WidgetWindowActions.h"
 #include "search/forms/SeleGYItem.h"
 #include "search/forms/SeleLogicForm.h"
 #include "search/forms/SelectGroup.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QProcess>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -32,12 +26,6 @@ using platform::Gbk;
 
 namespace {
 
-void Settle(int rounds) {
-  for (int i = 0; i < rounds; ++i) {
-    QCoreApplication::processEvents();
-    QThread::msleep(25);
-  }
-}
 
 // Once the picker runs, saves the screen cut to it as OUT/name.png and closes it.
 void ShootWhenModal(const QString& out, const QString& name, std::function<void(QWidget*)> prepare = nullptr) {
@@ -48,8 +36,7 @@ void ShootWhenModal(const QString& out, const QString& name, std::function<void(
     Settle(20);
     const QRect frame = form->frameGeometry();
     const QString crop = QString("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y());
-    if (QProcess::execute("import", {"-window", "root", "-crop", crop, out + "/" + name + ".png"}) != 0)
-      std::fprintf(stderr, "no screenshot (ImageMagick's import on an X display)\n");
+    SaveScreen(out + "/" + name + ".png", {"-crop", crop});
     form->close();
   });
 }
@@ -140,17 +127,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  platform::InstallWidgetWindowActions();
-  InstallMessageDialog();
-  InitializeSettings();
-  TStartupOptions options;
-  options.ProgramDir = platform::FromQString(QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + "/");
-  if (!ConfigureProgram(options) || SecondInstance) return 1;
-  LoadConfiguration(ParamFileName);
-  RunInitData();
+  if (!StartAsProgram(argv[1])) return 1;
   ShowPickers(QString::fromLocal8Bit(argv[2]));
-  FinalizeStartupConfig();
-  FinalizeSettings();
+  EndAsProgram();
   return 0;
 }

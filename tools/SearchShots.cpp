@@ -9,21 +9,16 @@
 // ("search-typed.png").
 #include "app/Processing.h"
 #include "app/UnitMain.h"
+#include "tools/ProgramShots.h"
 
 #include "dataaccess/DataInfo.h"
-#include "dataaccess/StartupConfig.h"
-#include "dataaccess/forms/InitDataForm.h"
 #include "dataaccess/forms/IndexTreeView.h"
-#include "foundation/ParamFiles.h"
 #include "foundation/StructureSettings.h"
-#include "foundation/forms/MessageDialog.h"
 #include "platform/GbkText.h"
-#include "platform/forms/WidgetWindowActions.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -35,17 +30,7 @@
 
 namespace {
 
-void Settle(int rounds) {
-  for (int i = 0; i < rounds; ++i) {
-    QCoreApplication::processEvents();
-    QThread::msleep(25);
-  }
-}
 
-void SaveScreen(const QString& file) {
-  if (QProcess::execute("import", {"-window", "root", file}) != 0)
-    std::fprintf(stderr, "no screenshot (ImageMagick's import on an X display)\n");
-}
 
 int Fail(const char* step) {
   std::fprintf(stderr, "FAIL: %s\n", step);
@@ -61,15 +46,7 @@ int main(int argc, char** argv) {
   }
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  platform::InstallWidgetWindowActions();
-  InstallMessageDialog();
-  InitializeSettings();
-  TStartupOptions options;
-  options.ProgramDir = platform::FromQString(QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + "/");
-  if (!ConfigureProgram(options) || SecondInstance) return 1;
-  LoadConfiguration(ParamFileName);
-  RunInitData();
+  if (!StartAsProgram(argv[1])) return 1;
   const QString shots = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + "/";
 
   TfrmMain window;
@@ -128,8 +105,7 @@ int main(int argc, char** argv) {
   if (!shown) return Fail("the sort ended before its dialog was seen");
 
   window.hide();
-  FinalizeStartupConfig();
-  FinalizeSettings();
+  EndAsProgram();
   std::printf("PASS: search typed and run, result listed, article opened, 10,000 rows sorted\n");
   return 0;
 }

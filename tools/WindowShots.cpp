@@ -8,24 +8,18 @@
 // page's last article inside the PDF ("-pdf-click"): the exit code is 3 when that article did not
 // open. Run it on a display, or under xvfb-run.
 #include "app/UnitMain.h"
+#include "tools/ProgramShots.h"
 
 #include "dataaccess/DataInfo.h"
-#include "dataaccess/StartupConfig.h"
 #include "render/forms/Viewor.h"
-#include "dataaccess/forms/InitDataForm.h"
-#include "foundation/ParamFiles.h"
 #include "foundation/StructureSettings.h"
-#include "foundation/forms/MessageDialog.h"
 #include "platform/GbkText.h"
-#include "platform/forms/WidgetWindowActions.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -37,17 +31,7 @@
 namespace {
 
 // Runs the event loop for rounds x 25 ms: the browser's pages arrive through it.
-void Settle(int rounds) {
-  QEventLoop loop;
-  QTimer::singleShot(rounds * 25, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
-void SaveScreen(const QString& file) {
-  Settle(20);
-  if (QProcess::execute("import", {"-window", "root", file}) != 0)
-    std::fprintf(stderr, "no screenshot (ImageMagick's import on an X display)\n");
-}
 
 // Clicks the lower part of the page in the PDF view, where the link of the page's last article
 // lies, and tells whether that article opened on the article page.
@@ -86,28 +70,23 @@ int main(int argc, char** argv) {
   }
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  platform::InstallWidgetWindowActions();
-  InstallMessageDialog();
-  InitializeSettings();
-  TStartupOptions options;
-  options.ProgramDir = platform::FromQString(QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + "/");
-  if (!ConfigureProgram(options) || SecondInstance) return 1;
-  LoadConfiguration(ParamFileName);
-  RunInitData();
+  if (!StartAsProgram(argv[1])) return 1;
 
   TfrmMain window;
   window.Tag = -1;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
   window.show();
   const QString shot = QString::fromLocal8Bit(argv[2]);
+  Settle(20);
   SaveScreen(shot);
   window.miFanTiFont->trigger();
   const QFileInfo info(shot);
+  Settle(20);
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-traditional." + info.suffix());
   window.miJianTiFont->trigger();
   // The pictures of the same date node as a grid of thumbnails, then the first column node's list.
   window.miDateIndexClick(asPicture);
+  Settle(20);
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-pictures." + info.suffix());
   window.miDateIndexClick(asArticle);
   window.pcTreeList->setCurrentWidget(window.tsTreeItem);
@@ -117,6 +96,7 @@ int main(int argc, char** argv) {
     columns->setCurrentItem(node);
     if (window.CurrentTreeNode && window.ListRows.Count > 0) break;
   }
+  Settle(20);
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-columns." + info.suffix());
   window.pcTreeList->setCurrentWidget(window.tsDateList);
   const int32_t group = InstalledGroups.Items.empty() ? 0 : InstalledGroups.Items.front().Header.GroupId;
@@ -125,16 +105,18 @@ int main(int argc, char** argv) {
     const TArticleIndex* index = window.KindViewer(asArticle)->GetArticleIndex();
     if (index && !index->RelatedPictures.empty() && !index->RelatedFormats.empty()) break;
   }
+  Settle(20);
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-article." + info.suffix());
   window.btnJPGFormatClick();
+  Settle(20);
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-page." + info.suffix());
   window.btnPDFFormatClick();
-  Settle(400);  // the PDF viewer loads in its own process
+  Settle(420);  // the PDF viewer loads in its own process
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-pdf." + info.suffix());
   const bool linkOpened = ClickPageLink(window);
+  Settle(20);
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-pdf-click." + info.suffix());
   window.hide();
-  FinalizeStartupConfig();
-  FinalizeSettings();
+  EndAsProgram();
   return linkOpened ? 0 : 3;
 }

@@ -1,0 +1,46 @@
+#include "tools/ProgramShots.h"
+
+#include "dataaccess/StartupConfig.h"
+#include "dataaccess/forms/InitDataForm.h"
+#include "foundation/ParamFiles.h"
+#include "foundation/StructureSettings.h"
+#include "foundation/forms/MessageDialog.h"
+#include "platform/GbkText.h"
+#include "platform/forms/WidgetWindowActions.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include <cstdio>
+
+bool StartAsProgram(const char* programFolder) {
+  QApplication::setQuitOnLastWindowClosed(false);
+  platform::InstallWidgetWindowActions();
+  InstallMessageDialog();
+  InitializeSettings();
+  TStartupOptions options;
+  options.ProgramDir = platform::FromQString(QDir(QString::fromLocal8Bit(programFolder)).absolutePath() + "/");
+  if (!ConfigureProgram(options) || SecondInstance) return false;
+  LoadConfiguration(ParamFileName);
+  RunInitData();
+  return true;
+}
+
+void EndAsProgram() {
+  FinalizeStartupConfig();
+  FinalizeSettings();
+}
+
+void Settle(int rounds) {
+  QEventLoop loop;
+  QTimer::singleShot(rounds * 25, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void SaveScreen(const QString& file, const QStringList& options) {
+  if (QProcess::execute("import", QStringList{"-window", "root"} + options + QStringList{file}) != 0)
+    std::fprintf(stderr, "no screenshot (ImageMagick's import on an X display)\n");
+}
