@@ -413,6 +413,23 @@ TIntegerList TDeriveJob::ColumnIdsOf(const TIntegerList& articles) {
 
 // ---- The kinds ----------------------------------------------------------------------------------
 
+template <typename TIndex>
+void TDeriveJob::MapIssueNumbers(TIndex& index) {
+  if (index.QiHao > 0) index.QiHao = MapValue(kQiHao, index.QiHao);
+  if (index.ZQiHao > 0) index.ZQiHao = MapValue(kZQiHao, index.ZQiHao);
+  if constexpr (requires { index.TiaoHao; })
+    if (index.TiaoHao != 0) index.TiaoHao = uint16_t(std::max(0, MapValue(kTiaoHao, index.TiaoHao)));
+}
+
+template <typename TIndex>
+void TDeriveJob::MapGraphicLinks(TIndex& index, bool add) {
+  index.RelatedArticle = MapItem(asArticle, add, index.RelatedArticle);
+  index.RelatedAdvert = MapItem(asAdvert, add, index.RelatedAdvert);
+  MapItems(asPicture, add, index.RelatedPictures);
+  MapItems(asTable, add, index.RelatedTables);
+  MapItems(asFormat, add, index.RelatedFormats);
+}
+
 void TDeriveJob::ExportArticle(int32_t n, bool add) {
   TArticleIndex index;
   TTitleSections titles;
@@ -428,9 +445,7 @@ void TDeriveJob::ExportArticle(int32_t n, bool add) {
   TTableImageList tables;
   MapTitles(titles);
   for (TSectionList& list : content) MapSections(list, tables);
-  if (index.QiHao > 0) index.QiHao = MapValue(kQiHao, index.QiHao);
-  if (index.ZQiHao > 0) index.ZQiHao = MapValue(kZQiHao, index.ZQiHao);
-  if (index.TiaoHao != 0) index.TiaoHao = uint16_t(std::max(0, MapValue(kTiaoHao, index.TiaoHao)));
+  MapIssueNumbers(index);
   for (const auto& [item, ids] : ArticleValueFields(index)) MapValues(item, *ids);
   if (!Writer->AddArticle(index, titles, content[0], content[1], content[2], tables))
     AddMessage(Gbk(kAddFailures[asArticle]));
@@ -445,14 +460,8 @@ void TDeriveJob::ExportPicture(int32_t n, bool add) {
   TTableImageList tables;
   MapTitles(titles);
   MapSections(description, tables);
-  index.RelatedArticle = MapItem(asArticle, add, index.RelatedArticle);
-  index.RelatedAdvert = MapItem(asAdvert, add, index.RelatedAdvert);
-  MapItems(asPicture, add, index.RelatedPictures);
-  MapItems(asTable, add, index.RelatedTables);
-  MapItems(asFormat, add, index.RelatedFormats);
-  if (index.QiHao > 0) index.QiHao = MapValue(kQiHao, index.QiHao);
-  if (index.ZQiHao > 0) index.ZQiHao = MapValue(kZQiHao, index.ZQiHao);
-  if (index.TiaoHao != 0) index.TiaoHao = uint16_t(std::max(0, MapValue(kTiaoHao, index.TiaoHao)));
+  MapGraphicLinks(index, add);
+  MapIssueNumbers(index);
   if (index.SeCai >= 0) index.SeCai = MapValue(kSeCai, index.SeCai);
   for (const auto& [item, ids] : GraphicValueFields(index)) MapValues(item, *ids);
   TByteList picture, thumbnail;
@@ -471,14 +480,8 @@ void TDeriveJob::ExportTable(int32_t n, bool add) {
   TTableImageList tables;
   MapTitles(titles);
   MapSections(description, tables);
-  index.RelatedArticle = MapItem(asArticle, add, index.RelatedArticle);
-  index.RelatedAdvert = MapItem(asAdvert, add, index.RelatedAdvert);
-  MapItems(asPicture, add, index.RelatedPictures);
-  MapItems(asTable, add, index.RelatedTables);
-  MapItems(asFormat, add, index.RelatedFormats);
-  if (index.QiHao > 0) index.QiHao = MapValue(kQiHao, index.QiHao);
-  if (index.ZQiHao > 0) index.ZQiHao = MapValue(kZQiHao, index.ZQiHao);
-  if (index.TiaoHao != 0) index.TiaoHao = uint16_t(std::max(0, MapValue(kTiaoHao, index.TiaoHao)));
+  MapGraphicLinks(index, add);
+  MapIssueNumbers(index);
   for (const auto& [item, ids] : GraphicValueFields(index)) MapValues(item, *ids);
   TByteList data, thumbnail;
   Reader->GetTableData(n, data);
@@ -502,9 +505,7 @@ void TDeriveJob::ExportAdvert(int32_t n, bool add) {
   MapItems(asFormat, add, index.RelatedFormats);
   MapItems(asPicture, add, index.RelatedPictures);
   MapItems(asTable, add, index.RelatedTables);
-  if (index.QiHao > 0) index.QiHao = MapValue(kQiHao, index.QiHao);
-  if (index.ZQiHao > 0) index.ZQiHao = MapValue(kZQiHao, index.ZQiHao);
-  if (index.TiaoHao != 0) index.TiaoHao = uint16_t(std::max(0, MapValue(kTiaoHao, index.TiaoHao)));
+  MapIssueNumbers(index);
   if (index.SeCai >= 0) index.SeCai = MapValue(kSeCai, index.SeCai);
   if (index.DaXiao >= 0) index.DaXiao = MapValue(kDaXiao, index.DaXiao);
   for (const auto& [item, ids] : AdvertValueFields(index)) MapValues(item, *ids);
@@ -534,8 +535,7 @@ void TDeriveJob::ExportFormat(int32_t n, bool add) {
   }
   if (index.AreaFiles.size() >= index.Areas.size()) index.AreaFiles = std::move(areaFiles);
   index.Areas = std::move(areas);
-  if (index.QiHao > 0) index.QiHao = MapValue(kQiHao, index.QiHao);
-  if (index.ZQiHao > 0) index.ZQiHao = MapValue(kZQiHao, index.ZQiHao);
+  MapIssueNumbers(index);
   if (index.SeCai >= 0) index.SeCai = MapValue(kSeCai, index.SeCai);
   for (const auto& [item, ids] : FormatValueFields(index)) MapValues(item, *ids);
 

@@ -102,6 +102,12 @@ class TDeriveJob {
   void MapItems(TArticleState kind, bool add, TIntegerList& list);
   int32_t MapValue(int item, int32_t source);
   void MapValues(int item, TIntegerList& list);
+  // The issue and total-issue numbers of an index record, and its item number where the kind has one.
+  template <typename TIndex>
+  void MapIssueNumbers(TIndex& index);
+  // The items a picture or a table links to.
+  template <typename TIndex>
+  void MapGraphicLinks(TIndex& index, bool add);
   std::string MapMarkup(const std::string& text);
   int32_t MapLink(int32_t source);
   void MapParagraphs(TParagraphSections& paragraphs);

@@ -163,6 +163,31 @@ std::string ScriptText(int leftSpace, const std::vector<TScriptLine>& lines) {
   return text;
 }
 
+TScript JoinScripts(std::initializer_list<TScript> scripts) {
+  TScript joined;
+  for (const TScript& script : scripts) joined.insert(joined.end(), script.begin(), script.end());
+  return joined;
+}
+
+const TScript& IntToHexScript() {
+  static const TScript script = {{0, "function IntToHex(Value,Width)"},
+                                 {2, "{"},
+                                 {4, "ValStr=Value.toString(16);"},
+                                 {4, "while (ValStr.length<Width)"},
+                                 {6, "ValStr=\"0\"+ValStr;"},
+                                 {4, "return(ValStr.toUpperCase());"},
+                                 {2, "}"}};
+  return script;
+}
+
+const TScript& OrderStringScript() {
+  static const TScript script = {{0, "function OrderString(Value)"},
+                                 {2, "{"},
+                                 {4, "return(IntToHex(Value>>12,3)+\"/\"+IntToHex(Value,6));"},
+                                 {2, "}"}};
+  return script;
+}
+
 // ---- The job: parameters, progress, templates ---------------------------------------------------
 
 void TWebSiteJob::SetBaseAddress(const std::string& address) {
@@ -491,18 +516,7 @@ void TWebSiteJob::WriteFootPage(TArticleState kind, const std::string& text) {
     if (SameTextNoCase(tag, "State")) return StateTag(kind, attributes);
     if (SameTextNoCase(tag, "Scroll")) return kind == asFormat && SystemParam.PdfPageImages ? "" : "1";
     if (SameTextNoCase(tag, "Functions"))
-      return ScriptText(TagNumber(attributes, "LeftSpace", 6),
-                        {{0, "function IntToHex(Value,Width)"},
-                         {2, "{"},
-                         {4, "ValStr=Value.toString(16);"},
-                         {4, "while (ValStr.length<Width)"},
-                         {6, "ValStr=\"0\"+ValStr;"},
-                         {4, "return(ValStr.toUpperCase());"},
-                         {2, "}"},
-                         {0, "function OrderString(Value)"},
-                         {2, "{"},
-                         {4, "return(IntToHex(Value>>12,3)+\"/\"+IntToHex(Value,6));"},
-                         {2, "}"}});
+      return ScriptText(TagNumber(attributes, "LeftSpace", 6), JoinScripts({IntToHexScript(), OrderStringScript()}));
     if (SameTextNoCase(tag, "OnMenu")) {
       const std::string rows = TagAttributeOrDefault(attributes, "RowCount", "30");
       return ScriptText(TagNumber(attributes, "LeftSpace", 14),

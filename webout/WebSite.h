@@ -93,6 +93,12 @@ struct TScriptLine {
   std::string Text;
 };
 std::string ScriptText(int leftSpace, const std::vector<TScriptLine>& lines);
+using TScript = std::vector<TScriptLine>;
+// Scripts one after another.
+TScript JoinScripts(std::initializer_list<TScript> scripts);
+// The pages' IntToHex(Value,Width), and OrderString(Value) that builds on it.
+const TScript& IntToHexScript();
+const TScript& OrderStringScript();
 
 // ---- Page files ---------------------------------------------------------------------------------
 

@@ -144,23 +144,14 @@ void TWebSiteJob::WriteMenuIndex(TArticleState kind, int item, int32_t number, c
   SavePage(ExpandTemplate(text, [&](const std::string& tag, const TTemplateAttributes& attributes) -> std::string {
     if (SameTextNoCase(tag, "Functions"))
       return ScriptText(TagNumber(attributes, "LeftSpace", 6),
-                        {{0, "function CreateItem(Data,Count)"},
-                         {2, "{"},
-                         {4, "this.Data=Data;"},
-                         {4, "this.List=new Array(Count);"},
-                         {4, "return(this);"},
-                         {2, "}"},
-                         {0, "function IntToHex(Value,Width)"},
-                         {2, "{"},
-                         {4, "ValStr=Value.toString(16);"},
-                         {4, "while (ValStr.length<Width)"},
-                         {6, "ValStr=\"0\"+ValStr;"},
-                         {4, "return(ValStr.toUpperCase());"},
-                         {2, "}"},
-                         {0, "function OrderString(Value)"},
-                         {2, "{"},
-                         {4, "return(IntToHex(Value>>12,3)+\"/\"+IntToHex(Value,6));"},
-                         {2, "}"}});
+                        JoinScripts({{{0, "function CreateItem(Data,Count)"},
+                                      {2, "{"},
+                                      {4, "this.Data=Data;"},
+                                      {4, "this.List=new Array(Count);"},
+                                      {4, "return(this);"},
+                                      {2, "}"}},
+                                     IntToHexScript(),
+                                     OrderStringScript()}));
     if (!SameTextNoCase(tag, "OnLoad")) return {};
     std::vector<TScriptLine> lines = {{0, "var MenuList = new Array();"}};
     int32_t listed = 0;

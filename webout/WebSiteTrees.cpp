@@ -168,14 +168,7 @@ std::string TWebSiteJob::TreeFunctions(TArticleState kind, const TTemplateAttrib
       {8, "return(true);"},
       {6, "}"},
       {2, "}"}};
-  const std::vector<TScriptLine> common = {
-      {0, "function IntToHex(Value,Width)"},
-      {2, "{"},
-      {4, "ValStr=Value.toString(16);"},
-      {4, "while (ValStr.length<Width)"},
-      {6, "ValStr=\"0\"+ValStr;"},
-      {4, "return(ValStr.toUpperCase());"},
-      {2, "}"},
+  const std::vector<TScriptLine> common = JoinScripts({IntToHexScript(), {
       {0, "function DeleteChildren(IDStr)"},
       {2, "{"},
       {4, "if ((Sender=document.all(\"I\"+IDStr))!=null)"},
@@ -222,7 +215,7 @@ std::string TWebSiteJob::TreeFunctions(TArticleState kind, const TTemplateAttrib
       {12, "if (Sender.className==\"Root\")"},
       {14, src + picture("RootOpened") + "\";"},
       {12, "else"},
-      {14, src + picture("NodeOpened") + "\";"}};
+      {14, src + picture("NodeOpened") + "\";"}}});
   auto append = [&lines](const std::vector<TScriptLine>& more) { lines.insert(lines.end(), more.begin(), more.end()); };
   const std::vector<TScriptLine> closeBranch = {{12, "if (Sender.className==\"Root\")"},
                                                 {14, src + picture("RootClosed") + "\";"},
