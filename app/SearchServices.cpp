@@ -1,19 +1,15 @@
 #include "app/SearchServices.h"
 
-#include "dataaccess/IndexFields.h"
-#include "foundation/Chinese.h"
-#include "platform/GbkText.h"
 #include "search/QueryParser.h"
 #include "search/SearchDescription.h"
 #include "search/Searching.h"
+#include "search/forms/ConditionCombos.h"
 #include "search/forms/CustomFonts.h"
 #include "search/forms/RelatedWords.h"
+#include "search/forms/SearchForm.h"
 #include "search/forms/SearchingForm.h"
 #include "search/forms/SelectDate.h"
 #include "search/forms/SelectWords.h"
-
-#include <QComboBox>
-#include <QVariant>
 
 namespace {
 
@@ -31,22 +27,9 @@ class TFinishedWorker : public TFinishedSearch {
   TSearchThread* worker_;
 };
 
-// The text of a condition as the search reads it: simplified characters.
-std::string SimplifiedText(const std::string& text) {
-  return CurrentScript == csTraditional ? TraditionalToSimplified(text) : text;
-}
-
-// Appends (op, item, terms) to query and remembers its words; false when the text gave no terms.
-bool AppendCondition(uint8_t op, int item, TSearchTerms terms, TSearchList& query) {
-  if (std::holds_alternative<std::monostate>(terms)) return false;
-  RememberSearchWords(item, terms);
-  query.Conditions.push_back(TSearchCondition{op, std::move(terms), static_cast<uint8_t>(item)});
-  return true;
-}
-
-// The search engine's own services, its pickers and the related-word editor. The search form and
-// the statistics window are not part of the program yet: until they are, each gives the cancelled
-// result (2) and changes nothing.
+// The search engine's own services, its pickers, the search forms and the related-word editor. The
+// statistics window is not part of the program yet: until it is, it gives the cancelled result (2)
+// and changes nothing.
 class TProgramSearchServices : public TSearchServices {
  public:
   void StartSearch(std::unique_ptr<TSearchList> query, TIndexTreeNode* scope,
@@ -70,22 +53,11 @@ class TProgramSearchServices : public TSearchServices {
     ::RememberSearchWords(item, terms);
   }
   void AddComboCondition(QComboBox* combo, uint8_t op, TSearchList& query) override {
-    const int item = combo->property("Tag").toInt();
-    if (item < 0 || item >= SummaryItemCount) return;
-    const auto text = platform::EncodeGbk(combo->currentText());
-    if (!text) return;
-    const auto terms = ::ParseQueryText(SimplifiedText(*text));
-    if (AppendCondition(op, item, ParseItemTerms(SummaryItemTable[item].ItemType, terms.get(), GetKeyParser(item)),
-                        query))
-      combo->setCurrentText(QString());
+    ::AddComboCondition(combo, op, query);
   }
   void AddDateRangeCondition(const std::string& start, const std::string& end, int item, uint8_t op,
                              TSearchList& query) override {
-    const TQuerySyntax syntax = QuerySyntax();
-    const std::string text = SimplifiedText(start) + syntax.Marks[loRange] + SimplifiedText(end);
-    const auto terms = ::ParseQueryText(text, syntax);
-    auto dates = ParseDateTerms(terms.get(), GetKeyParser(item), syntax);
-    if (dates && !dates->empty()) AppendCondition(op, item, std::move(*dates), query);
+    ::AddDateRangeCondition(start, end, item, op, query);
   }
   bool ParseListTerms(const TTextStrList* valueList, const std::string& text, TLogicList& operators,
                       TByteList* wholeWords, TIntegerList& indexes, TTextStrList& texts) override {
@@ -121,8 +93,12 @@ class TProgramSearchServices : public TSearchServices {
     return ::SelectSearchWords(kind, item, text);
   }
   int SelectCustomGlyph(int& index) override { return ::SelectCustomGlyph(index); }
-  int ShowSearchDialog(TArticleState, std::unique_ptr<TSearchList>&, int&, bool&) override {
-    return kCancelled;
+  int ShowSearchDialog(TArticleState kind, std::unique_ptr<TSearchList>& query, int& scope,
+                       bool& nothingFilled) override {
+    uint8_t nothingEntered = nothingFilled ? 1 : 0;
+    const int result = ::ShowSearchDialog(kind, query, scope, nothingEntered);
+    nothingFilled = nothingEntered != 0;
+    return result;
   }
   int ShowKeywordStatistics(TArticleState, TItemKeyWordList&) override { return kCancelled; }
   int EditRelatedWords(THistoryTarget&) override { return ::EditRelatedWords(); }

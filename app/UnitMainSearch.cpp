@@ -22,6 +22,7 @@
 #include "render/forms/PrintDialog.h"
 #include "render/forms/PrintPrinter.h"
 #include "render/forms/Viewor.h"
+#include "search/forms/ConditionCombos.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -142,23 +143,6 @@ class TSearchControlFilter : public QObject {
 // The combo of a row by its name.
 QComboBox* RowCombo(QWidget* row, const std::string& name) {
   return row ? row->findChild<QComboBox*>(QString::fromStdString(name)) : nullptr;
-}
-
-struct TDateLine {
-  QComboBox* Year = nullptr;
-  QComboBox* Month = nullptr;
-  QComboBox* Day = nullptr;
-};
-
-TDateLine DateLine(QWidget* row, const std::string& key, const char* line) {
-  const std::string base = "cb" + key + line;
-  return {RowCombo(row, base + "Year"), RowCombo(row, base + "Month"), RowCombo(row, base + "Day")};
-}
-
-// Selects the first (start) or last (end) entry of each combo of a line.
-void ResetDateLine(const TDateLine& line, bool start) {
-  for (QComboBox* combo : {line.Year, line.Month, line.Day})
-    if (combo && combo->count() > 0) combo->setCurrentIndex(start ? 0 : combo->count() - 1);
 }
 
 // The spare width of a date line shared out between its combos: the year 61 pixels, month and day
@@ -451,38 +435,6 @@ QComboBox* ItemCombo(const QWidget* button) {
   return button->parentWidget()->findChild<QComboBox*>(QString::fromStdString("cb" + SummaryItemTable[item].Key));
 }
 
-// The catalogue's values of an item that have items of the kind, in the order the settings ask:
-// byNumber sorts by each value's number (its item set's Tag), byText by the text without regard to
-// ASCII case.
-TValueItemsList OrderedValues(int item, TArticleState kind, bool listPicker) {
-  TValueItemsList values = GetValuesWithItems(item, kind, nullptr);
-  auto number = [](const TValueItems& value) { return value.Items ? value.Items->Tag : 0; };
-  const int order = SystemParam.ListOrder;
-  if (!listPicker && order == 0) {
-    std::stable_sort(values.begin(), values.end(),
-                     [&](const TValueItems& a, const TValueItems& b) { return number(a) > number(b); });
-  } else if (listPicker && order == 0) {
-    std::stable_sort(values.begin(), values.end(), [](const TValueItems& a, const TValueItems& b) {
-      return QString::compare(ToQString(a.Text), ToQString(b.Text), Qt::CaseInsensitive) > 0;
-    });
-  } else if (listPicker && order == 2) {
-    std::stable_sort(values.begin(), values.end(),
-                     [&](const TValueItems& a, const TValueItems& b) { return number(a) < number(b); });
-  }
-  return values;
-}
-
-// "(count measure)" after a value in the pickers when the settings show counts.
-TListSuffixHook ValueCountSuffix(const TValueItemsList& values, TArticleState kind) {
-  return [&values, kind](const TTextStrList&, int index, std::string& text) {
-    text.clear();
-    if (!SystemParam.ShowItemCount || index < 0 || index >= static_cast<int>(values.size())) return;
-    const TItemIndexList* items = values[index].Items;
-    const int32_t count = items ? items->Totals[kind] : 0;
-    if (count >= 1) text = "(" + std::to_string(count) + ItemKindTable[kind].Measure + ")";
-  };
-}
-
 }  // namespace
 
 void TfrmMain::btnTreeItemClick(QPushButton* button) {
@@ -507,9 +459,8 @@ void TfrmMain::btnNumItemClick(QPushButton* button) {
   QComboBox* combo = ItemCombo(button);
   if (!combo) return;
   const TArticleState kind = PanelKind();
-  const TValueItemsList values = OrderedValues(item, kind, false);
-  TTextStrList texts;
-  for (const TValueItems& value : values) texts.push_back(value.Text);
+  const TValueItemsList values = PickerValues(item, kind, false);
+  TTextStrList texts = ValueTexts(values);
   TSearchServices& services = SearchServices();
   TLogicList operators;
   TIntegerList selection;
@@ -529,9 +480,8 @@ void TfrmMain::btnListItemClick(QPushButton* button) {
   QComboBox* combo = ItemCombo(button);
   if (!combo) return;
   const TArticleState kind = PanelKind();
-  const TValueItemsList values = OrderedValues(item, kind, true);
-  TTextStrList texts;
-  for (const TValueItems& value : values) texts.push_back(value.Text);
+  const TValueItemsList values = PickerValues(item, kind, true);
+  TTextStrList texts = ValueTexts(values);
   TSearchServices& services = SearchServices();
   TLogicList operators;
   TByteList wholeWords;
@@ -545,13 +495,7 @@ void TfrmMain::btnListItemClick(QPushButton* button) {
   if (services.SelectListItems(texts, param, selection, &operators, &wholeWords) != 1) return;
   combo->setCurrentText(Shown(
       services.FormatListTerms(&texts, selection, {}, operators, &wholeWords, SummaryItemTable[item].ItemType)));
-  if (item != kTopicItem) return;
-  for (int32_t index : selection) {
-    if (index < 0 || index >= static_cast<int>(texts.size())) continue;
-    for (int topic = 0; topic < CustomTopics.Count(); ++topic)
-      if (CustomTopics.Topics[topic].Text == texts[index] && topic < static_cast<int>(CustomTopics.Usage.size()))
-        TouchUsage(CustomTopics.Usage[topic]);
-  }
+  if (item == kTopicItem) TouchChosenTopics(texts, selection);
 }
 
 void TfrmMain::btnDateItemClick(QPushButton* button) {
@@ -572,24 +516,7 @@ void TfrmMain::btnDateItemClick(QPushButton* button) {
   param.Kind = PanelKind();
   if (SearchServices().SelectTreeItems(CatalogueTrees[item - 1], param, texts, operators) != 1 || texts.empty())
     return;
-  // The chosen value is cut after 年, 月 and 日; a missing part selects the line's first or last.
-  std::string rest = texts.front();
-  auto cut = [&rest](const char* unit) {
-    const std::string mark = Gbk(unit);
-    const size_t at = rest.find(mark);
-    if (at == std::string::npos) return std::string();
-    std::string part = rest.substr(0, at + mark.size());
-    rest.erase(0, at + mark.size());
-    return part;
-  };
-  auto choose = [start](QComboBox* combo, const std::string& part) {
-    if (!combo || combo->count() == 0) return;
-    const int found = part.empty() ? -1 : combo->findText(Shown(part));
-    combo->setCurrentIndex(found >= 0 ? found : (start ? 0 : combo->count() - 1));
-  };
-  choose(line.Year, cut("年"));
-  if (line.Month) choose(line.Month, cut("月"));
-  if (line.Day) choose(line.Day, cut("日"));
+  SelectDatePath(line, texts.front(), start);
 }
 
 void TfrmMain::cbDateDblClick(QComboBox* combo) {
@@ -603,16 +530,7 @@ void TfrmMain::cbDateDblClick(QComboBox* combo) {
   uint8_t day = static_cast<uint8_t>(number(line.Day));
   const std::string caption = Gbk("选择") + (tag > 0 ? Gbk("起始") : Gbk("终止")) + SummaryItemCaption(item, PanelKind());
   if (SearchServices().SelectCalendarDate(caption, item, year, month, day) != 1) return;
-  // Format("%4d年"), Format("%2d月"), Format("%2d日") with the blanks as "0".
-  auto select = [](QComboBox* part, int value, const char* format, const char* unit) {
-    QString text = QString::asprintf(format, value);
-    text.replace(' ', '0');
-    const int found = part->findText(text + Text(unit));
-    if (found >= 0) part->setCurrentIndex(found);
-  };
-  select(line.Year, year, "%4d", "年");
-  select(line.Month, month, "%2d", "月");
-  select(line.Day, day, "%2d", "日");
+  SelectDateEntries(line, year, month, day);
 }
 
 void TfrmMain::cbConditionDblClick(QComboBox* combo) {
@@ -629,29 +547,15 @@ bool TfrmMain::schControlKeyDown(QWidget* control, int key, Qt::KeyboardModifier
   }
   auto* combo = qobject_cast<QComboBox*>(control);
   if (key != Qt::Key_C || !(modifiers & Qt::ControlModifier) || !combo || !combo->lineEdit()) return false;
-  const TCustomFontList& half = CatalogueGlyphs[HalfWidthGlyphs];
-  const TCustomFontList& full = CatalogueGlyphs[FullWidthGlyphs];
-  if (half.empty() && full.empty()) return false;
+  if (!CustomGlyphsExist()) return false;
   int index = -1;
-  if (SearchServices().SelectCustomGlyph(index) != 1 || index < 0) return true;
-  const bool halfWidth = index < static_cast<int>(half.size());
-  const int at = halfWidth ? index : index - static_cast<int>(half.size());
-  if (at >= static_cast<int>(full.size()) && !halfWidth) return true;
-  const TCustomFont& glyph = halfWidth ? half[at] : full[at];
-  if (glyph.GroupIds.empty() || glyph.Glyphs.empty() || !SetCurrentGroup(glyph.GroupIds.front())) return true;
-  TDataServer* reader = CurrentDataServer();
-  if (!reader) return true;
-  const std::span<const uint8_t> bitmap =
-      halfWidth ? reader->GetDBCGlyph(glyph.Glyphs.front()) : reader->GetSBCGlyph(glyph.Glyphs.front());
-  std::string mark = {static_cast<char>(kMarkGlyph), static_cast<char>(kMarkBoundary)};
-  mark += std::to_string(index) + static_cast<char>(kMarkBoundary);
-  static const char kHex[] = "0123456789ABCDEF";
-  for (uint8_t byte : bitmap) {
-    mark += kHex[byte >> 4];
-    mark += kHex[byte & 15];
-  }
-  mark += static_cast<char>(kMarkBoundary);
-  combo->lineEdit()->insert(Shown(mark));
+  if (SearchServices().SelectCustomGlyph(index) != 1) return true;
+  const std::string glyph = CustomGlyphQueryText(index);
+  if (glyph.empty()) return true;
+  QLineEdit* edit = combo->lineEdit();
+  int caret = edit->cursorPosition();
+  edit->setText(Shown(InsertAtCaret(Taken(edit->text()), caret, glyph)));
+  edit->setCursorPosition(caret);
   return true;
 }
 
@@ -663,12 +567,7 @@ void TfrmMain::FillSearchCombos() {
     if (SummaryItemTable[item].ItemType == sitDate) continue;
     QComboBox* combo = RowCombo(row, "cb" + SummaryItemTable[item].Key);
     if (!combo) continue;
-    const QString text = combo->currentText();
-    TDatedWords words;
-    FillItemWords(item, words);
-    combo->clear();
-    for (const auto& word : words) combo->addItem(Shown(word.first));
-    combo->setCurrentText(text);
+    LoadUsedWords(combo, item);
   }
   cbSearchScope->clear();
   // Only links to this window's stored-search nodes are kept: an entry made by an earlier window
@@ -704,27 +603,10 @@ void TfrmMain::btnStartSearchClick() {
       services.AddComboCondition(combo, 0, *query);
       continue;
     }
-    const TDateLine start = DateLine(row, key, "Start");
-    const TDateLine end = DateLine(row, key, "Last");
-    if (!start.Year || !end.Year) continue;
-    auto narrowed = [](QComboBox* first, QComboBox* last) {
-      return first && last && (first->currentIndex() > 0 || last->currentIndex() < last->count() - 1);
-    };
-    if (!narrowed(start.Year, end.Year) && !narrowed(start.Month, end.Month) && !narrowed(start.Day, end.Day))
-      continue;
+    std::string from;
+    std::string to;
+    if (!TakeDateRange(DateLine(row, key, "Start"), DateLine(row, key, "Last"), from, to)) continue;
     nothingFilled = false;
-    std::string from = Taken(start.Year->currentText());
-    std::string to = Taken(end.Year->currentText());
-    if (start.Month && end.Month && !start.Month->isHidden() && !end.Month->isHidden()) {
-      from += Taken(start.Month->currentText());
-      to += Taken(end.Month->currentText());
-    }
-    if (start.Day && end.Day && !start.Day->isHidden() && !end.Day->isHidden()) {
-      from += Taken(start.Day->currentText());
-      to += Taken(end.Day->currentText());
-    }
-    ResetDateLine(start, true);
-    ResetDateLine(end, false);
     services.AddDateRangeCondition(from, to, item, 0, *query);
   }
   // 3.

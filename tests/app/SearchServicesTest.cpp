@@ -89,7 +89,10 @@ TEST(SearchServices, TheGlyphPickerOpensAndCancelsToNoCharacter) {
   EXPECT_EQ(glyph, -1);
 }
 
-TEST(SearchServices, UnbuiltDialogsCancelAndChangeNothing) {
+TEST(SearchServices, TheSearchFormAbandonedChangesNothing) {
+  QTimer::singleShot(0, [] {
+    if (QWidget* form = QApplication::activeModalWidget()) form->close();
+  });
   std::unique_ptr<TSearchList> query;
   int scope = 3;
   bool nothing = false;

@@ -1,0 +1,677 @@
+#include "search/forms/SearchForm.h"
+
+#include "dataaccess/Catalogue.h"
+#include "dataaccess/DataInfo.h"
+#include "dataaccess/IndexFields.h"
+#include "dataaccess/forms/FormSkin.h"
+#include "foundation/Chinese.h"
+#include "foundation/StructureSettings.h"
+#include "foundation/Tools.h"
+#include "foundation/forms/FormSetup.h"
+#include "platform/GbkText.h"
+#include "render/forms/PrintHelp.h"
+#include "search/QueryParser.h"
+#include "search/forms/AdvSearch.h"
+#include "search/forms/ConditionCombos.h"
+#include "search/forms/PickerParts.h"
+#include "search/forms/RelatedWords.h"
+#include "search/forms/SeleGYItem.h"
+#include "search/forms/SelectDate.h"
+#include "search/forms/SelectGroup.h"
+#include "search/forms/SelectList.h"
+#include "search/forms/SelectTree.h"
+#include "search/forms/SelectWords.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <algorithm>
+#include <cmath>
+
+using platform::Gbk;
+using platform::ToQString;
+
+namespace {
+
+constexpr int kLogicFeature = 28;      // 逻辑
+constexpr int kDateItem = 3;           // 日期
+constexpr int kPageItem = 4;           // 版号
+constexpr int kTopicItem = 36;         // 自定义
+constexpr int kRowHeight = 22;
+constexpr int kHeadWidth = 54;
+constexpr int kRowsTop = 118;
+constexpr uint8_t kAllOperators = 0xFF;
+constexpr uint8_t kNumberOperators = (1 << 1) | (1 << 6);  // 或者, 区间
+constexpr uint8_t kListOperators = 0x3F;                   // 并且 to 异或非
+
+QString Shown(const std::string& gbk) { return ToQString(gbk); }
+std::string Taken(const QString& text) { return platform::FromQString(text); }
+int TagOf(const QObject* control) { return control ? control->property("Tag").toInt() : 0; }
+void SetTag(QObject* control, int tag) { control->setProperty("Tag", tag); }
+int Scaled(int pixels) { return static_cast<int>(std::lround(pixels * DpiScale)); }
+
+const std::string& KindName(TArticleState kind) { return ItemKindTable[kind].Name; }
+
+bool IsDateCombo(const QObject* combo) {
+  const QString name = combo->objectName();
+  return name.endsWith("Year") || name.endsWith("Month") || name.endsWith("Day");
+}
+
+// The combos of one end of a date row from left in width w, side by side: year 61, month and day
+// 45, widened in proportion when w leaves room.
+void LayoutDateCombos(const TDateLine& line, int left, int w) {
+  if (!line.Year) return;
+  int year = 61;
+  int month = 45;
+  int day = 45;
+  auto share = [w](int part, int whole) { return static_cast<int>(std::lround(double(part) * w / whole)); };
+  if (line.Month && line.Day) {
+    if (w >= 152) {
+      year = share(61, 151);
+      month = share(45, 151);
+      day = share(45, 151);
+    }
+  } else if (line.Month) {
+    if (w >= 107) {
+      year = share(61, 106);
+      month = share(45, 106);
+    }
+  } else {
+    year = w;
+  }
+  const int y = line.Year->y();
+  line.Year->setGeometry(left, y, std::max(year, 1), kRowHeight);
+  if (line.Month) line.Month->setGeometry(left + year, y, month, kRowHeight);
+  if (line.Day) line.Day->setGeometry(left + year + (line.Month ? month : 0), y, day, kRowHeight);
+}
+
+}  // namespace
+
+bool LogicOperatorsOffered() { return EditionFeatures.Contains(kLogicFeature); }
+
+int ScopeOfEntry(int entries, int index) { return entries - index; }
+
+void SettleFirstOperator(TSearchList& query) {
+  if (query.Conditions.empty()) return;
+  uint8_t& op = query.Conditions.front().Operator;
+  op = op >= loAndNot && op <= loXorNot ? loAndNot : loAnd;
+}
+
+TfrmSearch::TfrmSearch(QWidget* owner) : QDialog(owner) {
+  setObjectName("frmSearch");
+  ConditionLeft = LogicOperatorsOffered() ? 57 + 51 : 57;
+  Groups = InstalledGroups.ActiveIds;
+
+  // The kind's name, drawn twice: a grey copy a little lower right stands as its shadow.
+  QFont title = font();
+  title.setPointSize(20);
+  title.setBold(true);
+  lblStateShadow = new QLabel(this);
+  lblStateShadow->setObjectName("lblStateShadow");
+  lblStateShadow->setFont(title);
+  lblStateShadow->setStyleSheet("color: #a0a0a0;");
+  lblStateShadow->setGeometry(18, 14, 160, 40);
+  lblArticleState = new QLabel(this);
+  lblArticleState->setObjectName("lblArticleState");
+  lblArticleState->setFont(title);
+  lblArticleState->setStyleSheet("color: #1a3c8c; background: transparent;");
+  lblArticleState->setGeometry(16, 12, 160, 40);
+  lblSearch = new QLabel(FormText("检索"), this);
+  lblSearch->setObjectName("lblSearch");
+  QFont subtitle = font();
+  subtitle.setPointSize(14);
+  lblSearch->setFont(subtitle);
+  lblSearch->setGeometry(40, 56, 120, 28);
+
+  lblGaiYaoItem = new QLabel(FormText("项目"), this);
+  lblGaiYaoItem->setObjectName("lblGaiYaoItem");
+  lblGaiYaoItem->setGeometry(8 + 12, kRowsTop - 18, 50, 16);
+  lblItemLogic = new QLabel(FormText("逻辑关系"), this);
+  lblItemLogic->setObjectName("lblItemLogic");
+  lblItemLogic->setGeometry(8 + 57, kRowsTop - 18, 60, 16);
+  lblItemLogic->setVisible(LogicOperatorsOffered());
+  lblContent = new QLabel(FormText("检索条件"), this);
+  lblContent->setObjectName("lblContent");
+  lblContent->setGeometry(8 + ConditionLeft, kRowsTop - 18, 80, 16);
+
+  pnlRights = new QWidget(this);
+  pnlRights->setObjectName("pnlRights");
+  pnlRights->resize(205, 100);
+  auto check = [this](const char* name, const char* caption, int y) {
+    auto* box = new QCheckBox(FormText(caption), pnlRights);
+    box->setObjectName(name);
+    box->setGeometry(0, y, 140, 20);
+    return box;
+  };
+  ckUseRelated = check("ckUseRelated", "&U使用关联词组", 0);
+  btnRelatedWords = new QPushButton(FormText("&E编辑"), pnlRights);
+  btnRelatedWords->setObjectName("btnRelatedWords");
+  btnRelatedWords->setGeometry(140, 0, 60, 20);
+  ckScope = check("ckScope", "&S二次检索", 20);
+  ckScope->resize(90, 20);
+  cbScope = new QComboBox(pnlRights);
+  cbScope->setObjectName("cbScope");
+  cbScope->setGeometry(90, 20, 110, 20);
+  cbScope->setEnabled(false);
+  ckIgnoreCase = check("ckIgnoreCase", "&K忽略大小写", 40);
+  ckIgnoreSDBC = check("ckIgnoreSDBC", "&Q忽略全半角", 60);
+  ckWholeWord = check("ckWholeWord", "&W整词匹配西文单词", 80);
+  ckWholeWord->resize(200, 20);
+
+  scbSearchItems = new QScrollArea(this);
+  scbSearchItems->setObjectName("scbSearchItems");
+  scbSearchItems->setWidget(new QWidget);
+  scbSearchItems->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+  cbLogic = new QComboBox(this);
+  cbLogic->setObjectName("cbLogic");
+  for (int op = loAnd; op <= loXorNot; ++op) cbLogic->addItem(Shown(LogicOperatorTable[op].Name), op);
+  cbLogic->setMaxVisibleItems(std::min(cbLogic->count(), 8));
+  cbLogic->hide();
+
+  pnlButtons = new QWidget(this);
+  pnlButtons->setObjectName("pnlButtons");
+  btnSearch = NewPickerButton(pnlButtons, "btnSearch", "&B检索");
+  btnSearch->setDefault(true);
+  btnDataGroups = NewPickerButton(pnlButtons, "btnDataGroups", "&G数据");
+  btnAdvanced = NewPickerButton(pnlButtons, "btnAdvanced", "&A高级");
+  btnHelp = NewPickerButton(pnlButtons, "btnHelp", "&H帮助");
+  btnReset = NewPickerButton(pnlButtons, "btnReset", "&R重写");
+  btnExit = NewPickerButton(pnlButtons, "btnExit", "&X放弃");
+  int x = 0;
+  for (QPushButton* button : {btnSearch, btnDataGroups, btnAdvanced, btnHelp, btnReset, btnExit}) {
+    button->move(x, 0);
+    x += kPickerButtonWidth + 8;
+  }
+  pnlButtons->resize(x - 8, kPickerButtonHeight);
+
+  // The options as the last search left them.
+  ckUseRelated->setChecked(SystemParam.UseRelatedWords != 0);
+  ckIgnoreCase->setChecked(SystemParam.IgnoreCase != 0);
+  ckIgnoreSDBC->setChecked(SystemParam.IgnoreWidth != 0);
+  ckWholeWord->setChecked(SystemParam.WholeWord != 0);
+  btnRelatedWords->setEnabled(ckUseRelated->isChecked());
+  for (const TGYItemWord& word : ItemWords[RunningNumberItem]) cbScope->addItem(Shown(word.Text));
+  cbScope->setMaxVisibleItems(std::clamp(cbScope->count(), 1, 8));
+  if (cbScope->count() > 0)
+    cbScope->setCurrentIndex(0);
+  else
+    ckScope->setEnabled(false);
+  btnDataGroups->setEnabled(InstalledGroups.ActiveIds.size() > 1);
+
+  connect(ckScope, &QCheckBox::clicked, this, [this] { cbScope->setEnabled(ckScope->isChecked()); });
+  connect(ckUseRelated, &QCheckBox::clicked, this,
+          [this] { btnRelatedWords->setEnabled(ckUseRelated->isChecked()); });
+  connect(btnRelatedWords, &QPushButton::clicked, this, [this] { btnRelatedWordsClick(); });
+  connect(btnSearch, &QPushButton::clicked, this, [this] {
+    btnSearchClick();
+    done(1);
+  });
+  connect(btnDataGroups, &QPushButton::clicked, this, [this] { btnDataGroupsClick(); });
+  connect(btnAdvanced, &QPushButton::clicked, this, [this] { btnAdvancedClick(); });
+  connect(btnReset, &QPushButton::clicked, this, [this] { btnResetClick(); });
+  connect(btnExit, &QPushButton::clicked, this, [this] { done(2); });
+  connect(cbLogic, &QComboBox::currentIndexChanged, this, [this] {
+    if (!logicEdit_) return;
+    logicEdit_->setText(cbLogic->currentText());
+    SetTag(logicEdit_, cbLogic->currentData().toInt());
+  });
+  ConnectHelp(this, btnHelp, "检索条件");
+
+  setWindowTitle(FormText("设置检索条件"));
+  setMinimumSize(505, 290);
+  ScaleConstraints(this);
+  resize(std::max(minimumWidth(), 620), std::max(minimumHeight(), 470));
+  ApplySkin(this);
+}
+
+void TfrmSearch::SetKind(TArticleState kind) {
+  // 1.
+  Kind = kind;
+  lblStateShadow->setText(Shown(KindName(kind)));
+  lblArticleState->setText(Shown(KindName(kind)));
+  setWindowTitle(Shown(Gbk("设置") + KindName(kind) + Gbk("的检索条件")));
+  setToolTip(windowTitle());
+  // 2. Valued items first, then measures and texts, the full text last.
+  auto available = [kind](int item) { return FieldAvailableFor(kind, item, 2, nullptr); };
+  for (int item = 1; item <= IndexedItemCount; ++item) {
+    const TSummaryItemType type = SummaryItemTable[item].ItemType;
+    if (type >= sitTree && type <= sitValueList && available(item)) AddConditionRow(item);
+  }
+  for (int item = 1; item <= IndexedItemCount; ++item) {
+    const TSummaryItemType type = SummaryItemTable[item].ItemType;
+    if ((type == sitMeasure || type == sitText) && available(item)) AddConditionRow(item);
+  }
+  if (SummaryItemTable[FullTextItem].ItemType != sitNone && available(FullTextItem)) AddConditionRow(FullTextItem);
+  // 3.
+  ConvertComponentTexts(this, csSimplified);
+  for (QWidget* control : findChildren<QWidget*>()) Watch(control);
+  LayoutRows();
+}
+
+void TfrmSearch::Watch(QWidget* control) {
+  if (control->window() == this) control->installEventFilter(this);
+}
+
+void TfrmSearch::AddConditionRow(int item) {
+  const TGaiYaoItemProperty& property = SummaryItemTable[item];
+  const std::string& key = property.Key;
+  const std::string& caption = SummaryItemCaption(item, Kind);
+  const std::string& kindName = KindName(Kind);
+  const TSummaryItemType type = property.ItemType;
+  // 1.
+  QWidget* rows = scbSearchItems->widget();
+  auto* row = new QWidget(rows);
+  row->setObjectName(QString::fromStdString("pnl" + key));
+  row->setGeometry(0, top_, std::max(width() - 24, 100), kRowHeight);
+  SetTag(row, item);
+  top_ += kRowHeight + 2;
+  // 2.
+  if (type == sitMeasure || type == sitText || item == FullTextItem) {
+    auto* label = new QLabel(Shown(caption), row);
+    label->setObjectName(QString::fromStdString("lbl" + key));
+    const int labelWidth = label->fontMetrics().horizontalAdvance(label->text());
+    label->setGeometry(std::max((kHeadWidth - labelWidth) / 2, 0), 3, labelWidth + 2, 16);
+    label->setToolTip(Shown(kindName + Gbk("的") + caption));
+  } else {
+    auto* button = new QPushButton(Shown(caption), row);
+    button->setObjectName(QString::fromStdString("btn" + key + (type == sitDate ? "Start" : "")));
+    button->setStyleSheet("QPushButton { padding: 0px; }");
+    button->setGeometry(0, 0, kHeadWidth, kRowHeight);
+    button->setCursor(Qt::PointingHandCursor);
+    SetTag(button, item);
+    button->setToolTip(Shown(Gbk("选择") + kindName + Gbk("的") + (type == sitDate ? Gbk("起始") : "") + caption));
+    connect(button, &QPushButton::clicked, this, [this, button, type] {
+      switch (type) {
+        case sitTree:
+        case sitCodedTree:
+          btnTreeItemClick(button);
+          break;
+        case sitDate:
+          btnDateItemClick(button);
+          break;
+        case sitNumber:
+          btnNumItemClick(button);
+          break;
+        default:
+          btnListItemClick(button);
+          break;
+      }
+    });
+  }
+  // 3.
+  if (LogicOperatorsOffered()) {
+    auto* edit = new QLineEdit(Shown(LogicOperatorTable[loAnd].Name), row);
+    edit->setObjectName(QString::fromStdString("edt" + key));
+    edit->setReadOnly(true);
+    edit->setGeometry(57, 0, 48, kRowHeight);
+    SetTag(edit, loAnd);
+    edit->setToolTip(Shown(caption + Gbk("与前一项目之间的逻辑关系")));
+  }
+  // 4.
+  if (type == sitDate) {
+    AddDateCombos(row, item, "Start", "起始", 1);
+    auto* last = new QPushButton(FormText("到"), row);
+    last->setObjectName(QString::fromStdString("btn" + key + "Last"));
+    last->setStyleSheet("QPushButton { padding: 0px; }");
+    last->resize(24, kRowHeight);
+    last->setCursor(Qt::PointingHandCursor);
+    SetTag(last, -item);
+    last->setToolTip(Shown(Gbk("选择终止") + caption));
+    connect(last, &QPushButton::clicked, this, [this, last] { btnDateItemClick(last); });
+    AddDateCombos(row, item, "Last", "终止", -1);
+  } else {
+    auto* combo = new QComboBox(row);
+    combo->setObjectName(QString::fromStdString("cb" + key));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setGeometry(ConditionLeft, 0, 100, kRowHeight);
+    SetTag(combo, item);
+    combo->setToolTip(Shown(Gbk("关于") + kindName + Gbk("的") + caption + Gbk("的检索条件")));
+    combo->setItemDelegate(new TMarkupItemDelegate(combo));
+    LoadUsedWords(combo, item);
+    combo->setCurrentText(QString());
+    if (auto* label = row->findChild<QLabel*>()) label->setBuddy(combo);
+    if (item == FullTextItem) {
+      auto* items = new QPushButton(Shown(Gbk("&T") + caption + Gbk("项目")), row);
+      items->setObjectName("btnZWGYItems");
+      items->resize(75, kRowHeight);
+      items->setToolTip(Shown(caption + Gbk("所包含的概要项目")));
+      connect(items, &QPushButton::clicked, this, [this] { btnZWGYItemsClick(); });
+    }
+  }
+  rows_.push_back(row);
+}
+
+void TfrmSearch::AddDateCombos(QWidget* row, int item, const char* end, const char* word, int sign) {
+  const std::string& key = SummaryItemTable[item].Key;
+  const std::string hint = KindName(Kind) + SummaryItemCaption(item, Kind) + Gbk("的") + Gbk(word);
+  const bool withMonth = item != kDateItem || EditionFeatures.Contains(MonthLevelFeature);
+  const bool withDay = item != kDateItem || EditionFeatures.Contains(DayLevelFeature);
+  TTextStrList years;
+  TTextStrList months;
+  TTextStrList days;
+  GetTreeFieldValues(item, years, withMonth ? &months : nullptr, withDay ? &days : nullptr);
+  auto add = [&](const char* part, const char* unit, const TTextStrList& values) {
+    auto* combo = new QComboBox(row);
+    combo->setObjectName(QString::fromStdString("cb" + key + end + part));
+    combo->setGeometry(ConditionLeft, 0, 45, kRowHeight);
+    SetTag(combo, sign * item);
+    combo->setToolTip(Shown(hint + Gbk(unit)));
+    for (const std::string& value : values) combo->addItem(Shown(value));
+    if (combo->count() > 0) combo->setCurrentIndex(sign > 0 ? 0 : combo->count() - 1);
+  };
+  add("Year", "年", years);
+  if (withMonth) add("Month", "月", months);
+  if (withDay) add("Day", "日", days);
+}
+
+QComboBox* TfrmSearch::RowCombo(int item) const {
+  return scbSearchItems->widget()->findChild<QComboBox*>(QString::fromStdString("cb" + SummaryItemTable[item].Key));
+}
+
+void TfrmSearch::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  LayoutRows();
+}
+
+void TfrmSearch::LayoutRows() {
+  scbSearchItems->setGeometry(8, kRowsTop, std::max(width() - 16, 50), std::max(height() - 173, 40));
+  QWidget* rows = scbSearchItems->widget();
+  const int panelWidth = std::max(scbSearchItems->viewport()->width(), 100);
+  rows->resize(panelWidth, std::max(top_, 1));
+  const int rowWidth = panelWidth;
+  for (QWidget* row : rows_) {
+    row->resize(rowWidth, kRowHeight);
+    const int item = TagOf(row);
+    const std::string& key = SummaryItemTable[item].Key;
+    if (SummaryItemTable[item].ItemType == sitDate) {
+      const int w = (rowWidth - ConditionLeft - 34) / 2;
+      LayoutDateCombos(DateLine(row, key, "Start"), ConditionLeft, w);
+      auto* last = row->findChild<QPushButton*>(QString::fromStdString("btn" + key + "Last"));
+      if (last) last->move(ConditionLeft + w + 3, 0);
+      LayoutDateCombos(DateLine(row, key, "Last"), ConditionLeft + w + 3 + 24 + 3, w);
+      continue;
+    }
+    QComboBox* combo = row->findChild<QComboBox*>(QString::fromStdString("cb" + key));
+    if (!combo) continue;
+    int comboWidth = rowWidth - ConditionLeft - 4;
+    if (item == FullTextItem) {
+      comboWidth -= Scaled(80);
+      if (auto* items = row->findChild<QPushButton*>("btnZWGYItems"))
+        items->move(rowWidth - items->width() - 4, 0);
+    }
+    combo->resize(std::max(comboWidth, 20), kRowHeight);
+  }
+  pnlRights->move(width() - Scaled(210), 8);
+  pnlButtons->move((width() - pnlButtons->width()) / 2, height() - Scaled(38));
+}
+
+// ---- Collecting the conditions -------------------------------------------------------------------
+
+void TfrmSearch::btnSearchClick() {
+  // 1.
+  NothingEntered = 1;
+  SearchList = std::make_unique<TSearchList>();
+  SearchList->Groups = Groups;
+  SearchList->Kind = Kind;
+  SearchList->IgnoreCase = ckIgnoreCase->isChecked();
+  SearchList->IgnoreWidth = ckIgnoreSDBC->isChecked();
+  // 2. The parsing below reads the related-word switch from the settings.
+  SystemParam.WholeWord = ckWholeWord->isChecked();
+  SystemParam.UseRelatedWords = ckUseRelated->isChecked();
+  SystemParam.IgnoreCase = ckIgnoreCase->isChecked();
+  SystemParam.IgnoreWidth = ckIgnoreSDBC->isChecked();
+  // 3.
+  auto collect = [this](int item) {
+    for (QWidget* row : rows_)
+      if (TagOf(row) == item) CollectConditionRow(row);
+  };
+  for (int item = 1; item <= IndexedItemCount; ++item) collect(item);
+  collect(FullTextItem);
+  // 4.
+  SearchList->FullTextItems = SystemParam.FullTextItems[Kind];
+  // 5.
+  if (ckScope->isEnabled() && ckScope->isChecked() && cbScope->currentIndex() >= 0) {
+    Scope = ScopeOfEntry(cbScope->count(), cbScope->currentIndex());
+  } else {
+    Scope = 0;
+    SettleFirstOperator(*SearchList);
+  }
+}
+
+void TfrmSearch::CollectConditionRow(QWidget* row) {
+  const int item = TagOf(row);
+  const std::string& key = SummaryItemTable[item].Key;
+  const QLineEdit* logic = row->findChild<QLineEdit*>(QString::fromStdString("edt" + key));
+  const uint8_t op = LogicOperatorsOffered() && logic ? static_cast<uint8_t>(TagOf(logic)) : uint8_t{loAnd};
+  if (SummaryItemTable[item].ItemType == sitDate) {
+    std::string from;
+    std::string to;
+    if (!TakeDateRange(DateLine(row, key, "Start"), DateLine(row, key, "Last"), from, to)) return;
+    NothingEntered = 0;
+    AddDateRangeCondition(from, to, item, op, *SearchList);
+    return;
+  }
+  QComboBox* combo = row->findChild<QComboBox*>(QString::fromStdString("cb" + key));
+  if (!combo || combo->currentText().isEmpty()) return;
+  NothingEntered = 0;
+  AddComboCondition(combo, op, *SearchList);
+}
+
+void TfrmSearch::btnResetClick() {
+  for (QWidget* row : rows_) {
+    const int item = TagOf(row);
+    const std::string& key = SummaryItemTable[item].Key;
+    if (SummaryItemTable[item].ItemType == sitDate) {
+      ResetDateLine(DateLine(row, key, "Start"), true);
+      ResetDateLine(DateLine(row, key, "Last"), false);
+    } else if (QComboBox* combo = row->findChild<QComboBox*>(QString::fromStdString("cb" + key))) {
+      combo->setCurrentText(QString());
+    }
+  }
+}
+
+void TfrmSearch::btnAdvancedClick() {
+  if (ShowAdvancedSearchDialog(SearchList, Scope, NothingEntered, Kind) == 1) done(1);
+}
+
+void TfrmSearch::btnDataGroupsClick() { SelectDataGroups(Groups); }
+
+void TfrmSearch::btnZWGYItemsClick() {
+  SelectSummaryItems(Kind, 2, DefaultSystemParam.FullTextItems[Kind], SystemParam.FullTextItems[Kind]);
+}
+
+void TfrmSearch::btnRelatedWordsClick() { EditRelatedWords(); }
+
+// ---- Pickers -------------------------------------------------------------------------------------
+
+void TfrmSearch::btnTreeItemClick(QPushButton* button) {
+  const int item = TagOf(button);
+  QComboBox* combo = RowCombo(item);
+  TIndexTreeNode* tree = CatalogueTreeOf(item);
+  if (!combo || !tree) return;
+  TTextStrList texts;
+  TLogicList operators;
+  ParseListTerms(Taken(combo->currentText()), texts, operators, nullptr);
+  TSelectTreeParam param;
+  param.Caption = Gbk("选择") + Taken(combo->toolTip());
+  param.FullPath = 0;
+  param.Kind = Kind;
+  if (SelectTreeItems(tree, param, texts, operators) != 1 || texts.empty()) return;
+  combo->setCurrentText(Shown(FormatListTerms(texts, &operators, nullptr, SummaryItemTable[item].ItemType)));
+}
+
+void TfrmSearch::btnNumItemClick(QPushButton* button) {
+  const int item = TagOf(button);
+  QComboBox* combo = RowCombo(item);
+  const TValueItemsList values = PickerValues(item, Kind, false);
+  if (!combo || values.empty()) return;
+  TTextStrList texts = ValueTexts(values);
+  TIntegerList selection;
+  TLogicList operators;
+  ParseListTerms(texts, Taken(combo->currentText()), selection, operators, nullptr);
+  TSelectListParam param;
+  param.Caption = Gbk("选择") + SummaryItemCaption(item, Kind);
+  param.Operators = item == kPageItem ? kAllOperators : kNumberOperators;
+  param.OnItemSuffix = ValueCountSuffix(values, Kind);
+  if (SelectListItems(texts, param, selection, nullptr, &operators) != 1) return;
+  combo->setCurrentText(
+      Shown(FormatListTerms(texts, selection, &operators, nullptr, SummaryItemTable[item].ItemType)));
+}
+
+void TfrmSearch::btnListItemClick(QPushButton* button) {
+  const int item = TagOf(button);
+  QComboBox* combo = RowCombo(item);
+  const TValueItemsList values = PickerValues(item, Kind, true);
+  if (!combo || values.empty()) return;
+  TTextStrList texts = ValueTexts(values);
+  TIntegerList selection;
+  TLogicList operators;
+  TByteList wholeWords;
+  ParseListTerms(texts, Taken(combo->currentText()), selection, operators, &wholeWords);
+  TSelectListParam param;
+  param.Caption = Gbk("选择") + SummaryItemCaption(item, Kind);
+  param.Operators = kListOperators;
+  param.OnItemSuffix = ValueCountSuffix(values, Kind);
+  if (SelectListItems(texts, param, selection, &wholeWords, &operators) != 1) return;
+  if (item == kTopicItem) TouchChosenTopics(texts, selection);
+  combo->setCurrentText(
+      Shown(FormatListTerms(texts, selection, &operators, &wholeWords, SummaryItemTable[item].ItemType)));
+}
+
+void TfrmSearch::btnDateItemClick(QPushButton* button) {
+  const int tag = TagOf(button);
+  const int item = std::abs(tag);
+  TIndexTreeNode* tree = CatalogueTreeOf(item);
+  const TDateLine line = DateLine(button->parentWidget(), SummaryItemTable[item].Key, tag > 0 ? "Start" : "Last");
+  if (!tree || !line.Year) return;
+  std::string current = Taken(line.Year->currentText());
+  if (line.Month) current += Taken(line.Month->currentText());
+  if (line.Day) current += Taken(line.Day->currentText());
+  TTextStrList texts;
+  TLogicList operators;
+  ParseListTerms(current, texts, operators, nullptr);
+  TSelectTreeParam param;
+  param.Caption = Taken(button->toolTip());
+  param.FullPath = 1;
+  param.Kind = Kind;
+  if (SelectTreeItems(tree, param, texts, operators) != 1 || texts.empty()) return;
+  SelectDatePath(line, texts.front(), tag > 0);
+}
+
+void TfrmSearch::cbDateDblClick(QComboBox* combo) {
+  const int tag = TagOf(combo);
+  const int item = std::abs(tag);
+  const TDateLine line = DateLine(combo->parentWidget(), SummaryItemTable[item].Key, tag > 0 ? "Start" : "Last");
+  for (QComboBox* part : {line.Year, line.Month, line.Day})
+    if (!part || part->isHidden()) return;
+  auto number = [](const QComboBox* part) { return ParseNumberAt(Taken(part->currentText()), 1); };
+  TPackedDate date = PackDate(number(line.Year), number(line.Month), number(line.Day));
+  const std::string caption = Gbk("选择") + Gbk(tag > 0 ? "起始" : "终止") + SummaryItemCaption(item, Kind);
+  if (SelectCalendarDate(caption, item, date) != 1) return;
+  SelectDateEntries(line, int(date & 0xFFFF), int(date >> 16 & 0xFF), int(date >> 24 & 0xFF));
+}
+
+void TfrmSearch::cbConditionDblClick(QComboBox* combo) {
+  int item = -1;
+  const std::string key = Taken(combo->objectName()).substr(2);
+  for (int row = 0; row <= IndexedItemCount && item < 0; ++row)
+    if (SummaryItemTable[row].Key == key) item = row;
+  if (item < 0 || ItemWords[item].size() <= 1) return;
+  std::string text = Taken(combo->currentText());
+  if (SelectSearchWords(Kind, item, text) == 1) combo->setCurrentText(Shown(text));
+}
+
+bool TfrmSearch::cbConditionKeyDown(QComboBox* combo, int key, Qt::KeyboardModifiers modifiers) {
+  if (key != Qt::Key_C || modifiers != Qt::AltModifier) return false;
+  return InsertCustomGlyph(combo);
+}
+
+void TfrmSearch::edtLogicEnter(QLineEdit* edit) {
+  logicEdit_ = nullptr;
+  cbLogic->setParent(edit->parentWidget());
+  cbLogic->setGeometry(edit->geometry());
+  cbLogic->setToolTip(edit->toolTip());
+  const int index = cbLogic->findData(TagOf(edit));
+  cbLogic->setCurrentIndex(index >= 0 ? index : 0);
+  logicEdit_ = edit;
+  cbLogic->show();
+  cbLogic->raise();
+  cbLogic->setFocus();
+}
+
+void TfrmSearch::cbLogicExit() {
+  cbLogic->hide();
+  if (logicEdit_) {
+    logicEdit_->setText(cbLogic->currentText());
+    SetTag(logicEdit_, cbLogic->currentData().toInt());
+  }
+  logicEdit_ = nullptr;
+}
+
+// ---- Keys and mouse ------------------------------------------------------------------------------
+
+bool TfrmSearch::eventFilter(QObject* watched, QEvent* event) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget) return false;
+  auto* combo = qobject_cast<QComboBox*>(widget);
+  if (!combo && qobject_cast<QLineEdit*>(widget)) combo = qobject_cast<QComboBox*>(widget->parentWidget());
+  const bool condition = combo && combo != cbLogic && combo != cbScope;
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        btnSearchClick();
+        done(1);
+        return true;
+      }
+      return condition && !IsDateCombo(combo) && cbConditionKeyDown(combo, key->key(), key->modifiers());
+    }
+    case QEvent::MouseButtonDblClick:
+      if (!condition) return false;
+      if (IsDateCombo(combo))
+        cbDateDblClick(combo);
+      else
+        cbConditionDblClick(combo);
+      return true;
+    case QEvent::FocusIn:
+    case QEvent::MouseButtonPress:
+      // A row's name takes the user to its condition.
+      if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy() && event->type() == QEvent::MouseButtonPress) {
+        label->buddy()->setFocus();
+        return true;
+      }
+      if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && edit->objectName().startsWith("edt")) {
+        edtLogicEnter(edit);
+        return event->type() == QEvent::MouseButtonPress;
+      }
+      return false;
+    case QEvent::FocusOut:
+      if (widget == cbLogic && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) cbLogicExit();
+      return false;
+    default:
+      return false;
+  }
+}
+
+void TfrmSearch::reject() { done(2); }
+
+int ShowSearchDialog(TArticleState kind, std::unique_ptr<TSearchList>& query, int& scope, uint8_t& nothingEntered) {
+  TfrmSearch form(QApplication::activeWindow());
+  form.SetKind(kind);
+  const int result = form.exec();
+  if (result == 1) {
+    query = std::move(form.SearchList);
+    scope = form.Scope;
+    nothingEntered = form.NothingEntered;
+  }
+  return result;
+}

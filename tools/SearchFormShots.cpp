@@ -1,0 +1,126 @@
+// torva_search_form_shots PROGRAM_FOLDER SHOTS_FOLDER TITLE FIRST_DAY LAST_DAY PHRASE RELATED: starts
+// as the program does from PROGRAM_FOLDER (its TORVA.INI names the data groups, its TORVA.CFG is
+// the run's own settings), adds the related-word group PHRASE -> RELATED to those settings, and
+// shows the reading window over the whole screen. Then, as a user would: presses the toolbar's
+// search button, which opens the search form; types TITLE into the title row, narrows the date row
+// to FIRST_DAY .. LAST_DAY of the first month, types PHRASE into the full-text row and ticks the
+// related words ("search-form.png"); presses 检索, so that the engine searches behind its progress
+// window; saves the screen with the result listed ("search-form-result.png") and opens the
+// result's first article with its hits marked ("search-form-article.png"). Words are UTF-8. Run it
+// on a display, or under xvfb-run. Exit code 1 when a step did not happen.
+#include "app/UnitMain.h"
+#include "tools/ProgramShots.h"
+
+#include "foundation/ParamFiles.h"
+#include "foundation/StructureSettings.h"
+#include "platform/GbkText.h"
+#include "search/forms/SearchForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+namespace {
+
+int Fail(const char* step) {
+  std::fprintf(stderr, "FAIL: %s\n", step);
+  return 1;
+}
+
+QString Arg(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Types text into an editable combo key by key, as the keyboard would.
+void TypeInto(QComboBox* combo, const QString& text) {
+  combo->lineEdit()->setFocus();
+  QTest::keyClicks(combo->lineEdit(), text);
+}
+
+// Picks the entry "%2d日" of a day combo by clicking it open and choosing the row.
+bool ChooseDay(QComboBox* combo, int day) {
+  const int index = combo->findText(QString::asprintf("%02d", day) + platform::ToQString(platform::Gbk("日")));
+  if (index < 0) return false;
+  combo->setFocus();
+  combo->setCurrentIndex(index);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 8) {
+    std::fprintf(stderr, "usage: %s PROGRAM_FOLDER SHOTS_FOLDER TITLE FIRST_DAY LAST_DAY PHRASE RELATED\n", argv[0]);
+    return 2;
+  }
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  if (!StartAsProgram(argv[1])) return 1;
+  const QString shots = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + "/";
+  const QString title = Arg(argv[3]);
+  const int firstDay = std::atoi(argv[4]);
+  const int lastDay = std::atoi(argv[5]);
+  const QString phrase = Arg(argv[6]);
+  const QString related = Arg(argv[7]);
+
+  // The related-word group of this run's settings.
+  RelatedWords.push_back(TRelatedWord{platform::FromQString(phrase), {platform::FromQString(related)}, {}});
+  SystemParam.UseRelatedWords = 0;
+
+  TfrmMain window;
+  window.Tag = -1;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
+  window.show();
+  Settle(20);
+
+  bool filled = false;
+  QTimer::singleShot(500, [&] {
+    auto* form = qobject_cast<TfrmSearch*>(QApplication::activeModalWidget());
+    if (!form) return;
+    auto* titleRow = form->findChild<QComboBox*>("cbBiaoTi");
+    auto* fullText = form->findChild<QComboBox*>("cbZhengWen");
+    auto* startDay = form->findChild<QComboBox*>("cbRiQiStartDay");
+    auto* lastDayCombo = form->findChild<QComboBox*>("cbRiQiLastDay");
+    auto* lastMonth = form->findChild<QComboBox*>("cbRiQiLastMonth");
+    if (!titleRow || !fullText || !startDay || !lastDayCombo || !lastMonth) {
+      form->reject();
+      return;
+    }
+    TypeInto(titleRow, title);
+    if (!ChooseDay(startDay, firstDay) || !ChooseDay(lastDayCombo, lastDay)) {
+      form->reject();
+      return;
+    }
+    lastMonth->setCurrentIndex(0);
+    TypeInto(fullText, phrase);
+    QTest::mouseClick(form->ckUseRelated, Qt::LeftButton, {}, QPoint(6, form->ckUseRelated->height() / 2));
+    Settle(10);
+    SaveScreen(shots + "search-form.png");
+    filled = true;
+    QTest::mouseClick(form->btnSearch, Qt::LeftButton);
+  });
+  QTest::mouseClick(window.btnSearch, Qt::LeftButton);
+  Settle(40);
+  if (!filled) return Fail("the search form did not open with its rows");
+  if (window.tvSearch->topLevelItemCount() == 0 || window.ListRows.Count == 0) return Fail("no result listed");
+  SaveScreen(shots + "search-form-result.png");
+
+  window.OpenListRow(0);
+  Settle(40);
+  SaveScreen(shots + "search-form-article.png");
+
+  window.hide();
+  EndAsProgram();
+  std::printf("PASS: search form opened from the main window, filled, run; %d articles listed, the first opened\n",
+              window.ListRows.Count);
+  return 0;
+}
