@@ -52,7 +52,7 @@ TEST_F(SearchForm, RowsOfTheKindValuedFirstThenMeasuresAndTextsThenTheFullText) 
        {"pnlRiQi", "pnlBanHao", "pnlFenLei", "pnlZuoZhe", "pnlDiQu", "pnlBiaoTi", "pnlZiShu", "pnlZhengWen"},
        {"pnlYinTi", "pnlFuTi", "pnlPiPei", "pnlGuanLian", "pnlOrder", "pnlNotes", "pnlZhuanKan", "pnlQiHao"}},
       {asAdvert,
-       {"pnlRiQi", "pnlBanHao", "pnlDiQu", "pnlBiaoTi", "pnlZiShu", "pnlZhengWen"},
+       {"pnlRiQi", "pnlBanHao", "pnlDiQu", "pnlBiaoTi", "pnlMianJi", "pnlZiShu", "pnlZhengWen"},
        {"pnlFenLei", "pnlZuoZhe", "pnlYinTi", "pnlGuanLian"}},
   };
   for (const TRowCase& c : cases) {
@@ -66,7 +66,10 @@ TEST_F(SearchForm, RowsOfTheKindValuedFirstThenMeasuresAndTextsThenTheFullText) 
 
 TEST_F(SearchForm, OperatorEditsAndTheirRoomOnlyWithTheLogicSwitch) {
   for (const bool logic : {false, true}) {
-    if (logic) EditionFeatures.Include(kLogicFeature);
+    if (logic)
+      EditionFeatures.Include(kLogicFeature);
+    else
+      EditionFeatures.Exclude(kLogicFeature);
     TfrmSearch form(nullptr);
     form.SetKind(asArticle);
     auto* edit = form.findChild<QLineEdit*>("edtBiaoTi");
