@@ -4,7 +4,8 @@
 // shows the reading window over the whole screen. Then, as a user would: presses the toolbar's
 // search button, which opens the search form; types TITLE into the title row, narrows the date row
 // to FIRST_DAY .. LAST_DAY of the first month, types PHRASE into the full-text row and ticks the
-// related words ("search-form.png"); presses 检索, so that the engine searches behind its progress
+// related words ("search-form.png"), after a look at the advanced form with the title word and the
+// phrase appended as two rows and then abandoned ("search-advanced.png"); presses 检索, so that the engine searches behind its progress
 // window; saves the screen with the result listed ("search-form-result.png") and opens the
 // result's first article with its hits marked ("search-form-article.png"). Words are UTF-8. Run it
 // on a display, or under xvfb-run. Exit code 1 when a step did not happen.
@@ -14,12 +15,14 @@
 #include "foundation/ParamFiles.h"
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
+#include "search/forms/AdvSearch.h"
 #include "search/forms/SearchForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -40,10 +43,17 @@ int Fail(const char* step) {
 
 QString Arg(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Types text into an editable combo key by key, as the keyboard would.
+// Types text into an editable combo character by character, as the keyboard (or its input method)
+// would.
 void TypeInto(QComboBox* combo, const QString& text) {
-  combo->lineEdit()->setFocus();
-  QTest::keyClicks(combo->lineEdit(), text);
+  QLineEdit* edit = combo->lineEdit();
+  edit->setFocus();
+  for (const QChar character : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+    QApplication::sendEvent(edit, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(character));
+    QApplication::sendEvent(edit, &release);
+  }
 }
 
 // Picks the entry "%2d日" of a day combo by clicking it open and choosing the row.
@@ -83,6 +93,7 @@ int main(int argc, char** argv) {
   Settle(20);
 
   bool filled = false;
+  bool advancedSeen = false;
   QTimer::singleShot(500, [&] {
     auto* form = qobject_cast<TfrmSearch*>(QApplication::activeModalWidget());
     if (!form) return;
@@ -92,12 +103,27 @@ int main(int argc, char** argv) {
     auto* lastDayCombo = form->findChild<QComboBox*>("cbRiQiLastDay");
     auto* lastMonth = form->findChild<QComboBox*>("cbRiQiLastMonth");
     if (!titleRow || !fullText || !startDay || !lastDayCombo || !lastMonth) {
-      form->reject();
+      form->done(2);
       return;
     }
+    // A look at the advanced form with two rows appended, then abandoned.
+    QTimer::singleShot(300, [&] {
+      auto* advanced = qobject_cast<TfrmAdvSearch*>(QApplication::activeModalWidget());
+      if (!advanced) return;
+      for (const auto& [item, text] : {std::pair{13, title}, std::pair{0, phrase}}) {
+        advanced->cbGaiYaoItem->setCurrentIndex(advanced->cbGaiYaoItem->findData(item));
+        TypeInto(advanced->cbCondition, text);
+        QTest::mouseClick(advanced->btnAppend, Qt::LeftButton);
+      }
+      Settle(10);
+      SaveScreen(shots + "search-advanced.png");
+      advancedSeen = advanced->ConditionCount == 2;
+      QTest::mouseClick(advanced->btnExit, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->btnAdvanced, Qt::LeftButton);
     TypeInto(titleRow, title);
     if (!ChooseDay(startDay, firstDay) || !ChooseDay(lastDayCombo, lastDay)) {
-      form->reject();
+      form->done(2);
       return;
     }
     lastMonth->setCurrentIndex(0);
@@ -111,6 +137,7 @@ int main(int argc, char** argv) {
   QTest::mouseClick(window.btnSearch, Qt::LeftButton);
   Settle(40);
   if (!filled) return Fail("the search form did not open with its rows");
+  if (!advancedSeen) return Fail("the advanced form did not take two rows");
   if (window.tvSearch->topLevelItemCount() == 0 || window.ListRows.Count == 0) return Fail("no result listed");
   SaveScreen(shots + "search-form-result.png");
 
@@ -118,9 +145,10 @@ int main(int argc, char** argv) {
   Settle(40);
   SaveScreen(shots + "search-form-article.png");
 
+  const int listed = window.ListRows.Count;
   window.hide();
   EndAsProgram();
   std::printf("PASS: search form opened from the main window, filled, run; %d articles listed, the first opened\n",
-              window.ListRows.Count);
+              listed);
   return 0;
 }

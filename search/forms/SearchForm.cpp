@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 
 #include <algorithm>
@@ -253,6 +254,10 @@ void TfrmSearch::SetKind(TArticleState kind) {
   // 3.
   ConvertComponentTexts(this, csSimplified);
   for (QWidget* control : findChildren<QWidget*>()) Watch(control);
+  // Tall enough for every row where the screen allows.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int room = screen ? screen->availableGeometry().height() * 9 / 10 : height();
+  resize(width(), std::clamp(top_ + 173 + 2 * scbSearchItems->frameWidth(), minimumHeight(), std::max(room, minimumHeight())));
   LayoutRows();
 }
 
@@ -342,7 +347,8 @@ void TfrmSearch::AddConditionRow(int item) {
     if (item == FullTextItem) {
       auto* items = new QPushButton(Shown(Gbk("&T") + caption + Gbk("项目")), row);
       items->setObjectName("btnZWGYItems");
-      items->resize(75, kRowHeight);
+      // As wide as its caption needs, 75 pixels at least.
+      items->resize(std::max(75, items->fontMetrics().horizontalAdvance(items->text()) + 12), kRowHeight);
       items->setToolTip(Shown(caption + Gbk("所包含的概要项目")));
       connect(items, &QPushButton::clicked, this, [this] { btnZWGYItemsClick(); });
     }
@@ -384,10 +390,13 @@ void TfrmSearch::resizeEvent(QResizeEvent* event) {
 
 void TfrmSearch::LayoutRows() {
   scbSearchItems->setGeometry(8, kRowsTop, std::max(width() - 16, 50), std::max(height() - 173, 40));
-  QWidget* rows = scbSearchItems->widget();
-  const int panelWidth = std::max(scbSearchItems->viewport()->width(), 100);
-  rows->resize(panelWidth, std::max(top_, 1));
-  const int rowWidth = panelWidth;
+  // The rows take the scroll box's width, less the vertical scroll bar while they do not fit. Worked
+  // out from the box itself: its viewport follows only once the box is on screen.
+  const int frame = scbSearchItems->frameWidth();
+  int rowWidth = scbSearchItems->width() - 2 * frame;
+  if (top_ > scbSearchItems->height() - 2 * frame) rowWidth -= Scaled(18);
+  rowWidth = std::max(rowWidth, 100);
+  scbSearchItems->widget()->resize(rowWidth, std::max(top_, 1));
   for (QWidget* row : rows_) {
     row->resize(rowWidth, kRowHeight);
     const int item = TagOf(row);
@@ -403,10 +412,9 @@ void TfrmSearch::LayoutRows() {
     QComboBox* combo = row->findChild<QComboBox*>(QString::fromStdString("cb" + key));
     if (!combo) continue;
     int comboWidth = rowWidth - ConditionLeft - 4;
-    if (item == FullTextItem) {
-      comboWidth -= Scaled(80);
-      if (auto* items = row->findChild<QPushButton*>("btnZWGYItems"))
-        items->move(rowWidth - items->width() - 4, 0);
+    if (auto* items = item == FullTextItem ? row->findChild<QPushButton*>("btnZWGYItems") : nullptr) {
+      comboWidth -= std::max(Scaled(80), items->width() + 5);
+      items->move(rowWidth - items->width() - 4, 0);
     }
     combo->resize(std::max(comboWidth, 20), kRowHeight);
   }
