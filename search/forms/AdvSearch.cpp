@@ -60,25 +60,10 @@ TfrmAdvSearch::TfrmAdvSearch(QWidget* owner) : QDialog(owner) {
   setObjectName("frmAdvSearch");
   Groups = InstalledGroups.ActiveIds;
 
-  QFont title = font();
-  title.setPointSize(20);
-  title.setBold(true);
-  lblStateShadow = new QLabel(this);
-  lblStateShadow->setObjectName("lblStateShadow");
-  lblStateShadow->setFont(title);
-  lblStateShadow->setStyleSheet("color: #a0a0a0;");
-  lblStateShadow->setGeometry(18, 14, 160, 40);
-  lblArticleState = new QLabel(this);
-  lblArticleState->setObjectName("lblArticleState");
-  lblArticleState->setFont(title);
-  lblArticleState->setStyleSheet("color: #1a3c8c; background: transparent;");
-  lblArticleState->setGeometry(16, 12, 160, 40);
-  lblSearch = new QLabel(FormText("高级检索"), this);
-  lblSearch->setObjectName("lblSearch");
-  QFont subtitle = font();
-  subtitle.setPointSize(14);
-  lblSearch->setFont(subtitle);
-  lblSearch->setGeometry(40, 56, 160, 28);
+  const TKindTitle title = AddKindTitle(this, "高级检索");
+  lblStateShadow = title.Shadow;
+  lblArticleState = title.Name;
+  lblSearch = title.Subtitle;
 
   lblGaiYaoItem = new QLabel(FormText("&I检索项目："), this);
   lblGaiYaoItem->setObjectName("lblGaiYaoItem");
@@ -163,7 +148,6 @@ TfrmAdvSearch::TfrmAdvSearch(QWidget* owner) : QDialog(owner) {
   cbScope = new QComboBox(pnlRights);
   cbScope->setObjectName("cbScope");
   cbScope->setGeometry(90, 20, 110, 20);
-  cbScope->setEnabled(false);
   ckIgnoreCase = check("ckIgnoreCase", "&K忽略大小写", 40);
   ckIgnoreSDBC = check("ckIgnoreSDBC", "&Q忽略全半角", 60);
 
@@ -187,12 +171,7 @@ TfrmAdvSearch::TfrmAdvSearch(QWidget* owner) : QDialog(owner) {
   ckIgnoreCase->setChecked(SystemParam.IgnoreCase != 0);
   ckIgnoreSDBC->setChecked(SystemParam.IgnoreWidth != 0);
   btnRelatedWords->setEnabled(ckUseRelated->isChecked());
-  for (const TGYItemWord& word : ItemWords[RunningNumberItem]) cbScope->addItem(Shown(word.Text));
-  cbScope->setMaxVisibleItems(std::clamp(cbScope->count(), 1, 8));
-  if (cbScope->count() > 0)
-    cbScope->setCurrentIndex(0);
-  else
-    ckScope->setEnabled(false);
+  LoadScopeList(ckScope, cbScope);
   for (int op = loAnd; op <= loXorNot; ++op) cbLogic->addItem(Shown(LogicOperatorTable[op].Name), op);
   cbLogic->setMaxVisibleItems(std::min(cbLogic->count(), 8));
   cbLogic->setCurrentIndex(0);

@@ -14,7 +14,9 @@
 #include "search/forms/CustomFonts.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QVariant>
@@ -246,6 +248,42 @@ bool InsertCustomGlyph(QComboBox* combo) {
   edit->setText(ToQString(text));
   edit->setCursorPosition(caret);
   return true;
+}
+
+// ---- What both search forms show ----------------------------------------------------------------
+
+TKindTitle AddKindTitle(QWidget* form, const char* subtitle) {
+  QFont big = form->font();
+  big.setPointSize(20);
+  big.setBold(true);
+  TKindTitle title;
+  title.Shadow = new QLabel(form);
+  title.Shadow->setObjectName("lblStateShadow");
+  title.Shadow->setFont(big);
+  title.Shadow->setStyleSheet("color: #a0a0a0;");
+  title.Shadow->setGeometry(18, 14, 160, 40);
+  title.Name = new QLabel(form);
+  title.Name->setObjectName("lblArticleState");
+  title.Name->setFont(big);
+  title.Name->setStyleSheet("color: #1a3c8c; background: transparent;");
+  title.Name->setGeometry(16, 12, 160, 40);
+  title.Subtitle = new QLabel(ToQString(Gbk(subtitle)), form);
+  title.Subtitle->setObjectName("lblSearch");
+  QFont middle = form->font();
+  middle.setPointSize(14);
+  title.Subtitle->setFont(middle);
+  title.Subtitle->setGeometry(40, 56, 160, 28);
+  return title;
+}
+
+void LoadScopeList(QCheckBox* ckScope, QComboBox* cbScope) {
+  for (const TGYItemWord& word : ItemWords[RunningNumberItem]) cbScope->addItem(ToQString(word.Text));
+  cbScope->setMaxVisibleItems(std::clamp(cbScope->count(), 1, 8));
+  cbScope->setEnabled(false);
+  if (cbScope->count() > 0)
+    cbScope->setCurrentIndex(0);
+  else
+    ckScope->setEnabled(false);
 }
 
 // ---- Drawing -------------------------------------------------------------------------------------

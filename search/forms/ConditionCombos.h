@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <string>
 
+class QCheckBox;
 class QComboBox;
+class QLabel;
 class QWidget;
 
 // ---- Conditions ----------------------------------------------------------------------------------
@@ -102,6 +104,22 @@ std::string InsertAtCaret(const std::string& text, int& caret, const std::string
 // Alt+C in a condition combo: the self-made character picker, and the chosen character put in at
 // the caret. False (the key goes on) when the catalogue has no self-made character.
 bool InsertCustomGlyph(QComboBox* combo);
+
+// ---- What both search forms show ----------------------------------------------------------------
+
+// The big title of a search form: the kind's name drawn twice, a grey copy a little lower right
+// standing as its shadow, and below it a subtitle (UTF-8 here). The labels are named as the forms
+// name them.
+struct TKindTitle {
+  QLabel* Shadow;
+  QLabel* Name;
+  QLabel* Subtitle;
+};
+TKindTitle AddKindTitle(QWidget* form, const char* subtitle);
+
+// The scope list of a search form: the captions of the earlier results, newest first, the first
+// chosen; without any, the scope box cannot be ticked.
+void LoadScopeList(QCheckBox* ckScope, QComboBox* cbScope);
 
 // ---- Drawing -------------------------------------------------------------------------------------
 

@@ -110,26 +110,10 @@ TfrmSearch::TfrmSearch(QWidget* owner) : QDialog(owner) {
   ConditionLeft = LogicOperatorsOffered() ? 57 + 51 : 57;
   Groups = InstalledGroups.ActiveIds;
 
-  // The kind's name, drawn twice: a grey copy a little lower right stands as its shadow.
-  QFont title = font();
-  title.setPointSize(20);
-  title.setBold(true);
-  lblStateShadow = new QLabel(this);
-  lblStateShadow->setObjectName("lblStateShadow");
-  lblStateShadow->setFont(title);
-  lblStateShadow->setStyleSheet("color: #a0a0a0;");
-  lblStateShadow->setGeometry(18, 14, 160, 40);
-  lblArticleState = new QLabel(this);
-  lblArticleState->setObjectName("lblArticleState");
-  lblArticleState->setFont(title);
-  lblArticleState->setStyleSheet("color: #1a3c8c; background: transparent;");
-  lblArticleState->setGeometry(16, 12, 160, 40);
-  lblSearch = new QLabel(FormText("检索"), this);
-  lblSearch->setObjectName("lblSearch");
-  QFont subtitle = font();
-  subtitle.setPointSize(14);
-  lblSearch->setFont(subtitle);
-  lblSearch->setGeometry(40, 56, 120, 28);
+  const TKindTitle title = AddKindTitle(this, "检索");
+  lblStateShadow = title.Shadow;
+  lblArticleState = title.Name;
+  lblSearch = title.Subtitle;
 
   lblGaiYaoItem = new QLabel(FormText("项目"), this);
   lblGaiYaoItem->setObjectName("lblGaiYaoItem");
@@ -160,7 +144,6 @@ TfrmSearch::TfrmSearch(QWidget* owner) : QDialog(owner) {
   cbScope = new QComboBox(pnlRights);
   cbScope->setObjectName("cbScope");
   cbScope->setGeometry(90, 20, 110, 20);
-  cbScope->setEnabled(false);
   ckIgnoreCase = check("ckIgnoreCase", "&K忽略大小写", 40);
   ckIgnoreSDBC = check("ckIgnoreSDBC", "&Q忽略全半角", 60);
   ckWholeWord = check("ckWholeWord", "&W整词匹配西文单词", 80);
@@ -199,12 +182,7 @@ TfrmSearch::TfrmSearch(QWidget* owner) : QDialog(owner) {
   ckIgnoreSDBC->setChecked(SystemParam.IgnoreWidth != 0);
   ckWholeWord->setChecked(SystemParam.WholeWord != 0);
   btnRelatedWords->setEnabled(ckUseRelated->isChecked());
-  for (const TGYItemWord& word : ItemWords[RunningNumberItem]) cbScope->addItem(Shown(word.Text));
-  cbScope->setMaxVisibleItems(std::clamp(cbScope->count(), 1, 8));
-  if (cbScope->count() > 0)
-    cbScope->setCurrentIndex(0);
-  else
-    ckScope->setEnabled(false);
+  LoadScopeList(ckScope, cbScope);
   btnDataGroups->setEnabled(InstalledGroups.ActiveIds.size() > 1);
 
   connect(ckScope, &QCheckBox::clicked, this, [this] { cbScope->setEnabled(ckScope->isChecked()); });
