@@ -2,13 +2,14 @@
 // as the program does from PROGRAM_FOLDER (its TORVA.INI names the data groups, its TORVA.CFG is
 // the run's own settings), adds the related-word group PHRASE -> RELATED to those settings, and
 // shows the reading window over the whole screen. Then, as a user would: presses the toolbar's
-// search button, which opens the search form; types TITLE into the title row, narrows the date row
-// to FIRST_DAY .. LAST_DAY of the first month, types PHRASE into the full-text row and ticks the
-// related words ("search-form.png"), after a look at the advanced form with the title word and the
-// phrase appended as two rows and then abandoned ("search-advanced.png"); presses 检索, so that the engine searches behind its progress
-// window; saves the screen with the result listed ("search-form-result.png") and opens the
-// result's first article with its hits marked ("search-form-article.png"). Words are UTF-8. Run it
-// on a display, or under xvfb-run. Exit code 1 when a step did not happen.
+// search button, which opens the search form; takes a look at the advanced form with TITLE and
+// PHRASE appended as two rows and abandons it ("search-advanced.png"); types TITLE into the title
+// row, narrows the date row to FIRST_DAY .. LAST_DAY of the first month, types PHRASE into the
+// full-text row and ticks the related words ("search-form.png"); presses 检索, so that the engine
+// searches behind its progress window; saves the screen with the result listed
+// ("search-form-result.png") and opens the result's first article with its hits marked
+// ("search-form-article.png"). Words are UTF-8. Run it on a display, or under xvfb-run. Exit code 1
+// when a step did not happen.
 #include "app/UnitMain.h"
 #include "tools/ProgramShots.h"
 

@@ -310,8 +310,8 @@ bool TfrmAdvSearch::btnDeleteClick() {
   const int item = RowItem(row);
   // 1.
   const std::string caption = SummaryItemCaption(item, Kind);
-  if (ShowMessageBox(Gbk("您确信要删除关于“") + caption + Gbk("”的检索条件吗？"), mtConfirmation, mbYes | mbNo) != mrYes)
-    return false;
+  const std::string question = Gbk("您确信要删除关于“") + caption + Gbk("”的检索条件吗？");
+  if (ShowMessageBox(question, mtConfirmation, mbYes | mbNo) != mrYes) return false;
   // 2.
   if (item == FullTextItem) btnZWGYItems->setEnabled(false);
   // 3.

@@ -235,7 +235,8 @@ void TfrmSearch::SetKind(TArticleState kind) {
   // Tall enough for every row where the screen allows.
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int room = screen ? screen->availableGeometry().height() * 9 / 10 : height();
-  resize(width(), std::clamp(top_ + 173 + 2 * scbSearchItems->frameWidth(), minimumHeight(), std::max(room, minimumHeight())));
+  const int fit = top_ + 173 + 2 * scbSearchItems->frameWidth();
+  resize(width(), std::clamp(fit, minimumHeight(), std::max(room, minimumHeight())));
   LayoutRows();
 }
 
@@ -631,7 +632,8 @@ bool TfrmSearch::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn:
     case QEvent::MouseButtonPress:
       // A row's name takes the user to its condition.
-      if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy() && event->type() == QEvent::MouseButtonPress) {
+      if (auto* label = qobject_cast<QLabel*>(widget);
+          label && label->buddy() && event->type() == QEvent::MouseButtonPress) {
         label->buddy()->setFocus();
         return true;
       }

@@ -111,6 +111,68 @@ TEST_F(ConditionCombo, DateRangeJoinsItsEndsWithTheRangeMark) {
   EXPECT_EQ(query.Conditions.size(), 1u);
 }
 
+class DateLineCombos : public testing::Test {
+ protected:
+  // The combos of one end: the years 2004 and 2005, the months 01 to 03 and the days 01 to 31.
+  TDateLine NewLine() {
+    TDateLine line{new QComboBox(&row_), new QComboBox(&row_), new QComboBox(&row_)};
+    for (const char* year : {"2004年", "2005年"}) line.Year->addItem(ToQString(Gbk(year)));
+    for (int month = 1; month <= 3; ++month) line.Month->addItem(QString::asprintf("%02d", month) + Text("月"));
+    for (int day = 1; day <= 31; ++day) line.Day->addItem(QString::asprintf("%02d", day) + Text("日"));
+    return line;
+  }
+  static QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
+  static std::string Chosen(const TDateLine& line) {
+    return GbkOf(line.Year->currentText() + line.Month->currentText() + line.Day->currentText());
+  }
+  QWidget row_;
+  TDateLine line_ = NewLine();
+};
+
+struct TPathCase {
+  const char* Path;
+  bool Start;
+  const char* Chosen;
+};
+
+TEST_F(DateLineCombos, ATreePathSelectsItsPartsAndTheEndsOfTheRest) {
+  const TPathCase cases[] = {
+      {"2005年02月10日", true, "2005年02月10日"},
+      {"2005年02月", true, "2005年02月01日"},
+      {"2005年02月", false, "2005年02月31日"},
+      {"2004年", false, "2004年03月31日"},
+      {"1999年", true, "2004年01月01日"},
+  };
+  for (const TPathCase& c : cases) {
+    SelectDatePath(line_, Gbk(c.Path), c.Start);
+    EXPECT_EQ(Chosen(line_), Gbk(c.Chosen)) << c.Path << c.Start;
+  }
+}
+
+TEST_F(DateLineCombos, ACalendarDateSelectsItsEntriesAndLeavesMissingOnes) {
+  ResetDateLine(line_, false);
+  SelectDateEntries(line_, 2004, 3, 5);
+  EXPECT_EQ(Chosen(line_), Gbk("2004年03月05日"));
+  SelectDateEntries(line_, 2006, 12, 7);
+  EXPECT_EQ(Chosen(line_), Gbk("2004年03月07日"));
+}
+
+TEST_F(DateLineCombos, ARangeIsTakenOnlyWhenNarrowedAndResetsWhatItTook) {
+  const TDateLine end = NewLine();
+  ResetDateLine(line_, true);
+  ResetDateLine(end, false);
+  std::string from;
+  std::string to;
+  EXPECT_FALSE(TakeDateRange(line_, end, from, to));
+
+  line_.Day->setCurrentIndex(9);
+  ASSERT_TRUE(TakeDateRange(line_, end, from, to));
+  EXPECT_EQ(from, Gbk("2004年01月10日"));
+  EXPECT_EQ(to, Gbk("2005年03月31日"));
+  EXPECT_EQ(line_.Day->currentIndex(), 0);
+  EXPECT_FALSE(TakeDateRange(line_, end, from, to));
+}
+
 struct TCaretCase {
   const char* Text;
   int Caret;
