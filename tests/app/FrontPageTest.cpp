@@ -8,12 +8,15 @@
 
 #include "dataaccess/forms/IndexTreeView.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLibrary>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <set>
@@ -162,6 +165,12 @@ TEST_F(FrontPage, ReadingCommandOpensTheWindowWhereItsPathLeads) {
 }
 
 TEST_F(FrontPage, SearchThatFindsNothingNeverShowsTheReadingWindow) {
+  // The search form opens each time; the user abandons it.
+  QTimer abandon;
+  QObject::connect(&abandon, &QTimer::timeout, [] {
+    if (auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget())) form->reject();
+  });
+  abandon.start(20);
   EXPECT_EQ(splash_->OpenReader(rmSearch, QString()), 2);
   // A search that runs and finds nothing leaves the window's Tag below 1 as well.
   splash_->MainWindow.reset();
