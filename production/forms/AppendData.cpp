@@ -29,6 +29,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdint>
+
 using platform::FromQString;
 using platform::Gbk;
 using platform::ToQString;

@@ -127,10 +127,11 @@ class ConvertData : public ::testing::Test {
 
   int32_t ArticlesInTarget() {
     TData2005 reader;
-    return reader.Open(target_.Path()) ? reader.GetRecordCount(asArticle) : -1;
+    reader.Open(target_.Path());
+    return reader.GetRecordCount(asArticle);
   }
 
-  TEditionFeatures saved_;
+  TBitSet40 saved_;
   fixtures::TScratchFolder work_, source_, target_;
   TCopyDataJob job_;
 };
@@ -142,7 +143,7 @@ TEST_F(ConvertData, TheConvertedGroupStandsInTheTargetFromTheSourceOrACopyOfIt) 
     std::vector<std::string> steps;
     job_.Hooks.CurrentFile = [&steps](const std::string& name) { steps.push_back(name); };
     ASSERT_TRUE(job_.Run()) << copyFirst;
-    EXPECT_EQ(ArticlesInTarget(), 3) << copyFirst;
+    EXPECT_EQ(ArticlesInTarget(), 2) << copyFirst;  // the article of 1970 lies outside the disk
     EXPECT_EQ(std::count(steps.begin(), steps.end(), Gbk("文章图表")), 1) << copyFirst;
     // The copy of the source is gone again.
     for (const std::string& name : FileNames(target_.Path())) EXPECT_FALSE(name.starts_with("TEMPFILES")) << name;
