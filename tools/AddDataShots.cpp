@@ -60,11 +60,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s PROGRAM_FOLDER SAMPLE_FOLDER OLD_FOLDER TARGET_FOLDER SHOTS_FOLDER\n", argv[0]);
     return 2;
   }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each step as it is done
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
-  if (!StartAsProgram(argv[1])) return 1;
-  // As an edition that takes over the first newspaper's discs: the sample edition does not.
-  EditionFeatures.Include(LanZhouPaperFeature);
   const auto absolute = [](const char* path) { return QDir(QString::fromLocal8Bit(path)).absolutePath(); };
   const QString sample = absolute(argv[2]), old = absolute(argv[3]), targets = absolute(argv[4]);
   const QDir shots(absolute(argv[5]));
@@ -77,7 +75,7 @@ int main(int argc, char** argv) {
       {"the question about adding data",
        [&](QWidget* front) {
          auto* box = Front<TfrmMessageDialog>(front);
-         if (!box) return false;
+         if (!box || !box->Buttons.count(mbYes)) return false;
          shot("add-data-question.png");
          box->Buttons.at(mbYes)->click();
          return true;
@@ -119,7 +117,7 @@ int main(int argc, char** argv) {
       {"the question about the older edition",
        [&](QWidget* front) {
          auto* box = Front<TfrmMessageDialog>(front);
-         if (!box) return false;
+         if (!box || !box->Buttons.count(mbCancel)) return false;
          shot("add-data-old-edition.png");
          box->Buttons.at(mbOK)->click();
          return true;
@@ -177,6 +175,11 @@ int main(int argc, char** argv) {
     busy = false;
   });
   driver.start(100);
+
+  // The start reports first that the program's folder holds no data: the driver closes that box.
+  if (!StartAsProgram(argv[1])) return 1;
+  // As an edition that takes over the first newspaper's discs: the sample edition does not.
+  EditionFeatures.Include(LanZhouPaperFeature);
 
   std::vector<std::string> years;
   bool ended = false;

@@ -181,7 +181,10 @@ void TfrmAppendData::ClearDataInfo() {
   edtContents->clear();
 }
 
-void TfrmAppendData::ShowContents() { edtContents->setText(ToQString(DescribeDataFiles(PrevData.Contents))); }
+void TfrmAppendData::ShowContents() {
+  edtContents->setText(ToQString(DescribeDataFiles(PrevData.Contents)));
+  edtContents->setCursorPosition(0);  // a long list shows from its start
+}
 
 void TfrmAppendData::UpdateStart() {
   const bool targetReady = !edtTargetPath->text().isEmpty() && !targetRefused_;
