@@ -1,15 +1,65 @@
 #include "production/forms/AppendData.h"
 
-#include "dataaccess/DataInfo.h"
 #include "dataaccess/DataServer.h"
+#include "dataaccess/forms/FormSkin.h"
+#include "foundation/Compress.h"
 #include "foundation/MsgDlg.h"
 #include "foundation/StructureTables.h"
+#include "foundation/Tools.h"
+#include "foundation/WinShell.h"
+#include "foundation/forms/FormSetup.h"
 #include "platform/GbkText.h"
+#include "production/HelpTopics.h"
+#include "production/forms/GroupPropertiesForm.h"
+#include "production/forms/MessageList.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdint>
+
+using platform::FromQString;
 using platform::Gbk;
+using platform::ToQString;
+
+namespace {
+
+constexpr int kResultAdded = 1, kResultLeft = 2;
+constexpr uint16_t kArticleDictionaryBit = 0x0004, kTableContentBit = 0x0080, kTableDictionaryBit = 0x0100;
+
+QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
+
+template <typename T>
+T* Named(T* widget, const char* name) {
+  widget->setObjectName(name);
+  return widget;
+}
+
+std::string Trimmed(const std::string& text) { return std::string(TrimBlanksAndTabs(text)); }
+
+// The last part of a folder path, a trailing separator ignored.
+QString LastFolderName(const std::string& folder) {
+  std::string path = folder;
+  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+  const size_t separator = path.find_last_of("/\\");
+  return ToQString(separator == std::string::npos ? path : path.substr(separator + 1));
+}
+
+}  // namespace
 
 void ReadGroupDates(TDataGroupInfo& group) {
   const TDataServerClass readerClass = ReaderClassOf(group.Header);
@@ -20,25 +70,419 @@ void ReadGroupDates(TDataGroupInfo& group) {
   group.FirstDate = reader->GetFirstDate();
 }
 
-std::string GroupFolderFault(const std::string& folder, int status) {
-  return Gbk("路径“") + folder + Gbk("”下的数据文件") + GroupCheckTexts[status] + Gbk("。");
+TfrmAppendData::TfrmAppendData(QWidget* owner) : QDialog(owner) {
+  setObjectName("frmAppendData");
+  setWindowTitle(Text("添加系统数据"));
+  InitGroupProperties(Properties);
+  SourceHeader.GroupId = -1;
+
+  gbParameters = Named(new QGroupBox(Text("参数设置"), this), "gbParameters");
+  lblSourcePath = Named(new QLabel(Text("&S来源数据路径："), gbParameters), "lblSourcePath");
+  edtSourcePath = Named(new QLineEdit(gbParameters), "edtSourcePath");
+  edtSourcePath->setToolTip(Text("需要添加到本系统的数据所在的路径"));
+  lblTargetPath = Named(new QLabel(Text("&T目标数据路径："), gbParameters), "lblTargetPath");
+  edtTargetPath = Named(new QLineEdit(gbParameters), "edtTargetPath");
+  edtTargetPath->setToolTip(Text("数据复制或者升级后的存放路径"));
+  ckCopyToTarget = Named(new QCheckBox(Text("&V复制到目标路径"), gbParameters), "ckCopyToTarget");
+  ckUseNow = Named(new QCheckBox(Text("&U立即使用该数据组"), gbParameters), "ckUseNow");
+  ckUseNow->setChecked(true);
+  auto* lblName = new QLabel(Text("&N数据组名称："), gbParameters);
+  edtName = Named(new QLineEdit(gbParameters), "edtName");
+  lblName->setBuddy(edtName);
+  lblSourcePath->setBuddy(edtSourcePath);
+  lblTargetPath->setBuddy(edtTargetPath);
+
+  gbDataInfo = Named(new QGroupBox(Text("数据信息"), gbParameters), "gbDataInfo");
+  gbDataInfo->setEnabled(false);
+  edtStartDate = Named(new QLineEdit(gbDataInfo), "edtStartDate");
+  edtEndDate = Named(new QLineEdit(gbDataInfo), "edtEndDate");
+  edtContents = Named(new QLineEdit(gbDataInfo), "edtContents");
+  edtContents->setReadOnly(true);
+
+  gbProgress = Named(new QGroupBox(Text("安装进度"), this), "gbProgress");
+  gbProgress->setEnabled(false);
+  pbProgress = Named(new QProgressBar(gbProgress), "pbProgress");
+  pbProgress->setValue(0);
+  edtCurrentFile = Named(new QLineEdit(gbProgress), "edtCurrentFile");
+  edtSeconds = Named(new QLineEdit(Text("00时00分00秒"), gbProgress), "edtSeconds");
+  for (QLineEdit* edit : {edtCurrentFile, edtSeconds}) edit->setReadOnly(true);
+
+  btnProperties = Named(new QPushButton(Text("&P属性"), this), "btnProperties");
+  btnProperties->setToolTip(Text("新数据组的创建属性"));
+  btnProperties->setEnabled(false);
+  btnStart = Named(new QPushButton(Text("&B开始"), this), "btnStart");
+  btnStart->setEnabled(false);
+  btnStart->setDefault(true);
+  btnBreak = Named(new QPushButton(Text("&K终止"), this), "btnBreak");
+  btnBreak->setEnabled(false);
+  btnHelp = Named(new QPushButton(Text("&H帮助"), this), "btnHelp");
+  btnHelp->setEnabled(HelpUsable());
+  btnCancel = Named(new QPushButton(Text("&X放弃"), this), "btnCancel");
+  btnMessages = Named(new QPushButton(Text("&I信息"), this), "btnMessages");
+  btnMessages->setToolTip(Text("非致命性错误信息列表"));
+  btnMessages->setEnabled(false);
+  tmTimer = Named(new QTimer(this), "tmTimer");
+  tmTimer->setInterval(1000);
+
+  auto* info = new QFormLayout(gbDataInfo);
+  info->addRow(Text("&D起始日期："), edtStartDate);
+  info->addRow(Text("&E终止日期："), edtEndDate);
+  info->addRow(Text("&C数据内容："), edtContents);
+  auto* parameters = new QGridLayout(gbParameters);
+  parameters->addWidget(lblSourcePath, 0, 0);
+  parameters->addWidget(edtSourcePath, 0, 1);
+  parameters->addWidget(ckCopyToTarget, 1, 1);
+  parameters->addWidget(lblTargetPath, 2, 0);
+  parameters->addWidget(edtTargetPath, 2, 1);
+  parameters->addWidget(lblName, 3, 0);
+  parameters->addWidget(edtName, 3, 1);
+  parameters->addWidget(ckUseNow, 4, 1);
+  parameters->addWidget(gbDataInfo, 5, 0, 1, 2);
+  auto* progress = new QFormLayout(gbProgress);
+  progress->addRow(Text("&G处理进度："), pbProgress);
+  progress->addRow(Text("&F当前文件："), edtCurrentFile);
+  progress->addRow(Text("&M耗费时间："), edtSeconds);
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* button : {btnProperties, btnStart, btnBreak, btnHelp, btnCancel, btnMessages})
+    buttons->addWidget(button);
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(gbParameters);
+  layout->addWidget(gbProgress);
+  layout->addLayout(buttons);
+  edtSourcePath->setMinimumWidth(420);
+
+  connect(edtTargetPath, &QLineEdit::textChanged, this, [this] { edtTargetPathChange(); });
+  connect(ckCopyToTarget, &QCheckBox::clicked, this, [this] { ckCopyToTargetClick(); });
+  connect(btnProperties, &QPushButton::clicked, this, [this] { btnPropertiesClick(); });
+  connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
+  connect(btnBreak, &QPushButton::clicked, this, [this] { btnBreakClick(); });
+  connect(btnHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(Gbk("添加数据")); });
+  connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+  connect(btnMessages, &QPushButton::clicked, this, [this] { btnMessagesClick(); });
+  connect(tmTimer, &QTimer::timeout, this, [this] { tmTimerTimer(); });
+  for (QObject* watched : std::initializer_list<QObject*>{lblSourcePath, edtSourcePath, lblTargetPath,
+                                                          edtTargetPath, edtName})
+    watched->installEventFilter(this);
+
+  ckCopyToTargetClick();
+  ApplySkin(this);
+  ConvertComponentTexts(this, csSimplified);
+  ScaleConstraints(this);
+}
+
+std::string TfrmAppendData::JobWord() const { return Gbk(Converting() ? "升级" : "复制"); }
+std::string TfrmAppendData::SourceFolder() const { return AddPathDelimiter(FromQString(edtSourcePath->text())); }
+std::string TfrmAppendData::TargetFolder() const { return AddPathDelimiter(FromQString(edtTargetPath->text())); }
+
+void TfrmAppendData::ClearDataInfo() {
+  edtStartDate->clear();
+  edtEndDate->clear();
+  edtContents->clear();
+}
+
+void TfrmAppendData::ShowContents() {
+  edtContents->setText(ToQString(DescribeDataFiles(PrevData.Contents)));
+  edtContents->setCursorPosition(0);  // a long list shows from its start
+}
+
+void TfrmAppendData::UpdateStart() {
+  const bool targetReady = !edtTargetPath->text().isEmpty() && !targetRefused_;
+  btnStart->setEnabled(SourceHeader.GroupId != -1 && (!ckCopyToTarget->isChecked() || targetReady));
+}
+
+void TfrmAppendData::CheckSource() {
+  PrevData = TPrevDataResult{};
+  btnProperties->setEnabled(false);
+  ckCopyToTarget->setEnabled(true);
+  const std::string source = SourceFolder();
+  const int status = CheckDataGroupFolder(source, SourceHeader, PrevData.Contents, -1);
+  if (status == gckUsable) {
+    gbDataInfo->setEnabled(true);
+    TDataGroupInfo group;
+    group.Header = SourceHeader;
+    group.Folder = source;
+    ReadGroupDates(group);
+    edtEndDate->setText(ToQString(group.LastDate));
+    edtStartDate->setText(ToQString(group.FirstDate));
+    ShowContents();
+    if (!nameEdited_) edtName->setText(LastFolderName(source));
+    UpdateStart();
+    return;
+  }
+  ClearDataInfo();
+  btnStart->setEnabled(false);
+  SourceHeader.GroupId = -1;
+  DetectPrevEdition(source, PrevData);
+  if (PrevData.Year == 0) {
+    gbDataInfo->setEnabled(false);
+    ShowMessageBox(DataGroupCheckMessage(FromQString(edtSourcePath->text()), status), mtError, mbOK);
+    return;
+  }
+  const TPrevDataInfo& edition = KnownEditions()[PrevData.Edition];
+  const std::string question =
+      Gbk("路径“") + FromQString(edtSourcePath->text()) + Gbk("”下存放的可能是《") + edition.Name + Gbk("》") +
+      PrevEditionDateText(PrevData, 2) +
+      Gbk("的数据，如果您能够确定并且需要使用，请选择“确定”，否则请选择“放弃”。如果您选择“确定”，请设置“目标数据路径”，"
+          "系统将自动升级该数据，并保存到该路径下。");
+  if (ShowMessageBox(question, mtWarning, mbOK | mbCancel) != mrOk) {
+    PrevData = TPrevDataResult{};
+    return;
+  }
+  gbDataInfo->setEnabled(true);
+  ckCopyToTarget->setChecked(true);
+  ckCopyToTarget->setEnabled(false);  // a conversion always writes a new group elsewhere
+  ckCopyToTargetClick();
+  btnProperties->setEnabled(true);
+  if (!nameEdited_) edtName->setText(ToQString(edition.Name));
+  SourceHeader = ProgramFileHeader;
+  SourceHeader.GroupId = PackedNow();
+  if (Properties.MakeDictionary) {
+    PrevData.Contents |= kArticleDictionaryBit;
+    if (PrevData.Contents & kTableContentBit) PrevData.Contents |= kTableDictionaryBit;
+  }
+  edtEndDate->setText(ToQString(PrevEditionDateText(PrevData, 1)));
+  edtStartDate->setText(ToQString(PrevEditionDateText(PrevData, 0)));
+  ShowContents();
+  UpdateStart();
+}
+
+void TfrmAppendData::edtSourcePathExit() {
+  if (edtSourcePath->text() != sourceOnEntry_) {
+    sourceOnEntry_ = edtSourcePath->text();
+    CheckSource();
+  }
+}
+
+void TfrmAppendData::edtNameExit() {
+  if (Trimmed(FromQString(edtName->text())) != Trimmed(FromQString(nameOnEntry_))) nameEdited_ = true;
+}
+
+void TfrmAppendData::edtTargetPathChange() {
+  targetRefused_ = false;
+  if (edtTargetPath->text().isEmpty()) {
+    btnStart->setEnabled(false);
+    return;
+  }
+  TDataFileHeader header;
+  uint16_t mask = 0;
+  const std::string target = FromQString(edtTargetPath->text());
+  const int status = CheckDataGroupFolder(AddPathDelimiter(target), header, mask, -1);
+  if (status == gckUsable || status == gckInstalled) {
+    targetRefused_ = ShowMessageBox(Gbk("路径“") + target +
+                                        Gbk("”下已经有本系统可以使用的数据。单击“确定”用新的数据覆盖该数据，单击“放弃”"
+                                            "重新选择路径。"),
+                                    mtWarning, mbOK | mbCancel) != mrOk;
+  } else if (status == gckInUse) {
+    ShowMessageBox(Gbk("路径“") + target + Gbk("”下已经有本系统正在使用的数据，所以新的数据不能存放到该目录中。"),
+                   mtError, mbCancel);
+    targetRefused_ = true;
+  }
+  btnStart->setEnabled(!targetRefused_ && SourceHeader.GroupId != -1);
+}
+
+void TfrmAppendData::ckCopyToTargetClick() {
+  const bool copy = ckCopyToTarget->isChecked();
+  lblTargetPath->setEnabled(copy);
+  edtTargetPath->setEnabled(copy);
+  UpdateStart();
+}
+
+void TfrmAppendData::btnPropertiesClick() {
+  if (EditGroupProperties(Properties) != mrOk) return;
+  if (Properties.MakeDictionary) {
+    PrevData.Contents |= kArticleDictionaryBit;
+    if (PrevData.Contents & kTableContentBit) PrevData.Contents |= kTableDictionaryBit;
+  } else {
+    PrevData.Contents &= uint16_t(~(kArticleDictionaryBit | kTableDictionaryBit));
+  }
+  ShowContents();
+}
+
+void TfrmAppendData::btnStartClick() {
+  bool copyFirst = false;
+  if (Converting()) {
+    const std::string drive = SlowDriveWord(SourceFolder());
+    if (!drive.empty()) {
+      const int answer = ShowMessageBox(
+          Gbk("您所指定的来源数据位于") + drive +
+              Gbk("驱动器中，它的读取速度一般都比较慢。为了提高数据升级的效率，建议您单击“确定”先将数据文件复制到本地硬盘"
+                  "然后再进行升级。单击“忽略”将直接在原路径下进行升级，单击“放弃”将放弃安装指定的数据。"),
+          mtConfirmation, mbOK | mbCancel | mbIgnore);
+      if (answer == mrCancel) return;
+      copyFirst = answer == mrOk;
+    }
+  }
+  if (!ckCopyToTarget->isChecked()) {
+    Register(SourceFolder());
+    return;
+  }
+  StartWorker(copyFirst);
+}
+
+void TfrmAppendData::SetRunning(bool running) {
+  gbParameters->setEnabled(!running);
+  gbProgress->setEnabled(running);
+  btnStart->setEnabled(!running);
+  btnCancel->setEnabled(!running);
+  btnProperties->setEnabled(!running && Converting());
+  btnBreak->setEnabled(running);
+  if (running)
+    tmTimer->start();
+  else
+    tmTimer->stop();
+}
+
+void TfrmAppendData::StartWorker(bool copyFirst) {
+  seconds_ = 0;
+  edtSeconds->setText(Text("00时00分00秒"));
+  MessageList.clear();
+  SetRunning(true);
+  TCopyDataJob job;
+  job.SourceFolder = SourceFolder();
+  job.TargetFolder = TargetFolder();
+  job.PrevData = PrevData;
+  job.Properties = Properties;
+  job.ReaderClass = ReaderClassOf(SourceHeader);
+  job.CopyToTemp = copyFirst;
+  job.Hooks.Progress = [this](int64_t maximum, int64_t position) {
+    // The bar counts in kilobytes when a copy is larger than its range.
+    const int shift = maximum > INT32_MAX ? 10 : 0;
+    pbProgress->setMaximum(int(std::max<int64_t>(maximum >> shift, 1)));
+    pbProgress->setValue(int(std::min<int64_t>(position >> shift, pbProgress->maximum())));
+  };
+  job.Hooks.CurrentFile = [this](const std::string& name) { edtCurrentFile->setText(ToQString(name)); };
+  // The worker deletes itself once its completion hook has run.
+  auto* thread = new TCopyDataThread(std::move(job));
+  thread->Messages = &MessageList;
+  thread->OnMessage = [this](TTORVAThread*, TTextStrList&) { btnMessages->setEnabled(true); };
+  thread->OnTerminate = [this](TTORVAThread* sender) { JobFinished(sender); };
+  Tag = thread;
+  thread->start();
+}
+
+void TfrmAppendData::JobFinished(TTORVAThread* sender) {
+  Tag = nullptr;
+  SetRunning(false);
+  if (sender->Status != TTORVAThread::tsNormal) {
+    ShowMessageBox(Gbk("复制文件时") + ThreadStatusTexts[sender->Status] + Gbk("，数据没有被安装到本系统。"), mtError,
+                   mbOK);
+    done(kResultLeft);
+    return;
+  }
+  Register(TargetFolder());
+}
+
+// A folder whose group does not pass its check now (a copy that arrived damaged, a conversion that
+// wrote nothing) is reported and not installed.
+void TfrmAppendData::Register(const std::string& folder) {
+  TDataGroupInfo group;
+  group.Available = 1;
+  group.InUse = ckUseNow->isChecked();
+  group.LastDate = FromQString(edtEndDate->text());
+  group.FirstDate = FromQString(edtStartDate->text());
+  group.Name = Trimmed(FromQString(edtName->text()));
+  group.Folder = folder;
+  const int status = CheckDataGroupFolder(folder, group.Header, group.FileMask, -1);
+  if (status != gckUsable) {
+    ShowMessageBox(DataGroupCheckMessage(folder, status), mtError, mbOK);
+    done(kResultLeft);
+    return;
+  }
+  InstalledGroups.Items.push_back(group);
+  done(kResultAdded);
+}
+
+void TfrmAppendData::btnBreakClick() {
+  if (!Tag) return;
+  if (ShowMessageBox(Gbk("您确信要终止") + JobWord() + Gbk("数据吗？"), mtConfirmation, mbYes | mbNo) != mrYes) return;
+  if (!Tag) return;  // it may have ended while the question was up
+  btnBreak->setEnabled(false);
+  Tag->Cancel();
+}
+
+void TfrmAppendData::btnMessagesClick() {
+  // The running worker's list, followed live; once it has ended, the form's own.
+  if (Tag)
+    ShowErrorMessages(Tag, nullptr);
+  else
+    ShowErrorMessages(nullptr, &MessageList);
+}
+
+void TfrmAppendData::tmTimerTimer() {
+  ++seconds_;
+  QString text = QString::asprintf("%2d时%2d分%2d秒", seconds_ / 3600, seconds_ / 60 % 60, seconds_ % 60);
+  edtSeconds->setText(text.replace(' ', '0'));
+}
+
+bool TfrmAppendData::eventFilter(QObject* watched, QEvent* event) {
+  const auto type = event->type();
+  if (type == QEvent::MouseButtonDblClick) {
+    if (watched == lblSourcePath || watched == edtSourcePath) {
+      ChooseFolder(edtSourcePath);
+      return true;
+    }
+    if (watched == lblTargetPath || watched == edtTargetPath) {
+      ChooseFolder(edtTargetPath);
+      return true;
+    }
+  }
+  if (type == QEvent::MouseButtonPress) {
+    if (watched == lblSourcePath) edtSourcePath->setFocus();
+    if (watched == lblTargetPath) edtTargetPath->setFocus();
+  }
+  if (type == QEvent::FocusIn) {
+    if (watched == edtSourcePath) sourceOnEntry_ = edtSourcePath->text();
+    if (watched == edtName) nameOnEntry_ = edtName->text();
+  }
+  if (type == QEvent::FocusOut) {
+    if (watched == edtSourcePath) edtSourcePathExit();
+    if (watched == edtName) edtNameExit();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TfrmAppendData::ChooseFolder(QLineEdit* field) {
+  if (!field->isEnabled()) return;
+  const QString folder = QFileDialog::getExistingDirectory(this, field->toolTip(), field->text());
+  if (folder.isEmpty()) return;
+  field->setText(QDir::toNativeSeparators(folder));
+  if (field == edtSourcePath) {
+    sourceOnEntry_ = field->text();
+    CheckSource();
+  }
+}
+
+void TfrmAppendData::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && !(event->modifiers() & Qt::ShiftModifier) && btnHelp->isEnabled()) {
+    btnHelp->click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool TfrmAppendData::RefuseClose() {
+  if (!Tag) return false;
+  const std::string word = JobWord();
+  ShowMessageBox(Gbk("系统正在") + word + Gbk("数据文件，请先终止") + word + Gbk("或者等待") + word +
+                     Gbk("完成后再关闭本窗口。"),
+                 mtError, mbOK);
+  return true;
+}
+
+void TfrmAppendData::closeEvent(QCloseEvent* event) {
+  if (RefuseClose()) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void TfrmAppendData::reject() {
+  if (!RefuseClose()) done(kResultLeft);
 }
 
 int AppendDataGroup() {
-  const QString chosen = QFileDialog::getExistingDirectory(nullptr, platform::ToQString(Gbk("添加系统数据")));
-  if (chosen.isEmpty()) return 2;
-  TDataGroupInfo group;
-  group.Folder = platform::FromQString(QDir::toNativeSeparators(chosen));
-  if (group.Folder.back() != '/' && group.Folder.back() != '\\') group.Folder += '/';
-  const int status = CheckDataGroupFolder(group.Folder, group.Header, group.FileMask, -1);
-  if (status != gckUsable) {
-    ShowMessageBox(GroupFolderFault(group.Folder, status), mtError, mbOK);
-    return 2;
-  }
-  ReadGroupDates(group);
-  group.Name = platform::FromQString(QDir(chosen).dirName());
-  group.Available = 1;
-  group.InUse = 1;
-  InstalledGroups.Items.push_back(group);
-  return 1;
+  TfrmAppendData form;
+  return form.exec();
 }

@@ -226,7 +226,7 @@ void TfrmDataManager::btnEnableClick() {
   } else {
     const int status = CheckDataGroupFolder(group.Folder, group.Header, group.FileMask, index);
     if (status != gckUsable) {
-      ShowMessageBox(GroupFolderFault(group.Folder, status), mtError, mbOK);
+      ShowMessageBox(DataGroupCheckMessage(group.Folder, status), mtError, mbOK);
     } else {
       Changed = true;
       ReadGroupDates(group);

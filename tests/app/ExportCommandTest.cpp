@@ -8,6 +8,7 @@
 #include "SampleCatalogue.h"
 
 #include <QAction>
+#include <QFile>
 
 namespace app_test {
 namespace {
@@ -71,12 +72,17 @@ TEST_F(ExportCommand, DataManagerChangesCloseTheWindowForANewOne) {
   ProductionServices().ShowDataManager = [&answer] { return answer; };
   window.miDataManager->setEnabled(true);  // an edition with the data manager
   window.pmiDataManager->setEnabled(true);
-  window.miDataManager->trigger();
-  EXPECT_TRUE(window.isVisible());
-  EXPECT_NE(window.CurrentIndexNode, nullptr);
+  for (const int unchanged : {5, 2}) {  // closed without a change, or cancelled
+    answer = unchanged;
+    window.miDataManager->trigger();
+    EXPECT_TRUE(window.isVisible()) << unchanged;
+    EXPECT_NE(window.CurrentIndexNode, nullptr) << unchanged;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(ProgramIniFileName()))) << unchanged;
+  }
   answer = 1;
   window.pmiDataManager->trigger();
   ProductionServices() = saved;
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(ProgramIniFileName())));
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(ModalResult(&window), 1);
   EXPECT_EQ(window.CurrentIndexNode, nullptr);

@@ -1,15 +1,18 @@
 // The front page over the sample archive: where a reading command opens the reading window, the
 // search command that finds nothing, the way out, the video panel and the plug-in.
 #include "app/ExtraCMD.h"
+#include "app/ProductionServices.h"
 #include "app/Splash.h"
 #include "app/UnitMain.h"
 
 #include "SampleCatalogue.h"
 
 #include "dataaccess/forms/IndexTreeView.h"
+#include "dataaccess/forms/InitDataForm.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLibrary>
@@ -308,6 +311,44 @@ TEST_F(FrontPage, UnknownCommandReachesThePlugInWithItsFieldsFilled) {
   EXPECT_EQ(filled, 1);
   splash_->swfFaceFSCommand(QStringLiteral("yuedu"), QString());  // the table's own: not the plug-in
   EXPECT_EQ(lastCall(object, &command, &args, &filled), 1);
+}
+
+struct TNoDataCase {
+  const char* name;
+  int question;       // the answer to the question
+  int managerResult;  // 0: the manager is not opened
+  int result;
+};
+
+// With no data the start asks whether to add some and opens the data manager on Yes; only a change
+// there (1) saves the list of groups and builds the catalogue, after which data is present.
+TEST_F(FrontPage, WithoutDataTheStartOpensTheDataManager) {
+  EditionFeatures.Include(efData);
+  const TDataGroupList installed = InstalledGroups;
+  const TProductionServices services = ProductionServices();
+  const TNoDataCase cases[] = {
+      {"not now", mrNo, 0, mrNo}, {"manager cancelled", mrYes, 2, 2}, {"a group added", mrYes, 1, 1}};
+  for (const auto& c : cases) {
+    InstalledGroups.Items.clear();
+    RunInitData();
+    ASSERT_FALSE(splash_->DateIndexHasRoot()) << c.name;
+    QFile::remove(QString::fromStdString(ProgramIniFileName()));
+    int opened = 0;
+    ProductionServices().ShowDataManager = [&] {
+      ++opened;
+      if (c.managerResult == 1) InstalledGroups = installed;
+      return c.managerResult;
+    };
+    TMessageRecorder boxes;
+    boxes.Answers = {c.question};
+    EXPECT_EQ(splash_->CheckDataPresent(), c.result) << c.name;
+    ASSERT_EQ(boxes.Boxes.size(), 1u) << c.name;
+    EXPECT_EQ(boxes.Boxes[0].Text, Gbk("系统中没有任何可用数据，您现在需要添加系统数据吗？")) << c.name;
+    EXPECT_EQ(opened, c.managerResult ? 1 : 0) << c.name;
+    EXPECT_EQ(QFile::exists(QString::fromStdString(ProgramIniFileName())), c.result == 1) << c.name;
+    EXPECT_EQ(splash_->DateIndexHasRoot(), c.result == 1) << c.name;
+  }
+  ProductionServices() = services;
 }
 
 }  // namespace

@@ -59,7 +59,6 @@ TEST_F(DataManager, CellsAndTheUninstallQuestion) {
 }
 
 TEST_F(DataManager, OneGroupCannotBeUninstalledSwitchedOffOrMerged) {
-  TfrmDataManager f0; f0.show(); f0.grab().save("/tmp/dm.png");
   InstalledGroups.Items.resize(1);
   TfrmDataManager form;
   EXPECT_FALSE(form.btnRemove->isEnabled());
