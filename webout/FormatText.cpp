@@ -439,11 +439,13 @@ std::string TFormatTextJob::GYItemText(const TTemplateAttributes& attributes, co
     case 2:
       return PackedNumberText(row == 1 ? fields.QiHao : fields.ZQiHao, Attribute(attributes, "Format", "%2d"));
     case 3:
-      return PackedDateText(fields.RiQi, Attribute(attributes, "Splitter", "-"), true);
     case 22:
-    case 23:
-      if (!fields.IssueDates) return {};
-      return PackedDateText(row == 22 ? fields.FaBu : fields.ShiShi, Attribute(attributes, "Splitter", "-"), false);
+    case 23: {
+      // A date of 0 is an item without that date: it gives nothing rather than the year "0000".
+      const TPackedDate date = row == 3 ? fields.RiQi : row == 22 ? fields.FaBu : fields.ShiShi;
+      if (date == 0 || (row != 3 && !fields.IssueDates)) return {};
+      return PackedDateText(date, Attribute(attributes, "Splitter", "-"), row == 3);
+    }
     case 4:
       return fields.BanHao ? NumbersText(*fields.BanHao, attributes) : std::string();
     case 10:
@@ -539,6 +541,7 @@ std::string TFormatTextJob::SectionsText(const TSectionList& list, int textSet, 
 // ---- Articles -------------------------------------------------------------------------------------
 
 std::string TFormatTextJob::FillArticleTemplate(const std::string& text, int32_t n, TPackedDate* date) {
+  if (!BindCurrentGroup()) return {};
   TArticleIndex article;
   TGaiYaoSections texts;
   if (!reader_->LoadArticleFields(n, &article, &texts)) {
@@ -654,6 +657,7 @@ std::string TFormatTextJob::FillArticleTemplate(const std::string& text, int32_t
 // ---- Pictures -------------------------------------------------------------------------------------
 
 std::string TFormatTextJob::FillPictureTemplate(const std::string& text, int32_t n) {
+  if (!BindCurrentGroup()) return {};
   TPictureIndex picture;
   TGaiYaoSections texts;
   TSectionList caption;
@@ -738,6 +742,7 @@ std::string TFormatTextJob::FillPictureTemplate(const std::string& text, int32_t
 
 std::string TFormatTextJob::FillPageTemplate(const std::string& text, int32_t n, std::string* fileName,
                                              int32_t article) {
+  if (!BindCurrentGroup()) return {};
   TFormatIndex page;
   TGaiYaoSections texts;
   if (!reader_->LoadFormatFields(n, &page, &texts)) {
@@ -858,12 +863,17 @@ std::string TFormatTextJob::FillPageTemplate(const std::string& text, int32_t n,
 
 // ---- Runs -----------------------------------------------------------------------------------------
 
+bool TFormatTextJob::BindCurrentGroup() {
+  reader_ = CurrentDataServer();
+  if (!reader_) return false;
+  groupId_ = CurrentGroupKey().GroupId;
+  groupFolder_ = reader_->Folder;
+  return true;
+}
+
 bool TFormatTextJob::StartGroup(int32_t groupId, bool hasItems) {
   // A group that cannot be made current would be read through the previous group's reader.
-  if (!SetCurrentGroup(groupId) || !CurrentDataServer()) return false;
-  reader_ = CurrentDataServer();
-  groupId_ = groupId;
-  groupFolder_ = reader_->Folder;
+  if (!SetCurrentGroup(groupId) || !BindCurrentGroup()) return false;
   if (OnGroupStart) OnGroupStart(groupFolder_);
   if (hasItems) {
     const std::string folder = TextPath + GroupHexName();

@@ -103,7 +103,7 @@ class TFormatTextJob {
 
   void Execute();
 
-  // Template expansion for one item of the current group.
+  // Template expansion for one item of the calling thread's current group (empty without one).
   std::string FillArticleTemplate(const std::string& text, int32_t n, TPackedDate* date);
   std::string FillPictureTemplate(const std::string& text, int32_t n);
   std::string FillPageTemplate(const std::string& text, int32_t n, std::string* fileName, int32_t article);
@@ -122,6 +122,8 @@ class TFormatTextJob {
   void WriteArticleFiles();
   void WriteGroupArticles(const std::vector<int32_t>& articles);
   bool StartGroup(int32_t groupId, bool hasItems);
+  // Takes the calling thread's current group; false when there is none.
+  bool BindCurrentGroup();
   void SaveDateFile(TArticleRun& run);
   void LoadDateFile(TArticleRun& run);
   void SaveNumberedFile(TArticleRun& run);
