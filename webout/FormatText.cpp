@@ -893,10 +893,10 @@ void TFormatTextJob::Execute() {
 void TFormatTextJob::WritePageFiles() {
   mainTemplate_ = LoadSubTemplate(TemplateName, &Utf8Output);
   if (!WorkList) return;
-  for (const TItemIndex& entry : WorkList->Items) {
+  for (size_t g = 0; g < WorkList->Items.size() && g < WorkList->GroupIds.size(); ++g) {
     if (IsStopped()) break;
-    const TIntegerList& pages = entry.Kinds[asFormat];
-    if (!StartGroup(entry.GroupId, !pages.empty())) continue;
+    const TIntegerList& pages = WorkList->Items[g].Kinds[asFormat];
+    if (!StartGroup(WorkList->GroupIds[g], !pages.empty())) continue;
     Position = 0;
     Max = static_cast<int32_t>(pages.size());
     for (int32_t n : pages) {
@@ -919,10 +919,10 @@ void TFormatTextJob::WritePageFiles() {
 void TFormatTextJob::WriteArticleFiles() {
   mainTemplate_ = LoadSubTemplate(TemplateName, &Utf8Output);
   if (!WorkList) return;
-  for (const TItemIndex& entry : WorkList->Items) {
+  for (size_t g = 0; g < WorkList->Items.size() && g < WorkList->GroupIds.size(); ++g) {
     if (IsStopped()) break;
-    const TIntegerList& articles = entry.Kinds[asArticle];
-    if (!StartGroup(entry.GroupId, !articles.empty())) continue;
+    const TIntegerList& articles = WorkList->Items[g].Kinds[asArticle];
+    if (!StartGroup(WorkList->GroupIds[g], !articles.empty())) continue;
     WriteGroupArticles(articles);
   }
 }
