@@ -884,6 +884,7 @@ bool TFormatTextJob::StartGroup(int32_t groupId, bool hasItems) {
 }
 
 void TFormatTextJob::Execute() {
+  Utf8Output = false;  // only this run's main template decides
   if (SplitMode == fsPage)
     WritePageFiles();
   else
