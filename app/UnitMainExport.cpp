@@ -5,6 +5,9 @@
 #include "dataaccess/StartupConfig.h"
 #include "dataaccess/forms/InitDataForm.h"
 #include "production/ExportGroup.h"
+#include "production/forms/MessageList.h"
+#include "search/forms/SelectGroup.h"
+#include "webout/forms/FormatTextForm.h"
 
 #include <QToolButton>
 #include <QTreeWidget>
@@ -14,6 +17,14 @@ void TfrmMain::ConnectExportCommands() {
     connect(item, &QAction::triggered, this, &TfrmMain::miExportClick);
   for (QAction* item : {miDataManager, pmiDataManager})
     connect(item, &QAction::triggered, this, &TfrmMain::miDataManagerClick);
+  for (QAction* item : {miFormatText, pmiFormatText})
+    connect(item, &QAction::triggered, this, [this] {
+      FormatTextFormHooks.ChooseGroups = [](TIntegerList& groups) { return SelectDataGroups(groups) == 1; };
+      FormatTextFormHooks.ShowMessages = [](TTORVAThread* worker, const TTextStrList* messages) {
+        ShowErrorMessages(worker, messages);
+      };
+      ShowFormatTextExport(ListRows.Kind, [this](bool checkedOnly, TItemIndexList& items) { CollectListItems(checkedOnly, items); }, this);
+    });
   connect(btnSystemData, &QToolButton::clicked, this, [this] {
     if (miDataManager->isVisible()) miDataManagerClick();
   });

@@ -18,10 +18,10 @@
 #include "render/TabDraw.h"
 #include "render/forms/PictureViewer.h"
 #include "render/forms/Viewor.h"
+#include "webout/forms/SelectFormatForm.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -678,16 +678,7 @@ void TfrmMain::edtGotoPageDblClick() {
   }
   int chosen = 0;
   if (rows.size() > 1) {
-    if (!OnSelectPageImage) {
-      QStringList names;
-      for (const std::string& text : texts) names << Shown(text);
-      bool ok = false;
-      const QString name = QInputDialog::getItem(this, windowTitle(), lblGotoPage->toolTip(), names,
-                                                 std::max(current, 0), false, &ok);
-      chosen = ok ? static_cast<int>(names.indexOf(name)) : -1;
-    } else {
-      chosen = OnSelectPageImage(texts, current);
-    }
+    chosen = OnSelectPageImage ? OnSelectPageImage(texts, current) : SelectPageImage(texts, current);
   }
   if (chosen < 0 || chosen >= static_cast<int>(rows.size()) || chosen == current) return;
   const TRowInformation& information = ListRows.Rows[rows[chosen]];

@@ -343,8 +343,10 @@ void CollectExportItems(TExportSource mode, TArticleState kind, const TIntegerLi
     return;
   }
   if (fill) fill(mode == esCheckedRows, items);
-  for (TItemIndex& entry : items.Items) {
-    if (!SetCurrentGroup(entry.GroupId)) continue;
+  // The list's GroupIds name the groups: the main window's rows leave the entries' own id word unset.
+  for (size_t g = 0; g < items.Items.size() && g < items.GroupIds.size(); ++g) {
+    TItemIndex& entry = items.Items[g];
+    if (!SetCurrentGroup(items.GroupIds[g])) continue;
     TDataServer* reader = CurrentDataServer();
     const TIntegerList requested = entry.Kinds[kind];
     for (int32_t n : requested) {

@@ -374,7 +374,7 @@ void TArchiveWriter::Prepare() {
 }
 
 bool TArchiveWriter::WriteIssue(int issue, TArchiveCounts& counts) {
-  const QDate day = QDate(Plan.Year, 1, 1).addDays(issue - 1);
+  const QDate day = QDate(Plan.Year, 1, 1).addDays(qint64(issue - 1) * Plan.IssueDays);
   const int32_t date = PackDate(day.year(), day.month(), day.day());
   bool ok = true;
 

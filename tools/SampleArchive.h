@@ -16,6 +16,7 @@ namespace samples {
 struct TArchivePlan {
   int Year = 2023;
   int Issues = 12;
+  int IssueDays = 1;  // days from one issue to the next
   int PagesPerIssue = 4;
   int ArticlesPerPage = 5;
   size_t ArticleBytes = 1200;  // GBK bytes of body text per article, at least

@@ -23,7 +23,7 @@ class CollectExportItemsTest : public ::testing::Test {
     return [=](bool checkedOnly, TItemIndexList& items) {
       *askedChecked = checkedOnly;
       TItemIndex entry;
-      entry.GroupId = kGoldenGroupId;
+      entry.GroupId = -1;  // as the main window's rows leave it: the list's GroupIds name the group
       entry.Kinds[kind] = numbers;
       AddItemIndex(items, kGoldenGroupId, &entry);
     };

@@ -1,0 +1,167 @@
+// torva_format_text_shot PROGRAM_FOLDER TEMPLATE_FILE TARGET_FOLDER SHOTS_FOLDER: starts as the
+// program does from PROGRAM_FOLDER, lists the first date node of the article tree that has
+// articles and runs 格式 from the reading window's menu: the dialog is filled (the template file,
+// the three output folders below TARGET_FOLDER, the split by month) and saved as
+// SHOTS_FOLDER/format-text-dialog.png, then run over the catalogue, and saved again when it has
+// finished as format-text-finished.png. Then every page image is listed (as a stored search of page
+// images lists them) and the go-to-page field asked for page 1, which every issue has: the page-image chooser is saved as
+// page-image-chooser.png and confirmed on its third row, whose page the window then shows. Message boxes are answered with their
+// default button and printed. Exit status 0 when text files were written without messages and the
+// chooser showed the page chosen. Run it on a display, or under xvfb-run.
+#include "app/UnitMain.h"
+#include "tools/ProgramShots.h"
+
+#include "dataaccess/DataInfo.h"
+#include "dataaccess/forms/IndexTreeView.h"
+#include "foundation/MsgDlg.h"
+#include "foundation/StructureSettings.h"
+#include "platform/GbkText.h"
+#include "webout/forms/FormatTextForm.h"
+#include "webout/forms/SelectFormatForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Lists the first node of the tree, depth first, that gives list rows of the kind.
+bool ListFirstNode(TfrmMain& window, QTreeWidget* tree, TArticleState kind) {
+  const auto listed = [&] { return window.ListRows.Kind == kind && window.ListRows.Count > 0; };
+  QTreeWidgetItem* node = tree->topLevelItem(0);
+  tree->setCurrentItem(node);
+  while (node && !listed() && node->childCount() > 0) {
+    node->setExpanded(true);
+    node = node->child(0);
+    tree->setCurrentItem(node);
+  }
+  Settle(20);
+  return listed();
+}
+
+// Runs trigger, acting on the modal dialog of type T each time the driver finds it up, until act
+// says it is done with it and trigger has returned.
+template <typename T>
+void DriveModal(const std::function<void()>& trigger, const std::function<bool(T&)>& act) {
+  bool returned = false;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    if (auto* form = qobject_cast<T*>(QApplication::activeModalWidget())) act(*form);
+  });
+  driver.start(50);
+  QTimer::singleShot(0, [&] {
+    trigger();
+    returned = true;
+  });
+  while (!returned) Settle(1);
+  driver.stop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s PROGRAM_FOLDER TEMPLATE_FILE TARGET_FOLDER SHOTS_FOLDER\n", argv[0]);
+    return 2;
+  }
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  if (!StartAsProgram(argv[1])) return 1;
+  // The bundled edition leaves 格式 out of its menu; this run stands for an edition that has it.
+  EditionFeatures.Include(efFormat);
+  const QString templateFile = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+  const QString target = QDir(QString::fromLocal8Bit(argv[3])).absolutePath();
+  const QString shots = QDir(QString::fromLocal8Bit(argv[4])).absolutePath();
+
+  int boxes = 0;
+  SetMessageResponder([&boxes](TMessageBoxRecord& box) {
+    ++boxes;
+    std::printf("%s\n", platform::GbkToUtf8(box.Text).value_or("?").c_str());
+    return MessageButtonResult(DefaultMessageButton(box.Buttons));
+  });
+
+  TfrmMain window;
+  window.Tag = -1;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
+  window.show();
+  Settle(20);
+  if (!ListFirstNode(window, window.tvRiQiArticle, asArticle)) {
+    std::fprintf(stderr, "no node with articles\n");
+    return 1;
+  }
+
+  enum { kFilling, kRunning, kDone } step = kFilling;
+  int messages = -1;
+  DriveModal<TfrmFormatText>([&] { window.miFormatText->trigger(); }, [&](TfrmFormatText& form) {
+    if (step == kFilling) {
+      form.edtTemplateFile->setText(templateFile);
+      form.edtTextPath->setText(target + "/text");
+      form.edtPicturePath->setText(target + "/pictures");
+      form.edtLayoutPath->setText(target + "/layout");
+      form.SetFileBreak(0);
+      Settle(8);
+      SaveScreen(shots + "/format-text-dialog.png");
+      step = kRunning;
+      form.btnOKay->click();
+    } else if (step == kRunning && !form.Tag) {
+      Settle(8);
+      SaveScreen(shots + "/format-text-finished.png");
+      messages = static_cast<int>(form.Messages.size());
+      std::printf("work list: %d articles, %d page images\n", form.WorkList.Totals[asArticle], form.WorkList.Totals[asFormat]);
+      step = kDone;
+      form.btnClose->click();
+    }
+    return true;
+  });
+  int texts = 0;
+  for (QDirIterator it(target + "/text", QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next()) ++texts;
+  std::printf("text files: %d, messages: %d\n", texts, messages);
+
+  // Every page image of the archive listed, as a stored search of page images would list them.
+  TItemIndexList everyPage;
+  CollectExportItems(esWholeGroups, asFormat, {InstalledGroups.Items.front().Header.GroupId}, {}, everyPage);
+  TIndexTreeNode pagesNode;
+  pagesNode.Caption = platform::Gbk("全部版图");
+  pagesNode.Kind = 4;  // the list is everyPage's
+  pagesNode.Search = std::make_unique<TSearchList>();
+  pagesNode.Search->Kind = asFormat;
+  pagesNode.Items = &everyPage;
+  auto* pagesItem = new QTreeWidgetItem(window.tvSearch, QStringList{platform::ToQString(pagesNode.Caption)});
+  pagesItem->setData(0, TreeNodeRole, QVariant::fromValue(static_cast<void*>(&pagesNode)));
+  window.pcTreeList->setCurrentWidget(window.tsSearch);
+  window.tvSearch->setCurrentItem(pagesItem);
+  Settle(20);
+  std::printf("page images listed: %d\n", window.ListRows.Kind == asFormat ? window.ListRows.Count : 0);
+  window.edtGotoPage->setText("1");
+  int shown = -1;
+  DriveModal<TfrmSelectFormat>([&] { window.edtGotoPageDblClick(); }, [&](TfrmSelectFormat& form) {
+    if (shown >= 0) return false;
+    Settle(8);
+    // The screen behind it holds the page-image view's browser, which import takes as black on a
+    // virtual display: the chooser is saved on its own.
+    form.grab().save(shots + "/page-image-chooser.png");
+    form.lbFormatList->setCurrentRow(2);
+    shown = form.lbFormatList->count();
+    form.btnOKay->click();
+    return true;
+  });
+  Settle(20);
+  std::printf("pages offered: %d, page shown: %d\n", shown, window.KindView(asFormat)->ItemNo);
+  window.LeaveTreeNode();
+  window.CurrentTreeNode = nullptr;
+  window.CurrentIndexNode = nullptr;
+  delete pagesItem;
+  window.hide();
+  EndAsProgram();
+  return texts > 0 && messages == 0 && shown > 2 && boxes == 0 ? 0 : 1;
+}

@@ -1,0 +1,1053 @@
+#include "webout/FormatText.h"
+
+#include "dataaccess/DataInfo.h"
+#include "dataaccess/DataServer.h"
+#include "dataaccess/MarkupText.h"
+#include "foundation/StructureSettings.h"
+#include "foundation/StructureTables.h"
+#include "foundation/Tools.h"
+#include "foundation/ToolsDates.h"
+#include "platform/GbkText.h"
+#include "render/ItemHtml.h"
+#include "render/OutputFiles.h"
+#include "render/TabDraw.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+using platform::Gbk;
+
+namespace {
+
+const std::string kCrlf = "\r\n";
+
+std::string Hex8(int32_t value) { return CardinalToRadix(static_cast<uint32_t>(value), 8, '0', 16); }
+
+std::string Trimmed(const std::string& text) { return std::string(TrimControls(text)); }
+
+std::string Attribute(const TTemplateAttributes& attributes, const char* key, const std::string& defaultValue) {
+  std::string value;
+  GetTemplateAttribute(attributes, key, defaultValue, value);
+  return value;
+}
+
+bool Is(const std::string& text, const char* name) { return SameTextNoCase(text, name); }
+
+int LeftSpace(const TTemplateAttributes& attributes) {
+  return std::max(0, static_cast<int>(RadixToInt(Attribute(attributes, "LeftSpace", "0"), 0, ' ', 10)));
+}
+
+// Format applied to a whole number (default "%d").
+std::string Number(const TTemplateAttributes& attributes, int64_t value, const char* defaultFormat = "%d") {
+  return FormatString(Attribute(attributes, "Format", defaultFormat), {value});
+}
+
+QString LocalPath(const std::string& gbkPath) { return QString::fromStdString(platform::GbkPathToLocal(gbkPath)); }
+
+int64_t LocalFileSize(const std::string& gbkPath) {
+  const QFileInfo info(LocalPath(gbkPath));
+  return info.isFile() ? info.size() : -1;
+}
+
+// Column width in character units, halves to even, and the two blanks between columns.
+int ColumnWidth(float width) {
+  return static_cast<int>(std::clamp<double>(std::nearbyint(static_cast<double>(width)), 0, 4096)) + 2;
+}
+
+int StyleIndent(const TSectionItem& item, int textSet, int section) {
+  const TSystemParam& s = SystemParam;
+  const int g = std::clamp(section, 0, SectionCount - 1);
+  const bool caption = textSet != 0;
+  switch (item.Kind) {
+    case skSubtitle: {
+      const int style = std::min<int>(item.Style, SubtitleStyleCount - 1);
+      return caption ? s.CaptionSubtitleIndents[g][style] : s.SubtitleIndents[g][style];
+    }
+    case skCatalog:
+      return s.CatalogIndents[g][std::clamp(int(item.Style) - 2, 0, CatalogLevelCount - 1)];
+    default:
+      return caption ? s.CaptionParagraphIndent[g] : s.ParagraphIndent[g];
+  }
+}
+
+std::string ParagraphLine(const TSectionItem& item, const TParagraphSection& paragraph, int textSet, int section) {
+  return IndentText(StyleIndent(item, textSet, section)) + StripMarkup(paragraph.Text);
+}
+
+void TableLines(TTextStrList& lines, const TSectionItem& item, const TTextTableSection& table, int textSet,
+                int section) {
+  for (const TParagraphSection& paragraph : table.Caption.Paragraphs)
+    lines.push_back(ParagraphLine(item, paragraph, textSet, section));
+  size_t rows = 0;
+  for (const TTableColumInfo& column : table.Columns) rows = std::max(rows, column.Cells.size());
+  rows = std::min(rows, static_cast<size_t>(std::max(table.RowCount, 0)));
+  for (size_t row = 0; row < rows; ++row) {
+    size_t height = 1;
+    for (const TTableColumInfo& column : table.Columns)
+      if (row < column.Cells.size()) height = std::max(height, column.Cells[row].Paragraphs.size());
+    for (size_t k = 0; k < height; ++k) {
+      std::string line;
+      for (const TTableColumInfo& column : table.Columns) {
+        const int width = ColumnWidth(column.Width);
+        if (row < column.Cells.size() && k < column.Cells[row].Paragraphs.size())
+          line += PadText(CopyGBK(StripMarkup(column.Cells[row].Paragraphs[k].Text), 1, width), width, 1, ' ');
+        else
+          line += IndentText(width);
+      }
+      lines.push_back(line);
+    }
+  }
+}
+
+}  // namespace
+
+// ---- Texts and keys ---------------------------------------------------------------------------------
+
+std::string PackedNumberText(int32_t value, const std::string& format) {
+  if (value == 0) return {};
+  std::string text;
+  if ((value >> 30) & 1) text += 'Z';
+  const int letter = (value >> 24) & 0x3F;
+  if (letter >= 1 && letter <= PrefixLetterCount) text += static_cast<char>('A' + letter - 1);
+  return text + FormatReplace(format, {int64_t{value & 0xFFFFFF}}, ' ', '0');
+}
+
+std::string PackedDateText(TPackedDate date, const std::string& separator, bool groupFormats) {
+  const int year = date & 0xFFFF;
+  const int month = (date >> 16) & 0xFF;
+  const int day = (static_cast<uint32_t>(date) >> 24) & 0xFF;
+  const TDataServer* reader = groupFormats ? CurrentDataServer() : nullptr;
+  const bool months = !groupFormats || (reader && !reader->MonthFormat.empty());
+  const bool days = !groupFormats || (reader && !reader->DayFormat.empty());
+  std::string text = FormatReplace("%4d", {int64_t{year}}, ' ', '0');
+  if (months && month != 0) text += separator + FormatReplace("%2d", {int64_t{month}}, ' ', '0');
+  if (months && month != 0 && days && day != 0) text += separator + FormatReplace("%2d", {int64_t{day}}, ' ', '0');
+  return text;
+}
+
+std::string WordCountClass(int32_t words) {
+  if (words <= 300) return "10016";
+  if (words <= 500) return "10015";
+  if (words <= 800) return "10014";
+  if (words <= 1000) return "10013";
+  return "10012";
+}
+
+std::string PagePositionClass(const TArticleIndex& article, const TFormatIndex* page, int32_t articleNo) {
+  if (article.TiaoHao == 1) return "10000";
+  if (!article.BanHao.empty() && ((article.BanHao.front() >> 30) & 1)) return "10001";
+  if (!page || page->PdfWidth < 1 || page->PdfHeight < 1) return {};
+  for (const TArticleRect& area : page->Areas) {
+    if (area.ArticleNo != articleNo) continue;
+    const bool left = area.Left < page->PdfWidth / 2;
+    const bool upper = area.Top < page->PdfHeight / 2;
+    return upper ? (left ? "10002" : "10003") : (left ? "10004" : "10005");
+  }
+  return {};
+}
+
+std::string IndentText(int n) {
+  if (n <= 0) return {};
+  std::string text;
+  for (int i = 0; i < n / 2; ++i) text += "\xA1\xA1";
+  if (n % 2) text += ' ';
+  return text;
+}
+
+std::string FormatReal(const std::string& format, double value) {
+  std::string text;
+  bool done = false;
+  for (size_t i = 0; i < format.size();) {
+    if (format[i] != '%' || done) {
+      text += format[i++];
+      continue;
+    }
+    // %[-][0][width][.precision]f with at most two digits each; anything else stays as written.
+    size_t j = i + 1;
+    std::string flags;
+    while (j < format.size() && (format[j] == '-' || format[j] == '0') && flags.size() < 2) flags += format[j++];
+    int width = 0, precision = 6, digits = 0;
+    while (j < format.size() && IsAsciiDigit(format[j]) && digits < 2) width = width * 10 + (format[j++] - '0'), ++digits;
+    if (j < format.size() && format[j] == '.') {
+      ++j;
+      precision = digits = 0;
+      while (j < format.size() && IsAsciiDigit(format[j]) && digits < 2)
+        precision = precision * 10 + (format[j++] - '0'), ++digits;
+    }
+    if (j < format.size() && format[j] == 'f') {
+      char buffer[160];
+      const std::string spec = "%" + flags + "*.*f";
+      std::snprintf(buffer, sizeof buffer, spec.c_str(), width, precision, std::isfinite(value) ? value : 0.0);
+      text += buffer;
+      done = true;
+      i = j + 1;
+    } else {
+      text += format[i++];
+    }
+  }
+  return text;
+}
+
+void FormatSectionsToText(TTextStrList& lines, const TSectionList& list, int textSet, int section) {
+  for (const TSectionItem& item : list) {
+    switch (item.Kind) {
+      case skParagraph:
+      case skSubtitle:
+        if (const auto* paragraph = item.Record<TParagraphSection>())
+          lines.push_back(ParagraphLine(item, *paragraph, textSet, section));
+        break;
+      case skCatalog:
+        if (const auto* heading = item.Record<TCatalogSection>())
+          lines.push_back(ParagraphLine(item, heading->Paragraph, textSet, section));
+        break;
+      case skTextTable:
+        if (const auto* table = item.Record<TTextTableSection>()) TableLines(lines, item, *table, textSet, section);
+        break;
+      case skPicture:
+        if (const auto* picture = item.Record<TPictureSection>()) FormatSectionsToText(lines, picture->Caption, 1, section);
+        break;
+      case skLineTable:
+        if (const auto* table = item.Record<TLineTableSection>()) FormatSectionsToText(lines, table->Cells, 1, section);
+        break;
+      case skFormat:
+        if (const auto* region = item.Record<TFormatSection>()) FormatSectionsToText(lines, region->Sections, 1, section);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// ---- The job --------------------------------------------------------------------------------------
+
+// What GYItem reads of an item: the fields of the table of summary items that its kind carries.
+struct TFormatTextJob::TItemFields {
+  TArticleState Kind = asArticle;
+  int32_t QiHao = 0, ZQiHao = 0;
+  TPackedDate RiQi = 0, FaBu = 0, ShiShi = 0;
+  bool IssueDates = false;  // 发布 and 实施
+  const TIntegerList* BanHao = nullptr;
+  std::array<const TIntegerList*, IndexedItemCount + 1> Lists{};
+  const std::string* FenLei = nullptr;
+  const std::string* DiQu = nullptr;
+  int32_t TiaoHao = 0, Sequence = 0;
+  bool HasTiaoHao = false, HasSequence = false;
+  const TGaiYaoSections* Texts = nullptr;
+  int32_t SeCai = -1;
+  bool HasSeCai = false;
+  int32_t ZiShu = 0;
+  bool HasZiShu = false;
+  const TArticleIndex* Article = nullptr;
+  const TFormatIndex* FirstPage = nullptr;
+  int32_t ArticleNo = -1;
+};
+
+// The lines collected for the next text file of WriteArticleFiles.
+struct TFormatTextJob::TArticleRun {
+  TTextStrList Lines;
+  int64_t Bytes = 0;  // the lines joined by CRLF, in GBK
+  int32_t FileNumber = 0;
+  bool HasDate = false;
+  TDateType Date;
+
+  void Add(const std::string& entry) {
+    Bytes += static_cast<int64_t>(entry.size()) + (Lines.empty() ? 0 : 2);
+    Lines.push_back(entry);
+  }
+  void Clear() {
+    Lines.clear();
+    Bytes = 0;
+  }
+};
+
+TFormatTextJob::TFormatTextJob() = default;
+TFormatTextJob::~TFormatTextJob() = default;
+
+void TFormatTextJob::SetTextPath(const std::string& folder) { TextPath = AddPathDelimiter(folder); }
+void TFormatTextJob::SetPicturePath(const std::string& folder) { PicturePath = AddPathDelimiter(folder); }
+void TFormatTextJob::SetLayoutPath(const std::string& folder) { LayoutPath = AddPathDelimiter(folder); }
+
+void TFormatTextJob::SetTemplateFile(const std::string& fileName) {
+  std::string name;
+  SplitGbkPath(fileName, TemplateFolder, name);
+  const size_t dot = name.rfind('.');
+  TemplateName = dot == std::string::npos ? name : name.substr(0, dot);
+  TemplateExt = dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+void TFormatTextJob::AddMessage(const std::string& text) {
+  if (OnMessage) OnMessage(text);
+}
+
+void TFormatTextJob::FileCreated() {
+  if (OnFileCreated) OnFileCreated();
+}
+
+void TFormatTextJob::StepProgress() {
+  if (Max >= 100 && Position % (Max / 100) != 0) return;
+  if (OnProgress) OnProgress(Max, Position);
+}
+
+std::string TFormatTextJob::LoadSubTemplate(const std::string& name, bool* utf8) {
+  QFile file(LocalPath(TemplateFolder + name + TemplateExt));
+  if (!file.open(QIODevice::ReadOnly)) {
+    AddMessage(Gbk("读取模板文件错误:") + name + TemplateExt);
+    return {};
+  }
+  const QByteArray bytes = file.readAll();
+  std::string text(bytes.constData(), static_cast<size_t>(bytes.size()));
+  if (utf8 && !text.empty()) {
+    const std::string first = text.substr(0, text.find_first_of("\r\n"));
+    *utf8 = first.find("UTF-8") != std::string::npos;
+  }
+  return text;
+}
+
+std::string TFormatTextJob::OutputBytes(const std::string& text) const {
+  if (!Utf8Output) return text;
+  if (std::optional<std::string> utf8 = platform::GbkToUtf8(text)) return *utf8;
+  // Damaged bytes still give a file: each becomes the replacement character.
+  const QByteArray bytes = platform::ToQString(text).toUtf8();
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+std::string TFormatTextJob::GroupHexName() const { return Hex8(groupId_); }
+
+std::string TFormatTextJob::PageKey(const TFormatIndex& page) const {
+  return PackedDateText(page.RiQi, "", true) + (page.BanHao.empty() ? std::string() : PackedNumberText(page.BanHao.front()));
+}
+
+std::string TFormatTextJob::PictureKey(const TPictureIndex& picture) const {
+  return PackedDateText(picture.RiQi, "", true) +
+         (picture.BanHao.empty() ? std::string() : PackedNumberText(picture.BanHao.front())) +
+         FormatReplace("%2d%2d", {int64_t{picture.TiaoHao}, int64_t{picture.Sequence}}, ' ', '0');
+}
+
+std::string TFormatTextJob::ShownName(const std::string& relative) const {
+  if (!IgnoreFilePath) return relative;
+  std::string folder, name;
+  SplitGbkPath(relative, folder, name);
+  return name;
+}
+
+bool TFormatTextJob::EnsureJpeg(const std::string& fileName, const std::function<bool(QImage&)>& load,
+                                const std::string& failure) {
+  if (OutputFileExists(fileName)) return true;
+  QImage image;
+  if (load(image) && SaveAsJpeg(image, fileName)) {
+    FileCreated();
+    return true;
+  }
+  if (!failure.empty()) AddMessage(failure);
+  return OutputFileExists(fileName);
+}
+
+// ---- Expansion ------------------------------------------------------------------------------------
+
+std::string TFormatTextJob::Expand(std::string text, const TTagHandler& handler) {
+  TTemplateAttributes attributes;
+  std::string name;
+  int position = 1;
+  while (!IsStopped()) {
+    attributes.clear();
+    if (!NextTemplateTag(attributes, text, name, position)) break;
+    const std::string expansion = handler(name, attributes);
+    text.insert(static_cast<size_t>(position - 1), expansion);
+    position += static_cast<int>(expansion.size());
+  }
+  return text;
+}
+
+std::string TFormatTextJob::CommonTag(const std::string& name, const TTemplateAttributes& attributes,
+                                      const TItemFields& fields, bool& known) {
+  known = true;
+  if (Is(name, "GroupName")) {
+    const int index = FindGroupById(groupId_);
+    return index >= 0 ? InstalledGroups.Items[static_cast<size_t>(index)].Name : std::string();
+  }
+  if (Is(name, "GYItem")) return GYItemText(attributes, fields);
+  known = false;
+  return {};
+}
+
+std::string TFormatTextJob::ValueTemplateText(const std::vector<std::string>& values, const std::string& splitter) {
+  QFile file(LocalPath(TemplateFolder + splitter + TemplateExt));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  const std::string valueTemplate(bytes.constData(), static_cast<size_t>(bytes.size()));
+  std::string text;
+  for (const std::string& value : values)
+    text += Expand(valueTemplate, [&value](const std::string& name, const TTemplateAttributes& attributes) {
+      return Is(name, "ItemName") ? FormatString(Attribute(attributes, "Format", "%s"), {value}) : std::string();
+    });
+  return Trimmed(text);
+}
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& values, const std::string& splitter) {
+  std::string text;
+  for (size_t i = 0; i < values.size(); ++i) text += (i ? splitter : std::string()) + values[i];
+  return text;
+}
+
+}  // namespace
+
+std::string TFormatTextJob::ListValuesText(int item, const TIntegerList& ids, const TTemplateAttributes& attributes) {
+  if (ids.empty()) return {};
+  const std::string format = Attribute(attributes, "Format", "%s");
+  std::vector<std::string> values;
+  for (int32_t id : ids) values.push_back(FormatString(format, {reader_->GetListValueName(item, id)}));
+  const std::string splitter = Attribute(attributes, "Splitter", " ");
+  if (!splitter.empty() && OutputFileExists(TemplateFolder + splitter + TemplateExt))
+    return ValueTemplateText(values, splitter);
+  return Joined(values, splitter);
+}
+
+std::string TFormatTextJob::NumbersText(const TIntegerList& numbers, const TTemplateAttributes& attributes) {
+  if (numbers.empty()) return {};
+  const std::string format = Attribute(attributes, "Format", "%2d");
+  std::vector<std::string> values;
+  for (int32_t number : numbers) values.push_back(PackedNumberText(number, format));
+  const std::string splitter = Attribute(attributes, "Splitter", " ");
+  if (!splitter.empty() && OutputFileExists(TemplateFolder + splitter + TemplateExt))
+    return ValueTemplateText(values, splitter);
+  return Joined(values, splitter);
+}
+
+std::string TFormatTextJob::GYItemText(const TTemplateAttributes& attributes, const TItemFields& fields) {
+  const std::string style = Attribute(attributes, "Style", "");
+  int row = 0;
+  for (int r = 1; r <= IndexedItemCount && row == 0; ++r)
+    if (SameTextNoCase(SummaryItemTable[static_cast<size_t>(r)].Key, style)) row = r;
+  if (row == 0) {
+    if (!fields.Article) return {};
+    if (Is(style, "Position")) return PagePositionClass(*fields.Article, fields.FirstPage, fields.ArticleNo);
+    if (Is(style, "SizeStr")) return WordCountClass(fields.Article->ZiShu);
+    return {};
+  }
+  const std::string splitter = Attribute(attributes, "Splitter", " ");
+  switch (row) {
+    case 1:
+    case 2:
+      return PackedNumberText(row == 1 ? fields.QiHao : fields.ZQiHao, Attribute(attributes, "Format", "%2d"));
+    case 3:
+    case 22:
+    case 23: {
+      // A date of 0 is an item without that date: it gives nothing rather than the year "0000".
+      const TPackedDate date = row == 3 ? fields.RiQi : row == 22 ? fields.FaBu : fields.ShiShi;
+      if (date == 0 || (row != 3 && !fields.IssueDates)) return {};
+      return PackedDateText(date, Attribute(attributes, "Splitter", "-"), row == 3);
+    }
+    case 4:
+      return fields.BanHao ? NumbersText(*fields.BanHao, attributes) : std::string();
+    case 10:
+    case 21: {
+      const std::string* text = row == 10 ? fields.FenLei : fields.DiQu;
+      return text ? FormatString(Attribute(attributes, "Format", "%s"), {*text}) : std::string();
+    }
+    case 11:
+    case 35: {
+      const bool has = row == 11 ? fields.HasTiaoHao : fields.HasSequence;
+      const int32_t value = row == 11 ? fields.TiaoHao : fields.Sequence;
+      if (!has || value == 0) return {};
+      return FormatReplace(Attribute(attributes, "Format", "%2d"), {int64_t{value}}, ' ', '0');
+    }
+    case 12:
+    case 13:
+    case 14: {
+      if (!fields.Texts) return {};
+      std::vector<std::string> texts;
+      for (const TParagraphSection& paragraph : (*fields.Texts)[static_cast<size_t>(row - 1)])
+        texts.push_back(StripMarkup(paragraph.Text));
+      return Joined(texts, splitter);
+    }
+    case 25: {
+      if (!fields.HasSeCai || fields.SeCai < 0) return {};
+      const std::string name = reader_->GetListValueName(25, fields.SeCai);
+      return name.empty() ? std::string() : FormatString(Attribute(attributes, "Format", "%s"), {name});
+    }
+    case 32: {
+      if (!fields.HasZiShu || fields.ZiShu < 1) return {};
+      const std::string format = Attribute(attributes, "Format", "%d");
+      return fields.Kind == asPicture ? FormatReplace(format, {int64_t{fields.ZiShu}}, ' ', '0')
+                                      : FormatString(format, {int64_t{fields.ZiShu}});
+    }
+    case 34:
+      return fields.Article ? AssociatedFiles(*fields.Article, splitter) : std::string();
+    default:
+      break;
+  }
+  const TIntegerList* list = fields.Lists[static_cast<size_t>(row)];
+  return list ? ListValuesText(row, *list, attributes) : std::string();
+}
+
+std::string TFormatTextJob::AssociatedFiles(const TArticleIndex& article, const std::string& splitter) {
+  std::vector<std::string> names;
+  const std::string hex = GroupHexName();
+  auto add = [&](const std::string& relative, const std::function<bool(QImage&)>& load) {
+    if (EnsureJpeg(PicturePath + relative, load, {})) names.push_back(relative);
+  };
+  for (int32_t f : article.RelatedFormats) {
+    TFormatIndex page;
+    if (!reader_->LoadFormatFields(f, &page, nullptr)) continue;
+    add(hex + "\\L" + PageKey(page) + ".jpg", [&](QImage& image) { return reader_->GetFormatImage(f, image); });
+  }
+  for (int32_t p : article.RelatedPictures)
+    add(hex + "\\P" + Hex8(p) + ".jpg", [&](QImage& image) { return reader_->GetPictureImage(p, image); });
+  for (int32_t t : article.RelatedTables)
+    add(hex + "\\T" + Hex8(t) + ".jpg", [&](QImage& image) {
+      TByteList block;
+      return reader_->GetTableData(t, block) && DrawTableToBitmap(image, {}, block, nullptr);
+    });
+  return Joined(names, splitter);
+}
+
+std::string TFormatTextJob::ExpandCoordinates(const std::string& text, double width, double y, double x,
+                                              double height) {
+  return Expand(text, [&](const std::string& name, const TTemplateAttributes& attributes) -> std::string {
+    const bool isX = Is(name, "X");
+    if (!isX && !Is(name, "Y")) return {};
+    const double value = isX ? x : y;
+    const std::string style = Attribute(attributes, "Style", "");
+    if (Is(style, "Pixels"))
+      return FormatReplace(Attribute(attributes, "Format", "%d"), {static_cast<int64_t>(value)}, ' ', '0');
+    if (Is(style, "Percent")) {
+      const std::string text = FormatReal(Attribute(attributes, "Format", "%.2f"),
+                                          SafeDivide(value, isX ? width : height) * 100);
+      std::string zeros = text;
+      std::replace(zeros.begin(), zeros.end(), ' ', '0');
+      return zeros;
+    }
+    return {};
+  });
+}
+
+std::string TFormatTextJob::SectionsText(const TSectionList& list, int textSet, int section, int leftSpace) const {
+  TTextStrList lines;
+  FormatSectionsToText(lines, list, textSet, section);
+  std::string text;
+  for (const std::string& line : lines) text += kCrlf + std::string(static_cast<size_t>(leftSpace), ' ') + line;
+  return text;
+}
+
+// ---- Articles -------------------------------------------------------------------------------------
+
+std::string TFormatTextJob::FillArticleTemplate(const std::string& text, int32_t n, TPackedDate* date) {
+  if (!BindCurrentGroup()) return {};
+  TArticleIndex article;
+  TGaiYaoSections texts;
+  if (!reader_->LoadArticleFields(n, &article, &texts)) {
+    ClearArticleIndex(article);
+    AddMessage(Gbk("读取文章概要信息错误:") + groupFolder_ + Gbk("之") + std::to_string(n));
+  }
+  TFormatIndex page;
+  if (article.RelatedFormats.empty() || !reader_->LoadFormatFields(article.RelatedFormats.front(), &page, nullptr))
+    ClearFormatIndex(page);
+  const TArticleRect* area = nullptr;
+  for (const TArticleRect& rect : page.Areas)
+    if (!area && rect.ArticleNo == n) area = &rect;
+
+  TItemFields fields;
+  fields.Kind = asArticle;
+  fields.QiHao = article.QiHao;
+  fields.ZQiHao = article.ZQiHao;
+  fields.RiQi = article.RiQi;
+  fields.FaBu = article.FaBu;
+  fields.ShiShi = article.ShiShi;
+  fields.IssueDates = true;
+  fields.BanHao = &article.BanHao;
+  const std::pair<int, const TIntegerList*> lists[] = {
+      {5, &article.BanMing}, {6, &article.ZhuanKan}, {7, &article.BianJi}, {8, &article.ZhuanTi},
+      {9, &article.LanMu},   {15, &article.GuanJC},  {16, &article.ZuoZhe}, {17, &article.LaiYuan},
+      {18, &article.TiCai},  {19, &article.RenWu},   {20, &article.JiGou}};
+  for (const auto& [row, list] : lists) fields.Lists[static_cast<size_t>(row)] = list;
+  fields.FenLei = &article.FenLei;
+  fields.DiQu = &article.DiQu;
+  fields.TiaoHao = article.TiaoHao;
+  fields.HasTiaoHao = true;
+  fields.Texts = &texts;
+  fields.ZiShu = article.ZiShu;
+  fields.HasZiShu = true;
+  fields.Article = &article;
+  fields.FirstPage = &page;
+  fields.ArticleNo = n;
+
+  std::unique_ptr<TContentSections> content;
+  bool contentTried = false;
+  auto loadContent = [&]() -> const TContentSections* {
+    if (!contentTried) {
+      contentTried = true;
+      content = std::make_unique<TContentSections>();
+      if (!reader_->LoadArticleContent(n, *content, nullptr)) {
+        AddMessage(Gbk("读取文章内容信息错误:") + groupFolder_ + Gbk("之") + std::to_string(n));
+        content.reset();
+      }
+    }
+    return content.get();
+  };
+
+  std::string result = Expand(text, [&](const std::string& name, const TTemplateAttributes& attributes) -> std::string {
+    bool known = false;
+    std::string common = CommonTag(name, attributes, fields, known);
+    if (known) return common;
+    const std::string style = Attribute(attributes, "Style", "");
+    if (Is(name, "State")) {
+      bool holds = false;
+      if (Is(style, "First")) {
+        holds = std::find(article.BanHao.begin(), article.BanHao.end(), 1) != article.BanHao.end() && article.TiaoHao == 1;
+      } else if (Is(style, "Picture")) {
+        holds = !article.RelatedPictures.empty();
+      } else if (Is(style, "Table")) {
+        holds = !article.RelatedTables.empty();
+      } else if (Is(style, "PrevPage")) {
+        holds = article.RelatedFormats.size() > 2;
+      } else if (Is(style, "NextPage")) {
+        holds = article.RelatedFormats.size() > 1;
+      } else {
+        return {};
+      }
+      return Attribute(attributes, holds ? "Enabled" : "Disabled", "");
+    }
+    if (Is(name, "Point")) {
+      if (Is(style, "Count")) return Number(attributes, area ? 4 : 0);
+      if (!Is(style, "List") || !area) return {};
+      const std::string points = LoadSubTemplate(Attribute(attributes, "ListFile", ""), nullptr);
+      const double w = page.PdfWidth, h = page.PdfHeight;
+      return Trimmed(ExpandCoordinates(points, w, area->Top, area->Left, h) +
+                     ExpandCoordinates(points, w, area->Top, area->Right, h) +
+                     ExpandCoordinates(points, w, area->Bottom, area->Right, h) +
+                     ExpandCoordinates(points, w, area->Bottom, area->Left, h));
+    }
+    if (Is(name, "Content")) {
+      const TContentSections* sections = loadContent();
+      if (!sections) return {};
+      if (Is(style, "LineCount"))
+        return Number(attributes, static_cast<int64_t>((*sections)[0].size() + (*sections)[1].size() + (*sections)[2].size()));
+      const int leftSpace = LeftSpace(attributes);
+      std::string lines;
+      for (int s = 0; s < SectionCount; ++s) lines += SectionsText((*sections)[static_cast<size_t>(s)], 0, s, leftSpace);
+      return Trimmed(lines);
+    }
+    if (Is(name, "Articles")) return Number(attributes, static_cast<int64_t>(page.RelatedArticles.size()));
+    if (Is(name, "Pictures") || Is(name, "Layouts")) {
+      const std::string sub = LoadSubTemplate(Attribute(attributes, "ListFile", ""), nullptr);
+      std::string joined;
+      if (Is(name, "Pictures"))
+        for (int32_t p : article.RelatedPictures) joined += FillPictureTemplate(sub, p);
+      else
+        for (int32_t f : article.RelatedFormats) joined += FillPageTemplate(sub, f, nullptr, n);
+      return Trimmed(joined);
+    }
+    return {};
+  });
+  if (content)
+    for (TSectionList& list : *content) ClearSectionList(list);
+  if (date) *date = article.RiQi;
+  return result;
+}
+
+// ---- Pictures -------------------------------------------------------------------------------------
+
+std::string TFormatTextJob::FillPictureTemplate(const std::string& text, int32_t n) {
+  if (!BindCurrentGroup()) return {};
+  TPictureIndex picture;
+  TGaiYaoSections texts;
+  TSectionList caption;
+  if (!reader_->LoadPictureFields(n, &picture, &texts, &caption)) {
+    ClearPictureIndex(picture);
+    AddMessage(Gbk("读取图片概要信息错误:") + groupFolder_ + Gbk("之") + std::to_string(n));
+  }
+  QImage image, thumbnail;
+  TByteList imageData, thumbnailData;
+  bool imagesRead = false;
+  auto readImages = [&] {
+    if (imagesRead) return;
+    imagesRead = true;
+    reader_->GetPictureImage(n, image);
+    reader_->GetThumbnail(asPicture, n, thumbnail);
+    reader_->GetPictureData(n, imageData);
+    reader_->GetThumbnailData(asPicture, n, thumbnailData);
+  };
+
+  TItemFields fields;
+  fields.Kind = asPicture;
+  fields.QiHao = picture.QiHao;
+  fields.ZQiHao = picture.ZQiHao;
+  fields.RiQi = picture.RiQi;
+  fields.FaBu = picture.FaBu;
+  fields.ShiShi = picture.ShiShi;
+  fields.IssueDates = true;
+  fields.BanHao = &picture.BanHao;
+  const std::pair<int, const TIntegerList*> lists[] = {
+      {5, &picture.BanMing}, {6, &picture.ZhuanKan}, {7, &picture.BianJi}, {8, &picture.ZhuanTi}, {9, &picture.LanMu},
+      {16, &picture.ZuoZhe}, {17, &picture.LaiYuan}, {19, &picture.RenWu},  {20, &picture.JiGou}};
+  for (const auto& [row, list] : lists) fields.Lists[static_cast<size_t>(row)] = list;
+  fields.FenLei = &picture.FenLei;
+  fields.DiQu = &picture.DiQu;
+  fields.TiaoHao = picture.TiaoHao;
+  fields.HasTiaoHao = true;
+  fields.Sequence = picture.Sequence;
+  fields.HasSequence = true;
+  fields.Texts = &texts;
+  fields.SeCai = picture.SeCai;
+  fields.HasSeCai = true;
+  fields.ZiShu = picture.ZiShu;
+  fields.HasZiShu = true;
+
+  std::string result = Expand(text, [&](const std::string& name, const TTemplateAttributes& attributes) -> std::string {
+    bool known = false;
+    std::string common = CommonTag(name, attributes, fields, known);
+    if (known) return common;
+    const std::string style = Attribute(attributes, "Style", "");
+    const bool tmb = Is(style, "TMB"), pic = Is(style, "PIC");
+    if (Is(name, "File")) {
+      if (!tmb && !pic) return {};
+      readImages();
+      const std::string relative = GroupHexName() + (tmb ? "\\T" : "\\P") + PictureKey(picture) + ".JPG";
+      const QImage& source = tmb ? thumbnail : image;
+      const bool exists = EnsureJpeg(
+          PicturePath + relative, [&](QImage& out) { return !(out = source).isNull(); },
+          Gbk(tmb ? "保存图片缩略图文件错误:" : "保存图片文件错误:") + relative);
+      return exists ? ShownName(relative) : std::string();
+    }
+    if (Is(name, "Size")) {
+      if (Is(style, "TXT")) return Number(attributes, picture.ZiShu);
+      if (!tmb && !pic) return {};
+      readImages();
+      return Number(attributes, static_cast<int64_t>((tmb ? thumbnailData : imageData).size()));
+    }
+    if (Is(name, "Height") || Is(name, "Width")) {
+      if (!tmb && !pic) return {};
+      readImages();
+      const QImage& source = tmb ? thumbnail : image;
+      return Number(attributes, Is(name, "Height") ? source.height() : source.width());
+    }
+    if (Is(name, "Point")) return Is(style, "Count") ? Number(attributes, 0) : std::string();
+    if (Is(name, "Content")) return Trimmed(SectionsText(caption, 1, 1, LeftSpace(attributes)));
+    return {};
+  });
+  ClearSectionList(caption);
+  return result;
+}
+
+// ---- Page images ----------------------------------------------------------------------------------
+
+std::string TFormatTextJob::FillPageTemplate(const std::string& text, int32_t n, std::string* fileName,
+                                             int32_t article) {
+  if (!BindCurrentGroup()) return {};
+  TFormatIndex page;
+  TGaiYaoSections texts;
+  if (!reader_->LoadFormatFields(n, &page, &texts)) {
+    ClearFormatIndex(page);
+    AddMessage(Gbk("读取版图概要信息错误:") + groupFolder_ + Gbk("之") + std::to_string(n));
+  }
+  const std::string key = PageKey(page);
+  const std::string hex = GroupHexName();
+  QImage image, thumbnail;
+  TByteList imageData, thumbnailData;
+  bool imagesRead = false;
+  auto readImages = [&] {
+    if (imagesRead) return;
+    imagesRead = true;
+    reader_->GetFormatImage(n, image);
+    reader_->GetThumbnail(asFormat, n, thumbnail);
+    reader_->GetFormatData(n, imageData);
+    reader_->GetThumbnailData(asFormat, n, thumbnailData);
+  };
+  // The page file, written when missing; false when there is none afterwards.
+  auto pageFile = [&]() {
+    const std::string relative = hex + "\\" + key;
+    if (OutputFileExists(LayoutPath + relative + ".PDF")) return true;
+    std::string written;
+    reader_->ExportFormatFile(n, nullptr, LayoutPath + relative, written);
+    if (!written.empty() && OutputFileExists(LayoutPath + relative + ".PDF")) {
+      FileCreated();
+      return true;
+    }
+    AddMessage(Gbk("保存版图文件错误:") + relative + ".PDF");
+    return false;
+  };
+  const TArticleRect* area = nullptr;
+  for (const TArticleRect& rect : page.Areas)
+    if (!area && article >= 0 && rect.ArticleNo == article) area = &rect;
+
+  TItemFields fields;
+  fields.Kind = asFormat;
+  fields.QiHao = page.QiHao;
+  fields.ZQiHao = page.ZQiHao;
+  fields.RiQi = page.RiQi;
+  fields.BanHao = &page.BanHao;
+  fields.Lists[5] = &page.BanMing;
+  fields.Lists[6] = &page.ZhuanKan;
+  fields.Lists[7] = &page.BianJi;
+  fields.SeCai = page.SeCai;
+  fields.HasSeCai = true;
+
+  std::string result = Expand(text, [&](const std::string& name, const TTemplateAttributes& attributes) -> std::string {
+    bool known = false;
+    std::string common = CommonTag(name, attributes, fields, known);
+    if (known) return common;
+    const std::string style = Attribute(attributes, "Style", "");
+    const bool pdf = Is(style, "PDF"), tmb = Is(style, "TMB"), pic = Is(style, "PIC");
+    if (Is(name, "File")) {
+      if (pdf) return pageFile() ? ShownName(hex + "\\" + key + ".PDF") : std::string();
+      if (!tmb && !pic) return {};
+      readImages();
+      const std::string relative = hex + (tmb ? "\\T" : "\\P") + key + ".JPG";
+      const QImage& source = tmb ? thumbnail : image;
+      const bool exists = EnsureJpeg(
+          LayoutPath + relative, [&](QImage& out) { return !(out = source).isNull(); },
+          Gbk(tmb ? "保存版式图片缩略图文件错误:" : "保存版式图片文件错误:") + relative);
+      return exists ? ShownName(relative) : std::string();
+    }
+    if (Is(name, "Size")) {
+      if (pdf) {
+        if (!pageFile()) return {};
+        return Number(attributes, LocalFileSize(LayoutPath + hex + "\\" + key + ".PDF"));
+      }
+      if (!tmb && !pic) return {};
+      readImages();
+      return Number(attributes, static_cast<int64_t>((tmb ? thumbnailData : imageData).size()));
+    }
+    if (Is(name, "Height") || Is(name, "Width")) {
+      const bool height = Is(name, "Height");
+      if (pdf) return Number(attributes, height ? page.PdfHeight : page.PdfWidth);
+      if (tmb) return Number(attributes, height ? page.ThumbnailHeight : page.ThumbnailWidth);
+      if (pic) return Number(attributes, height ? page.PictureHeight : page.PictureWidth);
+      return {};
+    }
+    if (Is(name, "Count")) {
+      if (Is(style, "Article")) return Number(attributes, static_cast<int64_t>(page.RelatedArticles.size()));
+      if (Is(style, "Picture")) return Number(attributes, static_cast<int64_t>(page.RelatedPictures.size()));
+      if (Is(style, "Table")) return Number(attributes, static_cast<int64_t>(page.RelatedTables.size()));
+      if (Is(style, "Advert")) return Number(attributes, static_cast<int64_t>(page.RelatedAdverts.size()));
+      return {};
+    }
+    if (Is(name, "Articles")) {
+      const std::string sub = LoadSubTemplate(Attribute(attributes, "ListFile", ""), nullptr);
+      std::string joined;
+      for (int32_t a : page.RelatedArticles) {
+        if (IsStopped()) break;
+        joined += FillArticleTemplate(sub, a, nullptr);
+      }
+      return Trimmed(joined);
+    }
+    if (Is(name, "Area")) {
+      if (!area) return {};
+      if (Is(style, "Shape")) return "rect";
+      if (Is(style, "Coords"))
+        return FormatString("%d,%d,%d,%d", {int64_t{area->Left}, int64_t{area->Top}, int64_t{area->Right},
+                                            int64_t{area->Bottom}});
+      if (Is(style, "Picture")) {
+        if (page.PictureWidth < 1 || page.PictureHeight < 1 || page.PdfWidth < 1 || page.PdfHeight < 1) return {};
+        const float x = static_cast<float>(page.PictureWidth) / static_cast<float>(page.PdfWidth);
+        const float y = static_cast<float>(page.PictureHeight) / static_cast<float>(page.PdfHeight);
+        return FormatReal("%.0f", area->Left * x) + "," + FormatReal("%.0f", area->Top * y) + "," +
+               FormatReal("%.0f", area->Right * x) + "," + FormatReal("%.0f", area->Bottom * y);
+      }
+      return {};
+    }
+    return {};
+  });
+  if (fileName) *fileName = hex + "\\L" + key + TemplateExt;
+  return result;
+}
+
+// ---- Runs -----------------------------------------------------------------------------------------
+
+bool TFormatTextJob::BindCurrentGroup() {
+  reader_ = CurrentDataServer();
+  if (!reader_) return false;
+  groupId_ = CurrentGroupKey().GroupId;
+  groupFolder_ = reader_->Folder;
+  return true;
+}
+
+bool TFormatTextJob::StartGroup(int32_t groupId, bool hasItems) {
+  // A group that cannot be made current would be read through the previous group's reader.
+  if (!SetCurrentGroup(groupId) || !BindCurrentGroup()) return false;
+  if (OnGroupStart) OnGroupStart(groupFolder_);
+  if (hasItems) {
+    const std::string folder = TextPath + GroupHexName();
+    QDir().mkpath(LocalPath(folder));
+    if (!QFileInfo(LocalPath(folder)).isDir()) AddMessage(Gbk("创建目标文件夹错误:") + folder);
+  }
+  return true;
+}
+
+void TFormatTextJob::Execute() {
+  Utf8Output = false;  // only this run's main template decides
+  if (SplitMode == fsPage)
+    WritePageFiles();
+  else
+    WriteArticleFiles();
+}
+
+void TFormatTextJob::WritePageFiles() {
+  mainTemplate_ = LoadSubTemplate(TemplateName, &Utf8Output);
+  if (!WorkList) return;
+  for (size_t g = 0; g < WorkList->Items.size() && g < WorkList->GroupIds.size(); ++g) {
+    if (IsStopped()) break;
+    const TIntegerList& pages = WorkList->Items[g].Kinds[asFormat];
+    if (!StartGroup(WorkList->GroupIds[g], !pages.empty())) continue;
+    Position = 0;
+    Max = static_cast<int32_t>(pages.size());
+    for (int32_t n : pages) {
+      if (IsStopped()) break;
+      std::string fileName;
+      const std::string text = FillPageTemplate(mainTemplate_, n, &fileName, -1);
+      // A page whose expansion a stop cut short is not written.
+      if (!text.empty() && !IsStopped()) {
+        if (WriteFileIfChanged(TextPath + fileName, OutputBytes(text)))
+          FileCreated();
+        else
+          AddMessage(Gbk("保存文件错误:") + TextPath + fileName);
+      }
+      ++Position;
+      StepProgress();
+    }
+  }
+}
+
+void TFormatTextJob::WriteArticleFiles() {
+  mainTemplate_ = LoadSubTemplate(TemplateName, &Utf8Output);
+  if (!WorkList) return;
+  for (size_t g = 0; g < WorkList->Items.size() && g < WorkList->GroupIds.size(); ++g) {
+    if (IsStopped()) break;
+    const TIntegerList& articles = WorkList->Items[g].Kinds[asArticle];
+    if (!StartGroup(WorkList->GroupIds[g], !articles.empty())) continue;
+    WriteGroupArticles(articles);
+  }
+}
+
+namespace {
+
+std::string DateFileKey(const TDateType& date, bool days) {
+  return FormatReplace(days ? "%4d%2d%2d" : "%4d%2d",
+                       {int64_t{date.GetYear()}, int64_t{date.GetMonth()}, int64_t{date.GetDay()}}, ' ', '0');
+}
+
+std::string JoinedLines(const TTextStrList& lines) {
+  std::string text;
+  for (const std::string& line : lines) (text += line) += kCrlf;
+  return text;
+}
+
+}  // namespace
+
+void TFormatTextJob::SaveDateFile(TArticleRun& run) {
+  if (run.Lines.empty() || !run.HasDate) return;
+  const std::string relative = GroupHexName() + "\\A" + DateFileKey(run.Date, SplitMode == fsDate) + TemplateExt;
+  const bool existed = OutputFileExists(TextPath + relative);
+  if (!WriteFileIfChanged(TextPath + relative, OutputBytes(JoinedLines(run.Lines))))
+    AddMessage(Gbk("保存文章文件错误:") + relative);
+  else if (!existed)
+    FileCreated();
+}
+
+void TFormatTextJob::LoadDateFile(TArticleRun& run) {
+  run.Clear();
+  const std::string relative = GroupHexName() + "\\A" + DateFileKey(run.Date, SplitMode == fsDate) + TemplateExt;
+  if (!OutputFileExists(TextPath + relative)) return;
+  QFile file(LocalPath(TextPath + relative));
+  if (!file.open(QIODevice::ReadOnly)) {
+    AddMessage(Gbk("读取文章文件错误:") + relative);
+    return;
+  }
+  const QByteArray bytes = file.readAll();
+  std::string text(bytes.constData(), static_cast<size_t>(bytes.size()));
+  if (Utf8Output) {
+    std::optional<std::string> gbk = platform::Utf8ToGbk(text);
+    text = gbk ? *gbk : platform::FromQString(QString::fromUtf8(bytes));
+  }
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    run.Add(line);
+    start = end + 1;
+  }
+}
+
+void TFormatTextJob::SaveNumberedFile(TArticleRun& run) {
+  ++run.FileNumber;
+  const std::string relative = GroupHexName() + "\\A" + Hex8(run.FileNumber) + TemplateExt;
+  if (WriteFileIfChanged(TextPath + relative, OutputBytes(JoinedLines(run.Lines))))
+    FileCreated();
+  else
+    AddMessage(Gbk("保存文章文件错误:") + relative);
+  run.Clear();
+}
+
+void TFormatTextJob::WriteGroupArticles(const std::vector<int32_t>& articles) {
+  Position = 0;
+  Max = static_cast<int32_t>(articles.size());
+  TArticleRun run;
+  const bool byDate = SplitMode == fsMonth || SplitMode == fsDate;
+  for (int32_t n : articles) {
+    if (IsStopped() || Position >= Max) break;
+    TPackedDate packed = 0;
+    const std::string text = FillArticleTemplate(mainTemplate_, n, &packed);
+    if (IsStopped()) break;  // an article cut short is left out
+    if (byDate) {
+      TDateType date;
+      try {
+        date.SetPacked(packed);
+      } catch (const EAbort&) {
+        // A date without a month or a day is filed under today's.
+      }
+      // The first article always opens its file, so that a file of today's date is extended too.
+      if (!run.HasDate || run.Date.Compare(date.GetPacked(), SplitMode == fsMonth ? 1 : 2) != 1) {
+        SaveDateFile(run);
+        run.Date = date;
+        run.HasDate = true;
+        LoadDateFile(run);
+      }
+    }
+    if (!run.Lines.empty()) run.Add({});
+    run.Add(text);
+    const bool full = SplitMode == fsArticle || (SplitMode == fsLines && run.Lines.size() >= size_t(std::max(MaxLines, 0))) ||
+                      (SplitMode == fsSize && run.Bytes >= MaxBytes);
+    if (full) SaveNumberedFile(run);
+    ++Position;
+    StepProgress();
+  }
+  if (byDate)
+    SaveDateFile(run);
+  else if (!run.Lines.empty())
+    SaveNumberedFile(run);
+}
+
+// ---- The worker -----------------------------------------------------------------------------------
+
+TthdFormatText::TthdFormatText(QObject* parent) : TTORVAThread(parent) {}
+
+void TthdFormatText::Execute() {
+  Job.Stopped = [this] { return Status.load() != tsNormal; };
+  Job.OnMessage = [this](const std::string& message) { AddMessage(message); };
+  if (OnProgress)
+    Job.OnProgress = [this](int32_t max, int32_t position) {
+      Synchronize([this, max, position] { OnProgress(this, max, position); });
+    };
+  // A notice per file would hold the worker up for a round trip each: they reach the dialog in
+  // order without waiting.
+  if (OnFileCreated)
+    Job.OnFileCreated = [this] {
+      QMetaObject::invokeMethod(qApp, [this] { OnFileCreated(this); }, Qt::QueuedConnection);
+    };
+  if (OnGroupStart)
+    Job.OnGroupStart = [this](const std::string& folder) {
+      Synchronize([this, &folder] { OnGroupStart(this, folder); });
+    };
+  Job.Execute();
+}
