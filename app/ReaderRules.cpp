@@ -120,6 +120,13 @@ bool IsPlainFileName(std::string_view document) {
          document.find("..") == std::string_view::npos;
 }
 
+std::string PdfLocationFragment(const TFormatIndex& page, int32_t article, const std::string& itemKey) {
+  if (article >= 0)
+    for (const TArticleRect& area : page.Areas)
+      if (area.ArticleNo == article) return "zoom=100," + std::to_string(area.Left) + "," + std::to_string(area.Top);
+  return itemKey.empty() ? std::string() : "nameddest=" + itemKey;
+}
+
 std::string LocalLinkPrefix() { return std::string("http://") + LoopbackHost; }
 
 bool RewritePdfLinks(std::string& buffer, int port, const std::function<int32_t(const std::string&)>& findArticle) {

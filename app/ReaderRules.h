@@ -62,6 +62,11 @@ std::string LocalLinkPrefix();
 // it. Port 80 leaves the buffer as it is. True when the buffer changed.
 bool RewritePdfLinks(std::string& buffer, int port, const std::function<int32_t(const std::string& key)>& findArticle);
 
+// The fragment that opens a page PDF at an article: at 100 % with the corner of the article's area
+// (page units) at the top left when the page has an area of that article, else at the named
+// destination of the item key; empty when there is neither.
+std::string PdfLocationFragment(const TFormatIndex& page, int32_t article, const std::string& itemKey);
+
 // ---- Linked items ----
 // The items an item's record links to, per kind; its own kind's list stays empty.
 using TLinkedItems = std::array<TIntegerList, ItemKindCount>;
