@@ -55,6 +55,8 @@ int FindAnchorNode(const TIndexTreeNode* first, std::string_view anchors);
 // A request's document names a file of the work folder only when it holds no separator, no colon
 // and no parent reference.
 bool IsPlainFileName(std::string_view document);
+// A name that leads into the program: without a file extension, or with ".txt".
+bool IsArticleLinkName(std::string_view name);
 // "http://" + the loopback host: the start of every local link inside a page PDF.
 std::string LocalLinkPrefix();
 // Puts ":" + port in front of the path of every local link of a page PDF; a path that does not

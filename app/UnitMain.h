@@ -428,6 +428,11 @@ class TfrmMain : public QMainWindow {
   void tsKindShow(TArticleState kind);
   bool pcViewerChanging(int from, int to);
   void pcViewerChange();
+  // The tool panels of the page shown: the list's with more than one row, the text tools on a
+  // viewer's page, the page tools on the page images'.
+  void ShowPageTools();
+  // A page that a viewer shows: an item kind's, or the page images' in the JPG view.
+  bool ViewerPageShown() const;
   // The page index of the item a viewer shows; with no viewer it is hidden.
   void BuildPageIndex(TTORVAViewor* viewer);
   void PageIndexFocusDblClick(TTORVAViewor& viewer, int zone);
@@ -560,9 +565,7 @@ class TfrmMain : public QMainWindow {
   void FillKindViews();
   void FillIndexTrees();
   void FillSearchScope();
-  void ShowPageTools();
-  // A page that a viewer shows: an item kind's, or the page images' in the JPG view.
-  bool ViewerPageShown() const;
+
   void PlaceToolPanels();
   void ShrinkFormatTools();
   void CloseUpTextTools();

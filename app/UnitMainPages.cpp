@@ -769,17 +769,17 @@ int32_t TfrmMain::FindItemByKey(const std::string& key, TArticleState kind) {
   return -1;
 }
 
-// The browser's PDF viewer takes no calls from the program: the document it shows is opened again
-// with the place in its address.
+// The browser's PDF viewer takes no calls from the program, and reads the place in an address only
+// when it opens a document: the page comes again from the local server, with the place after it.
 void TfrmMain::LocateArticleInPDFormat() {
   const TTORVAViewor* viewer = KindView(asFormat)->Viewer;
   const TFormatIndex* page = viewer ? viewer->GetFormatIndex() : nullptr;
-  if (!pageBrowser_ || !page || pageBrowser_->url().isEmpty()) return;
+  if (!pageBrowser_ || !page || pageBrowser_->url().isEmpty() || ItemFileName.empty()) return;
   const std::string fragment = PdfLocationFragment(*page, CurrentArticle, ItemKey);
   if (fragment.empty()) return;
-  QUrl address = pageBrowser_->url().adjusted(QUrl::RemoveFragment);
-  address.setFragment(ToQString(fragment));
-  pageBrowser_->load(address);
+  std::string host;
+  StartLocalServer(*KindViewer(asFormat), host);
+  pageBrowser_->load(QUrl(ToQString(host + ItemFileName + ".pdf#" + fragment)));
 }
 
 // ---- The size count ----

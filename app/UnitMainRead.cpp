@@ -307,8 +307,7 @@ class TPageImagePage : public QWebEnginePage {
     const QString scheme = url.scheme().toLower();
     if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) return true;
     const QString path = url.path();
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (!suffix.isEmpty() && suffix != QStringLiteral("txt")) return true;
+    if (!IsArticleLinkName(path.toStdString())) return true;
     std::string link = path.toLower().toStdString();
     std::replace(link.begin(), link.end(), '/', '\\');
     openLink_(link);
@@ -678,6 +677,11 @@ void TfrmMain::ServeLocalRequest(TWebRequest& request, TWebResponse& response) {
       response.SetContentStream(std::move(file));
       return;
     }
+  }
+  // The browser's own requests (its icon) are no article links: not found, and nothing opens.
+  if (!IsArticleLinkName(request.Document)) {
+    response.StatusCode = 404;
+    return;
   }
   raise();
   activateWindow();

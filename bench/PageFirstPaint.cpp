@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -112,6 +113,10 @@ void OpenPagePdf(benchmark::State& state) {
     state.SkipWithError("no page browser");
     return;
   }
+  // When the browser reports the document complete, beside the first paint.
+  std::chrono::steady_clock::time_point loaded;
+  QObject::connect(browser, &QWebEngineView::loadFinished, browser, [&loaded] { loaded = std::chrono::steady_clock::now(); });
+  double loadedTotal = 0;
   int32_t page = 1;
   for (auto _ : state) {
     browser->setHtml(QStringLiteral("<html><body style='background:#ff0000'></body></html>"));
@@ -131,8 +136,10 @@ void OpenPagePdf(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    loadedTotal += std::chrono::duration<double, std::milli>(loaded - start).count();
     page = (page + 1) % sample.pages;
   }
+  state.counters["document_complete_ms"] = loadedTotal / std::max<int64_t>(1, state.iterations());
 }
 
 void OpenArticleFromList(benchmark::State& state) {

@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
   }
   Settle(20);
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-article." + info.suffix());
-  window.btnJPGFormatClick();
+  SystemParam.PdfPageImages = 0;
+  window.KindView(asFormat)->ShowItem();
   Settle(20);
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-page." + info.suffix());
   window.btnPDFFormatClick();

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -267,16 +268,28 @@ TEST_F(ReaderPages, LocalRequestsServeOnlyPlainFilesOfTheWorkFolder) {
   file.write("%PDF-1.4");
   file.close();
   TfrmMain window;
-  for (const char* document : {"PAGE.PDF", "..", "..\\PAGE.PDF", "C:PAGE.PDF", "X/PAGE.PDF"}) {
+  // A name that is no plain file of the folder is never served: without an extension it is taken
+  // as a link that names nothing (its box), with one it is not found and opens nothing.
+  struct Case {
+    const char* document;
+    bool served;
+    int status;
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {"PAGE.PDF", true, 200, 0},    {"..", false, 200, 1},          {"..\\PAGE.PDF", false, 404, 0},
+      {"C:PAGE.PDF", false, 404, 0}, {"X/PAGE.PDF", false, 404, 0}, {"FAVICON.ICO", false, 404, 0},
+  };
+  for (const Case& c : cases) {
     TMessageRecorder boxes;
     TWebRequest request;
     request.Path = "/";
-    request.Document = document;
+    request.Document = c.document;
     TWebResponse response(request);
     window.ServeLocalRequest(request, response);
-    const bool plain = std::string(document) == "PAGE.PDF";
-    EXPECT_EQ(response.ContentStream() != nullptr, plain) << document;
-    EXPECT_EQ(boxes.Boxes.size(), plain ? 0u : 1u) << document;  // taken as a link that names nothing
+    EXPECT_EQ(response.ContentStream() != nullptr, c.served) << c.document;
+    EXPECT_EQ(response.StatusCode, c.status) << c.document;
+    EXPECT_EQ(boxes.Boxes.size(), c.boxes) << c.document;
   }
 }
 
@@ -613,6 +626,8 @@ TEST_F(ReaderPages, LocatingTheArticleOpensThePdfAtItsAreaOrItsKey) {
 // The list's tools only for a list of more than one row; the text tools wherever a viewer shows
 // the item, left of the page tools in the JPG view of a page.
 TEST_F(ReaderPages, ToolPanelsFollowThePageAndTheView) {
+  fixtures::TScratchFolder work;
+  SystemParam.WorkDir = work.Path();
   TfrmMain window;
   window.resize(1000, 700);
   window.show();

@@ -173,6 +173,15 @@ TEST(PdfLinks, AFileWithoutLocalLinksIsUnchanged) {
   EXPECT_EQ(pdf, before);
 }
 
+TEST(LocalServerNames, LinksIntoTheProgramHaveNoExtensionOrTxt) {
+  const std::pair<const char*, bool> cases[] = {
+      {"123", true},   {"/a/123", true},          {"20031216050300", true}, {"NOTE.TXT", true},
+      {"note.txt", true}, {"/dir.v2/12", true},   {"PAGE.PDF", false},      {"/favicon.ico", false},
+      {"x.", true},
+  };
+  for (const auto& [name, link] : cases) EXPECT_EQ(IsArticleLinkName(name), link) << name;
+}
+
 TEST(PdfLocation, TheArticlesAreaAtFullSizeElseTheItemKeysDestination) {
   TFormatIndex page;
   page.Areas = {{30, 40, 200, 120, 5}, {30, 130, 200, 300, 6}};
