@@ -120,6 +120,21 @@ bool IsPlainFileName(std::string_view document) {
          document.find("..") == std::string_view::npos;
 }
 
+bool IsArticleLinkName(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || name.find_first_of("\\/", dot) != std::string_view::npos) return true;
+  std::string extension(name.substr(dot + 1));
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension.empty() || extension == "txt";
+}
+
+std::string PdfLocationFragment(const TFormatIndex& page, int32_t article, const std::string& itemKey) {
+  if (article >= 0)
+    for (const TArticleRect& area : page.Areas)
+      if (area.ArticleNo == article) return "zoom=100," + std::to_string(area.Left) + "," + std::to_string(area.Top);
+  return itemKey.empty() ? std::string() : "nameddest=" + itemKey;
+}
+
 std::string LocalLinkPrefix() { return std::string("http://") + LoopbackHost; }
 
 bool RewritePdfLinks(std::string& buffer, int port, const std::function<int32_t(const std::string&)>& findArticle) {

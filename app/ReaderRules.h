@@ -55,12 +55,19 @@ int FindAnchorNode(const TIndexTreeNode* first, std::string_view anchors);
 // A request's document names a file of the work folder only when it holds no separator, no colon
 // and no parent reference.
 bool IsPlainFileName(std::string_view document);
+// A name that leads into the program: without a file extension, or with ".txt".
+bool IsArticleLinkName(std::string_view name);
 // "http://" + the loopback host: the start of every local link inside a page PDF.
 std::string LocalLinkPrefix();
 // Puts ":" + port in front of the path of every local link of a page PDF; a path that does not
 // start with "/a" names an item key and becomes "/a/" + the article number when findArticle knows
 // it. Port 80 leaves the buffer as it is. True when the buffer changed.
 bool RewritePdfLinks(std::string& buffer, int port, const std::function<int32_t(const std::string& key)>& findArticle);
+
+// The fragment that opens a page PDF at an article: at 100 % with the corner of the article's area
+// (page units) at the top left when the page has an area of that article, else at the named
+// destination of the item key; empty when there is neither.
+std::string PdfLocationFragment(const TFormatIndex& page, int32_t article, const std::string& itemKey);
 
 // ---- Linked items ----
 // The items an item's record links to, per kind; its own kind's list stays empty.

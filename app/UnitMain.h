@@ -208,7 +208,8 @@ class TfrmMain : public QMainWindow {
   // Popup menus.
   QMenu *pmContent, *pmList, *pmThumbnail, *pmArticles;
   QAction *miSelectAll, *miBlockCopy, *miWZCopy, *miWZPrint, *pmiWXWidth, *pmiYXWidth,
-      *pmiPictureWidth, *pmiTransparent;
+      *pmiPictureWidth, *pmiTransparent, *pmiTextZoomIn, *pmiTextZoomOut, *pmiPureText, *pmiFormatFile;
+  QMenu *pmiPicture, *pmiGotoMatch;
   QAction *pmiBatchPrint, *pmiBatchCopy, *pmiExport, *pmiRevert;
 
   // ---- State ----
@@ -422,10 +423,16 @@ class TfrmMain : public QMainWindow {
   void ElementScaleClick(int element, int command);
   void pmiTransparentClick();
   void miFormatSectionClick();
+  void ShowFormatSectionChecks();
   // The reader pages' tabs: the page of a kind shown, and leaving and changing the page.
   void tsKindShow(TArticleState kind);
   bool pcViewerChanging(int from, int to);
   void pcViewerChange();
+  // The tool panels of the page shown: the list's with more than one row, the text tools on a
+  // viewer's page, the page tools on the page images'.
+  void ShowPageTools();
+  // A page that a viewer shows: an item kind's, or the page images' in the JPG view.
+  bool ViewerPageShown() const;
   // The page index of the item a viewer shows; with no viewer it is hidden.
   void BuildPageIndex(TTORVAViewor* viewer);
   void PageIndexFocusDblClick(TTORVAViewor& viewer, int zone);
@@ -558,7 +565,7 @@ class TfrmMain : public QMainWindow {
   void FillKindViews();
   void FillIndexTrees();
   void FillSearchScope();
-  void ShowPageTools();
+
   void PlaceToolPanels();
   void ShrinkFormatTools();
   void CloseUpTextTools();
@@ -573,9 +580,22 @@ class TfrmMain : public QMainWindow {
   // Reader pages.
   void ConnectReaderPages();
   void ShowKindItem(TArticleState kind);
-  void TakeRelatedItems(TArticleState kind, int32_t groupId);
+  TTORVAViewor* ShowInViewer(TArticleState kind);
+  // The kind's browse item disabled, its page shown and current.
+  void MakeKindPageCurrent(TArticleState kind);
+  void TakeRelatedItems(TArticleState kind);
+  void AddPageImageHistoryEntry();
+  // The page PDF written as name in the work folder, its links made to name the server's port, in
+  // the browser.
+  void ShowPdfFile(const std::string& name);
   void ShowTextScale();
   TTORVAViewor* CurrentViewer();
+  // A viewer filling a panel, with the settings' margins.
+  TTORVAViewor* CreatePanelViewer(QWidget* panel);
+  // The list page's viewer of a search's description, made on first use.
+  TTORVAViewor* DescriptionViewer();
+  TTORVAViewor* descriptionViewer_ = nullptr;
+  bool NodeDescribed() const;
   TWebServer* LocalServer = nullptr;
   QWebEngineView* PageBrowser();
   QWebEngineView* pageBrowser_ = nullptr;

@@ -13,6 +13,7 @@
 #include "foundation/WinShell.h"
 #include "foundation/forms/FormSetup.h"
 #include "platform/GbkText.h"
+#include "render/forms/Viewor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -502,6 +503,11 @@ void TfrmMain::SetChineseScript(TChineseScript script) {
       StatusPanels[panel]->setText(ToQString(script == csTraditional ? SimplifiedToTraditional(*text)
                                                                      : TraditionalToSimplified(*text)));
   }
+  // What is drawn is drawn again in the new script.
+  sgListView->viewport()->update();
+  if (TTORVAViewor* viewer = CurrentViewer(); viewer && ValidItemRef(&viewer->GetItemRef())) viewer->UpdateView(4);
+  if (descriptionViewer_ && NodeDescribed()) descriptionViewer_->UpdateView(4);
+  if (PageIndexViewer && !pnlFormatIndex->isHidden()) PageIndexViewer->UpdateView(4);
   ConvertComponentTexts(this, from);
   SystemParam.ChineseScript = script;
 }

@@ -194,8 +194,12 @@ void TfrmMain::BuildList(int row) {
   // 5. Column 0 ascending is the natural order.
   if (SortColumn > 0 || (SortColumn == 0 && SortAscending == 0))
     SortListRows(SortColumn, ListColumns[SortColumn], SortAscending != 0);
-  // 7 and 8. The description belongs to the reader pages' description viewer.
-  pnlDescription->setVisible(false);
+  // 7 and 8. A search's description above its list.
+  pnlDescription->setVisible(SystemParam.ListStyle == 1 && NodeDescribed());
+  if (!pnlDescription->isHidden()) {
+    DescriptionViewer()->SetItemKind(asArticle);
+    DescriptionViewer()->ShowSections(CurrentIndexNode->Description, nullptr, nullptr, nullptr);
+  }
   // 9.
   CheckedCount = ListRows.Count;
 

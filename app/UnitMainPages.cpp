@@ -168,24 +168,23 @@ void TfrmMain::ConnectElementCommands() {
       {{"miWXZoomIn", "miWXZoomOut", "miWXWidth", "miWXActualSize"}, Qt::AltModifier},
   };
   const Qt::Key keys[] = {Qt::Key_F7, Qt::Key_F8, Qt::Key_F12, Qt::Key_F9};
+  // The menu bar's items carry the short cuts; the context menu's twins ("pmi...") act alike.
   for (int element = 0; element < 3; ++element)
     for (int command = 0; command < 4; ++command) {
-      auto* item = findChild<QAction*>(menus[element].Names[command]);
-      if (!item) continue;
-      item->setShortcut(QKeySequence(QKeyCombination(menus[element].Modifier, keys[command])));
-      connect(item, &QAction::triggered, this, [this, element, command] { ElementScaleClick(element, command); });
+      const QString name = QString::fromLatin1(menus[element].Names[command]);
+      if (auto* item = findChild<QAction*>(name))
+        item->setShortcut(QKeySequence(QKeyCombination(menus[element].Modifier, keys[command])));
+      for (const QString& twin : {name, QStringLiteral("p") + name})
+        if (auto* item = findChild<QAction*>(twin))
+          connect(item, &QAction::triggered, this, [this, element, command] { ElementScaleClick(element, command); });
     }
-  connect(pmiPictureWidth, &QAction::triggered, this, [this] { ElementScaleClick(0, 2); });
-  connect(pmiYXWidth, &QAction::triggered, this, [this] { ElementScaleClick(1, 2); });
-  connect(pmiWXWidth, &QAction::triggered, this, [this] { ElementScaleClick(2, 2); });
   miTransparent->setShortcut(QKeySequence(Qt::Key_F12));
   for (QAction* item : {miTransparent, pmiTransparent})
     connect(item, &QAction::triggered, this, &TfrmMain::pmiTransparentClick);
   miPureText->setShortcut(QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key_Q)));
-  for (QAction* item : {miPureText, miFormatFile})
+  for (QAction* item : {miPureText, miFormatFile, pmiPureText, pmiFormatFile})
     connect(item, &QAction::triggered, this, &TfrmMain::miFormatSectionClick);
-  miPureText->setChecked(SystemParam.FormatTextFirst != 0);
-  miFormatFile->setChecked(SystemParam.FormatTextFirst == 0);
+  ShowFormatSectionChecks();
 
   pageBeforeChange_ = pcViewer->currentIndex();
   connect(pcViewer, &QTabWidget::currentChanged, this, [this](int to) {
@@ -253,9 +252,13 @@ void TfrmMain::pmiTransparentClick() {
 // One choice of 纯文本 or 格式文件 turns the order round once.
 void TfrmMain::miFormatSectionClick() {
   SystemParam.FormatTextFirst = SystemParam.FormatTextFirst ? 0 : 1;
-  miPureText->setChecked(SystemParam.FormatTextFirst != 0);
-  miFormatFile->setChecked(SystemParam.FormatTextFirst == 0);
+  ShowFormatSectionChecks();
   if (TTORVAViewor* viewer = CurrentViewer()) viewer->Relayout();
+}
+
+void TfrmMain::ShowFormatSectionChecks() {
+  for (QAction* item : {miPureText, pmiPureText}) item->setChecked(SystemParam.FormatTextFirst != 0);
+  for (QAction* item : {miFormatFile, pmiFormatFile}) item->setChecked(SystemParam.FormatTextFirst == 0);
 }
 
 // ---- Zones: the picture viewer and the magnifier ----
@@ -382,11 +385,11 @@ void TfrmMain::pcViewerChange() {
   const int page = pcViewer->currentIndex();
   if (TTORVAViewor* viewer = CurrentViewer()) viewer->SetSelectionRect({});
   const bool readerPage = page >= 1 && page <= ItemKindCount;
-  const bool viewerPage = (page >= 1 && page < ItemKindCount) || (page == ItemKindCount && SystemParam.PdfPageImages != 1);
+  const bool viewerPage = ViewerPageShown();
   miSetBookmark->setEnabled(readerPage);
   miPreview->setEnabled(readerPage);
   for (QMenu* menu : {miYXTable, miWXTable}) menu->menuAction()->setEnabled(page >= 1 && page < ItemKindCount);
-  for (QMenu* menu : {miPicture, miViewerState, miAutoScroll}) menu->menuAction()->setEnabled(viewerPage);
+  for (QMenu* menu : {miPicture, pmiPicture, miViewerState, miAutoScroll}) menu->menuAction()->setEnabled(viewerPage);
   btnAutoScroll->setEnabled(viewerPage);
   btnArticles->setEnabled(page == ItemKindCount && !pmArticles->actions().isEmpty());
   // With auto-hiding, the index column goes while an item is read and comes back with the list.
@@ -418,12 +421,7 @@ void TfrmMain::BuildPageIndex(TTORVAViewor* viewer) {
   if (!reader || !reader->LoadFormatFields(pages.front(), &page, &values)) return hide();
 
   if (!PageIndexViewer) {
-    PageIndexViewer = new TTORVAViewor(pnlFormatIndex);
-    if (!pnlFormatIndex->layout()) {
-      auto* fill = new QVBoxLayout(pnlFormatIndex);
-      fill->setContentsMargins(0, 0, 0, 0);
-    }
-    pnlFormatIndex->layout()->addWidget(PageIndexViewer);
+    PageIndexViewer = CreatePanelViewer(pnlFormatIndex);
     PageIndexViewer->SetItemKind(asFormat);
     PageIndexViewer->PopupMenu = pmArticles;
     PageIndexViewer->OnFocusDblClick = [this](TTORVAViewor& sender, int zone) { PageIndexFocusDblClick(sender, zone); };
@@ -762,11 +760,17 @@ int32_t TfrmMain::FindItemByKey(const std::string& key, TArticleState kind) {
   return -1;
 }
 
-// The browser's PDF viewer takes no scroll calls from the program; it opens the page at the named
-// destination of the item key, which the page PDFs carry for every article.
+// The browser's PDF viewer takes no calls from the program, and reads the place in an address only
+// when it opens a document: the page comes again from the local server, with the place after it.
 void TfrmMain::LocateArticleInPDFormat() {
-  if (!pageBrowser_ || ItemKey.empty() || LocalHost.empty()) return;
-  PageBrowser()->load(QUrl(ToQString(LocalHost + ItemFileName + ".pdf#nameddest=" + ItemKey)));
+  const TTORVAViewor* viewer = KindView(asFormat)->Viewer;
+  const TFormatIndex* page = viewer ? viewer->GetFormatIndex() : nullptr;
+  if (!pageBrowser_ || !page || pageBrowser_->url().isEmpty() || ItemFileName.empty()) return;
+  const std::string fragment = PdfLocationFragment(*page, CurrentArticle, ItemKey);
+  if (fragment.empty()) return;
+  std::string host;
+  StartLocalServer(*KindViewer(asFormat), host);
+  pageBrowser_->load(QUrl(ToQString(host + ItemFileName + ".pdf#" + fragment)));
 }
 
 // ---- The size count ----

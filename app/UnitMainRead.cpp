@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMimeDatabase>
 #include <QLineEdit>
 #include <QMenu>
@@ -59,14 +60,7 @@ TTORVAViewor* TfrmMain::KindViewer(int kind) {
   TKindView* view = KindView(kind);
   if (!view) return nullptr;
   if (!view->Viewer) {
-    auto* viewer = new TTORVAViewor(view->Panel);
-    viewer->HorzMargin = SystemParam.HorzEdge;
-    viewer->VertMargin = SystemParam.VertEdge;
-    if (!view->Panel->layout()) {
-      auto* fill = new QVBoxLayout(view->Panel);
-      fill->setContentsMargins(0, 0, 0, 0);
-    }
-    view->Panel->layout()->addWidget(viewer);
+    TTORVAViewor* viewer = CreatePanelViewer(view->Panel);
     viewer->PopupMenu = pmContent;
     viewer->AfterDisplay = [this](TTORVAViewor& sender) { ViewerAfterDisplay(sender); };
     viewer->OnBlockChanged = [this](TTORVAViewor& sender) { ViewerBlockChanged(sender); };
@@ -83,6 +77,25 @@ TTORVAViewor* TfrmMain::KindViewer(int kind) {
   }
   return view->Viewer;
 }
+
+TTORVAViewor* TfrmMain::CreatePanelViewer(QWidget* panel) {
+  auto* viewer = new TTORVAViewor(panel);
+  viewer->HorzMargin = SystemParam.HorzEdge;
+  viewer->VertMargin = SystemParam.VertEdge;
+  if (!panel->layout()) {
+    auto* fill = new QVBoxLayout(panel);
+    fill->setContentsMargins(0, 0, 0, 0);
+  }
+  panel->layout()->addWidget(viewer);
+  return viewer;
+}
+
+TTORVAViewor* TfrmMain::DescriptionViewer() {
+  if (!descriptionViewer_) descriptionViewer_ = CreatePanelViewer(pnlDescription);
+  return descriptionViewer_;
+}
+
+bool TfrmMain::NodeDescribed() const { return CurrentIndexNode && !CurrentIndexNode->Description.empty(); }
 
 TTORVAViewor* TfrmMain::CurrentViewer() {
   TKindView* view = KindView(SearchState);
@@ -101,11 +114,14 @@ void TfrmMain::ConnectReaderPages() {
   };
   ConnectElementCommands();
 
-  connect(miTextZoomIn, &QAction::triggered, this, &TfrmMain::btnZoomInClick);
+  for (QAction* item : {miTextZoomIn, pmiTextZoomIn}) connect(item, &QAction::triggered, this, &TfrmMain::btnZoomInClick);
   connect(btnZoomOut, &QToolButton::clicked, this, &TfrmMain::btnZoomInClick);
-  connect(miTextZoomOut, &QAction::triggered, this, &TfrmMain::btnZoomOutClick);
+  for (QAction* item : {miTextZoomOut, pmiTextZoomOut})
+    connect(item, &QAction::triggered, this, &TfrmMain::btnZoomOutClick);
   connect(btnZoomIn, &QToolButton::clicked, this, &TfrmMain::btnZoomOutClick);
   connect(miActualSize, &QAction::triggered, this, &TfrmMain::miActualSizeClick);
+  if (auto* item = findChild<QAction*>("pmiTextActualSize"))
+    connect(item, &QAction::triggered, this, &TfrmMain::miActualSizeClick);
   connect(edtShowScale, &QLineEdit::returnPressed, this, &TfrmMain::edtShowScaleDblClick);
   connect(miTextSelect, &QAction::triggered, this, &TfrmMain::btnTextSelectClick);
   connect(btnTextSelect, &QToolButton::clicked, this, &TfrmMain::btnTextSelectClick);
@@ -113,9 +129,11 @@ void TfrmMain::ConnectReaderPages() {
   connect(btnViewerMove, &QToolButton::clicked, this, &TfrmMain::btnViewerMoveClick);
   connect(miSelectAll, &QAction::triggered, this, &TfrmMain::miSelectAllClick);
   connect(miBlockCopy, &QAction::triggered, this, &TfrmMain::miBlockCopyClick);
-  const QList<QAction*> matches = miGotoMatch->actions();
-  for (int i = 0; i < matches.size(); ++i)
-    connect(matches[i], &QAction::triggered, this, [this, i] { miGotoMatchClick(i + 1); });
+  for (QMenu* menu : {miGotoMatch, pmiGotoMatch}) {
+    const QList<QAction*> matches = menu->actions();
+    for (int i = 0; i < matches.size(); ++i)
+      connect(matches[i], &QAction::triggered, this, [this, i] { miGotoMatchClick(i + 1); });
+  }
 
   // The context menu of auto-reading repeats the menu bar's speeds; Tag -4 to 4 after the stop item.
   const QList<QAction*> speeds = miAutoScroll->actions();
@@ -158,29 +176,72 @@ void TfrmMain::ShowAdvertItem() { ShowKindItem(asAdvert); }
 void TfrmMain::ShowPageImageItem() {
   TKindView* view = KindView(asFormat);
   if (!view || view->ItemNo < 0) return;
+  if (CurrentKind() == asFormat) UpdateArticleSteps();
   if (SystemParam.PdfPageImages == 1)
     ShowPdfPage();
   else
     ShowJpgPage();
   ShowPageTexts();
+  TakeRelatedItems(asFormat);
+  MakeKindPageCurrent(asFormat);
+  AddPageImageHistoryEntry();
+  BuildHistoryMenus();
+}
+
+// The page shown becomes the history's current entry; a page read for the first time is appended at
+// its top, named by what the status bar says of it.
+void TfrmMain::AddPageImageHistoryEntry() {
+  const TKindView* view = KindView(asFormat);
+  for (int index = 0; index < ReadingHistory.Count(); ++index) {
+    const TBookMark& entry = ReadingHistory.Items[index];
+    if (entry.Kind == asFormat && entry.GroupId == view->GroupId && entry.ItemNo == view->ItemNo &&
+        entry.SearchList == ShownSearchList) {
+      ReadingHistory.CurrentIndex = index;
+      return;
+    }
+  }
+  TBookMark entry;
+  entry.Position = 0;
+  entry.Usage.UseCount = 0;
+  TouchUsage(entry.Usage);
+  entry.Name = platform::FromQString(StatusPanels[2]->text());
+  entry.SearchList = const_cast<TSearchList*>(ShownSearchList);
+  entry.Kind = asFormat;
+  entry.GroupId = view->GroupId;
+  entry.ItemNo = view->ItemNo;
+  ReadingHistory.Items.push_back(std::move(entry));
+  ReadingHistory.CurrentIndex = ReadingHistory.Count() - 1;
 }
 
 void TfrmMain::ShowJpgPage() {
   webFormat->hide();
   btnPDFFormat->setEnabled(true);
   btnJPGFormat->setEnabled(false);
-  KindViewer(asFormat)->show();
-  ShowKindItem(asFormat);
-  const TFormatIndex* page = KindViewer(asFormat)->GetFormatIndex();
+  TTORVAViewor* viewer = KindViewer(asFormat);
+  viewer->show();
+  ShowInViewer(asFormat);
+  // The page opens at the area of the article being read.
+  const TFormatIndex* page = viewer->GetFormatIndex();
+  if (page && CurrentArticle >= 0 && page->PdfHeight > 0 && page->PictureWidth > 0 && page->PictureHeight > 0 &&
+      page->PdfWidth > 0) {
+    for (const TArticleRect& area : page->Areas)
+      if (area.ArticleNo == CurrentArticle) {
+        viewer->SetScrollPosition(static_cast<int>(std::lround(double(viewer->ContentExtent().x()) / page->PictureWidth *
+                                                               area.Top * (double(page->PictureHeight) / page->PdfHeight))));
+        break;
+      }
+  }
   if (page && SetCurrentGroup(KindView(asFormat)->GroupId)) ItemFileName = PageImageFileName(*CurrentDataServer(), *page);
 }
 
 // The page's PDF goes into the work folder and the browser shows it; its article links lead back
-// through the local server, so they must name the port the server found.
+// through the local server, so they must name the port the server found. The page-image viewer
+// only holds the page's record meanwhile: it lays nothing out.
 void TfrmMain::ShowPdfPage() {
   TKindView* view = KindView(asFormat);
-  ShowKindItem(asFormat);  // the page's record, its related items and the page tab
-  KindViewer(asFormat)->hide();
+  TTORVAViewor* viewer = KindViewer(asFormat);
+  viewer->LoadItem(asFormat, {view->GroupId, view->ItemNo}, const_cast<TSearchList*>(ShownSearchList));
+  viewer->hide();
   webFormat->show();
   btnJPGFormat->setEnabled(true);
   btnPDFFormat->setEnabled(false);
@@ -191,9 +252,15 @@ void TfrmMain::ShowPdfPage() {
                                             PageImageFileName(*CurrentDataServer(), *page), name);
   if (name.empty()) {
     ShowMessageBox(Gbk("系统没有读取到PDF版式数据，无法浏览PDF版图。"), mtError, mbOK);
-    return;
+  } else {
+    ItemFileName = name;
+    ShowPdfFile(name);
   }
-  ItemFileName = name;
+  BuildPageIndex(viewer);
+  PageBrowser()->setFocus();
+}
+
+void TfrmMain::ShowPdfFile(const std::string& name) {
   ClearUrlCache();
   TTORVAViewor* viewer = KindViewer(asFormat);
   std::string host;
@@ -240,8 +307,7 @@ class TPageImagePage : public QWebEnginePage {
     const QString scheme = url.scheme().toLower();
     if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) return true;
     const QString path = url.path();
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (!suffix.isEmpty() && suffix != QStringLiteral("txt")) return true;
+    if (!IsArticleLinkName(path.toStdString())) return true;
     std::string link = path.toLower().toStdString();
     std::replace(link.begin(), link.end(), '/', '\\');
     openLink_(link);
@@ -286,31 +352,37 @@ QWebEngineView* TfrmMain::PageBrowser() {
   return pageBrowser_;
 }
 
+// The picture commands and the text tools belong to the JPG view only.
 void TfrmMain::btnJPGFormatClick() {
+  miPicture->menuAction()->setEnabled(true);
+  pmiPicture->menuAction()->setVisible(true);
   SystemParam.PdfPageImages = 0;
+  ShowPageTools();
   ShowJpgPage();
 }
 
 void TfrmMain::btnPDFFormatClick() {
+  miPicture->menuAction()->setEnabled(false);
+  pmiPicture->menuAction()->setVisible(false);
   SystemParam.PdfPageImages = 1;
+  ShowPageTools();
   ShowPdfPage();
 }
 
 void TfrmMain::ShowKindItem(TArticleState kind) {
   TKindView* view = KindView(kind);
-  if (!view || view->ItemNo < 0) return;
-  if (kind != asArticle && kind != asFormat && !CurrentIndexNode) return;
+  if (!view) return;
+  // The article page opened with no article taken shows the first article of the list.
+  if (kind == asArticle && view->ItemNo < 0 && ListRows.Kind == asArticle && ListRows.Count > 0) {
+    view->GroupId = ListRows.Rows[0].GroupId;
+    view->ItemNo = ListRows.Rows[0].ItemNo;
+  }
+  if (view->ItemNo < 0) return;
+  if (kind != asArticle && !CurrentIndexNode) return;
   if (kind == CurrentKind()) UpdateArticleSteps();
-  TItemRef previous, next;
-  if (FindItemSteps) FindItemSteps(kind, previous, next);
-  TTORVAViewor* viewer = KindViewer(kind);
-  const TItemRef item{view->GroupId, view->ItemNo};
-  viewer->ShowItem(kind, item, ValidItemRef(&previous) ? &previous : nullptr, ValidItemRef(&next) ? &next : nullptr,
-                   view->HitCount, DisplaySearch(kind));
-  TakeRelatedItems(kind, view->GroupId);
-
-  // A page image keeps the article being read: it opens at that article's area.
-  if (kind != asFormat) CurrentArticle = -1;
+  TTORVAViewor* viewer = ShowInViewer(kind);
+  TakeRelatedItems(kind);
+  CurrentArticle = -1;
   if (kind == asArticle) CurrentArticle = view->ItemNo;
   if (const TPictureIndex* picture = viewer->GetPictureIndex(); kind == asPicture && picture)
     CurrentArticle = picture->RelatedArticle;
@@ -318,35 +390,36 @@ void TfrmMain::ShowKindItem(TArticleState kind) {
     CurrentArticle = table->RelatedArticle;
   if (const TAdvertIndex* advert = viewer->GetAdvertIndex(); kind == asAdvert && advert)
     CurrentArticle = advert->RelatedArticle;
-  if (kind != asFormat) {
-    ItemKey = ViewerItemKey(*viewer);
-    ItemFileName = ItemKey;
-    if (const TPictureIndex* picture = viewer->GetPictureIndex(); kind == asPicture && picture)
-      ItemFileName += ElementKeySuffix(kind, picture->Sequence);
-    if (const TTableIndex* table = viewer->GetTableIndex(); kind == asTable && table)
-      ItemFileName += ElementKeySuffix(kind, table->Sequence);
-  }
+  ItemKey = ViewerItemKey(*viewer);
+  ItemFileName = ItemKey;
+  if (const TPictureIndex* picture = viewer->GetPictureIndex(); kind == asPicture && picture)
+    ItemFileName += ElementKeySuffix(kind, picture->Sequence);
+  if (const TTableIndex* table = viewer->GetTableIndex(); kind == asTable && table)
+    ItemFileName += ElementKeySuffix(kind, table->Sequence);
+  MakeKindPageCurrent(kind);
+}
 
-  if (const TFormatIndex* page = viewer->GetFormatIndex(); kind == asFormat && page && CurrentArticle >= 0 &&
-                                                          page->PdfHeight > 0 && page->PictureWidth > 0 &&
-                                                          page->PictureHeight > 0 && page->PdfWidth > 0) {
-    for (const TArticleRect& area : page->Areas)
-      if (area.ArticleNo == CurrentArticle) {
-        viewer->SetScrollPosition(static_cast<int>(std::lround(double(viewer->ContentExtent().x()) / page->PictureWidth *
-                                                               area.Top * (double(page->PictureHeight) / page->PdfHeight))));
-        break;
-      }
-  }
+// The kind's current item in its viewer, between the rows before and after it in the list.
+TTORVAViewor* TfrmMain::ShowInViewer(TArticleState kind) {
+  const TKindView* view = KindView(kind);
+  TItemRef previous, next;
+  if (FindItemSteps) FindItemSteps(kind, previous, next);
+  TTORVAViewor* viewer = KindViewer(kind);
+  viewer->ShowItem(kind, {view->GroupId, view->ItemNo}, ValidItemRef(&previous) ? &previous : nullptr,
+                   ValidItemRef(&next) ? &next : nullptr, view->HitCount, DisplaySearch(kind));
+  return viewer;
+}
 
+void TfrmMain::MakeKindPageCurrent(TArticleState kind) {
+  const TKindView* view = KindView(kind);
   if (view->BrowseMenuItem) view->BrowseMenuItem->setEnabled(false);
-  if (view->Page) {
-    const int index = pcViewer->indexOf(view->Page);
-    const bool wasDisplaying = displaying_;
-    displaying_ = true;
-    pcViewer->setTabVisible(index, true);
-    pcViewer->setCurrentIndex(index);
-    displaying_ = wasDisplaying;
-  }
+  if (!view->Page) return;
+  const int index = pcViewer->indexOf(view->Page);
+  const bool wasDisplaying = displaying_;
+  displaying_ = true;
+  pcViewer->setTabVisible(index, true);
+  pcViewer->setCurrentIndex(index);
+  displaying_ = wasDisplaying;
 }
 
 TSearchList* TfrmMain::DisplaySearch(TArticleState kind) const {
@@ -354,7 +427,7 @@ TSearchList* TfrmMain::DisplaySearch(TArticleState kind) const {
 }
 
 // The related items of the shown item, in the order the shown kind hands them on.
-void TfrmMain::TakeRelatedItems(TArticleState kind, int32_t) {
+void TfrmMain::TakeRelatedItems(TArticleState kind) {
   TTORVAViewor* viewer = KindView(kind)->Viewer;
   TLinkedItems linked;
   if (const TArticleIndex* article = viewer->GetArticleIndex(); kind == asArticle && article)
@@ -410,7 +483,7 @@ void TfrmMain::ViewerAfterDisplay(TTORVAViewor& viewer) {
   AddItemHistoryEntry(viewer);
   if (SystemParam.LocateMatch == 1) miGotoMatchClick(1);
   if (SystemParam.LocateMatch == 2) miGotoMatchClick(4);
-  miGotoMatch->setEnabled(!viewer.GetMatchPositions().empty());
+  for (QMenu* menu : {miGotoMatch, pmiGotoMatch}) menu->setEnabled(!viewer.GetMatchPositions().empty());
   BuildPageIndex(&viewer);
   viewer.setFocus();
   BuildHistoryMenus();
@@ -446,7 +519,13 @@ void TfrmMain::AddItemHistoryEntry(TTORVAViewor& viewer) {
   ReadingHistory.CurrentIndex = ReadingHistory.Count() - 1;
 }
 
-void TfrmMain::ViewerBlockChanged(TTORVAViewor& viewer) { miBlockCopy->setEnabled(!viewer.SelectedText().empty()); }
+// Copying and searching for the selection need a selected text.
+void TfrmMain::ViewerBlockChanged(TTORVAViewor& viewer) {
+  const bool selected = !viewer.SelectedText().empty();
+  miBlockCopy->setEnabled(selected);
+  if (miConditions) miConditions->menuAction()->setEnabled(selected);
+  if (miRapidSearch) miRapidSearch->setEnabled(selected);
+}
 
 void TfrmMain::ViewerNextArticle(TTORVAViewor&) {
   if (btnNextArticle->isEnabled())
@@ -599,6 +678,11 @@ void TfrmMain::ServeLocalRequest(TWebRequest& request, TWebResponse& response) {
       return;
     }
   }
+  // The browser's own requests (its icon) are no article links: not found, and nothing opens.
+  if (!IsArticleLinkName(request.Document)) {
+    response.StatusCode = 404;
+    return;
+  }
   raise();
   activateWindow();
   std::string path = request.Path + request.Document;
@@ -615,10 +699,11 @@ void TfrmMain::ShowTextScale() {
       ToQString(ScaleEditText(edtShowScale->text().toStdString(), SystemParam.TextScale)));
   const bool canEnlarge = !AtTextScaleLimit(SystemParam.TextScale, 1);
   const bool canShrink = !AtTextScaleLimit(SystemParam.TextScale, -1);
+  for (QAction* item : {miTextZoomIn, pmiTextZoomIn}) item->setEnabled(canEnlarge);
   btnZoomOut->setEnabled(canEnlarge);
-  miTextZoomIn->setEnabled(canEnlarge);
+  for (QAction* item : {miTextZoomOut, pmiTextZoomOut}) item->setEnabled(canShrink);
   btnZoomIn->setEnabled(canShrink);
-  miTextZoomOut->setEnabled(canShrink);
+  if (descriptionViewer_ && NodeDescribed()) descriptionViewer_->Relayout();
   if (TTORVAViewor* viewer = CurrentViewer()) viewer->Relayout();
 }
 

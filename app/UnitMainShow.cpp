@@ -270,16 +270,27 @@ void TfrmMain::ctrlAdvertClick(QWidget* control) {
   if (!address.isEmpty()) QDesktopServices::openUrl(QUrl::fromUserInput(address));
 }
 
+// The visible tool panels sit side by side at the right end of the page tabs, the page tools
+// rightmost.
 void TfrmMain::PlaceToolPanels() {
   const QPoint origin = pcViewer->mapTo(centralWidget(), QPoint(0, 0));
-  for (QWidget* panel : {pnlListTools, pnlTextTools, pnlFormatTools})
-    panel->move(origin.x() + pcViewer->width() - panel->width(), std::max(0, origin.y() - 2));
+  const int top = std::max(0, origin.y() - 2);
+  int right = origin.x() + pcViewer->width();
+  for (QWidget* panel : {pnlFormatTools, pnlTextTools, pnlListTools}) {
+    panel->move(right - panel->width(), top);
+    if (!panel->isHidden()) right -= panel->width();
+  }
+}
+
+bool TfrmMain::ViewerPageShown() const {
+  const int page = pcViewer->currentIndex();
+  return (page >= 1 && page < ItemKindCount) || (page == ItemKindCount && SystemParam.PdfPageImages != 1);
 }
 
 void TfrmMain::ShowPageTools() {
   const int page = pcViewer->currentIndex();
-  pnlListTools->setVisible(page == 0);
-  pnlTextTools->setVisible(page >= 1 && page <= ItemKindCount - 1);
+  pnlListTools->setVisible(page == 0 && ListRows.Count > 1);
+  pnlTextTools->setVisible(ViewerPageShown());
   pnlFormatTools->setVisible(page == ItemKindCount);
   PlaceToolPanels();
 }

@@ -6,7 +6,8 @@
 // ("-columns"); then reads the first article of the first group that has a picture ("-article") and
 // the page image it lies on ("-page"), that page as a PDF ("-pdf"), and clicks the link of the
 // page's last article inside the PDF ("-pdf-click"): the exit code is 3 when that article did not
-// open. Run it on a display, or under xvfb-run.
+// open; last the page again, opened at that article's area ("-pdf-located"). Run it on a display,
+// or under xvfb-run.
 #include "app/UnitMain.h"
 #include "tools/ProgramShots.h"
 
@@ -107,7 +108,8 @@ int main(int argc, char** argv) {
   }
   Settle(20);
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-article." + info.suffix());
-  window.btnJPGFormatClick();
+  SystemParam.PdfPageImages = 0;
+  window.KindView(asFormat)->ShowItem();
   Settle(20);
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-page." + info.suffix());
   window.btnPDFFormatClick();
@@ -116,6 +118,12 @@ int main(int argc, char** argv) {
   const bool linkOpened = ClickPageLink(window);
   Settle(20);
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-pdf-click." + info.suffix());
+  // The page again, then opened at the area of the article just read.
+  window.KindView(asFormat)->ShowItem();
+  Settle(200);
+  window.LocateArticleInPDFormat();
+  Settle(200);
+  SaveScreen(info.path() + "/" + info.completeBaseName() + "-pdf-located." + info.suffix());
   window.hide();
   EndAsProgram();
   return linkOpened ? 0 : 3;

@@ -151,6 +151,20 @@ void TTORVAViewor::ShowItem(TArticleState kind, const TItemRef& item, const TIte
       AfterDisplay, *this);
 }
 
+void TTORVAViewor::LoadItem(TArticleState kind, const TItemRef& item, TSearchList* search) {
+  search_ = MarkAllSearchTerms(search);
+  item_ = std::make_unique<TShownItem>();
+  ref_ = item;
+  hitCount_ = 0;
+  StartDisplay();
+  SetItemKind(kind);
+  BuildPrevNextTable(nullptr, nullptr);
+  if (SetCurrentGroup(item.GroupId)) LoadShownItem(kind, item.ItemNumber, search, *item_);
+  item_->Kind = kind;
+  selection_ = {};
+  WholeItemSelected = false;
+}
+
 void TTORVAViewor::ShowSections(TSectionList& body, const TGaiYaoSections* values, const TItemRef* previous,
                                 const TItemRef* next) {
   selectedText_.clear();

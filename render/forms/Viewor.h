@@ -72,6 +72,9 @@ class TTORVAViewor : public QWidget {
   // AfterDisplay is raised at the end, also when a step throws (the exception then goes on).
   void ShowItem(TArticleState kind, const TItemRef& item, const TItemRef* previous, const TItemRef* next,
                 int hitCount, TSearchList* search);
+  // Reads item `item` of the kind with its summary values into the viewer, without laying it out,
+  // painting it or raising an event: for an item that another control shows (a page as a PDF).
+  void LoadItem(TArticleState kind, const TItemRef& item, TSearchList* search);
   // Shows content of the caller's as the body, with summary values when given. The body stays the
   // caller's: it must live until the viewer shows something else. No veto, no AfterDisplay.
   void ShowSections(TSectionList& body, const TGaiYaoSections* values, const TItemRef* previous,

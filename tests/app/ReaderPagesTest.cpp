@@ -15,12 +15,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 namespace {
 
@@ -81,6 +84,18 @@ TEST_F(ReaderPages, AutoHidingTakesTheIndexColumnAwayWhileAnItemIsRead) {
     EXPECT_TRUE(indexShown()) << int(autoHide);
     EXPECT_TRUE(window.pcTreeList->isVisible()) << int(autoHide);
   }
+}
+
+TEST_F(ReaderPages, TheArticlePageWithoutAnArticleShowsTheListsFirst) {
+  TfrmMain window;
+  window.show();
+  ASSERT_EQ(window.ListRows.Kind, asArticle);
+  ASSERT_GT(window.ListRows.Count, 1);
+  window.KindView(asArticle)->ItemNo = -1;
+  window.ShowArticleItem();
+  const TRowInformation& first = window.ListRows.Rows[0];
+  EXPECT_EQ(window.KindViewer(asArticle)->GetItemRef(), (TItemRef{first.GroupId, first.ItemNo}));
+  EXPECT_EQ(window.pcViewer->currentWidget(), window.tsArticle);
 }
 
 TEST_F(ReaderPages, PicturesTablesAndAdvertsNeedANodeAndEveryKindACurrentItem) {
@@ -253,16 +268,28 @@ TEST_F(ReaderPages, LocalRequestsServeOnlyPlainFilesOfTheWorkFolder) {
   file.write("%PDF-1.4");
   file.close();
   TfrmMain window;
-  for (const char* document : {"PAGE.PDF", "..", "..\\PAGE.PDF", "C:PAGE.PDF", "X/PAGE.PDF"}) {
+  // A name that is no plain file of the folder is never served: without an extension it is taken
+  // as a link that names nothing (its box), with one it is not found and opens nothing.
+  struct Case {
+    const char* document;
+    bool served;
+    int status;
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {"PAGE.PDF", true, 200, 0},    {"..", false, 200, 1},          {"..\\PAGE.PDF", false, 404, 0},
+      {"C:PAGE.PDF", false, 404, 0}, {"X/PAGE.PDF", false, 404, 0}, {"FAVICON.ICO", false, 404, 0},
+  };
+  for (const Case& c : cases) {
     TMessageRecorder boxes;
     TWebRequest request;
     request.Path = "/";
-    request.Document = document;
+    request.Document = c.document;
     TWebResponse response(request);
     window.ServeLocalRequest(request, response);
-    const bool plain = std::string(document) == "PAGE.PDF";
-    EXPECT_EQ(response.ContentStream() != nullptr, plain) << document;
-    EXPECT_EQ(boxes.Boxes.size(), plain ? 0u : 1u) << document;  // taken as a link that names nothing
+    EXPECT_EQ(response.ContentStream() != nullptr, c.served) << c.document;
+    EXPECT_EQ(response.StatusCode, c.status) << c.document;
+    EXPECT_EQ(boxes.Boxes.size(), c.boxes) << c.document;
   }
 }
 
@@ -520,6 +547,150 @@ TEST_F(ReaderPages, AFreedSearchIsForgottenByTheWindow) {
   window.OpenKindItem(asPicture, Group(), 0, 0);  // no node: nothing shown, nothing kept
   FreeTreeNode(node);
   EXPECT_EQ(window.ShownSearchList, nullptr);
+}
+
+// In the PDF view the page enters the history named as the status bar names it, from its top; in
+// the JPG view the viewer's own entry, named by the page's values, is the one the page keeps.
+TEST_F(ReaderPages, APageEntersTheHistoryOnceInEitherView) {
+  fixtures::TScratchFolder work;
+  SystemParam.WorkDir = work.Path();
+  ReadingHistory.Clear();
+  TfrmMain window;
+  const int32_t article = ArticleWithPicture(window, Group());
+  ASSERT_GE(article, 0);
+  const int32_t page = window.KindView(asFormat)->ItemNo;
+  const int before = ReadingHistory.Count();
+  const std::string status = Gbk("样刊日报2023年1月1日第1版");
+  window.StatusPanels[2]->setText(ToQString(status));
+
+  SystemParam.PdfPageImages = 1;
+  window.KindView(asFormat)->ShowItem();
+  EXPECT_EQ(window.pcViewer->currentWidget(), window.tsFormat);
+  ASSERT_EQ(ReadingHistory.Count(), before + 1);
+  EXPECT_EQ(ReadingHistory.CurrentIndex, before);
+  const TBookMark& entry = ReadingHistory.Items.back();
+  EXPECT_EQ(entry.Kind, asFormat);
+  EXPECT_EQ(entry.GroupId, Group());
+  EXPECT_EQ(entry.ItemNo, page);
+  EXPECT_EQ(entry.Position, 0);
+  EXPECT_EQ(entry.Name, status);
+  EXPECT_GT(entry.Usage.UseCount, 0);
+
+  window.OpenKindItem(asArticle, Group(), article, 0);
+  window.KindView(asFormat)->ShowItem();
+  EXPECT_EQ(ReadingHistory.Count(), before + 1);
+  EXPECT_EQ(ReadingHistory.CurrentIndex, before);
+
+  SystemParam.PdfPageImages = 0;
+  window.OpenKindItem(asFormat, Group(), page + 1, 0);
+  ASSERT_EQ(ReadingHistory.Count(), before + 2);
+  EXPECT_EQ(ReadingHistory.CurrentIndex, before + 1);
+  EXPECT_EQ(ReadingHistory.Items.back().ItemNo, page + 1);
+  EXPECT_EQ(ReadingHistory.Items.back().Position, -1);
+  EXPECT_NE(ReadingHistory.Items.back().Name, status);
+  ReadingHistory.Clear();
+}
+
+// The browser shows the page's file; locating the article opens that document again at the
+// article's area, or at the item key's destination when the page has no area of it.
+TEST_F(ReaderPages, LocatingTheArticleOpensThePdfAtItsAreaOrItsKey) {
+  fixtures::TScratchFolder work;
+  SystemParam.WorkDir = work.Path();
+  TfrmMain window;
+  const int32_t article = ArticleWithPicture(window, Group());
+  ASSERT_GE(article, 0);
+  SystemParam.PdfPageImages = 1;
+  window.KindView(asFormat)->ShowItem();
+  auto* browser = window.webFormat->findChild<QWebEngineView*>();
+  ASSERT_NE(browser, nullptr);
+  const QUrl file = QUrl::fromLocalFile(ToQString(work.Path() + window.ItemFileName + ".PDF"));
+  EXPECT_EQ(browser->page()->requestedUrl(), file);
+  const TFormatIndex* page = window.KindViewer(asFormat)->GetFormatIndex();
+  ASSERT_NE(page, nullptr);
+  const auto area = std::find_if(page->Areas.begin(), page->Areas.end(),
+                                 [article](const TArticleRect& rect) { return rect.ArticleNo == article; });
+  ASSERT_NE(area, page->Areas.end());
+
+  browser->setUrl(file);
+  window.LocateArticleInPDFormat();
+  QUrl expected = file;
+  expected.setFragment(QStringLiteral("zoom=100,%1,%2").arg(area->Left).arg(area->Top));
+  EXPECT_EQ(browser->page()->requestedUrl(), expected);
+
+  window.CurrentArticle = -1;
+  window.LocateArticleInPDFormat();
+  expected.setFragment(ToQString("nameddest=" + window.ItemKey));
+  EXPECT_EQ(browser->page()->requestedUrl(), expected);
+}
+
+// The list's tools only for a list of more than one row; the text tools wherever a viewer shows
+// the item, left of the page tools in the JPG view of a page.
+TEST_F(ReaderPages, ToolPanelsFollowThePageAndTheView) {
+  fixtures::TScratchFolder work;
+  SystemParam.WorkDir = work.Path();
+  TfrmMain window;
+  window.resize(1000, 700);
+  window.show();
+  ASSERT_GT(window.ListRows.Count, 1);
+  window.pcViewer->setCurrentWidget(window.tsListView);
+  EXPECT_TRUE(window.pnlListTools->isVisible());
+  window.ListRows.Rows.resize(1);
+  window.ListRows.Count = 1;
+  window.ShowPageTools();
+  EXPECT_FALSE(window.pnlListTools->isVisible());
+
+  ASSERT_GE(ArticleWithPicture(window, Group()), 0);
+  EXPECT_TRUE(window.pnlTextTools->isVisible());
+  EXPECT_FALSE(window.pnlFormatTools->isVisible());
+  SystemParam.PdfPageImages = 0;
+  window.KindView(asFormat)->ShowItem();
+  EXPECT_TRUE(window.pnlTextTools->isVisible());
+  EXPECT_TRUE(window.pnlFormatTools->isVisible());
+  EXPECT_EQ(window.pnlTextTools->geometry().right() + 1, window.pnlFormatTools->x());
+  EXPECT_EQ(window.pnlTextTools->y(), window.pnlFormatTools->y());
+  window.btnPDFFormatClick();
+  EXPECT_FALSE(window.pnlTextTools->isVisible());
+  EXPECT_FALSE(window.miPicture->menuAction()->isEnabled());
+  window.btnJPGFormatClick();
+  EXPECT_TRUE(window.pnlTextTools->isVisible());
+  EXPECT_TRUE(window.miPicture->menuAction()->isEnabled());
+}
+
+TEST_F(ReaderPages, SwitchingTheScriptRedrawsTheItemBeingRead) {
+  TfrmMain window;
+  window.resize(900, 600);
+  window.OpenKindItem(asArticle, Group(), 0, 0);
+  const QImage simplified = window.KindViewer(asArticle)->Buffer().copy();
+  window.btnFanTiFontClick();
+  EXPECT_NE(window.KindViewer(asArticle)->Buffer(), simplified);
+  window.btnJianTiFontClick();
+  EXPECT_EQ(window.KindViewer(asArticle)->Buffer(), simplified);
+}
+
+// A node that carries a description shows it above its list.
+TEST_F(ReaderPages, ADescribedNodeShowsItsDescriptionAboveTheList) {
+  TfrmMain window;
+  window.show();
+  ASSERT_NE(window.CurrentIndexNode, nullptr);
+  EXPECT_TRUE(window.pnlDescription->isHidden());
+  TIndexTreeNode described;
+  described.Kind = 4;  // the rows of the node shown, borrowed
+  described.Items = window.CurrentIndexNode->Items;
+  TParagraphSections lines;
+  AddParagraphSection(Gbk("检索条件：标题含“春”"), lines);
+  TSectionItem line;
+  line.Kind = skParagraph;
+  line.Section = std::make_unique<TParagraphSection>(std::move(lines.front()));
+  described.Description.push_back(std::move(line));
+  window.CurrentIndexNode = &described;
+  window.BuildList(-1);
+  EXPECT_FALSE(window.pnlDescription->isHidden());
+  auto* viewer = window.pnlDescription->findChild<TTORVAViewor*>();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->GetContentSections()[1], &described.Description);
+  window.CurrentIndexNode = nullptr;
+  window.BuildList(-1);
+  EXPECT_TRUE(window.pnlDescription->isHidden());
 }
 
 }  // namespace

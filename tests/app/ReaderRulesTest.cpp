@@ -173,6 +173,33 @@ TEST(PdfLinks, AFileWithoutLocalLinksIsUnchanged) {
   EXPECT_EQ(pdf, before);
 }
 
+TEST(LocalServerNames, LinksIntoTheProgramHaveNoExtensionOrTxt) {
+  const std::pair<const char*, bool> cases[] = {
+      {"123", true},   {"/a/123", true},          {"20031216050300", true}, {"NOTE.TXT", true},
+      {"note.txt", true}, {"/dir.v2/12", true},   {"PAGE.PDF", false},      {"/favicon.ico", false},
+      {"x.", true},
+  };
+  for (const auto& [name, link] : cases) EXPECT_EQ(IsArticleLinkName(name), link) << name;
+}
+
+TEST(PdfLocation, TheArticlesAreaAtFullSizeElseTheItemKeysDestination) {
+  TFormatIndex page;
+  page.Areas = {{30, 40, 200, 120, 5}, {30, 130, 200, 300, 6}};
+  struct Case {
+    int32_t article;
+    const char* key;
+    const char* fragment;
+  };
+  const Case cases[] = {
+      {6, "200312160503", "zoom=100,30,130"},
+      {5, "", "zoom=100,30,40"},
+      {7, "200312160503", "nameddest=200312160503"},  // not on this page
+      {-1, "200312160503", "nameddest=200312160503"},
+      {-1, "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PdfLocationFragment(page, c.article, c.key), c.fragment) << c.article;
+}
+
 struct KeyCase {
   const char* Date;
   const char* Page;
