@@ -101,11 +101,13 @@ void TRevertJob::Run() {
   const QString work = WorkFolder.empty() ? QDir::tempPath() : platform::ToQString(WorkFolder);
   QTemporaryDir pages(QDir(work).filePath("REVERT-XXXXXX"));
   pageFolder_ = pages.isValid() ? AddPathDelimiter(platform::FromQString(pages.path())) : std::string();
-  for (TItemIndex& entry : WorkList.Items) {
+  for (size_t i = 0; i < WorkList.Items.size() && i < WorkList.GroupIds.size(); ++i) {
     if (Cancelled()) break;
-    if (!SetCurrentGroup(entry.GroupId)) continue;
+    const int32_t id = WorkList.GroupIds[i];
+    if (!SetCurrentGroup(id)) continue;
     TDataServer* reader = CurrentDataServer();
-    if (!reader || reader->GetGroupHeader().GroupId != entry.GroupId) continue;
+    if (!reader || reader->GetGroupHeader().GroupId != id) continue;
+    TItemIndex& entry = WorkList.Items[i];
     reader_ = reader;
     entry_ = &entry;
     articleNames_.clear();
