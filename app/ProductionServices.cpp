@@ -1,19 +1,12 @@
 // The production dialogs' slots and what they say while the dialogs are not part of the program.
 #include "app/ProductionServices.h"
 
-#include "foundation/MsgDlg.h"
-#include "platform/GbkText.h"
 #include "production/forms/DataManager.h"
 #include "production/forms/DeriveForm.h"
-
-using platform::Gbk;
+#include "production/forms/RevertForm.h"
+#include "search/forms/SelectGroup.h"
 
 namespace {
-
-int Missing(const char* what) {
-  ShowMessageBox(Gbk(what), mtInformation, mbOK);
-  return 2;
-}
 
 TProductionServices MakeDefaults() {
   TProductionServices services;
@@ -21,8 +14,8 @@ TProductionServices MakeDefaults() {
   services.RunDeriveData = [](int mode, TArticleState kind, const TExportRowsFiller& fill) {
     return RunDeriveDialog(mode, kind, [fill](int selection, TItemIndexList& list) { fill(selection == 1, list); });
   };
-  services.RunRevertToText = [](TArticleState, const TExportRowsFiller&) {
-    return Missing("本程序尚未带有还原为标引文本的功能。");
+  services.RunRevertToText = [](TArticleState kind, const TExportRowsFiller& fill) {
+    return RunRevertDialog(kind, fill, [](TIntegerList& groups) { return SelectDataGroups(groups) == 1; });
   };
   return services;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The dialogs of data-group production that the front page and the reading window open: the
 // data-group manager, the export into a new data group and the writer of tagged source text. Each
-// is a slot that the production windows fill when they are part of the program; until then a slot
-// tells the user plainly what is missing and returns 2 (cancelled).
+// is a slot that the production windows fill; tests put stand-ins into the slots.
 
 #include "dataaccess/DataInfo.h"
 #include "foundation/StructureTables.h"
@@ -17,7 +16,7 @@ struct TProductionServices {
   // The export into a new data group (mode 0: from the reading window), modal; fill gives the
   // items of the list. 1 after a complete run, 3 after a failed or stopped one, 2 closed.
   std::function<int(int mode, TArticleState kind, const TExportRowsFiller& fill)> RunDeriveData;
-  // The writer of tagged source text, modal.
+  // The writer of tagged source text, modal; always 2.
   std::function<int(TArticleState kind, const TExportRowsFiller& fill)> RunRevertToText;
 };
 

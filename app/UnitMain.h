@@ -610,6 +610,7 @@ class TfrmMain : public QMainWindow {
   // 导出 from the menus: the current node's items of the list's kind, or its ticked rows, with
   // the items related to them, into a new data group.
   void miExportClick();
+  void miRevertClick();
   // 管理: the data manager. After a change the list is saved, the catalogue rebuilt and the window
   // closes with 1, so that the front page opens a new one on the new trees.
   void miDataManagerClick();

@@ -15,6 +15,8 @@
 void TfrmMain::ConnectExportCommands() {
   for (QAction* item : {miExport, pmiExport, pmiDerive})
     connect(item, &QAction::triggered, this, &TfrmMain::miExportClick);
+  for (QAction* item : {miRevert, pmiRevert, pmiRevert2Text})
+    connect(item, &QAction::triggered, this, &TfrmMain::miRevertClick);
   for (QAction* item : {miDataManager, pmiDataManager})
     connect(item, &QAction::triggered, this, &TfrmMain::miDataManagerClick);
   for (QAction* item : {miFormatText, pmiFormatText})
@@ -33,6 +35,11 @@ void TfrmMain::ConnectExportCommands() {
 void TfrmMain::miExportClick() {
   RunDeriveData(dmExport, ListRows.Kind,
                 [this](bool checkedOnly, TItemIndexList& items) { CollectListItems(checkedOnly, items); });
+}
+
+void TfrmMain::miRevertClick() {
+  RunRevertToText(ListRows.Kind,
+                  [this](bool checkedOnly, TItemIndexList& items) { CollectListItems(checkedOnly, items); });
 }
 
 void TfrmMain::miDataManagerClick() {

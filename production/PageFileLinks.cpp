@@ -39,10 +39,11 @@ int32_t ParseRecordNumber(std::span<const uint8_t> digits) {
   return static_cast<int32_t>(value);
 }
 
-}  // namespace
-
-TPageLinkReport RewriteArticleLinks(std::span<uint8_t> bytes, const TArticleNumberMap& map) {
-  TPageLinkReport report;
+// Calls visit(path, digitsStart, digitsEnd, fieldEnd) for every article link that has a field:
+// path is where "a/" starts, the digits run from digitsStart to digitsEnd and their NUL padding on
+// to fieldEnd. The search goes on after the field.
+template <typename TVisit>
+void ForEachArticleLink(std::span<uint8_t> bytes, TVisit&& visit) {
   const std::boyer_moore_horspool_searcher scheme(kScheme.begin(), kScheme.end());
   auto from = bytes.begin();
   while (true) {
@@ -59,30 +60,13 @@ TPageLinkReport RewriteArticleLinks(std::span<uint8_t> bytes, const TArticleNumb
     while (fieldEnd < bytes.size() && bytes[fieldEnd] == 0) ++fieldEnd;
     from = bytes.begin() + std::ptrdiff_t(fieldEnd);
     if (fieldEnd == digitsStart) continue;  // no field at all: nothing this link could lose
-
-    const std::span<uint8_t> field = bytes.subspan(digitsStart, fieldEnd - digitsStart);
-    const int32_t source = ParseRecordNumber(bytes.subspan(digitsStart, digitsEnd - digitsStart));
-    const int32_t target = source < 0 ? kNoArticle : map(source);
-    if (target < 0) {
-      std::fill(field.begin(), field.end(), uint8_t(0));
-      ++report.Blanked;
-      continue;
-    }
-    const std::string digits = std::to_string(target);
-    if (digits.size() > field.size()) {
-      // Cut digits would name another article: the field stays as it was and is reported.
-      ++report.TooLong;
-      continue;
-    }
-    std::fill(std::copy(digits.begin(), digits.end(), field.begin()), field.end(), uint8_t(0));
-    ++report.Rewritten;
+    visit(digitsStart - (kArticlePath.size() - 1), digitsStart, digitsEnd, fieldEnd);
   }
-  return report;
 }
 
-bool RewritePageFileLinks(const std::string& fileName, const TArticleNumberMap& map,
-                          TPageLinkReport& report) {
-  report = {};
+// Maps the whole file (a GBK path) and hands its bytes to rewrite. False when it cannot be opened
+// for writing or mapped; an empty file has nothing to rewrite.
+bool RewriteMappedFile(const std::string& fileName, const std::function<void(std::span<uint8_t>)>& rewrite) {
   std::error_code error;
   const auto size = std::filesystem::file_size(platform::GbkPathToLocal(fileName), error);
   if (error) return false;
@@ -91,8 +75,61 @@ bool RewritePageFileLinks(const std::string& fileName, const TArticleNumberMap& 
   mapping.FileName = fileName;
   mapping.Mode = 1;
   if (!MapFileView(mapping, 0, 0)) return false;
-  report = RewriteArticleLinks(
-      std::span<uint8_t>(mapping.View + mapping.ViewOffset, size_t(mapping.ViewLength - mapping.ViewOffset)), map);
+  rewrite(std::span<uint8_t>(mapping.View + mapping.ViewOffset, size_t(mapping.ViewLength - mapping.ViewOffset)));
   CloseFileMapping(mapping);
   return true;
+}
+
+}  // namespace
+
+TPageLinkReport RewriteArticleLinks(std::span<uint8_t> bytes, const TArticleNumberMap& map) {
+  TPageLinkReport report;
+  ForEachArticleLink(bytes, [&](size_t, size_t digitsStart, size_t digitsEnd, size_t fieldEnd) {
+    const std::span<uint8_t> field = bytes.subspan(digitsStart, fieldEnd - digitsStart);
+    const int32_t source = ParseRecordNumber(bytes.subspan(digitsStart, digitsEnd - digitsStart));
+    const int32_t target = source < 0 ? kNoArticle : map(source);
+    if (target < 0) {
+      std::fill(field.begin(), field.end(), uint8_t(0));
+      ++report.Blanked;
+      return;
+    }
+    const std::string digits = std::to_string(target);
+    if (digits.size() > field.size()) {
+      // Cut digits would name another article: the field stays as it was and is reported.
+      ++report.TooLong;
+      return;
+    }
+    std::fill(std::copy(digits.begin(), digits.end(), field.begin()), field.end(), uint8_t(0));
+    ++report.Rewritten;
+  });
+  return report;
+}
+
+TPageLinkReport RenameArticleLinks(std::span<uint8_t> bytes, const TArticleLinkRename& rename) {
+  TPageLinkReport report;
+  ForEachArticleLink(bytes, [&](size_t path, size_t digitsStart, size_t digitsEnd, size_t fieldEnd) {
+    const int32_t source = ParseRecordNumber(bytes.subspan(digitsStart, digitsEnd - digitsStart));
+    const std::string name = source < 0 ? std::string() : rename(source);
+    if (name.empty()) return;
+    const std::span<uint8_t> link = bytes.subspan(path, fieldEnd - path);
+    if (name.size() > link.size()) {
+      ++report.TooLong;
+      return;
+    }
+    std::fill(std::copy(name.begin(), name.end(), link.begin()), link.end(), uint8_t(0));
+    ++report.Rewritten;
+  });
+  return report;
+}
+
+bool RewritePageFileLinks(const std::string& fileName, const TArticleNumberMap& map,
+                          TPageLinkReport& report) {
+  report = {};
+  return RewriteMappedFile(fileName, [&](std::span<uint8_t> bytes) { report = RewriteArticleLinks(bytes, map); });
+}
+
+bool RenamePageFileLinks(const std::string& fileName, const TArticleLinkRename& rename,
+                         TPageLinkReport& report) {
+  report = {};
+  return RewriteMappedFile(fileName, [&](std::span<uint8_t> bytes) { report = RenameArticleLinks(bytes, rename); });
 }

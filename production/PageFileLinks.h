@@ -7,7 +7,8 @@
 // where digits is the article's record number in its data group and the NUL bytes that follow
 // pad the field to the width it was written with. When articles are renumbered the field is
 // rewritten in place, so that the file keeps its length and every byte outside the fields: the
-// PDF's cross-reference offsets stay valid.
+// PDF's cross-reference offsets stay valid. A link may also be renamed: "a/" and the field then
+// hold a name of the article's own in place of its number.
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,9 @@
 
 // The new number of an article, -1 when the article is not in the new group.
 using TArticleNumberMap = std::function<int32_t(int32_t source)>;
+
+// The name that replaces "a/" + the field of a link to an article; empty leaves the link alone.
+using TArticleLinkRename = std::function<std::string(int32_t source)>;
 
 struct TPageLinkReport {
   int Rewritten = 0;  // fields that now name the article's new number
@@ -31,3 +35,9 @@ TPageLinkReport RewriteArticleLinks(std::span<uint8_t> bytes, const TArticleNumb
 // writing or mapped; an empty file has nothing to rewrite and gives true.
 bool RewritePageFileLinks(const std::string& fileName, const TArticleNumberMap& map,
                           TPageLinkReport& report);
+
+// Writes each article's name over "a/" and the field of its links, padded with NUL bytes; a name
+// longer than that span leaves the link as it was (TooLong). Blanked stays 0.
+TPageLinkReport RenameArticleLinks(std::span<uint8_t> bytes, const TArticleLinkRename& rename);
+bool RenamePageFileLinks(const std::string& fileName, const TArticleLinkRename& rename,
+                         TPageLinkReport& report);

@@ -1,6 +1,7 @@
 // Feeds arbitrary page-file bytes to the rewriting of article links, and the same bytes as
 // marked-up text to the renumbering of marks. The page file must keep its length, and a byte may
-// change only into a digit or a NUL (inside a link field).
+// change only into a digit or a NUL (inside a link field), or into the "N" of a name that renaming
+// writes.
 #include "production/MarkupRenumber.h"
 #include "production/PageFileLinks.h"
 
@@ -17,6 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (page.size() != size) std::abort();
   for (size_t i = 0; i < size; ++i)
     if (page[i] != data[i] && page[i] != 0 && (page[i] < '0' || page[i] > '9')) std::abort();
+
+  // Renaming writes names of "N" and digits over "a/" and the field, NUL-padded, or nothing.
+  std::vector<uint8_t> renamed(data, data + size);
+  RenameArticleLinks(renamed, [](int32_t n) { return n % 4 == 0 ? std::string() : "N" + std::to_string(n % 100000 * 31); });
+  if (renamed.size() != size) std::abort();
+  for (size_t i = 0; i < size; ++i)
+    if (renamed[i] != data[i] && renamed[i] != 0 && renamed[i] != 'N' && (renamed[i] < '0' || renamed[i] > '9'))
+      std::abort();
 
   const std::string text(reinterpret_cast<const char*>(data), size);
   RenumberMarkup(text, TMarkupNumbering{[](int32_t) { return -1; }, [](int32_t n) { return n + 1000; },

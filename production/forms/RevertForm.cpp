@@ -1,0 +1,351 @@
+#include "production/forms/RevertForm.h"
+
+#include "dataaccess/forms/FileDialogs.h"
+#include "dataaccess/forms/FormSkin.h"
+#include "foundation/Chinese.h"
+#include "foundation/FileFormats.h"
+#include "foundation/MsgDlg.h"
+#include "foundation/StructureSettings.h"
+#include "foundation/Tools.h"
+#include "foundation/forms/FormSetup.h"
+#include "platform/GbkText.h"
+#include "production/HelpTopics.h"
+#include "production/forms/MessageList.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using platform::Gbk;
+using platform::ToQString;
+
+namespace {
+
+constexpr int kResultClosed = 2;
+constexpr uint8_t kIniCode = 20, kGlyphIndexCode = 21, kItemIndexCode = 22;
+
+QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
+
+struct TPathFieldInfo {
+  const char* label;
+  const char* hint;
+  const char* defaultName;
+  const char* labelName;
+  const char* editName;
+};
+
+const TPathFieldInfo kPathFields[TfrmRevert2Text::PathFieldCount] = {
+    {"&T文本文件路径：", "文本文件路径", "文本", "lblTextPath", "edtTextPath"},
+    {"&P插图文件路径：", "插图文件路径", "插图", "lblPicturePath", "edtPicturePath"},
+    {"&A表格文件路径：", "表格文件路径", "表格", "lblTablePath", "edtTablePath"},
+    {"&F版图文件路径：", "版图文件路径", "版图", "lblFormatPath", "edtFormatPath"},
+    {"&L列表文件路径：", "列表文件路径", "列表", "lblListPath", "edtListPath"},
+    {"&N标注配置文件：", "标注配置文件", "TORVA.INI", "lblIniFile", "edtIniFile"},
+    {"&R自造字符索引：", "自造字符索引", "RIVIRA.QVF", "lblIndexFile", "edtIndexFile"},
+};
+
+bool IsFolderField(int field) { return field < TfrmRevert2Text::pfTagIni; }
+
+template <typename T>
+T* Named(T* widget, const char* name) {
+  widget->setObjectName(name);
+  return widget;
+}
+
+// The last part of a path, a trailing separator not counted.
+std::string LastPart(std::string path) {
+  while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+  std::string folder, name;
+  SplitGbkPath(path, folder, name);
+  return name;
+}
+
+// The folder above a path, with its trailing separator.
+std::string ParentFolder(std::string path) {
+  while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+  std::string folder, name;
+  SplitGbkPath(path, folder, name);
+  return folder;
+}
+
+}  // namespace
+
+std::string RevertOutputFolder() {
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (documents.isEmpty()) documents = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+  return AddPathDelimiter(platform::FromQString(documents)) + "TORVA/";
+}
+
+TfrmRevert2Text::TfrmRevert2Text(QWidget* owner, const std::string& defaultFolder) : QDialog(owner) {
+  setObjectName("frmRevert2Text");
+  setWindowTitle(Text("将数据还原到标注文本"));
+
+  gbParams = Named(new QGroupBox(Text("参数设置"), this), "gbParams");
+  auto* params = new QGridLayout(gbParams);
+  const std::string base = AddPathDelimiter(defaultFolder);
+  for (int f = 0; f < PathFieldCount; ++f) {
+    const TPathFieldInfo& info = kPathFields[f];
+    PathLabels[f] = Named(new QLabel(Text(info.label), gbParams), info.labelName);
+    PathEdits[f] = Named(new QLineEdit(ToQString(base + Gbk(info.defaultName)), gbParams), info.editName);
+    PathLabels[f]->setBuddy(PathEdits[f]);
+    const QString hint = Text(info.hint);
+    PathLabels[f]->setToolTip(hint);
+    PathEdits[f]->setToolTip(hint);
+    PathEdits[f]->setMinimumWidth(380);
+    PathLabels[f]->installEventFilter(this);
+    PathEdits[f]->installEventFilter(this);
+    params->addWidget(PathLabels[f], f, 0);
+    params->addWidget(PathEdits[f], f, 1);
+  }
+  rgContent = Named(new QGroupBox(Text("转换内容"), gbParams), "rgContent");
+  rbDataGroups = Named(new QRadioButton(Text("&D选择数据组"), rgContent), "rbDataGroups");
+  rbAllRows = Named(new QRadioButton(Text("&W目录全部"), rgContent), "rbAllRows");
+  rbCheckedRows = Named(new QRadioButton(Text("&S目录选择"), rgContent), "rbCheckedRows");
+  rbDataGroups->setChecked(true);
+  auto* content = new QHBoxLayout(rgContent);
+  for (QRadioButton* button : {rbDataGroups, rbAllRows, rbCheckedRows}) {
+    content->addWidget(button);
+    connect(button, &QRadioButton::toggled, this, [this] { UpdateDataGroupsButton(); });
+  }
+  params->addWidget(rgContent, PathFieldCount, 0, 1, 2);
+
+  gbProgress = Named(new QGroupBox(Text("还原进度"), this), "gbProgress");
+  gbProgress->setEnabled(false);
+  edtSeconds = Named(new QLineEdit(Text("00时00分00秒"), gbProgress), "edtSeconds");
+  edtSeconds->setToolTip(Text("到目前为止处理所耗费的时间"));
+  edtFileCount = Named(new QLineEdit("0", gbProgress), "edtFileCount");
+  edtFileCount->setToolTip(Text("已经创建的文件数目"));
+  for (QLineEdit* edit : {edtSeconds, edtFileCount}) edit->setReadOnly(true);
+  pbProgress = Named(new QProgressBar(gbProgress), "pbProgress");
+  pbProgress->setValue(0);
+  auto* progress = new QFormLayout(gbProgress);
+  progress->addRow(Text("耗费时间："), edtSeconds);
+  progress->addRow(Text("文件数目："), edtFileCount);
+  progress->addRow(Text("处理进度："), pbProgress);
+
+  btnStart = Named(new QPushButton(Text("&B开始"), this), "btnStart");
+  btnStart->setDefault(true);
+  btnBreak = Named(new QPushButton(Text("&K终止"), this), "btnBreak");
+  btnBreak->setEnabled(false);
+  btnDataGroups = Named(new QPushButton(Text("&G数据"), this), "btnDataGroups");
+  btnDataGroups->setToolTip(Text("选择要转换的数据组"));
+  btnHelp = Named(new QPushButton(Text("&H帮助"), this), "btnHelp");
+  btnHelp->setEnabled(HelpUsable());
+  btnCancel = Named(new QPushButton(Text("&X放弃"), this), "btnCancel");
+  btnMessages = Named(new QPushButton(Text("&I信息"), this), "btnMessages");
+  btnMessages->setToolTip(Text("非致命性错误信息列表"));
+  btnMessages->setEnabled(false);
+  tmTimer = Named(new QTimer(this), "tmTimer");
+  tmTimer->setInterval(1000);
+
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* button : {btnStart, btnBreak, btnDataGroups, btnHelp, btnCancel, btnMessages}) {
+    button->setAutoDefault(button == btnStart);
+    buttons->addWidget(button);
+  }
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(gbParams);
+  layout->addWidget(gbProgress);
+  layout->addLayout(buttons);
+
+  connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
+  connect(btnBreak, &QPushButton::clicked, this, [this] { btnBreakClick(); });
+  connect(btnDataGroups, &QPushButton::clicked, this, [this] { btnDataGroupsClick(); });
+  connect(btnHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(Gbk("还原文本")); });
+  connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+  connect(btnMessages, &QPushButton::clicked, this, [this] { btnMessagesClick(); });
+  connect(tmTimer, &QTimer::timeout, this, [this] { tmTimerTimer(); });
+
+  for (const TDataGroupInfo& group : InstalledGroups.Items)
+    if (group.InUse) DataGroups.push_back(group.Header.GroupId);
+  UpdateDataGroupsButton();
+
+  ApplySkin(this);
+  ConvertComponentTexts(this, csSimplified);
+  ScaleConstraints(this);
+}
+
+TfrmRevert2Text::~TfrmRevert2Text() = default;
+
+int TfrmRevert2Text::GroupsInUse() {
+  int count = 0;
+  for (const TDataGroupInfo& group : InstalledGroups.Items) count += group.InUse ? 1 : 0;
+  return count;
+}
+
+void TfrmRevert2Text::UpdateDataGroupsButton() {
+  btnDataGroups->setEnabled(!Tag && rbDataGroups->isChecked() && GroupsInUse() > 1 && ChooseGroups != nullptr);
+}
+
+std::string TfrmRevert2Text::PathText(int field) const { return platform::FromQString(PathEdits[field]->text()); }
+
+bool TfrmRevert2Text::eventFilter(QObject* watched, QEvent* event) {
+  for (int f = 0; f < PathFieldCount; ++f) {
+    if (watched != PathLabels[f] && watched != PathEdits[f]) continue;
+    if (event->type() == QEvent::MouseButtonDblClick && gbParams->isEnabled()) {
+      ChoosePath(f);
+      return true;
+    }
+    if (watched == PathLabels[f] && event->type() == QEvent::MouseButtonPress) PathEdits[f]->setFocus();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TfrmRevert2Text::ChoosePath(int field) {
+  const std::string hint = Gbk(kPathFields[field].hint);
+  if (IsFolderField(field)) {
+    const QString folder = QFileDialog::getExistingDirectory(this, ToQString(hint + Gbk("：")), PathEdits[field]->text());
+    if (!folder.isEmpty()) FolderChosen(field, platform::FromQString(folder));
+    return;
+  }
+  const uint32_t codes = field == pfTagIni ? FormatBit(kIniCode) : FormatBit(kGlyphIndexCode) | FormatBit(kItemIndexCode);
+  std::string fileName = PathText(field);
+  if (SelectOpenFile(hint, codes, fileName) && !fileName.empty()) PathEdits[field]->setText(ToQString(fileName));
+}
+
+void TfrmRevert2Text::FolderChosen(int field, const std::string& folder) {
+  PathEdits[field]->setText(ToQString(folder));
+  PathChosen[field] = true;
+  const std::string parent = ParentFolder(folder);
+  for (int f = 0; f < PathFieldCount; ++f)
+    if (!PathChosen[f]) PathEdits[f]->setText(ToQString(parent + LastPart(PathText(f))));
+}
+
+void TfrmRevert2Text::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && btnHelp->isEnabled()) {
+    btnHelp->click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TfrmRevert2Text::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (Tag) ShowErrorMessages(Tag, nullptr);
+  QDialog::mouseDoubleClickEvent(event);
+}
+
+void TfrmRevert2Text::SetRunning(bool running) {
+  gbParams->setEnabled(!running);
+  gbProgress->setEnabled(running);
+  btnStart->setEnabled(!running);
+  btnCancel->setEnabled(!running);
+  btnBreak->setEnabled(running);
+  UpdateDataGroupsButton();
+  if (running)
+    tmTimer->start();
+  else
+    tmTimer->stop();
+}
+
+void TfrmRevert2Text::btnStartClick() {
+  Seconds = -1;
+  tmTimerTimer();
+  FileCount = 0;
+  edtFileCount->setText("0");
+  pbProgress->setValue(0);
+  MessageList.clear();
+  btnMessages->setEnabled(false);
+  const TExportSource source = rbDataGroups->isChecked() ? esWholeGroups
+                               : rbAllRows->isChecked()  ? esAllRows
+                                                         : esCheckedRows;
+  // Reading the main window's list and making groups current happen here, on this thread.
+  CollectExportItems(source, Kind, DataGroups, Fill, WorkList);
+
+  auto job = std::make_unique<TRevertJob>();
+  job->WorkList = WorkList;
+  job->TagIniPath = PathText(pfTagIni);
+  job->GlyphIndexPath = PathText(pfGlyphIndex);
+  job->SetListPath(PathText(pfList));
+  job->SetKindPath(RevertTextFolder, PathText(pfText));
+  job->SetKindPath(RevertPictureFolder, PathText(pfPicture));
+  job->SetKindPath(RevertTableFolder, PathText(pfTable));
+  job->SetKindPath(RevertPageFolder, PathText(pfFormat));
+  job->WorkFolder = SystemParam.WorkDir;
+  job->Hooks.Progress = [this](int32_t maximum, int32_t position) {
+    pbProgress->setMaximum(std::max(maximum, 1));
+    pbProgress->setValue(std::clamp(position, 0, std::max(maximum, 1)));
+  };
+  job->Hooks.FileCreated = [this] { edtFileCount->setText(QString::number(++FileCount)); };
+  // The worker deletes itself once its completion hook has run.
+  auto* thread = new TRevertThread(std::move(job));
+  thread->Messages = &MessageList;
+  thread->OnMessage = [this](TTORVAThread*, TTextStrList&) { btnMessages->setEnabled(true); };
+  thread->OnTerminate = [this](TTORVAThread* sender) { JobFinished(sender); };
+  Tag = thread;
+  SetRunning(true);
+  thread->start();
+}
+
+void TfrmRevert2Text::tmTimerTimer() {
+  ++Seconds;
+  const std::string text = FormatReplace(Gbk("%2d时%2d分%2d秒"),
+                                         {int64_t{Seconds / 3600}, int64_t{Seconds / 60 % 60}, int64_t{Seconds % 60}},
+                                         ' ', '0');
+  edtSeconds->setText(ToQString(ConvertText(text, csSimplified)));
+}
+
+void TfrmRevert2Text::btnBreakClick() {
+  if (!Tag) return;
+  if (ShowMessageBox(Gbk("您确定要终止正在进行的转换工作吗？"), mtConfirmation, mbYes | mbNo) != mrYes) return;
+  if (!Tag) return;  // it may have ended while the question was up
+  btnBreak->setEnabled(false);
+  Tag->Cancel();
+}
+
+void TfrmRevert2Text::btnDataGroupsClick() {
+  if (ChooseGroups) ChooseGroups(DataGroups);
+}
+
+void TfrmRevert2Text::btnMessagesClick() {
+  if (Tag)
+    ShowErrorMessages(Tag, nullptr);
+  else
+    ShowErrorMessages(nullptr, &MessageList);
+}
+
+// The run ends without a word either way: the file count and the messages tell what happened.
+void TfrmRevert2Text::JobFinished(TTORVAThread*) {
+  Tag = nullptr;
+  SetRunning(false);
+}
+
+bool TfrmRevert2Text::RefuseClose() {
+  if (!Tag) return false;
+  ShowMessageBox(Gbk("转换工作正在进行，请等待其完成或者先终止再关闭本窗口。"), mtError, mbOK);
+  return true;
+}
+
+void TfrmRevert2Text::closeEvent(QCloseEvent* event) {
+  if (RefuseClose()) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void TfrmRevert2Text::reject() {
+  if (!RefuseClose()) done(kResultClosed);
+}
+
+int RunRevertDialog(TArticleState kind, TExportRowsFiller fill, TGroupChooser chooseGroups) {
+  TfrmRevert2Text form(nullptr, RevertOutputFolder());
+  form.Kind = kind;
+  form.Fill = std::move(fill);
+  form.ChooseGroups = std::move(chooseGroups);
+  form.UpdateDataGroupsButton();
+  form.exec();
+  return kResultClosed;
+}

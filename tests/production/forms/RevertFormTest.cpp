@@ -1,0 +1,150 @@
+#include "production/forms/RevertForm.h"
+
+#include "dataaccess/DataInfo.h"
+#include "foundation/StructureSettings.h"
+#include "platform/GbkText.h"
+#include "production/DataMaker.h"
+#include "support/DataGlobalsGuard.h"
+#include "support/GroupFixtures.h"
+#include "support/MessageRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest/QTest>
+
+#include <filesystem>
+
+using platform::Gbk;
+using platform::ToQString;
+
+namespace {
+
+using F = TfrmRevert2Text;
+
+std::vector<std::string> PathTexts(const TfrmRevert2Text& form) {
+  std::vector<std::string> texts;
+  for (const QLineEdit* edit : form.PathEdits) texts.push_back(edit->text().toStdString());
+  return texts;
+}
+
+TEST(RevertForm, AChosenFolderMovesOnlyTheFieldsStillAtTheirDefaults) {
+  TfrmRevert2Text form(nullptr, "/base");
+  EXPECT_EQ(PathTexts(form), (std::vector<std::string>{"/base/文本", "/base/插图", "/base/表格", "/base/版图",
+                                                       "/base/列表", "/base/TORVA.INI", "/base/RIVIRA.QVF"}));
+  form.FolderChosen(F::pfText, "/d/out/txt");
+  EXPECT_EQ(PathTexts(form), (std::vector<std::string>{"/d/out/txt", "/d/out/插图", "/d/out/表格", "/d/out/版图",
+                                                       "/d/out/列表", "/d/out/TORVA.INI", "/d/out/RIVIRA.QVF"}));
+  form.FolderChosen(F::pfPicture, "/e/pics/");
+  EXPECT_EQ(PathTexts(form), (std::vector<std::string>{"/d/out/txt", "/e/pics/", "/e/表格", "/e/版图", "/e/列表",
+                                                       "/e/TORVA.INI", "/e/RIVIRA.QVF"}));
+}
+
+TEST(RevertForm, TheGroupButtonNeedsTheGroupChoiceAndTwoGroupsInUse) {
+  TDataGlobalsGuard globals;
+  InstalledGroups.Items.assign(3, TDataGroupInfo{});
+  InstalledGroups.Items[1].InUse = 0;
+  InstalledGroups.Items[2].InUse = 0;
+  const struct {
+    int inUse;
+    QRadioButton* TfrmRevert2Text::*choice;
+    bool enabled;
+  } cases[] = {{1, &F::rbDataGroups, false}, {1, &F::rbAllRows, false},     {2, &F::rbDataGroups, true},
+               {2, &F::rbAllRows, false},    {2, &F::rbCheckedRows, false}};
+  for (const auto& c : cases) {
+    InstalledGroups.Items[1].InUse = c.inUse > 1;
+    TfrmRevert2Text form(nullptr, "/base");
+    form.ChooseGroups = [](TIntegerList&) { return true; };
+    (form.*c.choice)->setChecked(true);
+    form.UpdateDataGroupsButton();
+    EXPECT_EQ(form.btnDataGroups->isEnabled(), c.enabled) << c.inUse << " " << (form.*c.choice)->objectName().toStdString();
+  }
+}
+
+// A group of three articles, installed and in use.
+int32_t WriteInstalledGroup(const std::string& folder) {
+  TDataMaker maker(KindBit(asArticle));
+  EXPECT_TRUE(maker.OpenOutput(folder));
+  for (int i = 0; i < 3; ++i) {
+    TArticleIndex index;
+    index.RiQi = PackDate(2005, 1, 1 + i);
+    TTitleSections titles;
+    const std::string title = Gbk("标题") + std::to_string(i);
+    titles[1].push_back(TParagraphSection{title, {}, float(title.size()), 1});
+    TSectionList prologue, body, epilogue;
+    TTableImageList tables;
+    EXPECT_TRUE(maker.AddArticle(index, titles, prologue, body, epilogue, tables));
+  }
+  EXPECT_TRUE(maker.WriteListFile());
+  EXPECT_TRUE(maker.FinishKind(asArticle));
+  TDataGroupInfo info;
+  EXPECT_EQ(CheckDataGroupFolder(folder, info.Header, info.FileMask, -1), gckUsable);
+  info.Folder = folder;
+  info.Available = 1;
+  InstalledGroups.Items.push_back(info);
+  return maker.GetGroupId();
+}
+
+void WaitForEnd(TfrmRevert2Text& form) { ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Tag; }, 20000)); }
+
+// The listed rows are written; a stop leaves the dialog ready to start again with the same
+// settings; neither end says anything.
+TEST(RevertForm, AStoppedRunCanStartAgain) {
+  TDataGlobalsGuard globals;
+  InstalledGroups.Items.clear();
+  fixtures::TScratchFolder work, source, out;
+  SystemParam.WorkDir = work.Path();
+  const int32_t id = WriteInstalledGroup(source.Path());
+  const std::string ini = out.Path() + "TORVA.INI";
+
+  TfrmRevert2Text form(nullptr, out.Path());
+  bool checkedOnly = false;
+  form.Fill = [&](bool checked, TItemIndexList& items) {
+    checkedOnly = checked;
+    TItemIndex entry;
+    entry.Kinds[asArticle] = {0, 2};
+    AddItemIndex(items, id, &entry);
+  };
+  form.rbCheckedRows->setChecked(true);
+  TMessageRecorder boxes;
+  boxes.Answers = {mrYes};
+  form.show();
+  form.btnStart->click();
+  EXPECT_TRUE(checkedOnly);
+  EXPECT_FALSE(form.btnCancel->isEnabled());
+  EXPECT_FALSE(form.gbParams->isEnabled());
+  // The worker waits for this thread at its first report: the stop lands before the run ends.
+  form.btnBreakClick();
+  WaitForEnd(form);
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_EQ(boxes.Boxes[0].Text, Gbk("您确定要终止正在进行的转换工作吗？"));
+  EXPECT_FALSE(std::filesystem::exists(ini));
+  EXPECT_TRUE(form.btnStart->isEnabled());
+  EXPECT_TRUE(form.gbParams->isEnabled());
+  EXPECT_TRUE(form.btnCancel->isEnabled());
+  EXPECT_FALSE(form.btnBreak->isEnabled());
+
+  form.btnStart->click();
+  WaitForEnd(form);
+  EXPECT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(ini));
+  EXPECT_TRUE(std::filesystem::exists(out.Path() + "文本/2005/200501/20050101/200501010001.TXT"));
+  EXPECT_TRUE(std::filesystem::exists(out.Path() + "文本/2005/200501/20050103/200501030002.TXT"));
+  EXPECT_FALSE(std::filesystem::exists(out.Path() + "文本/2005/200501/20050102"));
+  EXPECT_EQ(form.edtFileCount->text(), QString::number(form.FileCount));
+  EXPECT_GE(form.FileCount, 3);
+
+  // Closing while a worker runs is refused.
+  form.btnStart->click();
+  form.close();
+  EXPECT_TRUE(form.isVisible());
+  WaitForEnd(form);
+  EXPECT_EQ(boxes.Boxes.back().Text, Gbk("转换工作正在进行，请等待其完成或者先终止再关闭本窗口。"));
+  form.btnCancel->click();
+  EXPECT_EQ(form.result(), 2);
+}
+
+}  // namespace
