@@ -108,21 +108,120 @@ namespace {
 
 constexpr size_t kBlockSize = size_t(4) << 20;
 constexpr size_t kRecordHead = 6;  // u16 code, u32 length
+// An item's postings take at most this many bytes per character: a posting record of its own.
+constexpr uint64_t kMostBytesPerKey = kPostingHeadSize + kSegmentHeadSize + 2;
+// Items queued for the dictionary's thread before the writer waits for it.
+constexpr size_t kQueuedItems = 16;
+
+// Log blocks that a finished volume leaves for the next one, of this group or the next: fresh
+// memory costs a page fault per page on its first write.
+class TSpareBlocks {
+public:
+  static TSpareBlocks& Instance() {
+    static TSpareBlocks spare;
+    return spare;
+  }
+  std::unique_ptr<uint8_t[]> Take() {
+    std::lock_guard lock(mutex_);
+    if (blocks_.empty()) return std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
+    std::unique_ptr<uint8_t[]> block = std::move(blocks_.back());
+    blocks_.pop_back();
+    return block;
+  }
+  void Give(std::unique_ptr<uint8_t[]> block, size_t limit) {
+    std::lock_guard lock(mutex_);
+    if (blocks_.size() * kBlockSize < limit) blocks_.push_back(std::move(block));
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+};
 
 }  // namespace
 
 TVolumeDictionary::TVolumeDictionary(std::string scratchFolder, std::string runPrefix)
     : ScratchFolder(std::move(scratchFolder)), RunPrefix(std::move(runPrefix)), CodeBytes(65536, 0) {}
 
-TVolumeDictionary::~TVolumeDictionary() = default;
+TVolumeDictionary::~TVolumeDictionary() {
+  {
+    std::lock_guard lock(Mutex);
+    Stopping = true;
+  }
+  Changed.notify_all();
+  if (Worker.joinable()) Worker.join();
+  for (TBlock& block : Blocks)
+    if (block.Capacity == kBlockSize) TSpareBlocks::Instance().Give(std::move(block.Bytes), MemoryLimit);
+}
+
+bool TVolumeDictionary::AddItem(uint32_t record, TDictionary& dictionary) {
+  std::unique_lock lock(Mutex);
+  if (!Worker.joinable()) Worker = std::thread([this] { Run(); });
+  Changed.wait(lock, [this] { return Queue.size() < kQueuedItems; });
+  TQueued& queued = Queue.emplace_back();
+  queued.Record = record;
+  if (!Spare.empty()) {
+    queued.Dictionary = std::move(Spare.back());
+    Spare.pop_back();
+  }
+  std::swap(queued.Dictionary, dictionary);
+  QueuedBound += kMostBytesPerKey * queued.Dictionary.Size();
+  const bool failed = std::exchange(Failed, false);
+  lock.unlock();
+  Changed.notify_all();
+  dictionary.Clear();
+  return !failed;
+}
+
+void TVolumeDictionary::Run() {
+  std::unique_lock lock(Mutex);
+  while (true) {
+    Changed.wait(lock, [this] { return Stopping || !Queue.empty(); });
+    if (Stopping) return;
+    TQueued item = std::move(Queue.front());
+    Queue.pop_front();
+    Taking = true;
+    lock.unlock();
+    const uint64_t bound = kMostBytesPerKey * item.Dictionary.Size();
+    item.Dictionary.ForEachPosting(item.Record, [this](uint16_t code, size_t size) { return Append(code, size); });
+    const bool spilled = MemoryBytes <= MemoryLimit || Spill();
+    lock.lock();
+    Settled = TotalBytes;
+    QueuedBound -= bound;
+    Failed = Failed || !spilled;
+    Spare.push_back(std::move(item.Dictionary));
+    Taking = false;
+    Changed.notify_all();
+  }
+}
+
+void TVolumeDictionary::Drain() {
+  std::unique_lock lock(Mutex);
+  Changed.wait(lock, [this] { return Queue.empty() && !Taking; });
+}
+
+uint64_t TVolumeDictionary::PostingBytes() {
+  Drain();
+  return TotalBytes;
+}
+
+uint64_t TVolumeDictionary::PostingBytesBound() {
+  std::lock_guard lock(Mutex);
+  return Settled + QueuedBound;
+}
 
 uint8_t* TVolumeDictionary::Append(uint16_t code, size_t size) {
   const size_t need = kRecordHead + size;
-  if (Blocks.empty() || Blocks.back().Used + need > Blocks.back().Capacity) {
-    const size_t capacity = std::max(kBlockSize, need);
-    Blocks.push_back(TBlock{std::make_unique_for_overwrite<uint8_t[]>(capacity), capacity, 0});
+  if (BlocksInUse == 0 || Blocks[BlocksInUse - 1].Used + need > Blocks[BlocksInUse - 1].Capacity) {
+    if (need > kBlockSize) {
+      Blocks.insert(Blocks.begin() + std::ptrdiff_t(BlocksInUse),
+                    TBlock{std::make_unique_for_overwrite<uint8_t[]>(need), need, 0});
+    } else if (BlocksInUse == Blocks.size()) {
+      Blocks.push_back(TBlock{TSpareBlocks::Instance().Take(), kBlockSize, 0});
+    }
+    ++BlocksInUse;
   }
-  TBlock& block = Blocks.back();
+  TBlock& block = Blocks[BlocksInUse - 1];
   uint8_t* record = block.Bytes.get() + block.Used;
   PutU32(PutU16(record, code), uint32_t(size));
   block.Used += need;
@@ -133,11 +232,6 @@ uint8_t* TVolumeDictionary::Append(uint16_t code, size_t size) {
   return record + kRecordHead;
 }
 
-bool TVolumeDictionary::AddItem(uint32_t record, TDictionary& dictionary) {
-  dictionary.ForEachPosting(record, [this](uint16_t code, size_t size) { return Append(code, size); });
-  return MemoryBytes <= MemoryLimit || Spill();
-}
-
 std::vector<uint8_t> TVolumeDictionary::Gather(std::vector<uint64_t>& offsets) {
   std::sort(CodesInMemory.begin(), CodesInMemory.end());
   offsets.assign(65536, 0);
@@ -146,10 +240,12 @@ std::vector<uint8_t> TVolumeDictionary::Gather(std::vector<uint64_t>& offsets) {
     offsets[code] = total;
     total += CodeBytes[code];
   }
-  std::vector<uint8_t> ordered(total);
+  std::vector<uint8_t> ordered = std::move(Ordered);
+  ordered.resize(total);
   std::vector<uint64_t> cursor = offsets;
-  for (const TBlock& block : Blocks)
-    for (size_t at = 0; at < block.Used;) {
+  for (size_t b = 0; b < BlocksInUse; ++b)
+    for (size_t at = 0, used = Blocks[b].Used; at < used;) {
+      const TBlock& block = Blocks[b];
       const uint8_t* record = block.Bytes.get() + at;
       const uint16_t code = GetU16(record);
       const size_t size = GetU32(record + 2);
@@ -160,10 +256,13 @@ std::vector<uint8_t> TVolumeDictionary::Gather(std::vector<uint64_t>& offsets) {
   return ordered;
 }
 
+// The blocks stay for the next postings; one made for a record larger than a block goes.
 void TVolumeDictionary::DropMemory() {
   for (uint16_t code : CodesInMemory) CodeBytes[code] = 0;
   CodesInMemory.clear();
-  Blocks.clear();
+  std::erase_if(Blocks, [](const TBlock& block) { return block.Capacity != kBlockSize; });
+  for (TBlock& block : Blocks) block.Used = 0;
+  BlocksInUse = 0;
   MemoryBytes = 0;
 }
 
@@ -185,19 +284,22 @@ bool TVolumeDictionary::Spill() {
   auto run = std::make_unique<TRun>();
   run->Path = ScratchFolder + "/" + RunPrefix + std::to_string(RunNumber++);
   std::vector<uint64_t> offsets;
-  const std::vector<uint8_t> ordered = Gather(offsets);
+  std::vector<uint8_t> ordered = Gather(offsets);
   for (uint16_t code : CodesInMemory) run->Codes.emplace_back(code, CodeBytes[code]);
   DropMemory();
   std::FILE* file = std::fopen(run->Path.c_str(), "wb");
   bool ok = file != nullptr && std::fwrite(ordered.data(), 1, ordered.size(), file) == ordered.size();
   if (file && std::fclose(file) != 0) ok = false;
   Runs.push_back(std::move(run));
+  Ordered = std::move(ordered);
   return ok;
 }
 
 bool TVolumeDictionary::Write(TStream& out, const std::function<void(int, int)>& progress) {
+  Drain();
+  bool ok = !std::exchange(Failed, false);
   std::vector<uint64_t> memoryOffsets;
-  const std::vector<uint8_t> memory = Gather(memoryOffsets);
+  std::vector<uint8_t> memory = Gather(memoryOffsets);
   std::vector<uint64_t> lengths = CodeBytes;
   for (const auto& run : Runs)
     for (const auto& [code, bytes] : run->Codes) lengths[code] += bytes;
@@ -207,7 +309,7 @@ bool TVolumeDictionary::Write(TStream& out, const std::function<void(int, int)>&
   uint64_t offset = uint64_t(start) + (kDirectoryOffset - kCountOffset);
   for (uint64_t length : lengths)
     if (length > 0) offset += kEntrySize;
-  bool ok = start >= 0;
+  ok = ok && start >= 0;
   for (uint32_t code = 0; code < lengths.size(); ++code) {
     if (lengths[code] == 0) continue;
     ok = ok && offset + lengths[code] <= UINT32_MAX;
@@ -242,12 +344,17 @@ bool TVolumeDictionary::Write(TStream& out, const std::function<void(int, int)>&
   for (const TDictionaryEntry& entry : entries) at = PutEntry(at, entry);
   ok = ok && out.SetPosition(start) && out.WriteBuffer(head.data(), int64_t(head.size())) &&
        out.Seek(0, soEnd) >= 0;
+  Ordered = std::move(memory);
   Reset();
   return ok;
 }
 
 void TVolumeDictionary::Reset() {
+  Drain();
   DropMemory();
   TotalBytes = 0;
   Runs.clear();
+  std::lock_guard lock(Mutex);
+  Settled = 0;
+  Failed = false;
 }
