@@ -117,8 +117,8 @@ struct TFixture {
 // Opens the archive and the database, and builds the pair index of the archive's article
 // dictionary (removing one a former run left) as a lookup asks for it.
 TFixture& Fixture() {
-  static TFixture fixture = [] {
-    TFixture f;
+  static TFixture f;
+  static const bool prepared = [] {
     const std::string folder = largesample::LargeArchive();
     f.Db = fts5bigrams::OpenDatabase();
     f.Reader.Open(folder);
@@ -138,9 +138,10 @@ TFixture& Fixture() {
     for (const auto& entry : std::filesystem::directory_iterator(folder))
       if (entry.path().filename().string().starts_with("ARTI") && entry.path().extension() == ".DIC")
         f.DictionaryBytes += double(entry.file_size());
-    return f;
+    return true;
   }();
-  return fixture;
+  (void)prepared;
+  return f;
 }
 
 void Lookups(benchmark::State& state, bool frequentPairs) {

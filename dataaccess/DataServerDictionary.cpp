@@ -615,16 +615,24 @@ struct TFullTextLookups {
 
 namespace {
 
-// Applies the terms to results, each term's matches being those that match(term text, matches)
-// adds.
+// Applies the terms to results (which come empty), each term's matches being those that
+// match(term text, matches) adds.
 template <typename MatchTerm>
 void ApplyTerms(const TStrSearchList& terms, TSearchResults& term, TSearchResults& results,
                 MatchTerm match) {
-  FillSearchResults(1, results);  // (the first term's AND or AND NOT starts from every record)
-  for (const TStrSearch& t : terms) {
+  // The first term's AND or AND NOT starts from every record; a plain AND of every record with the
+  // term's matches is those matches, gathered straight into the results.
+  size_t first = 0;
+  if (!terms.empty() && terms[0].Operator == 0) {
+    match(terms[0].Text, results);
+    first = 1;
+  } else {
+    FillSearchResults(1, results);
+  }
+  for (size_t i = first; i < terms.size(); ++i) {
     term.assign(results.size(), TSearchResult{});
-    match(t.Text, term);
-    CombineTerm(t.Operator, term, results);
+    match(terms[i].Text, term);
+    CombineTerm(terms[i].Operator, term, results);
   }
 }
 

@@ -1,7 +1,7 @@
 // The pair index file of one dictionary volume, little-endian:
 //
 //   offset        size     field
-//   0             8        "TORVAPX" and the format number 1
+//   0             8        "TORVAPX" and the layout number 2
 //   8             4        u32 group id of the dictionary (from its file header)
 //   12            8        i64 dictionary file size
 //   20            8        i64 dictionary file time of change, nanoseconds
@@ -15,9 +15,12 @@
 //                          u32 offset and u32 length of the list, u32 checkpoint count c
 //
 // A pair list: c checkpoints (u32 record, u32 offset from the end of the checkpoints), then per
-// record: varint record step, varint position count n, u8 field and varint position of the first
-// position, n - 1 varint steps to the next. The step of a record counts from 0 at every
-// kCheckpointStride-th record (those are the checkpoints) and from the record before otherwise.
+// record: varint record step; varint (n - 1) << 3 | f for its n positions and their field f (1 to
+// 6; 7: the field is the u8 that follows); varint first position; n - 1 varint steps to the next.
+// The step of a record counts from 0 at every kCheckpointStride-th record (those are the
+// checkpoints) and from the record before otherwise. A list holds the positions of one field
+// after another within a record, so a record's positions after the first may reach into the next
+// field by their steps.
 // Varints hold 7 bits a byte, low bits first, at most 5 bytes. A position is that of the pair's
 // first character; the second one stands right after it (one or two positions on, by its code).
 //
@@ -39,7 +42,6 @@ using dicfile::GetU32;
 
 namespace {
 
-constexpr char kMagic[8] = {'T', 'O', 'R', 'V', 'A', 'P', 'X', 1};
 constexpr size_t kHeaderSize = 40;
 constexpr size_t kCodeEntrySize = 12;
 constexpr size_t kPairEntrySize = 16;
@@ -96,14 +98,16 @@ bool TPairListReader::Next(uint32_t& record, std::vector<uint32_t>& positions) {
   const uint8_t* data = list_.Postings.data();
   const size_t end = list_.Postings.size();
   if (position_ >= end) return false;
-  uint32_t step = 0, count = 0, low = 0;
+  uint32_t step = 0, head = 0, low = 0;
   if (index_ % kCheckpointStride == 0) previous_ = 0;
-  if (!GetVarint(data, end, position_, step) || !GetVarint(data, end, position_, count) || count == 0 ||
-      count > end - position_ || position_ >= end) {
+  if (!GetVarint(data, end, position_, step) || !GetVarint(data, end, position_, head) ||
+      (head >> 3) >= end - position_) {
     position_ = end;
     return false;
   }
-  const uint32_t field = data[position_++];
+  const uint32_t count = (head >> 3) + 1;
+  uint32_t field = head & 7;
+  if (field == kOtherField) field = data[position_++];
   if (!GetVarint(data, end, position_, low)) {
     position_ = end;
     return false;
@@ -139,7 +143,7 @@ void TPairListReader::SkipTowards(uint32_t record) {
 // ---- The file -------------------------------------------------------------------------------------
 
 std::optional<TKey> ReadKey(std::span<const uint8_t> head) {
-  if (head.size() < kHeaderSize || std::memcmp(head.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
+  if (head.size() < kHeaderSize || std::memcmp(head.data(), kFileMagic, sizeof kFileMagic) != 0) return std::nullopt;
   return TKey{GetU32(head.data() + 8), GetI64(head.data() + 12), GetI64(head.data() + 20)};
 }
 

@@ -19,7 +19,10 @@
 namespace pairindex {
 
 // Characters whose dictionary block holds at least this many bytes are the common ones.
-inline constexpr uint32_t kCommonBlockBytes = 65536;
+inline constexpr uint32_t kCommonBlockBytes = 131072;
+
+// The first bytes of an index file: its name and the number of its layout.
+inline constexpr char kFileMagic[8] = {'T', 'O', 'R', 'V', 'A', 'P', 'X', 2};
 
 // What an index was built from: the dictionary's group id and its size and time of change.
 struct TKey {
@@ -48,7 +51,9 @@ public:
 private:
   std::span<const uint8_t> bytes_;
 };
-inline constexpr uint32_t kCheckpointStride = 32;
+inline constexpr uint32_t kCheckpointStride = 64;
+// Fields 1 to 6 are named in a list's record heads; others follow them in a byte of their own.
+inline constexpr uint32_t kOtherField = 7;
 
 // The positions of one pair in a volume: per record, the field-tagged positions of its first
 // character (field << 24 | position), ascending by record and within a record.

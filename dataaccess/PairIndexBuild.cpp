@@ -98,11 +98,12 @@ public:
   bool Append(const std::vector<uint8_t>& bytes, uint32_t& offset) {
     if (file_.Position() + static_cast<int64_t>(bytes.size()) > int64_t{UINT32_MAX}) return false;
     offset = static_cast<uint32_t>(file_.Position());
+    if (bytes.empty()) return true;  // (zlib takes no bytes at no address as a new start)
     crc_ = crc32(crc_, bytes.data(), static_cast<uInt>(bytes.size()));
     return file_.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
   }
   bool Finish(const TKey& key, uint32_t codes, uint32_t pairs) {
-    std::vector<uint8_t> header = {'T', 'O', 'R', 'V', 'A', 'P', 'X', 1};
+    std::vector<uint8_t> header(std::begin(kFileMagic), std::end(kFileMagic));
     PutU32(header, key.GroupId);
     PutU32(header, static_cast<uint32_t>(key.Size));
     PutU32(header, static_cast<uint32_t>(static_cast<uint64_t>(key.Size) >> 32));
@@ -121,43 +122,92 @@ private:
 
 // ---- Reading the dictionary ---------------------------------------------------------------------
 
-// A common character: its block, as far as the lookup reads it, and checkpoints into it.
+// A common character: where its block lies in the dictionary, and checkpoints into it.
 struct TCommonCode {
   uint16_t Code = 0;
   uint32_t Width = 1;
-  std::span<const uint8_t> Block;
+  uint64_t Offset = 0;
+  uint64_t Length = 0;
   std::vector<TCheckpoint> Checkpoints;
 };
 
-// The tagged positions of the posting record at p, as the lookup takes them, appended to `out`
-// with the code's index; p moves on (to the end of the block after a record cut short, whose whole
-// segments the lookup still takes). False when no record starts at p.
-bool ReadPosting(std::span<const uint8_t> block, size_t& p, uint32_t& record, uint16_t index,
-                 std::vector<uint64_t>& out) {
-  if (p > block.size() || block.size() - p < dicfile::kPostingHeadSize) {
-    p = block.size();
-    return false;
+// A block read from the dictionary file piece by piece. The file is read, not mapped: a group may
+// be replaced while its index is built, and a mapped file cut short under a reader stops the
+// program. Bytes the file no longer has end the block.
+class TBlockReader {
+public:
+  TBlockReader(int file, const TCommonCode& code) : file_(file), offset_(code.Offset), length_(code.Length) {}
+
+  // The block's bytes from the reading position on: at least `need` of them where it has them.
+  std::span<const uint8_t> Window(size_t need) {
+    if (buffer_.size() - at_ < need && read_ < length_) {
+      buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(at_));
+      at_ = 0;
+      const size_t kept = buffer_.size();
+      const auto more = static_cast<size_t>(std::min<uint64_t>(length_ - read_, std::max(need, kReadSize) - kept));
+      buffer_.resize(kept + more);
+      const ssize_t got = ::pread(file_, buffer_.data() + kept, more, static_cast<off_t>(offset_ + read_));
+      const size_t taken = got > 0 ? static_cast<size_t>(got) : 0;
+      buffer_.resize(kept + taken);
+      read_ = taken == more ? read_ + taken : length_;
+    }
+    return {buffer_.data() + at_, buffer_.size() - at_};
   }
-  const bool whole = dicfile::WalkPosting(block, p, record, [&](uint8_t field, uint8_t high, const uint8_t* lows, uint16_t n) {
-    const uint32_t tag = uint32_t{field} << 24 | uint32_t{high} << 16;
-    for (uint16_t i = 0; i < n; ++i) out.push_back(uint64_t{tag | GetU16(lows + 2 * i)} << 16 | index);
-  });
-  if (!whole) p = block.size();
-  return true;
+  void Advance(size_t n) { at_ += n; }
+  void Finish() { at_ = buffer_.size(), read_ = length_; }
+  bool AtEnd() const { return at_ == buffer_.size() && read_ == length_; }
+  // Of the reading position within the block.
+  uint64_t Position() const { return read_ - (buffer_.size() - at_); }
+
+private:
+  static constexpr size_t kReadSize = 32768;
+  int file_;
+  uint64_t offset_, length_;
+  uint64_t read_ = 0;  // bytes of the block read into the buffer so far
+  std::vector<uint8_t> buffer_;
+  size_t at_ = 0;
+};
+
+// The tagged positions of the next posting record, as the lookup takes them, appended to `out`
+// with the code's index; a record cut short by the block's end ends the block (the lookup still
+// takes its whole segments). False when no record is left.
+bool ReadPosting(TBlockReader& block, uint32_t& record, uint16_t index, std::vector<uint64_t>& out) {
+  const size_t before = out.size();
+  for (size_t need = dicfile::kPostingHeadSize;; need *= 2) {
+    const std::span<const uint8_t> view = block.Window(need);
+    if (view.size() < dicfile::kPostingHeadSize) {
+      block.Finish();
+      return false;
+    }
+    size_t p = 0;
+    const bool whole = dicfile::WalkPosting(view, p, record, [&](uint8_t field, uint8_t high, const uint8_t* lows, uint16_t n) {
+      const uint32_t tag = uint32_t{field} << 24 | uint32_t{high} << 16;
+      for (uint16_t i = 0; i < n; ++i) out.push_back(uint64_t{tag | GetU16(lows + 2 * i)} << 16 | index);
+    });
+    if (whole) {
+      block.Advance(p);
+      return true;
+    }
+    if (view.size() < need) {  // the block ends inside the record
+      block.Finish();
+      return true;
+    }
+    out.resize(before);
+  }
 }
 
 // The block of a common character when the lookup may take it from the index: its records ascend
 // and so do the positions within each record (a dictionary written by this program always holds
 // them so). Checkpoints are noted on the way.
-bool Orderly(TCommonCode& code) {
-  size_t p = 0;
+bool Orderly(int file, TCommonCode& code) {
+  TBlockReader block(file, code);
   uint32_t previous = 0;
   std::vector<uint64_t> positions;
-  for (uint32_t n = 0; p < code.Block.size(); ++n) {
-    const size_t at = p;
+  for (uint32_t n = 0;; ++n) {
+    const uint64_t at = block.Position();
     uint32_t record = 0;
     positions.clear();
-    if (!ReadPosting(code.Block, p, record, 0, positions)) break;
+    if (!ReadPosting(block, record, 0, positions)) break;
     if (n > 0 && record <= previous) return false;
     for (size_t i = 1; i < positions.size(); ++i)
       if (positions[i] >> 16 <= positions[i - 1] >> 16) return false;
@@ -169,28 +219,30 @@ bool Orderly(TCommonCode& code) {
 
 // The common characters of the dictionary, ascending by code. Where the directory names a code
 // twice, the lookup takes the first entry; such a code is left to the dictionary.
-std::vector<TCommonCode> CommonCodes(std::span<const uint8_t> file, uint32_t commonBlockBytes) {
+std::vector<TCommonCode> CommonCodes(int file, uint64_t size, uint32_t commonBlockBytes) {
   std::vector<TCommonCode> codes;
-  if (file.size() < dicfile::kDirectoryOffset) return codes;
-  const uint16_t count = GetU16(file.data() + dicfile::kCountOffset);
-  if (file.size() - dicfile::kDirectoryOffset < size_t{count} * dicfile::kEntrySize) return codes;
+  uint8_t head[2];
+  if (size < dicfile::kDirectoryOffset || ::pread(file, head, 2, dicfile::kCountOffset) != 2) return codes;
+  const uint16_t count = GetU16(head);
+  std::vector<uint8_t> entries(size_t{count} * dicfile::kEntrySize);
+  if (::pread(file, entries.data(), entries.size(), dicfile::kDirectoryOffset) != static_cast<ssize_t>(entries.size()))
+    return codes;
   TDictionaryList directory(count);
-  for (uint16_t i = 0; i < count; ++i)
-    directory[i] = dicfile::GetEntry(file.data() + dicfile::kDirectoryOffset + i * dicfile::kEntrySize);
+  for (uint16_t i = 0; i < count; ++i) directory[i] = dicfile::GetEntry(entries.data() + i * dicfile::kEntrySize);
   std::stable_sort(directory.begin(), directory.end(),
                    [](const TDictionaryEntry& a, const TDictionaryEntry& b) { return a.Code < b.Code; });
   for (size_t i = 0; i < directory.size(); ++i) {
     const TDictionaryEntry& entry = directory[i];
     const bool twice = (i > 0 && directory[i - 1].Code == entry.Code) ||
                        (i + 1 < directory.size() && directory[i + 1].Code == entry.Code);
-    if (twice || entry.Length < commonBlockBytes || entry.Offset > file.size() ||
-        entry.Length > file.size() - entry.Offset)
+    if (twice || entry.Length < commonBlockBytes || entry.Offset > size || entry.Length > size - entry.Offset)
       continue;
     TCommonCode code;
     code.Code = entry.Code;
     code.Width = entry.Code > dicfile::kLastNarrowCode ? 2 : 1;
-    code.Block = file.subspan(entry.Offset, entry.Length);
-    if (Orderly(code)) codes.push_back(std::move(code));
+    code.Offset = entry.Offset;
+    code.Length = entry.Length;
+    if (Orderly(file, code)) codes.push_back(std::move(code));
   }
   return codes;
 }
@@ -213,8 +265,10 @@ struct TListBuilder {
     PutVarint(Bytes, record - Previous);
     Previous = record;
     ++Records;
-    PutVarint(Bytes, static_cast<uint32_t>(count));
-    Bytes.push_back(static_cast<uint8_t>(positions[0] >> 24));
+    const uint32_t field = positions[0] >> 24;
+    const bool named = field >= 1 && field < kOtherField;
+    PutVarint(Bytes, static_cast<uint32_t>(count - 1) << 3 | (named ? field : kOtherField));
+    if (!named) Bytes.push_back(static_cast<uint8_t>(field));
     PutVarint(Bytes, positions[0] & 0xFFFFFF);
     for (size_t i = 1; i < count; ++i) PutVarint(Bytes, positions[i] - positions[i - 1]);
   }
@@ -235,17 +289,19 @@ struct TListBuilder {
 // Lists of the pairs whose first character is one of codes[first, last): what one pass gathers.
 class TPass {
 public:
-  TPass(const std::vector<TCommonCode>& codes, uint16_t first, uint16_t last)
-      : codes_(codes), first_(first), last_(last) {}
+  TPass(int file, const std::vector<TCommonCode>& codes, uint16_t first, uint16_t last)
+      : file_(file), codes_(codes), first_(first), last_(last) {}
 
   bool Run(const std::atomic<bool>& stop) {
     // Every block's next record, smallest first.
     using TNext = std::pair<uint32_t, uint16_t>;
     std::priority_queue<TNext, std::vector<TNext>, std::greater<>> due;
-    std::vector<size_t> cursor(codes_.size(), 0);
+    std::vector<TBlockReader> blocks;
+    blocks.reserve(codes_.size());
+    for (const TCommonCode& code : codes_) blocks.emplace_back(file_, code);
     const auto queue = [&](uint16_t i) {
-      const std::span<const uint8_t> block = codes_[i].Block;
-      if (block.size() - cursor[i] >= dicfile::kPostingHeadSize) due.push({GetU32(block.data() + cursor[i]), i});
+      const std::span<const uint8_t> next = blocks[i].Window(dicfile::kPostingHeadSize);
+      if (next.size() >= dicfile::kPostingHeadSize) due.push({GetU32(next.data()), i});
     };
     for (size_t i = 0; i < codes_.size(); ++i) queue(static_cast<uint16_t>(i));
     for (uint32_t records = 0; !due.empty(); ++records) {
@@ -256,7 +312,7 @@ public:
         const uint16_t i = due.top().second;
         due.pop();
         uint32_t listed = 0;
-        ReadPosting(codes_[i].Block, cursor[i], listed, i, entries_);
+        ReadPosting(blocks[i], listed, i, entries_);
         queue(i);
       }
       Pairs(record);
@@ -297,6 +353,7 @@ private:
     }
   }
 
+  int file_;
   const std::vector<TCommonCode>& codes_;
   uint16_t first_, last_;
   std::vector<uint64_t> entries_;  // tagged position << 16 | code index
@@ -313,9 +370,10 @@ constexpr uint64_t kPassBlockBytes = uint64_t{384} << 20;
 
 bool BuildPairIndex(const std::string& dictionaryPath, const std::string& indexPath, const TKey& key,
                     uint32_t commonBlockBytes, const std::atomic<bool>& stop) {
-  const TMappedFile dictionary(dictionaryPath);
-  if (!dictionary.IsOpen()) return false;
-  const std::vector<TCommonCode> codes = CommonCodes(dictionary.Bytes(), commonBlockBytes);
+  const int file = ::open(dictionaryPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return false;
+  const std::unique_ptr<int, void (*)(int*)> closer(new int(file), [](int* f) { ::close(*f), delete f; });
+  const std::vector<TCommonCode> codes = CommonCodes(file, static_cast<uint64_t>(key.Size), commonBlockBytes);
   TIndexWriter writer(indexPath);
   if (!writer.IsOpen() || codes.size() > 0x10000) return false;
 
@@ -323,9 +381,9 @@ bool BuildPairIndex(const std::string& dictionaryPath, const std::string& indexP
   uint32_t pairs = 0;
   for (size_t first = 0; first < codes.size();) {
     size_t last = first;
-    for (uint64_t bytes = 0; last < codes.size() && (last == first || bytes + codes[last].Block.size() <= kPassBlockBytes); ++last)
-      bytes += codes[last].Block.size();
-    TPass pass(codes, static_cast<uint16_t>(first), static_cast<uint16_t>(last));
+    for (uint64_t bytes = 0; last < codes.size() && (last == first || bytes + codes[last].Length <= kPassBlockBytes); ++last)
+      bytes += codes[last].Length;
+    TPass pass(file, codes, static_cast<uint16_t>(first), static_cast<uint16_t>(last));
     if (!pass.Run(stop)) return false;
     for (auto& [pair, list] : pass.Lists()) {
       const auto checkpoints = static_cast<uint32_t>(list.Checkpoints.size());
@@ -358,9 +416,10 @@ bool BuildPairIndex(const std::string& dictionaryPath, const std::string& indexP
                     static_cast<uint32_t>(code.Checkpoints.size()));
     codeTable.insert(codeTable.end(), entry, entry + 12);
   }
+  // A dictionary that changed while it was read gets no index.
   uint32_t offset = 0;
   return !stop && writer.Append(codeTable, offset) && writer.Append(table, offset) &&
-         writer.Finish(key, static_cast<uint32_t>(codes.size()), pairs);
+         DictionaryKey(dictionaryPath) == key && writer.Finish(key, static_cast<uint32_t>(codes.size()), pairs);
 }
 
 // ---- The worker ---------------------------------------------------------------------------------

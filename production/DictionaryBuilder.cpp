@@ -10,6 +10,9 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <new>
+
+#include <sys/mman.h>
 
 using namespace dicfile;
 
@@ -121,24 +124,47 @@ public:
     static TSpareBlocks spare;
     return spare;
   }
-  std::unique_ptr<uint8_t[]> Take() {
+  TPostingMemory Take() {
     std::lock_guard lock(mutex_);
-    if (blocks_.empty()) return std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
-    std::unique_ptr<uint8_t[]> block = std::move(blocks_.back());
+    if (blocks_.empty()) return TPostingMemory(kBlockSize);
+    TPostingMemory block = std::move(blocks_.back());
     blocks_.pop_back();
     return block;
   }
-  void Give(std::unique_ptr<uint8_t[]> block, size_t limit) {
+  void Give(TPostingMemory block, size_t limit) {
     std::lock_guard lock(mutex_);
     if (blocks_.size() * kBlockSize < limit) blocks_.push_back(std::move(block));
   }
 
 private:
   std::mutex mutex_;
-  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  std::vector<TPostingMemory> blocks_;
 };
 
+constexpr size_t kLargePage = size_t(2) << 20;
+
 }  // namespace
+
+TPostingMemory::TPostingMemory(size_t size) : Size(size) {
+  const size_t mapped = (size + kLargePage - 1) / kLargePage * kLargePage;
+  void* data = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (data == MAP_FAILED) throw std::bad_alloc();
+  madvise(data, mapped, MADV_HUGEPAGE);
+  Data = static_cast<uint8_t*>(data);
+}
+
+TPostingMemory::~TPostingMemory() {
+  if (Data) munmap(Data, (Size + kLargePage - 1) / kLargePage * kLargePage);
+}
+
+TPostingMemory& TPostingMemory::operator=(TPostingMemory&& other) noexcept {
+  if (this != &other) {
+    this->~TPostingMemory();
+    Data = std::exchange(other.Data, nullptr);
+    Size = std::exchange(other.Size, 0);
+  }
+  return *this;
+}
 
 TVolumeDictionary::TVolumeDictionary(std::string scratchFolder, std::string runPrefix)
     : ScratchFolder(std::move(scratchFolder)), RunPrefix(std::move(runPrefix)), CodeBytes(65536, 0) {}
@@ -215,7 +241,7 @@ uint8_t* TVolumeDictionary::Append(uint16_t code, size_t size) {
   if (BlocksInUse == 0 || Blocks[BlocksInUse - 1].Used + need > Blocks[BlocksInUse - 1].Capacity) {
     if (need > kBlockSize) {
       Blocks.insert(Blocks.begin() + std::ptrdiff_t(BlocksInUse),
-                    TBlock{std::make_unique_for_overwrite<uint8_t[]>(need), need, 0});
+                    TBlock{TPostingMemory(need), need, 0});
     } else if (BlocksInUse == Blocks.size()) {
       Blocks.push_back(TBlock{TSpareBlocks::Instance().Take(), kBlockSize, 0});
     }
@@ -232,7 +258,7 @@ uint8_t* TVolumeDictionary::Append(uint16_t code, size_t size) {
   return record + kRecordHead;
 }
 
-std::vector<uint8_t> TVolumeDictionary::Gather(std::vector<uint64_t>& offsets) {
+std::span<const uint8_t> TVolumeDictionary::Gather(std::vector<uint64_t>& offsets) {
   std::sort(CodesInMemory.begin(), CodesInMemory.end());
   offsets.assign(65536, 0);
   uint64_t total = 0;
@@ -240,8 +266,8 @@ std::vector<uint8_t> TVolumeDictionary::Gather(std::vector<uint64_t>& offsets) {
     offsets[code] = total;
     total += CodeBytes[code];
   }
-  std::vector<uint8_t> ordered = std::move(Ordered);
-  ordered.resize(total);
+  if (Ordered.size() < total) Ordered = TPostingMemory(total);
+  uint8_t* ordered = Ordered.get();
   std::vector<uint64_t> cursor = offsets;
   for (size_t b = 0; b < BlocksInUse; ++b)
     for (size_t at = 0, used = Blocks[b].Used; at < used;) {
@@ -249,11 +275,11 @@ std::vector<uint8_t> TVolumeDictionary::Gather(std::vector<uint64_t>& offsets) {
       const uint8_t* record = block.Bytes.get() + at;
       const uint16_t code = GetU16(record);
       const size_t size = GetU32(record + 2);
-      std::memcpy(ordered.data() + cursor[code], record + kRecordHead, size);
+      std::memcpy(ordered + cursor[code], record + kRecordHead, size);
       cursor[code] += size;
       at += kRecordHead + size;
     }
-  return ordered;
+  return {ordered, total};
 }
 
 // The blocks stay for the next postings; one made for a record larger than a block goes.
@@ -284,14 +310,13 @@ bool TVolumeDictionary::Spill() {
   auto run = std::make_unique<TRun>();
   run->Path = ScratchFolder + "/" + RunPrefix + std::to_string(RunNumber++);
   std::vector<uint64_t> offsets;
-  std::vector<uint8_t> ordered = Gather(offsets);
+  const std::span<const uint8_t> ordered = Gather(offsets);
   for (uint16_t code : CodesInMemory) run->Codes.emplace_back(code, CodeBytes[code]);
   DropMemory();
   std::FILE* file = std::fopen(run->Path.c_str(), "wb");
   bool ok = file != nullptr && std::fwrite(ordered.data(), 1, ordered.size(), file) == ordered.size();
   if (file && std::fclose(file) != 0) ok = false;
   Runs.push_back(std::move(run));
-  Ordered = std::move(ordered);
   return ok;
 }
 
@@ -299,7 +324,7 @@ bool TVolumeDictionary::Write(TStream& out, const std::function<void(int, int)>&
   Drain();
   bool ok = !std::exchange(Failed, false);
   std::vector<uint64_t> memoryOffsets;
-  std::vector<uint8_t> memory = Gather(memoryOffsets);
+  const std::span<const uint8_t> memory = Gather(memoryOffsets);
   std::vector<uint64_t> lengths = CodeBytes;
   for (const auto& run : Runs)
     for (const auto& [code, bytes] : run->Codes) lengths[code] += bytes;
@@ -344,7 +369,6 @@ bool TVolumeDictionary::Write(TStream& out, const std::function<void(int, int)>&
   for (const TDictionaryEntry& entry : entries) at = PutEntry(at, entry);
   ok = ok && out.SetPosition(start) && out.WriteBuffer(head.data(), int64_t(head.size())) &&
        out.Seek(0, soEnd) >= 0;
-  Ordered = std::move(memory);
   Reset();
   return ok;
 }

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -86,6 +87,24 @@ private:
 void IndexText(TDictionary& dictionary, std::string_view text, uint32_t& position, uint8_t field,
                const TCharCoding& coding);
 
+// Memory for a volume's postings, in the system's large pages where it offers them: fresh memory
+// costs a page fault per page on its first write, and the postings are written once through.
+// Throws std::bad_alloc as new does when there is none.
+class TPostingMemory {
+public:
+  TPostingMemory() = default;
+  explicit TPostingMemory(size_t size);
+  ~TPostingMemory();
+  TPostingMemory(TPostingMemory&& other) noexcept { *this = std::move(other); }
+  TPostingMemory& operator=(TPostingMemory&& other) noexcept;
+  uint8_t* get() const { return Data; }
+  size_t size() const { return Size; }
+
+private:
+  uint8_t* Data = nullptr;
+  size_t Size = 0;
+};
+
 // The postings of one content volume of one item kind.
 class TVolumeDictionary {
 public:
@@ -125,7 +144,7 @@ private:
     TDictionary Dictionary;
   };
   struct TBlock {
-    std::unique_ptr<uint8_t[]> Bytes;
+    TPostingMemory Bytes;
     size_t Capacity = 0;
     size_t Used = 0;
   };
@@ -134,7 +153,7 @@ private:
   uint8_t* Append(uint16_t code, size_t size);
   // The records in memory ordered by code (arrival order within a code); offsets[code] tells where
   // each code's records start, CodesInMemory is sorted.
-  std::vector<uint8_t> Gather(std::vector<uint64_t>& offsets);
+  std::span<const uint8_t> Gather(std::vector<uint64_t>& offsets);
   void DropMemory();
   bool Spill();
   // The thread that takes in the queued items; Drain waits until it has taken every one.
@@ -152,7 +171,7 @@ private:
   uint64_t TotalBytes = 0;
   int RunNumber = 0;
   std::vector<std::unique_ptr<TRun>> Runs;
-  std::vector<uint8_t> Ordered;  // Gather's, kept for the next spill
+  TPostingMemory Ordered;  // Gather's, kept for the next spill
 
   std::mutex Mutex;
   std::condition_variable Changed;

@@ -96,11 +96,11 @@ TEST_F(PairIndexFile, ListsAreReadFromTheirCheckpoints) {
   Build(texts);
   const std::optional<TPairList> list = index_.Pair('a', 'b');
   ASSERT_TRUE(list);
-  EXPECT_EQ(list->Checkpoints.Size(), 4u);  // records 0, 32, 64 and 96 of the list
+  EXPECT_EQ(list->Checkpoints.Size(), 2u);  // records 0 and 64 of the list
   const struct {
     uint32_t towards;
     uint32_t first;  // record read next
-  } cases[] = {{0, 0}, {95, 0}, {96, 96}, {200, 192}, {299, 288}, {1000, 288}};
+  } cases[] = {{0, 0}, {191, 0}, {192, 192}, {299, 192}, {1000, 192}};
   for (const auto& c : cases) {
     TPairListReader reader(*list);
     reader.SkipTowards(c.towards);
