@@ -76,6 +76,11 @@ bool SetCurrentGroup(int32_t groupId) {
 
 TDataServer* CurrentDataServer() { return currentReader.get(); }
 
+void CloseCurrentGroup() {
+  currentReader.reset();
+  currentKey = {};
+}
+
 TGroupKey CurrentGroupKey() { return currentReader ? currentKey : TGroupKey{}; }
 
 void NoteGroupFolderWritten(const std::string& folder) {

@@ -79,8 +79,11 @@ int FindGroupById(int32_t groupId);
 // group's own word for page images becomes the measure word of ItemKindTable.
 bool SetCurrentGroup(int32_t groupId);
 
-// The calling thread's current reader; nullptr before its first switch.
+// The calling thread's current reader; nullptr before its first switch and after CloseCurrentGroup.
 TDataServer* CurrentDataServer();
+
+// Lets go of the calling thread's reader and the files it has open.
+void CloseCurrentGroup();
 
 // What the calling thread's current reader has open: the installed group's id and its generation
 // at the time. Caches of what a reader gives key on this, never on the reader's address: a reader

@@ -22,10 +22,6 @@ class CurrentGroup : public ::testing::Test {
     InstalledGroups.Items = {group};
     ASSERT_TRUE(SetCurrentGroup(kGoldenGroupId));
   }
-  void TearDown() override {
-    // The next fixture's group has the same id in another folder: the reader must let go of this one.
-    if (TDataServer* reader = CurrentDataServer()) reader->Clear(true);
-  }
 
   TDataGlobalsGuard globals_;
   TScratchFolder folder;

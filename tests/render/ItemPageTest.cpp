@@ -44,8 +44,6 @@ class GroupPage : public testing::Test {
   }
   void TearDown() override {
     for (auto& list : content_) ClearSectionList(list);
-    // The next fixture's group has the same id in another folder: the reader must let go of this one.
-    if (TDataServer* reader = CurrentDataServer()) reader->Clear(true);
     HtmlFileNamer = nullptr;
   }
 

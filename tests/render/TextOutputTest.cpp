@@ -45,8 +45,6 @@ class ArticleText : public testing::Test {
   void TearDown() override {
     for (auto& list : content_) ClearSectionList(list);
     ClearCatalogueFields({});
-    // The next fixture's group has the same id in another folder: the reader must let go of this one.
-    if (TDataServer* reader = CurrentDataServer()) reader->Clear(true);
   }
 
   TDataGlobalsGuard globals_;

@@ -1,6 +1,8 @@
 #pragma once
 // TGlobalsGuard for tests of the data-access layer and above: it also keeps the installed groups
-// and what the start-up configuration sets, and the installed table painter.
+// and what the start-up configuration sets, and the installed table painter. The calling thread
+// has no current reader while the guard lives and none after it: a test never reads through a
+// reader an earlier test left open.
 
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/StartupConfig.h"
@@ -22,8 +24,11 @@ inline auto DataSettings() {
 
 class TDataGlobalsGuard : public TGlobalsGuard {
  public:
-  TDataGlobalsGuard() = default;
-  ~TDataGlobalsGuard() { globals_guard::DataSettings() = settings_; }
+  TDataGlobalsGuard() { CloseCurrentGroup(); }
+  ~TDataGlobalsGuard() {
+    CloseCurrentGroup();
+    globals_guard::DataSettings() = settings_;
+  }
 
  private:
   decltype(globals_guard::Copy(globals_guard::DataSettings())) settings_ =

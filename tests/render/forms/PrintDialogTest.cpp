@@ -3,9 +3,9 @@
 #include "render/forms/PrintDialog.h"
 #include "render/forms/PrintPreview.h"
 
-#include "foundation/MsgDlg.h"
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
+#include "support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,20 +27,10 @@ class PrintDialog : public ::testing::Test {
     printer.setFullPage(true);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
-    previous_ = SetMessageResponder([this](TMessageBoxRecord& box) {
-      messages.push_back(box.Text);
-      return mrOk;
-    });
   }
-  void TearDown() override {
-    SetMessageResponder(previous_);
-    SetDefaultSystemParam(SystemParam);
-  }
+  void TearDown() override { SetDefaultSystemParam(SystemParam); }
   QPrinter printer{QPrinter::HighResolution};
-  std::vector<std::string> messages;
-
- private:
-  TMessageResponder previous_;
+  TMessageRecorder boxes;
 };
 
 }  // namespace
@@ -78,9 +68,9 @@ TEST_F(PrintDialog, MarginOutsideThePaperIsRefused) {
   dialog.edtEdges[peTop]->setText("400");
   EXPECT_FALSE(dialog.CommitMarginEdit(peTop));
   EXPECT_EQ(dialog.edtEdges[peTop]->text(), before);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], MarginRangeMessage(dialog.PaperHeight, 1));
-  EXPECT_EQ(messages[0].substr(0, Gbk("数值取值范围为0到297.0").size()), Gbk("数值取值范围为0到297.0"));
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_EQ(boxes.Boxes[0].Text, MarginRangeMessage(dialog.PaperHeight, 1));
+  EXPECT_EQ(boxes.Boxes[0].Text.substr(0, Gbk("数值取值范围为0到297.0").size()), Gbk("数值取值范围为0到297.0"));
   EXPECT_EQ(dialog.udEdges[peTop]->value(), 10);
 
   dialog.edtEdges[peTop]->setText("29.70");

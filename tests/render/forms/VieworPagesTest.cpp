@@ -2,8 +2,8 @@
 // once and shown by its text; the others keep their page file.
 #include "render/forms/Viewor.h"
 
-#include "foundation/MsgDlg.h"
 #include "platform/GbkText.h"
+#include "support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,15 +43,11 @@ TEST(ViewerPages, RegionOfAnUnknownFileTypeIsReportedAndShownByItsText) {
     bool Reported;
   } cases[] = {{".pdf", false, false}, {".zzq9", false, true}, {".zzq9", true, true}, {".PDF", true, false}};
   for (const auto& c : cases) {
-    std::vector<TMessageBoxRecord> boxes;
-    const TMessageResponder saved = SetMessageResponder([&](TMessageBoxRecord& box) {
-      boxes.push_back(box);
-      return mrOk;
-    });
+    TMessageRecorder recorder;
     TSectionList list;
     list.push_back(c.Caption ? PictureCaptioned(Region(c.Extension)) : Region(c.Extension));
     PrepareEmbeddedPages(list);
-    SetMessageResponder(saved);
+    const std::vector<TMessageBoxRecord>& boxes = recorder.Boxes;
 
     const TFormatSection* region = c.Caption
                                        ? list[0].Record<TPictureSection>()->Caption[0].Record<TFormatSection>()
