@@ -1,8 +1,10 @@
 // Writing a data group: throughput in MB of GBK article text per second, full-text dictionaries
 // included, beside zlib deflate at level 9 alone over the same texts (one stream per article, as
 // the writer compresses one content block per article). Both run on the same texts in one run.
+// "peak_MB" is the process's peak resident memory after the benchmark (the texts included).
 //
 //   build/bench/bench_DataMakerBench --benchmark_min_time=2
+//   taskset -c 2,3 build/bench/bench_DataMakerBench     (on two cores)
 #include "production/DataMaker.h"
 #include "tools/SampleContent.h"
 
@@ -10,6 +12,8 @@
 #include <zlib.h>
 
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -102,6 +106,9 @@ void WriteGroup(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * bytes);
+  rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024;
 }
 
 }  // namespace

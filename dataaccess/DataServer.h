@@ -9,6 +9,7 @@
 
 #include "dataaccess/DictionaryFormat.h"
 #include "dataaccess/MarkupText.h"
+#include "dataaccess/PairIndex.h"
 #include "foundation/Compress.h"
 #include "foundation/CountedLists.h"
 #include "foundation/MyStreams.h"
@@ -120,6 +121,9 @@ struct TFullTextOptions {
   bool IgnoreWidth = false;
   // Told of a damaged or missing dictionary volume once (GBK text); none: the program's log.
   std::function<void(const std::string& message)> Report;
+  // Characters whose dictionary blocks hold at least this many bytes are looked up in pairs through
+  // a volume's pair index once it is ready (PairIndex.h); 0: never.
+  uint32_t PairIndexBlockBytes = pairindex::kCommonBlockBytes;
 };
 TFullTextOptions FullTextOptionsOf(const TSearchList& search);
 

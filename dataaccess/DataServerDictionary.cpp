@@ -24,31 +24,10 @@ namespace {
 
 using dicfile::GetU16;
 using dicfile::GetU32;
+using dicfile::WalkPosting;
 
 constexpr uint16_t kBlank = ' ';
 constexpr uint16_t kFullWidthBlank = 0xA1A1;  // the same in either byte order
-
-// Walks the posting record at position: segment(field, high, lows, count) is called for each of
-// its segments in order (lows: count little-endian u16 low words), and position moves past the
-// record. False when the record runs past the view; the segments before that were visited.
-template <typename Segment>
-bool WalkPosting(std::span<const uint8_t> view, size_t& position, uint32_t& record, Segment segment) {
-  if (position > view.size() || view.size() - position < dicfile::kPostingHeadSize) return false;
-  record = GetU32(view.data() + position);
-  const uint16_t segments = GetU16(view.data() + position + 4);
-  size_t p = position + dicfile::kPostingHeadSize;
-  for (uint16_t s = 0; s < segments; ++s) {
-    if (view.size() - p < dicfile::kSegmentHeadSize) return false;
-    const uint8_t* head = view.data() + p;
-    const uint16_t count = GetU16(head + 2);
-    p += dicfile::kSegmentHeadSize;
-    if (view.size() - p < size_t{count} * 2) return false;
-    segment(head[0], head[1], view.data() + p, count);
-    p += size_t{count} * 2;
-  }
-  position = p;
-  return true;
-}
 
 bool SkipPosting(std::span<const uint8_t> view, size_t& position) {
   uint32_t record = 0;
@@ -107,10 +86,12 @@ class TPhraseMatcher {
 
   // Every record in which the term's text stands in a dictionary file (its bytes, and its
   // directory ascending by code), with the number of places, is added to term.
-  void Match(std::span<const uint8_t> file, const TDictionaryList& directory, int item,
-             const std::string& text, TSearchResults& term) {
+  // pairs: the volume's pair index, when it is ready.
+  void Match(std::span<const uint8_t> file, const TDictionaryList& directory, const pairindex::TPairIndex* pairs,
+             int item, const std::string& text, TSearchResults& term) {
     file_ = file;
     directory_ = &directory;
+    pairs_ = pairs;
     for (int field = 0; field < 256; ++field)
       accepted_[field] = server_.PostingFieldAccepted(item, static_cast<uint8_t>(field));
     MatchText(text, term);
@@ -123,10 +104,15 @@ class TPhraseMatcher {
     if (!Plan(text, characters, sameWidths) || characters.empty()) return;
     current_.Clear();
     if (sameWidths) {
-      std::stable_sort(characters.begin(), characters.end(),
-                       [](const TCharacter& a, const TCharacter& b) { return a.Bytes < b.Bytes; });
-      for (size_t k = 0; k < characters.size(); ++k)
-        if (!Step(characters[k], k > 0, characters[k].Offset, 0)) return;
+      std::vector<TComponent> components = Cover(characters);
+      std::stable_sort(components.begin(), components.end(),
+                       [](const TComponent& a, const TComponent& b) { return a.Bytes < b.Bytes; });
+      for (size_t k = 0; k < components.size(); ++k) {
+        const TComponent& component = components[k];
+        if (component.Pair ? !StepPair(*component.Pair, k > 0, component.Offset)
+                           : !Step(*component.Character, k > 0, component.Offset, 0))
+          return;
+      }
     } else {
       for (size_t k = 0; k < characters.size(); ++k) {
         for (uint32_t& p : current_.Positions) p += characters[k].ShiftBefore;
@@ -146,11 +132,53 @@ class TPhraseMatcher {
   };
   struct TCharacter {
     std::vector<TVariant> Variants;
+    uint16_t Code = 0;         // of its first variant
     uint32_t Offset = 0;       // positions after the first character
     uint32_t ShiftBefore = 0;  // unindexed blanks between it and the character before
     uint64_t Bytes = 0;        // of its postings
   };
   static constexpr uint32_t kVariantStep = UINT32_MAX;  // move on by the matching variant's width
+
+  // What the positions of a phrase are taken from: one character's dictionary blocks, or the pair
+  // index's list of two characters that stand one right after the other.
+  struct TComponent {
+    const TCharacter* Character = nullptr;
+    std::optional<pairindex::TPairList> Pair;
+    uint32_t Offset = 0;  // of the (first) character
+    uint64_t Bytes = 0;   // to read
+  };
+
+  // Components that hold every character of the phrase: pairs of common characters where the pair
+  // index lists them (the last character may share a pair with the one before it), the others
+  // alone.
+  std::vector<TComponent> Cover(const std::vector<TCharacter>& characters) const {
+    const auto pairAt = [&](size_t i) -> std::optional<pairindex::TPairList> {
+      if (!pairs_ || i + 1 >= characters.size()) return std::nullopt;
+      const TCharacter& a = characters[i];
+      const TCharacter& b = characters[i + 1];
+      if (a.Variants.size() != 1 || b.Variants.size() != 1 || b.Offset != a.Offset + a.Variants[0].Width ||
+          !pairs_->Covers(a.Code) || !pairs_->Covers(b.Code))
+        return std::nullopt;
+      return pairs_->Pair(a.Code, b.Code);
+    };
+    std::vector<TComponent> components;
+    for (size_t i = 0; i < characters.size();) {
+      std::optional<pairindex::TPairList> pair = pairAt(i);
+      size_t first = i;
+      if (!pair && i + 1 == characters.size() && i > 0) {
+        pair = pairAt(i - 1);
+        first = i - 1;
+      }
+      if (pair) {
+        components.push_back({nullptr, pair, characters[first].Offset, pair->Postings.size()});
+        i = first + 2;
+      } else {
+        components.push_back({&characters[i], std::nullopt, characters[i].Offset, characters[i].Bytes});
+        ++i;
+      }
+    }
+    return components;
+  }
 
   // The characters of the term with their directory entries. False when a character other than
   // a blank is in no text of the file.
@@ -177,6 +205,7 @@ class TPhraseMatcher {
         }
         return false;
       }
+      character.Code = character.Variants[0].Entry->Code;
       character.Offset = offset + blanks;
       character.ShiftBefore = blanks;
       const uint32_t width = character.Variants[0].Width;
@@ -200,8 +229,8 @@ class TPhraseMatcher {
       if (entry.Length == 0 || entry.Offset > file_.size() || entry.Length > file_.size() - entry.Offset)
         continue;
       const size_t before = next_.Records.size();
-      Postings(file_.subspan(entry.Offset, entry.Length), started,
-               back, forward == kVariantStep ? variant.Width : forward);
+      Postings(file_.subspan(entry.Offset, entry.Length), pairs_ ? pairs_->BlockCheckpoints(entry.Code) : pairindex::TCheckpoints(),
+               started, back, forward == kVariantStep ? variant.Width : forward);
       if (next_.Records.size() > before) ++contributing;
     }
     if (contributing > 1 || !Ascending(next_)) MergeRecords(next_);
@@ -214,13 +243,24 @@ class TPhraseMatcher {
   // the value p - back + 1 (values are kept one up, so that 0 can stand for a position less than
   // `back` into its field, which no phrase continues); the first step keeps every value, a later
   // one the values that the record's current ones hold; a kept value is stored plus forward.
-  void Postings(std::span<const uint8_t> block, bool started, uint32_t back, uint32_t forward) {
+  // With checkpoints (the block's records then ascend) a later step jumps over the records that are
+  // no longer in the running.
+  void Postings(std::span<const uint8_t> block, pairindex::TCheckpoints checkpoints, bool started, uint32_t back,
+                uint32_t forward) {
     // The records in the running, ascending: a block lists its records in ascending order too, so
     // each is found by walking on (a block out of order is searched by halves).
     auto running = current_.Records.begin();
     const auto runningEnd = current_.Records.end();
     uint32_t previous = 0;
+    size_t checkpoint = 0;
     for (size_t p = 0; p < block.size();) {
+      if (started && checkpoints.Size() > 0) {
+        if (running == runningEnd) return;
+        while (checkpoint + 1 < checkpoints.Size() && checkpoints.At(checkpoint + 1).Record <= running->Record)
+          ++checkpoint;
+        const pairindex::TCheckpoint at = checkpoints.At(checkpoint);
+        if (at.Record <= running->Record && at.Offset > p) p = at.Offset;
+      }
       const uint32_t record = block.size() - p >= 4 ? GetU32(block.data() + p) : records_;
       bool candidate = record < records_;
       if (started && candidate) {
@@ -255,7 +295,7 @@ class TPhraseMatcher {
           for (uint16_t i = 0; i < n; ++i) {
             const uint32_t low = GetU16(lows + 2 * i);
             const uint32_t value = (tag | low) - back + 1 + forward;
-            const bool keep = low >= back;
+            const bool keep = (high << 16 | low) >= back;
             values[kept] = value;
             ordered = ordered && (!keep || value >= last);
             last = keep ? value : last;
@@ -267,7 +307,7 @@ class TPhraseMatcher {
         // Both lists ascend: a merge.
         for (uint16_t i = 0; a != aEnd && i < n;) {
           const uint32_t low = GetU16(lows + 2 * i);
-          const uint32_t value = low >= back ? (tag | low) - back + 1 : 0;
+          const uint32_t value = (high << 16 | low) >= back ? (tag | low) - back + 1 : 0;
           if (*a == value) {
             next_.Positions.push_back(value + forward);
             ++a;
@@ -287,6 +327,49 @@ class TPhraseMatcher {
       }
       if (!whole) return;
     }
+  }
+
+  // Takes a pair list's positions p as values p - back + 1 (see Postings), after the first step
+  // only those that the record's current values hold. False when no record is left.
+  bool StepPair(const pairindex::TPairList& list, bool started, uint32_t back) {
+    next_.Clear();
+    pairindex::TPairListReader reader(list);
+    auto running = current_.Records.begin();
+    const auto runningEnd = current_.Records.end();
+    uint32_t record = 0;
+    while (!started || running != runningEnd) {
+      if (started) reader.SkipTowards(running->Record);
+      if (!reader.Next(record, pairPositions_)) break;
+      if (record >= records_) continue;
+      if (started) {
+        while (running != runningEnd && running->Record < record) ++running;
+        if (running == runningEnd || running->Record != record) continue;
+      }
+      const auto out = static_cast<uint32_t>(next_.Positions.size());
+      const uint32_t* a = started ? current_.Positions.data() + running->Begin : nullptr;
+      const uint32_t* aEnd = started ? current_.Positions.data() + running->End : nullptr;
+      for (const uint32_t position : pairPositions_) {
+        if (!accepted_[position >> 24] || (position & 0xFFFFFF) < back) continue;
+        const uint32_t value = position - back + 1;
+        if (started) {
+          while (a != aEnd && *a < value) ++a;
+          if (a == aEnd || *a != value) continue;
+        }
+        next_.Positions.push_back(value);
+      }
+      const auto end = static_cast<uint32_t>(next_.Positions.size());
+      if (end == out) continue;
+      // Damaged lists may run backwards; what the merge needs is order.
+      const auto begin = next_.Positions.begin() + out;
+      if (!std::is_sorted(begin, next_.Positions.end())) {
+        std::sort(begin, next_.Positions.end());
+        next_.Positions.erase(std::unique(begin, next_.Positions.end()), next_.Positions.end());
+      }
+      next_.Records.push_back(TRecordSpan{record, out, static_cast<uint32_t>(next_.Positions.size())});
+    }
+    if (!Ascending(next_)) MergeRecords(next_);
+    std::swap(current_, next_);
+    return !current_.Records.empty();
   }
 
   static bool Ascending(const TPositionSet& set) {
@@ -320,6 +403,8 @@ class TPhraseMatcher {
   const TFullTextOptions* options_ = nullptr;
   std::span<const uint8_t> file_;
   const TDictionaryList* directory_ = nullptr;
+  const pairindex::TPairIndex* pairs_ = nullptr;
+  std::vector<uint32_t> pairPositions_;
   std::array<bool, 256> accepted_{};  // the fields that the search looks at, by field code
   uint32_t records_ = 0;  // of the kind; postings of other record numbers are skipped
   TPositionSet current_, next_;
@@ -510,6 +595,10 @@ struct TFullTextLookups {
     TFileMapping Mapping;
     TDictionaryList Directory;
     TFileStamp Stamp;
+    // The volume's pair index, once the worker has it ready.
+    std::unique_ptr<pairindex::TMappedFile> PairFile;
+    pairindex::TPairIndex Pairs;
+    std::string PairPath;  // local; empty until asked for
   };
   struct TKindVolumes {
     TFileStamp FolderStamp;
@@ -526,16 +615,24 @@ struct TFullTextLookups {
 
 namespace {
 
-// Applies the terms to results, each term's matches being those that match(term text, matches)
-// adds.
+// Applies the terms to results (which come empty), each term's matches being those that
+// match(term text, matches) adds.
 template <typename MatchTerm>
 void ApplyTerms(const TStrSearchList& terms, TSearchResults& term, TSearchResults& results,
                 MatchTerm match) {
-  FillSearchResults(1, results);  // (the first term's AND or AND NOT starts from every record)
-  for (const TStrSearch& t : terms) {
+  // The first term's AND or AND NOT starts from every record; a plain AND of every record with the
+  // term's matches is those matches, gathered straight into the results.
+  size_t first = 0;
+  if (!terms.empty() && terms[0].Operator == 0) {
+    match(terms[0].Text, results);
+    first = 1;
+  } else {
+    FillSearchResults(1, results);
+  }
+  for (size_t i = first; i < terms.size(); ++i) {
     term.assign(results.size(), TSearchResult{});
-    match(t.Text, term);
-    CombineTerm(t.Operator, term, results);
+    match(terms[i].Text, term);
+    CombineTerm(terms[i].Operator, term, results);
   }
 }
 
@@ -590,6 +687,25 @@ bool BlocksInside(const TDictionaryList& directory, size_t fileSize) {
   });
 }
 
+// Looks for the volume's pair index when its slow characters would use one; the first time, the
+// worker is asked to make it ready, and the lookup goes on without it until it is.
+void AttachPairIndex(TFullTextLookups::TVolume& volume, uint32_t blockBytes) {
+  const std::span<const uint8_t> file = MappedFile(volume.Mapping);
+  if (volume.PairFile || blockBytes == 0 || file.size() < 16 ||
+      std::none_of(volume.Directory.begin(), volume.Directory.end(),
+                   [blockBytes](const TDictionaryEntry& e) { return e.Length >= blockBytes; }))
+    return;
+  const std::string dictionary = platform::GbkPathToLocal(volume.Mapping.FileName);
+  const pairindex::TKey key{GetU32(file.data() + 12), volume.Stamp.Size, volume.Stamp.Changed};
+  if (volume.PairPath.empty()) volume.PairPath = pairindex::PairIndexPath(key.GroupId, dictionary);
+  if (volume.PairPath.empty() || !pairindex::PairIndexReady({dictionary, volume.PairPath, key, blockBytes})) return;
+  auto index = std::make_unique<pairindex::TMappedFile>(volume.PairPath);
+  if (index->IsOpen() && volume.Pairs.Open(index->Bytes()) && volume.Pairs.Key() == key)
+    volume.PairFile = std::move(index);
+  else
+    volume.Pairs = {};
+}
+
 void ReportToLog(const std::string& message) { qWarning().noquote() << platform::ToQString(message); }
 
 }  // namespace
@@ -614,7 +730,7 @@ void TDataServer::SearchDictionaryFile(const std::string& fileName, int item, TA
   matcher.Prepare(results.size(), options);
   TSearchResults term;
   ApplyTerms(terms, term, results, [&](const std::string& text, TSearchResults& matches) {
-    if (open) matcher.Match(MappedFile(mapping), directory, item, text, matches);
+    if (open) matcher.Match(MappedFile(mapping), directory, nullptr, item, text, matches);
   });
 }
 
@@ -666,8 +782,10 @@ void TDataServer::SearchItemKind(int item, TArticleState kind, const TStrSearchL
   lookups.Matcher.Prepare(results.size(), options);
   // A term holds for a record when any volume holds it; only then do the operators apply, so
   // that a negated term never selects a record that one of the volumes holds it for.
+  for (const auto& volume : volumes->Volumes) AttachPairIndex(*volume, options.PairIndexBlockBytes);
   ApplyTerms(terms, lookups.Term, results, [&](const std::string& text, TSearchResults& matches) {
     for (const auto& volume : volumes->Volumes)
-      lookups.Matcher.Match(MappedFile(volume->Mapping), volume->Directory, item, text, matches);
+      lookups.Matcher.Match(MappedFile(volume->Mapping), volume->Directory,
+                            volume->PairFile ? &volume->Pairs : nullptr, item, text, matches);
   });
 }

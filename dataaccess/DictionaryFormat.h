@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,28 @@ inline uint8_t* PutU32(uint8_t* out, uint32_t v) {
 inline TDictionaryEntry GetEntry(const uint8_t* p) { return {GetU16(p), GetU32(p + 2), GetU32(p + 6)}; }
 inline uint8_t* PutEntry(uint8_t* out, const TDictionaryEntry& entry) {
   return PutU32(PutU32(PutU16(out, entry.Code), entry.Offset), entry.Length);
+}
+
+// Walks the posting record at position: segment(field, high, lows, count) is called for each of
+// its segments in order (lows: count little-endian u16 low words), and position moves past the
+// record. False when the record runs past the view; the segments before that were visited.
+template <typename Segment>
+bool WalkPosting(std::span<const uint8_t> view, size_t& position, uint32_t& record, Segment segment) {
+  if (position > view.size() || view.size() - position < kPostingHeadSize) return false;
+  record = GetU32(view.data() + position);
+  const uint16_t segments = GetU16(view.data() + position + 4);
+  size_t p = position + kPostingHeadSize;
+  for (uint16_t s = 0; s < segments; ++s) {
+    if (view.size() - p < kSegmentHeadSize) return false;
+    const uint8_t* head = view.data() + p;
+    const uint16_t count = GetU16(head + 2);
+    p += kSegmentHeadSize;
+    if (view.size() - p < size_t{count} * 2) return false;
+    segment(head[0], head[1], view.data() + p, count);
+    p += size_t{count} * 2;
+  }
+  position = p;
+  return true;
 }
 
 }  // namespace dicfile

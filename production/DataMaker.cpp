@@ -202,9 +202,10 @@ bool TDataMaker::OpenVolume(TArticleState kind) {
 // yet takes any item.
 bool TDataMaker::NextVolume(TArticleState kind, int64_t incoming) {
   if (!ContentStreams[kind]) return false;
-  const int64_t postings = Dictionaries[kind] ? int64_t(Dictionaries[kind]->PostingBytes()) : 0;
-  // A pending item's blocks are no larger than their payloads: when even that leaves room, the
-  // volume goes on without waiting for them.
+  // The postings of the items the dictionary has not taken in yet, and a pending item's blocks, are
+  // no larger than their bounds: when even those leave room, the volume goes on without waiting.
+  TVolumeDictionary* dictionary = Dictionaries[kind].get();
+  const int64_t postings = dictionary ? int64_t(dictionary->PostingBytesBound()) : 0;
   if (PendingIn(kind)) {
     int64_t bound = ContentStreams[kind]->Size();
     for (const auto& item : PendingItems)
@@ -214,6 +215,7 @@ bool TDataMaker::NextVolume(TArticleState kind, int64_t incoming) {
   }
   const int64_t size = ContentStreams[kind]->Size();
   if (size <= TDataFileHeader::kSize || size + postings + incoming < MaxFileSize) return true;
+  if (dictionary && size + int64_t(dictionary->PostingBytes()) + incoming < MaxFileSize) return true;
   bool ok = CloseStream(ContentStreams[kind]);
   ok = WriteDictionary(kind, {}) && ok;
   ++Volumes[kind];

@@ -48,9 +48,11 @@ inline std::array<TValueField, 4> FormatValueFields(TFormatIndex& index) {
 
 }  // namespace maker_rows
 
-// Threads that compress the blocks of articles and adverts; that many items wait at most for
-// their blocks beyond the one being indexed.
+// Threads that compress the blocks of articles and adverts.
 inline constexpr int kEncoderThreads = 2;
+// Items that wait at most for their blocks beyond the one being indexed: enough that the writer
+// seldom waits for one, which on a busy machine costs a wake-up of its thread each time.
+inline constexpr size_t kPendingItems = 16;
 
 namespace maker_record {
 

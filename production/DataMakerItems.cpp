@@ -312,7 +312,7 @@ bool TDataMaker::StoreTextItem(TArticleState kind, std::vector<uint8_t> record, 
   TBufferStream content = BlockBuffer();
   const TRegionTarget target = VolumeTarget(kind);
   for (const TSectionList* list : contents) ok = ok && WriteSectionList(content, *list, target);
-  while (PendingItems.size() > size_t(kEncoderThreads)) ok = FlushOldest() && ok;
+  while (PendingItems.size() > kPendingItems) ok = FlushOldest() && ok;
   auto item = std::make_unique<TPendingItem>();
   item->Kind = kind;
   item->Content = std::move(*content.Data);

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <new>
+
+#include <sys/mman.h>
 
 using namespace dicfile;
 
@@ -108,21 +111,143 @@ namespace {
 
 constexpr size_t kBlockSize = size_t(4) << 20;
 constexpr size_t kRecordHead = 6;  // u16 code, u32 length
+// An item's postings take at most this many bytes per character: a posting record of its own.
+constexpr uint64_t kMostBytesPerKey = kPostingHeadSize + kSegmentHeadSize + 2;
+// Items queued for the dictionary's thread before the writer waits for it.
+constexpr size_t kQueuedItems = 16;
+
+// Log blocks that a finished volume leaves for the next one, of this group or the next: fresh
+// memory costs a page fault per page on its first write.
+class TSpareBlocks {
+public:
+  static TSpareBlocks& Instance() {
+    static TSpareBlocks spare;
+    return spare;
+  }
+  TPostingMemory Take() {
+    std::lock_guard lock(mutex_);
+    if (blocks_.empty()) return TPostingMemory(kBlockSize);
+    TPostingMemory block = std::move(blocks_.back());
+    blocks_.pop_back();
+    return block;
+  }
+  void Give(TPostingMemory block, size_t limit) {
+    std::lock_guard lock(mutex_);
+    if (blocks_.size() * kBlockSize < limit) blocks_.push_back(std::move(block));
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<TPostingMemory> blocks_;
+};
+
+constexpr size_t kLargePage = size_t(2) << 20;
 
 }  // namespace
+
+TPostingMemory::TPostingMemory(size_t size) : Size(size) {
+  const size_t mapped = (size + kLargePage - 1) / kLargePage * kLargePage;
+  void* data = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (data == MAP_FAILED) throw std::bad_alloc();
+  madvise(data, mapped, MADV_HUGEPAGE);
+  Data = static_cast<uint8_t*>(data);
+}
+
+TPostingMemory::~TPostingMemory() {
+  if (Data) munmap(Data, (Size + kLargePage - 1) / kLargePage * kLargePage);
+}
+
+TPostingMemory& TPostingMemory::operator=(TPostingMemory&& other) noexcept {
+  if (this != &other) {
+    this->~TPostingMemory();
+    Data = std::exchange(other.Data, nullptr);
+    Size = std::exchange(other.Size, 0);
+  }
+  return *this;
+}
 
 TVolumeDictionary::TVolumeDictionary(std::string scratchFolder, std::string runPrefix)
     : ScratchFolder(std::move(scratchFolder)), RunPrefix(std::move(runPrefix)), CodeBytes(65536, 0) {}
 
-TVolumeDictionary::~TVolumeDictionary() = default;
+TVolumeDictionary::~TVolumeDictionary() {
+  {
+    std::lock_guard lock(Mutex);
+    Stopping = true;
+  }
+  Changed.notify_all();
+  if (Worker.joinable()) Worker.join();
+  for (TBlock& block : Blocks)
+    if (block.Capacity == kBlockSize) TSpareBlocks::Instance().Give(std::move(block.Bytes), MemoryLimit);
+}
+
+bool TVolumeDictionary::AddItem(uint32_t record, TDictionary& dictionary) {
+  std::unique_lock lock(Mutex);
+  if (!Worker.joinable()) Worker = std::thread([this] { Run(); });
+  Changed.wait(lock, [this] { return Queue.size() < kQueuedItems; });
+  TQueued& queued = Queue.emplace_back();
+  queued.Record = record;
+  if (!Spare.empty()) {
+    queued.Dictionary = std::move(Spare.back());
+    Spare.pop_back();
+  }
+  std::swap(queued.Dictionary, dictionary);
+  QueuedBound += kMostBytesPerKey * queued.Dictionary.Size();
+  const bool failed = std::exchange(Failed, false);
+  lock.unlock();
+  Changed.notify_all();
+  dictionary.Clear();
+  return !failed;
+}
+
+void TVolumeDictionary::Run() {
+  std::unique_lock lock(Mutex);
+  while (true) {
+    Changed.wait(lock, [this] { return Stopping || !Queue.empty(); });
+    if (Stopping) return;
+    TQueued item = std::move(Queue.front());
+    Queue.pop_front();
+    Taking = true;
+    lock.unlock();
+    const uint64_t bound = kMostBytesPerKey * item.Dictionary.Size();
+    item.Dictionary.ForEachPosting(item.Record, [this](uint16_t code, size_t size) { return Append(code, size); });
+    const bool spilled = MemoryBytes <= MemoryLimit || Spill();
+    lock.lock();
+    Settled = TotalBytes;
+    QueuedBound -= bound;
+    Failed = Failed || !spilled;
+    Spare.push_back(std::move(item.Dictionary));
+    Taking = false;
+    Changed.notify_all();
+  }
+}
+
+void TVolumeDictionary::Drain() {
+  std::unique_lock lock(Mutex);
+  Changed.wait(lock, [this] { return Queue.empty() && !Taking; });
+}
+
+uint64_t TVolumeDictionary::PostingBytes() {
+  Drain();
+  return TotalBytes;
+}
+
+uint64_t TVolumeDictionary::PostingBytesBound() {
+  std::lock_guard lock(Mutex);
+  return Settled + QueuedBound;
+}
 
 uint8_t* TVolumeDictionary::Append(uint16_t code, size_t size) {
   const size_t need = kRecordHead + size;
-  if (Blocks.empty() || Blocks.back().Used + need > Blocks.back().Capacity) {
-    const size_t capacity = std::max(kBlockSize, need);
-    Blocks.push_back(TBlock{std::make_unique_for_overwrite<uint8_t[]>(capacity), capacity, 0});
+  if (BlocksInUse == 0 || Blocks[BlocksInUse - 1].Used + need > Blocks[BlocksInUse - 1].Capacity) {
+    if (need > kBlockSize) {
+      Blocks.insert(Blocks.begin() + std::ptrdiff_t(BlocksInUse),
+                    TBlock{TPostingMemory(need), need, 0});
+    } else if (BlocksInUse == Blocks.size()) {
+      Blocks.push_back(TBlock{TSpareBlocks::Instance().Take(), kBlockSize, 0});
+    }
+    ++BlocksInUse;
   }
-  TBlock& block = Blocks.back();
+  TBlock& block = Blocks[BlocksInUse - 1];
   uint8_t* record = block.Bytes.get() + block.Used;
   PutU32(PutU16(record, code), uint32_t(size));
   block.Used += need;
@@ -133,12 +258,7 @@ uint8_t* TVolumeDictionary::Append(uint16_t code, size_t size) {
   return record + kRecordHead;
 }
 
-bool TVolumeDictionary::AddItem(uint32_t record, TDictionary& dictionary) {
-  dictionary.ForEachPosting(record, [this](uint16_t code, size_t size) { return Append(code, size); });
-  return MemoryBytes <= MemoryLimit || Spill();
-}
-
-std::vector<uint8_t> TVolumeDictionary::Gather(std::vector<uint64_t>& offsets) {
+std::span<const uint8_t> TVolumeDictionary::Gather(std::vector<uint64_t>& offsets) {
   std::sort(CodesInMemory.begin(), CodesInMemory.end());
   offsets.assign(65536, 0);
   uint64_t total = 0;
@@ -146,24 +266,29 @@ std::vector<uint8_t> TVolumeDictionary::Gather(std::vector<uint64_t>& offsets) {
     offsets[code] = total;
     total += CodeBytes[code];
   }
-  std::vector<uint8_t> ordered(total);
+  if (Ordered.size() < total) Ordered = TPostingMemory(total);
+  uint8_t* ordered = Ordered.get();
   std::vector<uint64_t> cursor = offsets;
-  for (const TBlock& block : Blocks)
-    for (size_t at = 0; at < block.Used;) {
+  for (size_t b = 0; b < BlocksInUse; ++b)
+    for (size_t at = 0, used = Blocks[b].Used; at < used;) {
+      const TBlock& block = Blocks[b];
       const uint8_t* record = block.Bytes.get() + at;
       const uint16_t code = GetU16(record);
       const size_t size = GetU32(record + 2);
-      std::memcpy(ordered.data() + cursor[code], record + kRecordHead, size);
+      std::memcpy(ordered + cursor[code], record + kRecordHead, size);
       cursor[code] += size;
       at += kRecordHead + size;
     }
-  return ordered;
+  return {ordered, total};
 }
 
+// The blocks stay for the next postings; one made for a record larger than a block goes.
 void TVolumeDictionary::DropMemory() {
   for (uint16_t code : CodesInMemory) CodeBytes[code] = 0;
   CodesInMemory.clear();
-  Blocks.clear();
+  std::erase_if(Blocks, [](const TBlock& block) { return block.Capacity != kBlockSize; });
+  for (TBlock& block : Blocks) block.Used = 0;
+  BlocksInUse = 0;
   MemoryBytes = 0;
 }
 
@@ -185,7 +310,7 @@ bool TVolumeDictionary::Spill() {
   auto run = std::make_unique<TRun>();
   run->Path = ScratchFolder + "/" + RunPrefix + std::to_string(RunNumber++);
   std::vector<uint64_t> offsets;
-  const std::vector<uint8_t> ordered = Gather(offsets);
+  const std::span<const uint8_t> ordered = Gather(offsets);
   for (uint16_t code : CodesInMemory) run->Codes.emplace_back(code, CodeBytes[code]);
   DropMemory();
   std::FILE* file = std::fopen(run->Path.c_str(), "wb");
@@ -196,8 +321,10 @@ bool TVolumeDictionary::Spill() {
 }
 
 bool TVolumeDictionary::Write(TStream& out, const std::function<void(int, int)>& progress) {
+  Drain();
+  bool ok = !std::exchange(Failed, false);
   std::vector<uint64_t> memoryOffsets;
-  const std::vector<uint8_t> memory = Gather(memoryOffsets);
+  const std::span<const uint8_t> memory = Gather(memoryOffsets);
   std::vector<uint64_t> lengths = CodeBytes;
   for (const auto& run : Runs)
     for (const auto& [code, bytes] : run->Codes) lengths[code] += bytes;
@@ -207,7 +334,7 @@ bool TVolumeDictionary::Write(TStream& out, const std::function<void(int, int)>&
   uint64_t offset = uint64_t(start) + (kDirectoryOffset - kCountOffset);
   for (uint64_t length : lengths)
     if (length > 0) offset += kEntrySize;
-  bool ok = start >= 0;
+  ok = ok && start >= 0;
   for (uint32_t code = 0; code < lengths.size(); ++code) {
     if (lengths[code] == 0) continue;
     ok = ok && offset + lengths[code] <= UINT32_MAX;
@@ -247,7 +374,11 @@ bool TVolumeDictionary::Write(TStream& out, const std::function<void(int, int)>&
 }
 
 void TVolumeDictionary::Reset() {
+  Drain();
   DropMemory();
   TotalBytes = 0;
   Runs.clear();
+  std::lock_guard lock(Mutex);
+  Settled = 0;
+  Failed = false;
 }

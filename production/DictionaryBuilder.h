@@ -19,12 +19,22 @@
 // posting records are appended to a log in memory, put in code order and spilled to a run file in
 // the scratch folder when they outgrow the memory limit, so a volume of any size is written in one
 // merge pass over its runs.
+//
+// Threads: the writer's thread only gathers an item's characters; ordering them into posting
+// records, the log and the spills run on a thread of the volume's own, a few items behind, so that
+// they overlap with the writer's compression threads. The log's blocks are kept for the next
+// spill and, up to the memory limit, for the next group.
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 class TStream;
@@ -55,6 +65,7 @@ public:
     Keys.push_back(uint64_t(code) << 32 | uint64_t(field) << 24 | (position & 0xFFFFFF));
   }
   bool Empty() const { return Keys.empty(); }
+  size_t Size() const { return Keys.size(); }
   void Clear() { Keys.clear(); }
 
   // The item's posting records, one per code in ascending code order:
@@ -76,6 +87,24 @@ private:
 void IndexText(TDictionary& dictionary, std::string_view text, uint32_t& position, uint8_t field,
                const TCharCoding& coding);
 
+// Memory for a volume's postings, in the system's large pages where it offers them: fresh memory
+// costs a page fault per page on its first write, and the postings are written once through.
+// Throws std::bad_alloc as new does when there is none.
+class TPostingMemory {
+public:
+  TPostingMemory() = default;
+  explicit TPostingMemory(size_t size);
+  ~TPostingMemory();
+  TPostingMemory(TPostingMemory&& other) noexcept { *this = std::move(other); }
+  TPostingMemory& operator=(TPostingMemory&& other) noexcept;
+  uint8_t* get() const { return Data; }
+  size_t size() const { return Size; }
+
+private:
+  uint8_t* Data = nullptr;
+  size_t Size = 0;
+};
+
 // The postings of one content volume of one item kind.
 class TVolumeDictionary {
 public:
@@ -88,13 +117,16 @@ public:
   // Bytes of posting records held in memory before they go to a run file.
   void SetMemoryLimit(size_t bytes) { MemoryLimit = bytes; }
 
-  // Moves one item's postings in and empties the dictionary. False when a run file could not be
-  // written.
+  // Moves one item's postings in and empties the dictionary (which gets the storage of an earlier
+  // item's). False when a run file could not be written.
   bool AddItem(uint32_t record, TDictionary& dictionary);
 
-  // Posting bytes gathered since the volume was started (they count against its size limit).
-  uint64_t PostingBytes() const { return TotalBytes; }
-  bool Empty() const { return TotalBytes == 0; }
+  // Posting bytes gathered since the volume was started (they count against its size limit),
+  // once the items added so far are in.
+  uint64_t PostingBytes();
+  // At least PostingBytes, known without waiting for the items still on their way.
+  uint64_t PostingBytesBound();
+  bool Empty() { return PostingBytes() == 0; }
 
   // Writes the dictionary after the 16-byte header that out already holds: the directory, then
   // the posting records code by code in entry order.
@@ -107,8 +139,12 @@ public:
 
 private:
   struct TRun;
+  struct TQueued {
+    uint32_t Record = 0;
+    TDictionary Dictionary;
+  };
   struct TBlock {
-    std::unique_ptr<uint8_t[]> Bytes;
+    TPostingMemory Bytes;
     size_t Capacity = 0;
     size_t Used = 0;
   };
@@ -117,18 +153,34 @@ private:
   uint8_t* Append(uint16_t code, size_t size);
   // The records in memory ordered by code (arrival order within a code); offsets[code] tells where
   // each code's records start, CodesInMemory is sorted.
-  std::vector<uint8_t> Gather(std::vector<uint64_t>& offsets);
+  std::span<const uint8_t> Gather(std::vector<uint64_t>& offsets);
   void DropMemory();
   bool Spill();
+  // The thread that takes in the queued items; Drain waits until it has taken every one.
+  void Run();
+  void Drain();
 
   std::string ScratchFolder;
   std::string RunPrefix;
   size_t MemoryLimit = size_t(128) << 20;
-  std::vector<TBlock> Blocks;
+  std::vector<TBlock> Blocks;  // the first BlocksInUse hold the log, the others wait empty
+  size_t BlocksInUse = 0;
   std::vector<uint64_t> CodeBytes;      // bytes in memory per code
   std::vector<uint16_t> CodesInMemory;  // codes with records in memory
   size_t MemoryBytes = 0;
   uint64_t TotalBytes = 0;
   int RunNumber = 0;
   std::vector<std::unique_ptr<TRun>> Runs;
+  TPostingMemory Ordered;  // Gather's, kept for the next spill
+
+  std::mutex Mutex;
+  std::condition_variable Changed;
+  std::deque<TQueued> Queue;           // items not yet taken in, oldest first
+  std::vector<TDictionary> Spare;      // dictionaries whose storage the next items get
+  uint64_t QueuedBound = 0;            // at least the posting bytes of the items not yet taken in
+  uint64_t Settled = 0;                // TotalBytes as the thread last left it
+  bool Taking = false;                 // the thread is taking an item in
+  bool Failed = false;                 // a spill failed since the last AddItem reported
+  bool Stopping = false;
+  std::thread Worker;                  // started with the first item
 };

@@ -56,6 +56,15 @@ class DictionaryGroup : public testing::Test {
     reader_.Open(folder_.Path());
   }
 
+  // Has the worker make the pair indexes of the group's volumes ready for lookups with this block
+  // size.
+  void ReadyPairIndexes(uint32_t blockBytes) {
+    TFullTextOptions options;
+    options.PairIndexBlockBytes = blockBytes;
+    Search(0, Terms({{0, "a"}}), options);
+    pairindex::WaitForPairIndexes();
+  }
+
   // What the lookup reports goes to reports_.
   std::string Search(int item, const TStrSearchList& terms, TFullTextOptions options = {}) {
     TSearchResults results;
@@ -115,11 +124,30 @@ TEST_F(DictionaryGroup, PhrasesChainByPosition) {
       {14, {{0, Gbk("中")}}, false, false, ""},
       {16, {{0, Gbk("中")}}, false, false, ""},           // an item without text fields
   };
-  for (const auto& c : cases) {
+  // Without the pair index, then with one that holds every pair of characters.
+  for (const uint32_t pairBlockBytes : {0u, 1u}) {
+    if (pairBlockBytes > 0) ReadyPairIndexes(pairBlockBytes);
+    for (const auto& c : cases) {
+      TFullTextOptions options;
+      options.IgnoreCase = c.ignoreCase;
+      options.IgnoreWidth = c.ignoreWidth;
+      options.PairIndexBlockBytes = pairBlockBytes;
+      EXPECT_EQ(Search(c.item, Terms(c.terms), options), c.selected)
+          << "item " << c.item << ": " << c.terms[0].second << ", pairs " << pairBlockBytes;
+    }
+  }
+}
+
+// Positions run on past 65,535 in the high byte of a segment: a phrase that stands across that
+// step is found like any other, with the pair index and without.
+TEST_F(DictionaryGroup, PhraseAcrossTheHighByteOfItsPositions) {
+  Write(13, 2, {{{0, kBody, std::string(65535, 'x') + "ab"}, {1, kBody, "ab"}}});
+  for (const uint32_t pairBlockBytes : {0u, 1u}) {
+    if (pairBlockBytes > 0) ReadyPairIndexes(pairBlockBytes);
     TFullTextOptions options;
-    options.IgnoreCase = c.ignoreCase;
-    options.IgnoreWidth = c.ignoreWidth;
-    EXPECT_EQ(Search(c.item, Terms(c.terms), options), c.selected) << "item " << c.item << ": " << c.terms[0].second;
+    options.PairIndexBlockBytes = pairBlockBytes;
+    EXPECT_EQ(Search(0, Terms({{0, "ab"}}), options), "0:1,1:1") << pairBlockBytes;
+    EXPECT_EQ(Search(0, Terms({{0, "xab"}}), options), "0:1") << pairBlockBytes;
   }
 }
 

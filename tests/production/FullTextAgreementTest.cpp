@@ -199,7 +199,7 @@ TEST_P(WrittenGroupLookup, PhrasesAgreeWithAScanOfTheTexts) {
   const bool glyphs = minor >= 8;
 
   // Phrases taken from the texts, a few random ones, each under one of the four switch settings.
-  int withMatches = 0;
+  std::vector<std::vector<TToken>> phrases;
   for (int i = 0; i < 300; ++i) {
     std::vector<TToken> phrase;
     if (i % 6 == 5) {
@@ -216,46 +216,68 @@ TEST_P(WrittenGroupLookup, PhrasesAgreeWithAScanOfTheTexts) {
     if (!glyphs) std::erase_if(phrase, [](const TToken& t) { return t.Glyph >= 0; });
     while (!phrase.empty() && phrase.front().Blank) phrase.erase(phrase.begin());
     while (!phrase.empty() && phrase.back().Blank) phrase.pop_back();
-    if (phrase.empty()) continue;
-    const bool ignoreCase = i % 4 == 1 || i % 4 == 3, ignoreWidth = i % 4 >= 2;
-    TFullTextOptions options;
-    options.IgnoreCase = ignoreCase;
-    options.IgnoreWidth = ignoreWidth;
-
-    for (const int item : {0, 13}) {
-      TSearchResults results;
-      reader.SearchItemKind(item, asArticle, {TStrSearch{0, Term(phrase), 0, 0}}, options, results);
-      ASSERT_EQ(results.size(), articles.size());
-      bool any = false;
-      std::string differences;
-      for (size_t n = 0; n < articles.size(); ++n) {
-        int expected = 0;
-        for (const auto& paragraph : item == 0 ? articles[n].Body : articles[n].Title)
-          expected += Occurrences(paragraph, phrase, glyphs, ignoreCase, ignoreWidth);
-        any = any || expected > 0;
-        if (results[n].Selected != (expected > 0 ? 1 : 0) || results[n].Count != expected)
-          differences += " " + std::to_string(n) + ":" + std::to_string(results[n].Count) + "/" +
-                         std::to_string(expected);
-      }
-      EXPECT_EQ(differences, "") << "item " << item << ", case " << ignoreCase << ", width " << ignoreWidth
-                                 << ": " << *platform::GbkToUtf8(StripMarkup(Term(phrase)));
-      withMatches += any;
-    }
+    phrases.push_back(std::move(phrase));
   }
-  EXPECT_GT(withMatches, 250);
 
-  // A negated term never selects an article that holds it in any volume.
-  const std::string word = Gbk("新闻"), other = Gbk("中国");
-  TSearchResults results;
-  reader.SearchItemKind(0, asArticle, {TStrSearch{0, other, 0, 0}, TStrSearch{3, word, 0, 0}}, {}, results);
-  const std::vector<TToken> wordTokens = {alphabet[0], alphabet[1]}, otherTokens = {alphabet[4], alphabet[5]};
-  for (size_t n = 0; n < articles.size(); ++n) {
-    int hasWord = 0, hasOther = 0;
-    for (const auto& paragraph : articles[n].Body) {
-      hasWord += Occurrences(paragraph, wordTokens, glyphs, false, false);
-      hasOther += Occurrences(paragraph, otherTokens, glyphs, false, false);
+  // Without the pair index, then with one that holds every pair of characters.
+  for (const uint32_t pairBlockBytes : {0u, 1u}) {
+    TFullTextOptions pairs;
+    pairs.PairIndexBlockBytes = pairBlockBytes;
+    if (pairBlockBytes > 0) {
+      TSearchResults results;
+      reader.SearchItemKind(0, asArticle, {TStrSearch{0, "a", 0, 0}}, pairs, results);
+      pairindex::WaitForPairIndexes();
     }
-    EXPECT_EQ(results[n].Selected, hasOther > 0 && hasWord == 0 ? 1 : 0) << "article " << n;
+    int withMatches = 0;
+    for (size_t i = 0; i < phrases.size(); ++i) {
+      const std::vector<TToken>& phrase = phrases[i];
+      if (phrase.empty()) continue;
+      const bool ignoreCase = i % 4 == 1 || i % 4 == 3, ignoreWidth = i % 4 >= 2;
+      TFullTextOptions options = pairs;
+      options.IgnoreCase = ignoreCase;
+      options.IgnoreWidth = ignoreWidth;
+
+      // The full text, the titles, every field.
+      for (const int item : {0, 13, 38}) {
+        TSearchResults results;
+        reader.SearchItemKind(item, asArticle, {TStrSearch{0, Term(phrase), 0, 0}}, options, results);
+        ASSERT_EQ(results.size(), articles.size());
+        bool any = false;
+        std::string differences;
+        for (size_t n = 0; n < articles.size(); ++n) {
+          int expected = 0;
+          if (item != 13)
+            for (const auto& paragraph : articles[n].Body)
+              expected += Occurrences(paragraph, phrase, glyphs, ignoreCase, ignoreWidth);
+          if (item != 0)
+            for (const auto& paragraph : articles[n].Title)
+              expected += Occurrences(paragraph, phrase, glyphs, ignoreCase, ignoreWidth);
+          any = any || expected > 0;
+          if (results[n].Selected != (expected > 0 ? 1 : 0) || results[n].Count != expected)
+            differences += " " + std::to_string(n) + ":" + std::to_string(results[n].Count) + "/" +
+                           std::to_string(expected);
+        }
+        EXPECT_EQ(differences, "") << "item " << item << ", case " << ignoreCase << ", width " << ignoreWidth
+                                   << ", pairs " << pairBlockBytes << ": "
+                                   << *platform::GbkToUtf8(StripMarkup(Term(phrase)));
+        withMatches += any;
+      }
+    }
+    EXPECT_GT(withMatches, 375);
+
+    // A negated term never selects an article that holds it in any volume.
+    const std::string word = Gbk("新闻"), other = Gbk("中国");
+    TSearchResults results;
+    reader.SearchItemKind(0, asArticle, {TStrSearch{0, other, 0, 0}, TStrSearch{3, word, 0, 0}}, pairs, results);
+    const std::vector<TToken> wordTokens = {alphabet[0], alphabet[1]}, otherTokens = {alphabet[4], alphabet[5]};
+    for (size_t n = 0; n < articles.size(); ++n) {
+      int hasWord = 0, hasOther = 0;
+      for (const auto& paragraph : articles[n].Body) {
+        hasWord += Occurrences(paragraph, wordTokens, glyphs, false, false);
+        hasOther += Occurrences(paragraph, otherTokens, glyphs, false, false);
+      }
+      EXPECT_EQ(results[n].Selected, hasOther > 0 && hasWord == 0 ? 1 : 0) << "article " << n;
+    }
   }
 }
 

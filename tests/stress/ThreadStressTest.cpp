@@ -100,12 +100,14 @@ TSearchList PhraseSearch(const std::string& phrase) {
 }
 
 // The search worker's round: every phrase looked up in every group, and the hits of the articles
-// found marked in their titles and bodies.
-uint64_t SearchRound(const std::vector<int32_t>& groups) {
+// found marked in their titles and bodies. With pairBlockBytes every character is common, and the
+// pair indexes are built on their worker while the rounds run.
+uint64_t SearchRound(const std::vector<int32_t>& groups, uint32_t pairBlockBytes = 0) {
   uint64_t digest = 14695981039346656037ull;
   for (const std::string& phrase : {Gbk("全文检索"), Gbk("报纸文章"), std::string("abc"), Gbk("经济发展科学")}) {
     TSearchList search = PhraseSearch(phrase);
-    const TFullTextOptions options = FullTextOptionsOf(search);
+    TFullTextOptions options = FullTextOptionsOf(search);
+    options.PairIndexBlockBytes = pairBlockBytes;
     for (int32_t id : groups) {
       if (!SetCurrentGroup(id)) return 0;
       TDataServer& reader = *CurrentDataServer();
@@ -207,9 +209,16 @@ TEST_F(ThreadStress, SearchRepaintAndPrintAtOnceGiveWhatOneThreadGives) {
   ASSERT_NE(printed, 0u);
 
   const int rounds = Rounds();
-  std::atomic<int> searchDifferences = 0, printDifferences = 0, running = 2;
+  std::atomic<int> searchDifferences = 0, printDifferences = 0, running = 3;
   std::thread searcher([&] {
     for (int r = 0; r < rounds; ++r) searchDifferences += SearchRound(groups) != searched;
+    --running;
+  });
+  std::thread pairSearcher([&] {
+    for (int r = 0; r < rounds; ++r) {
+      searchDifferences += SearchRound(groups, 1) != searched;
+      if (r == 0) pairindex::WaitForPairIndexes();  // the later rounds use them
+    }
     --running;
   });
   std::thread printer([&] {
@@ -225,6 +234,7 @@ TEST_F(ThreadStress, SearchRepaintAndPrintAtOnceGiveWhatOneThreadGives) {
     QCoreApplication::processEvents();
   }
   searcher.join();
+  pairSearcher.join();
   printer.join();
 
   EXPECT_EQ(searchDifferences, 0);

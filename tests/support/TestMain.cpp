@@ -4,6 +4,8 @@
 // installs them; the other tests run without widgets, as their libraries do.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #ifdef TORVA_TEST_FORMS
 #include <QApplication>
 
@@ -22,6 +24,10 @@ int main(int argc, char** argv) {
   // The browser engine refuses to start as root (as tests run in CI) unless told to.
   if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  // What the program keeps in the user's cache folder (the full-text pair indexes) goes to a
+  // folder of the run's own.
+  const QTemporaryDir cache;
+  qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the browser engine needs it
   TTestApplication app(argc, argv);
 #ifdef TORVA_TEST_FORMS

@@ -1,0 +1,196 @@
+// The pair index of a dictionary volume: which pairs it lists where, how a list is read from its
+// checkpoints, damaged index files, and where the index is kept.
+#include "dataaccess/Data2005.h"
+#include "dataaccess/PairIndex.h"
+#include "platform/GbkText.h"
+
+#include "support/GlobalsGuard.h"
+#include "support/Group2005Fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStandardPaths>
+
+using platform::Gbk;
+using namespace fixtures;
+using namespace pairindex;
+
+namespace {
+
+constexpr uint8_t kTitle = 2, kBody = 5;
+
+uint32_t At(uint8_t field, uint32_t position) { return uint32_t{field} << 24 | position; }
+
+// A dictionary volume written from texts, and its pair index.
+class PairIndexFile : public testing::Test {
+ protected:
+  void Build(const std::vector<TFieldText>& texts, uint32_t blockBytes = 1) {
+    folder_.Write("ARTI000.DIC", DictionaryFile(TGroup2005Builder(13, kGoldenGroupId).Header(),
+                                                TextPostings(texts, true)).Data());
+    const std::string dictionary = folder_.Path() + "ARTI000.DIC";
+    const std::atomic<bool> stop{false};
+    const std::optional<TKey> key = DictionaryKey(dictionary);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(BuildPairIndex(dictionary, IndexPath(), *key, blockBytes, stop));
+    file_ = std::make_unique<TMappedFile>(IndexPath());
+    ASSERT_TRUE(index_.Open(file_->Bytes(), true));
+    EXPECT_EQ(index_.Key(), *key);
+  }
+  std::string IndexPath() const { return folder_.Path() + "index.pairs"; }
+
+  // "record:position,position;..." of a pair's list, or "none".
+  std::string List(uint16_t first, uint16_t second) const {
+    const std::optional<TPairList> list = index_.Pair(first, second);
+    if (!list) return "none";
+    TPairListReader reader(*list);
+    std::string text;
+    uint32_t record = 0;
+    std::vector<uint32_t> positions;
+    while (reader.Next(record, positions)) {
+      text += (text.empty() ? "" : ";") + std::to_string(record) + ":";
+      for (size_t i = 0; i < positions.size(); ++i)
+        text += (i ? "," : "") + std::to_string(positions[i] >> 24) + "/" + std::to_string(positions[i] & 0xFFFFFF);
+    }
+    return text;
+  }
+
+  TScratchFolder folder_;
+  std::unique_ptr<TMappedFile> file_;
+  TPairIndex index_;
+};
+
+}  // namespace
+
+TEST_F(PairIndexFile, ListsWhereCommonCharactersFollowEachOther) {
+  Build({{0, kBody, "abab"}, {1, kTitle, "ab"}, {1, kBody, "ba"}, {2, kBody, "a b"}, {3, kBody, Gbk("中文a")}});
+  const uint16_t zhong = 0xD6D0, wen = 0xCEC4;  // 中文
+  const struct {
+    uint16_t first, second;
+    std::string list;
+  } cases[] = {
+      {'a', 'b', "0:5/0,5/2;1:2/0"},  // field by field; a blank between them is no pair
+      {'b', 'a', "0:5/1;1:5/0"},
+      {'a', 'a', "none"},
+      {zhong, wen, "3:5/0"},  // wide characters take two positions
+      {wen, 'a', "3:5/2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(List(c.first, c.second), c.list) << c.first << " " << c.second;
+}
+
+TEST_F(PairIndexFile, OnlyCommonCharactersArePaired) {
+  std::vector<TFieldText> texts;
+  for (uint32_t n = 0; n < 400; ++n) texts.push_back({n, kBody, n % 100 == 0 ? "xyab" : "ab"});
+  // a and b stand in every record, x and y in four: their blocks are far smaller.
+  Build(texts, 1000);
+  EXPECT_TRUE(index_.Covers('a'));
+  EXPECT_FALSE(index_.Covers('x'));
+  EXPECT_EQ(List('x', 'y'), "none");
+  EXPECT_EQ(List('y', 'a'), "none");
+  EXPECT_NE(List('a', 'b'), "none");
+}
+
+TEST_F(PairIndexFile, ListsAreReadFromTheirCheckpoints) {
+  std::vector<TFieldText> texts;
+  for (uint32_t n = 0; n < 100; ++n) texts.push_back({n * 3, kBody, std::string(1 + n % 3, 'a') + "b"});
+  Build(texts);
+  const std::optional<TPairList> list = index_.Pair('a', 'b');
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->Checkpoints.Size(), 2u);  // records 0 and 64 of the list
+  const struct {
+    uint32_t towards;
+    uint32_t first;  // record read next
+  } cases[] = {{0, 0}, {191, 0}, {192, 192}, {299, 192}, {1000, 192}};
+  for (const auto& c : cases) {
+    TPairListReader reader(*list);
+    reader.SkipTowards(c.towards);
+    uint32_t record = 0;
+    std::vector<uint32_t> positions;
+    ASSERT_TRUE(reader.Next(record, positions)) << c.towards;
+    EXPECT_EQ(record, c.first) << c.towards;
+    EXPECT_EQ(positions, (std::vector<uint32_t>{At(kBody, record / 3 % 3)})) << c.towards;
+  }
+}
+
+TEST_F(PairIndexFile, DamagedFilesAreRefusedOrReadWithinTheirBytes) {
+  Build({{0, kBody, "abab"}, {1, kBody, "ba"}, {2, kBody, "abc"}});
+  const std::string good = folder_.Read("index.pairs");
+  auto changed = [&](size_t at, char byte) {
+    std::string bytes = good;
+    bytes[at] = byte;
+    return bytes;
+  };
+  const std::string cases[] = {
+      good.substr(0, 39),                   // no whole header
+      good.substr(0, good.size() - 1),      // tables cut short
+      changed(0, 'X'),                      // not an index
+      changed(40, char(good[40] ^ 0x55)),   // a list changed: the checksum disagrees
+      changed(32, char(0xFF)),              // more codes than the file holds
+      changed(good.size() - 9, char(0x7F)), // a list far beyond the file
+      good + std::string(16, '\0'),         // bytes the tables do not account for
+  };
+  for (const std::string& bytes : cases) {
+    std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    TPairIndex index;
+    EXPECT_FALSE(index.Open(view, true)) << bytes.size();
+    // Unchecked, whatever the file claims stays within its bytes.
+    if (index.Open(view, false))
+      for (const uint16_t first : {'a', 'b', 'c'})
+        for (const uint16_t second : {'a', 'b', 'c'})
+          if (const auto list = index.Pair(first, second)) {
+            TPairListReader reader(*list);
+            uint32_t record = 0;
+            std::vector<uint32_t> positions;
+            while (reader.Next(record, positions)) {}
+          }
+  }
+}
+
+// The index is made by the worker on the first lookup, in the user's cache folder and never beside
+// the group; a rewritten dictionary is looked up without the old index and gets a new one.
+TEST(PairIndexLookup, KeptInTheCacheFolderAndFollowsTheDictionary) {
+  TGlobalsGuard globals;
+  TScratchFolder folder;
+  TGroup2005Builder group(13, kGoldenGroupId);
+  group.SettingsLine = std::string(25, ',');
+  group.TagBytes = GoldenTagBytes(13);
+  for (int n = 0; n < 3; ++n) {
+    TBytes record;
+    record.Zeros(40);
+    group.AddRecord(0, record);
+  }
+  group.WriteTo(folder);
+  const QStringList groupFiles = QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files);
+  TData2005 reader;
+  TFullTextOptions options;
+  options.PairIndexBlockBytes = 1;
+  const auto search = [&](const std::string& term) {
+    TSearchResults results;
+    reader.SearchItemKind(0, asArticle, {TStrSearch{0, term, 0, 0}}, options, results);
+    std::string selected;
+    for (size_t i = 0; i < results.size(); ++i)
+      if (results[i].Selected) selected += std::to_string(i) + ":" + std::to_string(results[i].Count) + " ";
+    return selected;
+  };
+  const QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/pairs");
+  const qsizetype indexes = cache.entryList(QDir::Files).size();
+  const struct {
+    std::vector<TFieldText> texts;
+    const char* ab;
+  } volumes[] = {
+      {{{0, kBody, "ab"}, {2, kBody, "abab"}}, "0:1 2:2 "},
+      {{{1, kBody, "ab ab"}}, "1:2 "},
+  };
+  for (const auto& volume : volumes) {
+    folder.Write("ARTI000.DIC", DictionaryFile(group.Header(), TextPostings(volume.texts, true)).Data());
+    reader.Clear(true);
+    reader.Open(folder.Path());
+    EXPECT_EQ(search("ab"), volume.ab);  // before the index is ready
+    WaitForPairIndexes();
+    EXPECT_EQ(search("ab"), volume.ab);
+    EXPECT_EQ(cache.entryList(QDir::Files).size(), indexes + 1);
+  }
+  QStringList now = QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files);
+  now.removeAll("ARTI000.DIC");
+  EXPECT_EQ(now, groupFiles);
+}
