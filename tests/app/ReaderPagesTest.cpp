@@ -10,6 +10,7 @@
 #include "render/forms/Viewor.h"
 #include "webout/WebRequest.h"
 #include "webout/WebResponse.h"
+#include "webout/WebServer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -612,15 +613,18 @@ TEST_F(ReaderPages, LocatingTheArticleOpensThePdfAtItsAreaOrItsKey) {
   ASSERT_NE(area, page->Areas.end());
 
   browser->setUrl(file);
+  // The page's file comes again from the local server, with the place as the fragment.
+  const auto requested = [browser] {
+    const QUrl url = browser->page()->requestedUrl();
+    return url.host().toStdString() + url.path().toStdString() + "#" + url.fragment().toStdString();
+  };
+  const std::string served = std::string(LoopbackHost) + "/" + window.ItemFileName + ".pdf#";
   window.LocateArticleInPDFormat();
-  QUrl expected = file;
-  expected.setFragment(QStringLiteral("zoom=100,%1,%2").arg(area->Left).arg(area->Top));
-  EXPECT_EQ(browser->page()->requestedUrl(), expected);
+  EXPECT_EQ(requested(), served + "zoom=100," + std::to_string(area->Left) + "," + std::to_string(area->Top));
 
   window.CurrentArticle = -1;
   window.LocateArticleInPDFormat();
-  expected.setFragment(ToQString("nameddest=" + window.ItemKey));
-  EXPECT_EQ(browser->page()->requestedUrl(), expected);
+  EXPECT_EQ(requested(), served + "nameddest=" + window.ItemKey);
 }
 
 // The list's tools only for a list of more than one row; the text tools wherever a viewer shows

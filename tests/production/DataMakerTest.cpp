@@ -120,7 +120,8 @@ TEST(DataMaker, FullDiskLeavesThePreviousGroupInPlace) {
     TDataMaker maker(KindBit(asArticle));
     ASSERT_TRUE(maker.OpenOutput(output.Path()));
     bool added = true;
-    for (int i = 0; i < 10; ++i) added = AddPlainArticle(maker, 20000, random) && added;
+    // Blocks are written behind the writer: a failure shows at the latest once its queue is full.
+    for (int i = 0; i < 24; ++i) added = AddPlainArticle(maker, 20000, random) && added;
     EXPECT_FALSE(added);
     EXPECT_FALSE(Finish(maker));
     EXPECT_FALSE(maker.Completed());
