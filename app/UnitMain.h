@@ -611,6 +611,7 @@ class TfrmMain : public QMainWindow {
   // the items related to them, into a new data group.
   void miExportClick();
   void miRevertClick();
+  void miFormatTextClick();
   // 管理: the data manager. After a change the list is saved, the catalogue rebuilt and the window
   // closes with 1, so that the front page opens a new one on the new trees.
   void miDataManagerClick();

@@ -20,13 +20,7 @@ void TfrmMain::ConnectExportCommands() {
   for (QAction* item : {miDataManager, pmiDataManager})
     connect(item, &QAction::triggered, this, &TfrmMain::miDataManagerClick);
   for (QAction* item : {miFormatText, pmiFormatText})
-    connect(item, &QAction::triggered, this, [this] {
-      FormatTextFormHooks.ChooseGroups = [](TIntegerList& groups) { return SelectDataGroups(groups) == 1; };
-      FormatTextFormHooks.ShowMessages = [](TTORVAThread* worker, const TTextStrList* messages) {
-        ShowErrorMessages(worker, messages);
-      };
-      ShowFormatTextExport(ListRows.Kind, [this](bool checkedOnly, TItemIndexList& items) { CollectListItems(checkedOnly, items); }, this);
-    });
+    connect(item, &QAction::triggered, this, &TfrmMain::miFormatTextClick);
   connect(btnSystemData, &QToolButton::clicked, this, [this] {
     if (miDataManager->isVisible()) miDataManagerClick();
   });
@@ -35,6 +29,15 @@ void TfrmMain::ConnectExportCommands() {
 void TfrmMain::miExportClick() {
   RunDeriveData(dmExport, ListRows.Kind,
                 [this](bool checkedOnly, TItemIndexList& items) { CollectListItems(checkedOnly, items); });
+}
+
+void TfrmMain::miFormatTextClick() {
+  FormatTextFormHooks.ChooseGroups = [](TIntegerList& groups) { return SelectDataGroups(groups) == 1; };
+  FormatTextFormHooks.ShowMessages = [](TTORVAThread* worker, const TTextStrList* messages) {
+    ShowErrorMessages(worker, messages);
+  };
+  ShowFormatTextExport(ListRows.Kind,
+                       [this](bool checkedOnly, TItemIndexList& items) { CollectListItems(checkedOnly, items); }, this);
 }
 
 void TfrmMain::miRevertClick() {
