@@ -83,11 +83,6 @@ QRect ScreenRect(const QWidget* widget) {
 
 TIndexTreeNode* DateIndex() { return CatalogueTreeOf(DateTreeItem); }
 
-int GroupsInUse() {
-  int count = 0;
-  for (const TDataGroupInfo& group : InstalledGroups.Items) count += group.InUse ? 1 : 0;
-  return count;
-}
 
 // The view items below parent (none: the top level) filled from node's level when the view has
 // none yet.
@@ -134,7 +129,7 @@ void RegisterFrontPageScheme() {
 int FindStartNode(TArticleState kind, QTreeWidget* tree, QTreeWidgetItem*& start,
                   const std::vector<std::string>& path) {
   if (path.empty() || !start) return -1;
-  if (InstalledGroups.ListGroupNames && GroupsInUse() == 1) {
+  if (InstalledGroups.ListGroupNames && GroupIdsInUse().size() == 1) {
     FillLevelOnDemand(kind, tree, start);
     if (start->childCount() == 0) return -1;
     start = start->child(0);

@@ -42,6 +42,13 @@ TDataServerClass ReaderClassOf(const TDataFileHeader& header) {
   }
 }
 
+std::vector<int32_t> GroupIdsInUse() {
+  std::vector<int32_t> ids;
+  for (const TDataGroupInfo& group : InstalledGroups.Items)
+    if (group.InUse) ids.push_back(group.Header.GroupId);
+  return ids;
+}
+
 int FindGroupById(int32_t groupId) {
   for (size_t i = 0; i < InstalledGroups.Items.size(); ++i)
     if (InstalledGroups.Items[i].Header.GroupId == groupId) return static_cast<int>(i);

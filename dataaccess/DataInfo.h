@@ -72,6 +72,9 @@ TDataServerClass ReaderClassOf(const TDataFileHeader& header);
 // Index of the first installed group with that id; -1 when none.
 int FindGroupById(int32_t groupId);
 
+// The ids of the installed groups in use, in list order.
+std::vector<int32_t> GroupIdsInUse();
+
 // Makes the installed group with that id current on the calling thread. False when no installed
 // group has that id; the current reader then stays as it was. A group whose folder cannot be read
 // still becomes current; its reads then fail. The group open already stays open unless its entry

@@ -390,6 +390,10 @@ std::string FormatReplace(std::string_view format, const std::vector<TFormatArg>
   return out;
 }
 
+std::string ElapsedTimeText(int64_t seconds) {
+  return FormatReplace(platform::Gbk("%2d时%2d分%2d秒"), {seconds / 3600, seconds / 60 % 60, seconds % 60}, ' ', '0');
+}
+
 int32_t ParseNumberAt(const std::string& text, int from, int* end, std::string* skipped) {
   const size_t length = text.size();
   // The value of the digit at i and its width in bytes; -1 when no digit starts there.

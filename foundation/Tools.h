@@ -141,6 +141,9 @@ std::string FormatString(std::string_view format, const std::vector<TFormatArg>&
 std::string FormatReplace(std::string_view format, const std::vector<TFormatArg>& args, char oldChar,
                           char newChar);
 
+// A job's running time as its dialogs show it: "01时02分03秒" (GBK).
+std::string ElapsedTimeText(int64_t seconds);
+
 // The decimal number at or after `from`: skips to the first digit (ASCII, or a full-width digit:
 // byte 0xA3 followed by 0xB0 to 0xB9), stepping over double-byte characters as units; `skipped`
 // receives the text passed over. Consecutive digits of both forms make one number; `end` receives

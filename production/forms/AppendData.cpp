@@ -411,8 +411,7 @@ void TfrmAppendData::btnMessagesClick() {
 
 void TfrmAppendData::tmTimerTimer() {
   ++seconds_;
-  QString text = QString::asprintf("%2d时%2d分%2d秒", seconds_ / 3600, seconds_ / 60 % 60, seconds_ % 60);
-  edtSeconds->setText(text.replace(' ', '0'));
+  edtSeconds->setText(ToQString(ElapsedTimeText(seconds_)));
 }
 
 bool TfrmAppendData::eventFilter(QObject* watched, QEvent* event) {

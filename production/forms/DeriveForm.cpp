@@ -243,8 +243,7 @@ void TfrmDerive::btnStartClick() {
 
 void TfrmDerive::tmTimerTimer() {
   ++Seconds;
-  QString text = QString::asprintf("%2d时%2d分%2d秒", Seconds / 3600, Seconds / 60 % 60, Seconds % 60);
-  edtSeconds->setText(text.replace(' ', '0'));
+  edtSeconds->setText(ToQString(ElapsedTimeText(Seconds)));
 }
 
 void TfrmDerive::btnBreakClick() {

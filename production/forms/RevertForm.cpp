@@ -180,11 +180,7 @@ TfrmRevert2Text::TfrmRevert2Text(QWidget* owner, const std::string& defaultFolde
 
 TfrmRevert2Text::~TfrmRevert2Text() = default;
 
-int TfrmRevert2Text::GroupsInUse() {
-  int count = 0;
-  for (const TDataGroupInfo& group : InstalledGroups.Items) count += group.InUse ? 1 : 0;
-  return count;
-}
+int TfrmRevert2Text::GroupsInUse() { return static_cast<int>(GroupIdsInUse().size()); }
 
 void TfrmRevert2Text::UpdateDataGroupsButton() {
   btnDataGroups->setEnabled(!Tag && rbDataGroups->isChecked() && GroupsInUse() > 1 && ChooseGroups != nullptr);
@@ -291,10 +287,7 @@ void TfrmRevert2Text::btnStartClick() {
 
 void TfrmRevert2Text::tmTimerTimer() {
   ++Seconds;
-  const std::string text = FormatReplace(Gbk("%2d时%2d分%2d秒"),
-                                         {int64_t{Seconds / 3600}, int64_t{Seconds / 60 % 60}, int64_t{Seconds % 60}},
-                                         ' ', '0');
-  edtSeconds->setText(ToQString(ConvertText(text, csSimplified)));
+  edtSeconds->setText(ToQString(ConvertText(ElapsedTimeText(Seconds), csSimplified)));
 }
 
 void TfrmRevert2Text::btnBreakClick() {

@@ -223,6 +223,12 @@ TEST(FormatString, TypedDirectives) {
   EXPECT_EQ(FormatString("%99999999d", {1}).size(), 1024u);  // widths are capped
 }
 
+TEST(ElapsedTimeText, HoursMinutesAndSecondsInTwoDigits) {
+  EXPECT_EQ(ElapsedTimeText(0), Gbk("00时00分00秒"));
+  EXPECT_EQ(ElapsedTimeText(3723), Gbk("01时02分03秒"));
+  EXPECT_EQ(ElapsedTimeText(100 * 3600 + 59), Gbk("100时00分59秒"));
+}
+
 TEST(FormatReplace, PadsVolumeNumbersWithZeros) {
   EXPECT_EQ(FormatReplace("ARTI%3X.CNT", {1}, ' ', '0'), "ARTI001.CNT");
   EXPECT_EQ(FormatReplace("FMT%3X.CNT", {0x1AB}, ' ', '0'), "FMT1AB.CNT");

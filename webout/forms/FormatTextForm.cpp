@@ -43,12 +43,6 @@ QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
 
 constexpr int kLinesChoice = 4, kSizeChoice = 5;
 
-std::vector<int32_t> GroupsInUse() {
-  std::vector<int32_t> ids;
-  for (const TDataGroupInfo& group : InstalledGroups.Items)
-    if (group.InUse) ids.push_back(group.Header.GroupId);
-  return ids;
-}
 
 // The number of a limit field: its digits after any blanks.
 int64_t FieldNumber(const QLineEdit* edit) {
@@ -210,7 +204,7 @@ TfrmFormatText::TfrmFormatText(QWidget* owner) : QDialog(owner) {
     ShowSeconds();
   });
 
-  DataGroups = GroupsInUse();
+  DataGroups = GroupIdsInUse();
   SetDataStyle(1);
   SetFileBreak(2);
   edtMaxBytes->setText(Text("      2 兆字节"));
@@ -241,7 +235,7 @@ void TfrmFormatText::SetFileBreak(int index) {
 }
 
 void TfrmFormatText::FollowDataStyle() {
-  btnDataGroups->setEnabled(DataStyle() == 0 && GroupsInUse().size() > 1 && FormatTextFormHooks.ChooseGroups);
+  btnDataGroups->setEnabled(DataStyle() == 0 && GroupIdsInUse().size() > 1 && FormatTextFormHooks.ChooseGroups);
 }
 
 void TfrmFormatText::FollowFileBreak() {
@@ -260,9 +254,7 @@ int32_t TfrmFormatText::MaxBytes() const {
 }
 
 void TfrmFormatText::ShowSeconds() {
-  const std::string text =
-      FormatReplace(Gbk("%2d时%2d分%2d秒"), {int64_t(Seconds / 3600), int64_t(Seconds / 60 % 60), int64_t(Seconds % 60)}, ' ', '0');
-  edtSeconds->setText(ToQString(ConvertText(text, csSimplified)));
+  edtSeconds->setText(ToQString(ConvertText(ElapsedTimeText(Seconds), csSimplified)));
 }
 
 void TfrmFormatText::btnOKayClick() {
@@ -326,7 +318,7 @@ void TfrmFormatText::WorkerFinished(TTORVAThread*) {
   tmTimer->stop();
   gbParams->setEnabled(true);
   FollowFileBreak();
-  btnDataGroups->setEnabled(GroupsInUse().size() > 1 && FormatTextFormHooks.ChooseGroups);
+  btnDataGroups->setEnabled(GroupIdsInUse().size() > 1 && FormatTextFormHooks.ChooseGroups);
 }
 
 void TfrmFormatText::btnMessagesClick() {

@@ -49,12 +49,6 @@ QString ProposedAddress() {
   return kInitialAddress;
 }
 
-std::vector<int32_t> GroupsInUse() {
-  std::vector<int32_t> ids;
-  for (const TDataGroupInfo& group : InstalledGroups.Items)
-    if (group.InUse) ids.push_back(group.Header.GroupId);
-  return ids;
-}
 
 }  // namespace
 
@@ -174,7 +168,7 @@ TfrmWebSite::TfrmWebSite(QWidget* owner) : QDialog(owner) {
   edtBaseAddr->setText(ProposedAddress());
   ScaleConstraints(this);
   btnHelp->setEnabled(WebSiteFormHooks.HelpUsable && WebSiteFormHooks.ShowHelp && WebSiteFormHooks.HelpUsable());
-  DataGroups = GroupsInUse();
+  DataGroups = GroupIdsInUse();
   btnDataGroups->setEnabled(DataGroups.size() > 1 && WebSiteFormHooks.ChooseGroups);
   btnStart->setEnabled(false);
   ApplySkin(this);
@@ -189,9 +183,7 @@ void TfrmWebSite::UpdateStart() {
 }
 
 void TfrmWebSite::ShowSeconds() {
-  const std::string text =
-      FormatReplace(Gbk("%2d时%2d分%2d秒"), {int64_t(Seconds / 3600), int64_t(Seconds / 60 % 60), int64_t(Seconds % 60)}, ' ', '0');
-  edtSeconds->setText(ToQString(ConvertText(text, csSimplified)));
+  edtSeconds->setText(ToQString(ConvertText(ElapsedTimeText(Seconds), csSimplified)));
 }
 
 void TfrmWebSite::btnStartClick() {
@@ -250,7 +242,7 @@ void TfrmWebSite::WorkerFinished(TTORVAThread* sender) {
   gbParams->setEnabled(true);
   btnStart->setEnabled(true);
   btnCancel->setEnabled(true);
-  btnDataGroups->setEnabled(GroupsInUse().size() > 1 && WebSiteFormHooks.ChooseGroups);
+  btnDataGroups->setEnabled(GroupIdsInUse().size() > 1 && WebSiteFormHooks.ChooseGroups);
   gbProgress->setEnabled(false);
   btnBreak->setEnabled(false);
   tmTimer->stop();
