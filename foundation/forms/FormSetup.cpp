@@ -135,6 +135,8 @@ private:
 
 }  // namespace
 
+QString FormText(const char* utf8) { return platform::ToQString(platform::Gbk(utf8)); }
+
 void ConvertComponentTexts(QObject* component, TChineseScript fromScript) {
   if (!component || fromScript == CurrentScript) return;
   TextConverter(fromScript).Walk(component);

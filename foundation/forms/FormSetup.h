@@ -5,7 +5,11 @@
 #include "foundation/Chinese.h"
 
 class QObject;
+class QString;
 class QWidget;
+
+// A built-in text (UTF-8 in the source) as a widget shows it.
+QString FormText(const char* utf8);
 
 // Converts, with ConvertText, the texts of a widget tree from `fromScript` to CurrentScript: window
 // titles; texts of labels, buttons and check boxes; titles of group boxes; tool tips and status

@@ -14,19 +14,17 @@
 #include "production/forms/MessageList.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -40,14 +38,6 @@ namespace {
 
 constexpr int kResultAdded = 1, kResultLeft = 2;
 constexpr uint16_t kArticleDictionaryBit = 0x0004, kTableContentBit = 0x0080, kTableDictionaryBit = 0x0100;
-
-QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 std::string Trimmed(const std::string& text) { return std::string(TrimBlanksAndTabs(text)); }
 
@@ -70,64 +60,56 @@ void ReadGroupDates(TDataGroupInfo& group) {
   group.FirstDate = reader->GetFirstDate();
 }
 
-TfrmAppendData::TfrmAppendData(QWidget* owner) : QDialog(owner) {
+TfrmAppendData::TfrmAppendData(QWidget* owner) : TJobDialog(owner) {
   setObjectName("frmAppendData");
-  setWindowTitle(Text("添加系统数据"));
+  setWindowTitle(FormText("添加系统数据"));
   InitGroupProperties(Properties);
   SourceHeader.GroupId = -1;
 
-  gbParameters = Named(new QGroupBox(Text("参数设置"), this), "gbParameters");
-  lblSourcePath = Named(new QLabel(Text("&S来源数据路径："), gbParameters), "lblSourcePath");
-  edtSourcePath = Named(new QLineEdit(gbParameters), "edtSourcePath");
-  edtSourcePath->setToolTip(Text("需要添加到本系统的数据所在的路径"));
-  lblTargetPath = Named(new QLabel(Text("&T目标数据路径："), gbParameters), "lblTargetPath");
-  edtTargetPath = Named(new QLineEdit(gbParameters), "edtTargetPath");
-  edtTargetPath->setToolTip(Text("数据复制或者升级后的存放路径"));
-  ckCopyToTarget = Named(new QCheckBox(Text("&V复制到目标路径"), gbParameters), "ckCopyToTarget");
-  ckUseNow = Named(new QCheckBox(Text("&U立即使用该数据组"), gbParameters), "ckUseNow");
+  gbParameters = NewGroupBox(this, "gbParameters", "参数设置");
+  lblSourcePath = NewLabel(gbParameters, "lblSourcePath", "&S来源数据路径：");
+  edtSourcePath = NewEdit(gbParameters, "edtSourcePath", "需要添加到本系统的数据所在的路径");
+  lblTargetPath = NewLabel(gbParameters, "lblTargetPath", "&T目标数据路径：");
+  edtTargetPath = NewEdit(gbParameters, "edtTargetPath", "数据复制或者升级后的存放路径");
+  ckCopyToTarget = NewCheckBox(gbParameters, "ckCopyToTarget", "&V复制到目标路径");
+  ckUseNow = NewCheckBox(gbParameters, "ckUseNow", "&U立即使用该数据组");
   ckUseNow->setChecked(true);
-  auto* lblName = new QLabel(Text("&N数据组名称："), gbParameters);
-  edtName = Named(new QLineEdit(gbParameters), "edtName");
+  auto* lblName = new QLabel(FormText("&N数据组名称："), gbParameters);
+  edtName = NewEdit(gbParameters, "edtName");
   lblName->setBuddy(edtName);
   lblSourcePath->setBuddy(edtSourcePath);
   lblTargetPath->setBuddy(edtTargetPath);
 
-  gbDataInfo = Named(new QGroupBox(Text("数据信息"), gbParameters), "gbDataInfo");
+  gbDataInfo = NewGroupBox(gbParameters, "gbDataInfo", "数据信息");
   gbDataInfo->setEnabled(false);
-  edtStartDate = Named(new QLineEdit(gbDataInfo), "edtStartDate");
-  edtEndDate = Named(new QLineEdit(gbDataInfo), "edtEndDate");
-  edtContents = Named(new QLineEdit(gbDataInfo), "edtContents");
-  edtContents->setReadOnly(true);
+  edtStartDate = NewEdit(gbDataInfo, "edtStartDate");
+  edtEndDate = NewEdit(gbDataInfo, "edtEndDate");
+  edtContents = NewReadout(gbDataInfo, "edtContents");
 
-  gbProgress = Named(new QGroupBox(Text("安装进度"), this), "gbProgress");
+  gbProgress = NewGroupBox(this, "gbProgress", "安装进度");
   gbProgress->setEnabled(false);
-  pbProgress = Named(new QProgressBar(gbProgress), "pbProgress");
-  pbProgress->setValue(0);
-  edtCurrentFile = Named(new QLineEdit(gbProgress), "edtCurrentFile");
-  edtSeconds = Named(new QLineEdit(Text("00时00分00秒"), gbProgress), "edtSeconds");
-  for (QLineEdit* edit : {edtCurrentFile, edtSeconds}) edit->setReadOnly(true);
+  pbProgress = NewProgressBar(gbProgress, "pbProgress");
+  edtCurrentFile = NewReadout(gbProgress, "edtCurrentFile");
+  edtSeconds = NewReadout(gbProgress, "edtSeconds", nullptr, FormText("00时00分00秒"));
 
-  btnProperties = Named(new QPushButton(Text("&P属性"), this), "btnProperties");
-  btnProperties->setToolTip(Text("新数据组的创建属性"));
+  btnProperties = NewButton(this, "btnProperties", "&P属性", "新数据组的创建属性");
   btnProperties->setEnabled(false);
-  btnStart = Named(new QPushButton(Text("&B开始"), this), "btnStart");
+  btnStart = NewButton(this, "btnStart", "&B开始");
   btnStart->setEnabled(false);
   btnStart->setDefault(true);
-  btnBreak = Named(new QPushButton(Text("&K终止"), this), "btnBreak");
+  btnBreak = NewButton(this, "btnBreak", "&K终止");
   btnBreak->setEnabled(false);
-  btnHelp = Named(new QPushButton(Text("&H帮助"), this), "btnHelp");
+  btnHelp = NewButton(this, "btnHelp", "&H帮助");
   btnHelp->setEnabled(HelpUsable());
-  btnCancel = Named(new QPushButton(Text("&X放弃"), this), "btnCancel");
-  btnMessages = Named(new QPushButton(Text("&I信息"), this), "btnMessages");
-  btnMessages->setToolTip(Text("非致命性错误信息列表"));
+  btnCancel = NewButton(this, "btnCancel", "&X放弃");
+  btnMessages = NewButton(this, "btnMessages", "&I信息", "非致命性错误信息列表");
   btnMessages->setEnabled(false);
-  tmTimer = Named(new QTimer(this), "tmTimer");
-  tmTimer->setInterval(1000);
+  SetJobControls({gbParameters, gbProgress, edtSeconds, btnStart, btnBreak, btnCancel, btnHelp, btnMessages});
 
   auto* info = new QFormLayout(gbDataInfo);
-  info->addRow(Text("&D起始日期："), edtStartDate);
-  info->addRow(Text("&E终止日期："), edtEndDate);
-  info->addRow(Text("&C数据内容："), edtContents);
+  info->addRow(FormText("&D起始日期："), edtStartDate);
+  info->addRow(FormText("&E终止日期："), edtEndDate);
+  info->addRow(FormText("&C数据内容："), edtContents);
   auto* parameters = new QGridLayout(gbParameters);
   parameters->addWidget(lblSourcePath, 0, 0);
   parameters->addWidget(edtSourcePath, 0, 1);
@@ -139,9 +121,9 @@ TfrmAppendData::TfrmAppendData(QWidget* owner) : QDialog(owner) {
   parameters->addWidget(ckUseNow, 4, 1);
   parameters->addWidget(gbDataInfo, 5, 0, 1, 2);
   auto* progress = new QFormLayout(gbProgress);
-  progress->addRow(Text("&G处理进度："), pbProgress);
-  progress->addRow(Text("&F当前文件："), edtCurrentFile);
-  progress->addRow(Text("&M耗费时间："), edtSeconds);
+  progress->addRow(FormText("&G处理进度："), pbProgress);
+  progress->addRow(FormText("&F当前文件："), edtCurrentFile);
+  progress->addRow(FormText("&M耗费时间："), edtSeconds);
   auto* buttons = new QHBoxLayout;
   for (QPushButton* button : {btnProperties, btnStart, btnBreak, btnHelp, btnCancel, btnMessages})
     buttons->addWidget(button);
@@ -156,11 +138,8 @@ TfrmAppendData::TfrmAppendData(QWidget* owner) : QDialog(owner) {
   connect(ckCopyToTarget, &QCheckBox::clicked, this, [this] { ckCopyToTargetClick(); });
   connect(btnProperties, &QPushButton::clicked, this, [this] { btnPropertiesClick(); });
   connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
-  connect(btnBreak, &QPushButton::clicked, this, [this] { btnBreakClick(); });
   connect(btnHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(Gbk("添加数据")); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(btnMessages, &QPushButton::clicked, this, [this] { btnMessagesClick(); });
-  connect(tmTimer, &QTimer::timeout, this, [this] { tmTimerTimer(); });
   for (QObject* watched : std::initializer_list<QObject*>{lblSourcePath, edtSourcePath, lblTargetPath,
                                                           edtTargetPath, edtName})
     watched->installEventFilter(this);
@@ -264,20 +243,7 @@ void TfrmAppendData::edtTargetPathChange() {
     btnStart->setEnabled(false);
     return;
   }
-  TDataFileHeader header;
-  uint16_t mask = 0;
-  const std::string target = FromQString(edtTargetPath->text());
-  const int status = CheckDataGroupFolder(AddPathDelimiter(target), header, mask, -1);
-  if (status == gckUsable || status == gckInstalled) {
-    targetRefused_ = ShowMessageBox(Gbk("路径“") + target +
-                                        Gbk("”下已经有本系统可以使用的数据。单击“确定”用新的数据覆盖该数据，单击“放弃”"
-                                            "重新选择路径。"),
-                                    mtWarning, mbOK | mbCancel) != mrOk;
-  } else if (status == gckInUse) {
-    ShowMessageBox(Gbk("路径“") + target + Gbk("”下已经有本系统正在使用的数据，所以新的数据不能存放到该目录中。"),
-                   mtError, mbCancel);
-    targetRefused_ = true;
-  }
+  targetRefused_ = !TargetFolderAccepted(FromQString(edtTargetPath->text()), Gbk("新的"));
   btnStart->setEnabled(!targetRefused_ && SourceHeader.GroupId != -1);
 }
 
@@ -320,24 +286,9 @@ void TfrmAppendData::btnStartClick() {
   StartWorker(copyFirst);
 }
 
-void TfrmAppendData::SetRunning(bool running) {
-  gbParameters->setEnabled(!running);
-  gbProgress->setEnabled(running);
-  btnStart->setEnabled(!running);
-  btnCancel->setEnabled(!running);
-  btnProperties->setEnabled(!running && Converting());
-  btnBreak->setEnabled(running);
-  if (running)
-    tmTimer->start();
-  else
-    tmTimer->stop();
-}
+void TfrmAppendData::RunningChanged(bool running) { btnProperties->setEnabled(!running && Converting()); }
 
 void TfrmAppendData::StartWorker(bool copyFirst) {
-  seconds_ = 0;
-  edtSeconds->setText(Text("00时00分00秒"));
-  MessageList.clear();
-  SetRunning(true);
   TCopyDataJob job;
   job.SourceFolder = SourceFolder();
   job.TargetFolder = TargetFolder();
@@ -353,17 +304,10 @@ void TfrmAppendData::StartWorker(bool copyFirst) {
   };
   job.Hooks.CurrentFile = [this](const std::string& name) { edtCurrentFile->setText(ToQString(name)); };
   // The worker deletes itself once its completion hook has run.
-  auto* thread = new TCopyDataThread(std::move(job));
-  thread->Messages = &MessageList;
-  thread->OnMessage = [this](TTORVAThread*, TTextStrList&) { btnMessages->setEnabled(true); };
-  thread->OnTerminate = [this](TTORVAThread* sender) { JobFinished(sender); };
-  Tag = thread;
-  thread->start();
+  StartJob(new TCopyDataThread(std::move(job)), MessageList);
 }
 
 void TfrmAppendData::JobFinished(TTORVAThread* sender) {
-  Tag = nullptr;
-  SetRunning(false);
   if (sender->Status != TTORVAThread::tsNormal) {
     ShowMessageBox(Gbk("复制文件时") + ThreadStatusTexts[sender->Status] + Gbk("，数据没有被安装到本系统。"), mtError,
                    mbOK);
@@ -393,26 +337,15 @@ void TfrmAppendData::Register(const std::string& folder) {
   done(kResultAdded);
 }
 
-void TfrmAppendData::btnBreakClick() {
-  if (!Tag) return;
-  if (ShowMessageBox(Gbk("您确信要终止") + JobWord() + Gbk("数据吗？"), mtConfirmation, mbYes | mbNo) != mrYes) return;
-  if (!Tag) return;  // it may have ended while the question was up
-  btnBreak->setEnabled(false);
-  Tag->Cancel();
+std::string TfrmAppendData::BreakQuestion() const { return Gbk("您确信要终止") + JobWord() + Gbk("数据吗？"); }
+
+std::string TfrmAppendData::BusyCloseText() const {
+  const std::string word = JobWord();
+  return Gbk("系统正在") + word + Gbk("数据文件，请先终止") + word + Gbk("或者等待") + word + Gbk("完成后再关闭本窗口。");
 }
 
-void TfrmAppendData::btnMessagesClick() {
-  // The running worker's list, followed live; once it has ended, the form's own.
-  if (Tag)
-    ShowErrorMessages(Tag, nullptr);
-  else
-    ShowErrorMessages(nullptr, &MessageList);
-}
-
-void TfrmAppendData::tmTimerTimer() {
-  ++seconds_;
-  edtSeconds->setText(ToQString(ElapsedTimeText(seconds_)));
-}
+// The running worker's list, followed live; once it has ended, the form's own.
+void TfrmAppendData::btnMessagesClick() { ShowErrorMessages(Tag, &MessageList); }
 
 bool TfrmAppendData::eventFilter(QObject* watched, QEvent* event) {
   const auto type = event->type();
@@ -426,10 +359,6 @@ bool TfrmAppendData::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (type == QEvent::MouseButtonPress) {
-    if (watched == lblSourcePath) edtSourcePath->setFocus();
-    if (watched == lblTargetPath) edtTargetPath->setFocus();
-  }
   if (type == QEvent::FocusIn) {
     if (watched == edtSourcePath) sourceOnEntry_ = edtSourcePath->text();
     if (watched == edtName) nameOnEntry_ = edtName->text();
@@ -438,7 +367,7 @@ bool TfrmAppendData::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edtSourcePath) edtSourcePathExit();
     if (watched == edtName) edtNameExit();
   }
-  return QDialog::eventFilter(watched, event);
+  return TJobDialog::eventFilter(watched, event);
 }
 
 void TfrmAppendData::ChooseFolder(QLineEdit* field) {
@@ -450,35 +379,6 @@ void TfrmAppendData::ChooseFolder(QLineEdit* field) {
     sourceOnEntry_ = field->text();
     CheckSource();
   }
-}
-
-void TfrmAppendData::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1 && !(event->modifiers() & Qt::ShiftModifier) && btnHelp->isEnabled()) {
-    btnHelp->click();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
-bool TfrmAppendData::RefuseClose() {
-  if (!Tag) return false;
-  const std::string word = JobWord();
-  ShowMessageBox(Gbk("系统正在") + word + Gbk("数据文件，请先终止") + word + Gbk("或者等待") + word +
-                     Gbk("完成后再关闭本窗口。"),
-                 mtError, mbOK);
-  return true;
-}
-
-void TfrmAppendData::closeEvent(QCloseEvent* event) {
-  if (RefuseClose()) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
-}
-
-void TfrmAppendData::reject() {
-  if (!RefuseClose()) done(kResultLeft);
 }
 
 int AppendDataGroup() {

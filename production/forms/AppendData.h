@@ -6,19 +6,12 @@
 // here: the data manager's caller saves the list.
 
 #include "dataaccess/DataInfo.h"
+#include "dataaccess/forms/JobDialog.h"
 #include "production/CopyData.h"
-
-#include <QDialog>
 
 #include <string>
 
 class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QTimer;
 
 // The first and last date texts of the group in its folder, read with a reader of its format.
 void ReadGroupDates(TDataGroupInfo& group);
@@ -27,7 +20,7 @@ void ReadGroupDates(TDataGroupInfo& group);
 // dialog was left or the job failed or was stopped.
 int AppendDataGroup();
 
-class TfrmAppendData : public QDialog {
+class TfrmAppendData : public TJobDialog {
   Q_OBJECT
 
  public:
@@ -55,7 +48,6 @@ class TfrmAppendData : public QDialog {
   QPushButton* btnHelp;
   QPushButton* btnCancel;
   QPushButton* btnMessages;
-  QTimer* tmTimer;
 
   // What the source holds: an accepted older edition (Year not 0), its file mask either way.
   TPrevDataResult PrevData;
@@ -64,8 +56,6 @@ class TfrmAppendData : public QDialog {
   TDataFileHeader SourceHeader;
   TGroupProperties Properties;
   TTextStrList MessageList;
-  // The running worker; none while idle.
-  TCopyDataThread* Tag = nullptr;
 
   // The source field left with another text, or a folder chosen for it.
   void CheckSource();
@@ -75,29 +65,24 @@ class TfrmAppendData : public QDialog {
   void ckCopyToTargetClick();
   void btnPropertiesClick();
   void btnStartClick();
-  void btnBreakClick();
   void btnMessagesClick();
-  void tmTimerTimer();
-  // The worker's completion hook.
-  void JobFinished(TTORVAThread* sender);
 
  protected:
+  std::string BreakQuestion() const override;
+  std::string BusyCloseText() const override;
+  void RunningChanged(bool running) override;
+  void JobFinished(TTORVAThread* sender) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
 
  private:
   std::string JobWord() const;
   std::string SourceFolder() const;
   std::string TargetFolder() const;
   bool Converting() const { return PrevData.Year != 0; }
-  bool RefuseClose();
   void ChooseFolder(QLineEdit* field);
   void ShowContents();
   void ClearDataInfo();
   void UpdateStart();
-  void SetRunning(bool running);
   void StartWorker(bool copyFirst);
   // Appends the new group and closes with 1.
   void Register(const std::string& folder);
@@ -106,5 +91,4 @@ class TfrmAppendData : public QDialog {
   bool nameEdited_ = false;
   // The target's check answered with Cancel, or it holds a group in use.
   bool targetRefused_ = false;
-  int seconds_ = 0;
 };

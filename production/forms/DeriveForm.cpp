@@ -11,18 +11,16 @@
 #include "production/forms/MessageList.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using platform::Gbk;
@@ -30,65 +28,45 @@ using platform::ToQString;
 
 namespace {
 
-constexpr int kResultDone = 1, kResultClosed = 2, kResultIncomplete = 3;
-
-QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
-QString Text(const std::string& gbk) { return ToQString(gbk); }
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
+constexpr int kResultDone = 1, kResultIncomplete = 3;
 
 }  // namespace
 
-TfrmDerive::TfrmDerive(QWidget* owner) : QDialog(owner) {
+TfrmDerive::TfrmDerive(QWidget* owner) : TJobDialog(owner) {
   setObjectName("frmDerive");
   InitGroupProperties(Properties);
 
-  gbParameters = Named(new QGroupBox(Text("参数设置"), this), "gbParameters");
-  lblOutPath = Named(new QLabel(Text("&T数据存放路径："), gbParameters), "lblOutPath");
-  edtOutPath = Named(new QLineEdit(gbParameters), "edtOutPath");
+  gbParameters = NewGroupBox(this, "gbParameters", "参数设置");
+  lblOutPath = NewLabel(gbParameters, "lblOutPath", "&T数据存放路径：");
+  edtOutPath = NewEdit(gbParameters, "edtOutPath");
   lblOutPath->setBuddy(edtOutPath);
-  gbExportParam = Named(new QGroupBox(Text("导出参数"), gbParameters), "gbExportParam");
-  ckSystemFiles = Named(new QCheckBox(Text("&F复制系统文件"), gbExportParam), "ckSystemFiles");
-  ckSystemFiles->setToolTip(Text("将系统文件复制到目标路径，使之成为一个完整的系统"));
-  ckAllArticles = Named(new QCheckBox(gbExportParam), "ckAllArticles");
+  gbExportParam = NewGroupBox(gbParameters, "gbExportParam", "导出参数");
+  ckSystemFiles = NewCheckBox(gbExportParam, "ckSystemFiles", "&F复制系统文件", "将系统文件复制到目标路径，使之成为一个完整的系统");
+  ckAllArticles = NewCheckBox(gbExportParam, "ckAllArticles", nullptr);
   ckAllArticles->setChecked(true);
-  ckRelatedArticles = Named(new QCheckBox(Text("&R导出关联类别"), gbExportParam), "ckRelatedArticles");
-  ckRelatedArticles->setToolTip(Text("导出关联类别的文章信息"));
+  ckRelatedArticles = NewCheckBox(gbExportParam, "ckRelatedArticles", "&R导出关联类别", "导出关联类别的文章信息");
   ckRelatedArticles->setChecked(true);
   ckRelatedArticles->setEnabled(false);
 
-  gbProgress = Named(new QGroupBox(this), "gbProgress");
+  gbProgress = NewGroupBox(this, "gbProgress", nullptr);
   gbProgress->setEnabled(false);
-  pbProgress = Named(new QProgressBar(gbProgress), "pbProgress");
-  pbProgress->setToolTip(Text("正在处理的数据的处理进度"));
-  pbProgress->setValue(0);
-  edtDataPath = Named(new QLineEdit(gbProgress), "edtDataPath");
-  edtDataPath->setToolTip(Text("正在处理的原始数据路径"));
-  edtSeconds = Named(new QLineEdit(Text("00时00分00秒"), gbProgress), "edtSeconds");
-  edtSeconds->setToolTip(Text("到目前为止处理所耗费的时间"));
-  edtDataType = Named(new QLineEdit(gbProgress), "edtDataType");
-  edtDataType->setToolTip(Text("正在处理的数据类别"));
-  for (QLineEdit* edit : {edtDataPath, edtSeconds, edtDataType}) edit->setReadOnly(true);
+  pbProgress = NewProgressBar(gbProgress, "pbProgress", "正在处理的数据的处理进度");
+  edtDataPath = NewReadout(gbProgress, "edtDataPath", "正在处理的原始数据路径");
+  edtSeconds = NewReadout(gbProgress, "edtSeconds", "到目前为止处理所耗费的时间", FormText("00时00分00秒"));
+  edtDataType = NewReadout(gbProgress, "edtDataType", "正在处理的数据类别");
 
-  btnProperties = Named(new QPushButton(Text("&P属性"), this), "btnProperties");
-  btnProperties->setToolTip(Text("新数据组的创建属性"));
-  btnStart = Named(new QPushButton(Text("&B开始"), this), "btnStart");
+  btnProperties = NewButton(this, "btnProperties", "&P属性", "新数据组的创建属性");
+  btnStart = NewButton(this, "btnStart", "&B开始");
   btnStart->setEnabled(false);
   btnStart->setDefault(true);
-  btnBreak = Named(new QPushButton(Text("&K终止"), this), "btnBreak");
+  btnBreak = NewButton(this, "btnBreak", "&K终止");
   btnBreak->setEnabled(false);
-  btnHelp = Named(new QPushButton(Text("&H帮助"), this), "btnHelp");
+  btnHelp = NewButton(this, "btnHelp", "&H帮助");
   btnHelp->setEnabled(HelpUsable());
-  btnCancel = Named(new QPushButton(Text("&X放弃"), this), "btnCancel");
-  btnMessages = Named(new QPushButton(Text("&I信息"), this), "btnMessages");
-  btnMessages->setToolTip(Text("非致命性错误信息列表"));
+  btnCancel = NewButton(this, "btnCancel", "&X放弃");
+  btnMessages = NewButton(this, "btnMessages", "&I信息", "非致命性错误信息列表");
   btnMessages->setEnabled(false);
-  tmTimer = Named(new QTimer(this), "tmTimer");
-  tmTimer->setInterval(1000);
+  SetJobControls({gbParameters, gbProgress, edtSeconds, btnStart, btnBreak, btnCancel, btnHelp, btnMessages});
 
   auto* exportLayout = new QVBoxLayout(gbExportParam);
   for (QCheckBox* box : {ckSystemFiles, ckAllArticles, ckRelatedArticles}) exportLayout->addWidget(box);
@@ -97,10 +75,10 @@ TfrmDerive::TfrmDerive(QWidget* owner) : QDialog(owner) {
   parameters->addWidget(edtOutPath, 0, 1);
   parameters->addWidget(gbExportParam, 1, 0, 1, 2);
   auto* progress = new QFormLayout(gbProgress);
-  progress->addRow(Text("&G处理进度："), pbProgress);
-  progress->addRow(Text("&D数据路径："), edtDataPath);
-  progress->addRow(Text("&M耗费时间："), edtSeconds);
-  progress->addRow(Text("&Y数据类别："), edtDataType);
+  progress->addRow(FormText("&G处理进度："), pbProgress);
+  progress->addRow(FormText("&D数据路径："), edtDataPath);
+  progress->addRow(FormText("&M耗费时间："), edtSeconds);
+  progress->addRow(FormText("&Y数据类别："), edtDataType);
   auto* buttons = new QHBoxLayout;
   for (QPushButton* button : {btnProperties, btnStart, btnBreak, btnHelp, btnCancel, btnMessages})
     buttons->addWidget(button);
@@ -113,12 +91,9 @@ TfrmDerive::TfrmDerive(QWidget* owner) : QDialog(owner) {
 
   connect(edtOutPath, &QLineEdit::textChanged, this, [this] { edtOutPathChange(); });
   connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
-  connect(btnBreak, &QPushButton::clicked, this, [this] { btnBreakClick(); });
   connect(btnProperties, &QPushButton::clicked, this, [this] { btnPropertiesClick(); });
   connect(btnHelp, &QPushButton::clicked, this, [this] { btnHelpClick(); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(btnMessages, &QPushButton::clicked, this, [this] { btnMessagesClick(); });
-  connect(tmTimer, &QTimer::timeout, this, [this] { tmTimerTimer(); });
   lblOutPath->installEventFilter(this);
   edtOutPath->installEventFilter(this);
 
@@ -134,44 +109,27 @@ void TfrmDerive::SetMode(int mode) {
   Mode = mode;
   gbExportParam->setVisible(mode != dmMerge);
   const std::string name = DeriveModeName(mode);
-  setWindowTitle(Text(name + Gbk("系统数据")));
-  setToolTip(Text(name + Gbk("系统数据")));
-  gbProgress->setTitle(Text(name + Gbk("进度")));
+  setWindowTitle(ToQString(name + Gbk("系统数据")));
+  setToolTip(ToQString(name + Gbk("系统数据")));
+  gbProgress->setTitle(ToQString(name + Gbk("进度")));
   for (QWidget* widget : std::initializer_list<QWidget*>{lblOutPath, edtOutPath})
-    widget->setToolTip(Text(name + Gbk("数据的存放路径")));
-  btnStart->setToolTip(Text(Gbk("开始") + name + Gbk("系统数据")));
-  btnBreak->setToolTip(Text(Gbk("终止") + name + Gbk("系统数据")));
-  btnHelp->setToolTip(Text(Gbk("关于") + name + Gbk("系统数据的帮助信息")));
-  btnCancel->setToolTip(Text(Gbk("退出") + name + Gbk("功能块")));
+    widget->setToolTip(ToQString(name + Gbk("数据的存放路径")));
+  btnStart->setToolTip(ToQString(Gbk("开始") + name + Gbk("系统数据")));
+  btnBreak->setToolTip(ToQString(Gbk("终止") + name + Gbk("系统数据")));
+  btnHelp->setToolTip(ToQString(Gbk("关于") + name + Gbk("系统数据的帮助信息")));
+  btnCancel->setToolTip(ToQString(Gbk("退出") + name + Gbk("功能块")));
 }
 
 void TfrmDerive::SetKind(TArticleState kind) {
   Kind = kind;
   const std::string& name = ItemKindTable[kind].Name;
-  ckAllArticles->setText(Text(Gbk("&A导出全部") + name));
-  ckAllArticles->setToolTip(Text(Gbk("导出当前目录下的全部") + name + Gbk("信息")));
+  ckAllArticles->setText(ToQString(Gbk("&A导出全部") + name));
+  ckAllArticles->setToolTip(ToQString(Gbk("导出当前目录下的全部") + name + Gbk("信息")));
 }
 
 void TfrmDerive::edtOutPathChange() {
   const std::string path = platform::FromQString(edtOutPath->text());
-  if (path.empty()) {
-    btnStart->setEnabled(false);
-    return;
-  }
-  TDataFileHeader header;
-  uint16_t mask = 0;
-  const int check = CheckDataGroupFolder(AddPathDelimiter(path), header, mask, -1);
-  bool usable = true;
-  if (check == gckUsable || check == gckInstalled) {
-    usable = ShowMessageBox(Gbk("路径“") + path + Gbk("”下已经有本系统可以使用的数据。单击“确定”用") +
-                                DeriveModeName(Mode) + Gbk("数据覆盖该数据，单击“放弃”重新选择路径。"),
-                            mtWarning, mbOK | mbCancel) == mrOk;
-  } else if (check == gckInUse) {
-    ShowMessageBox(Gbk("路径“") + path + Gbk("”下已经有本系统正在使用的数据，所以新的数据不能存放到该目录中。"),
-                   mtError, mbCancel);
-    usable = false;
-  }
-  btnStart->setEnabled(usable);
+  btnStart->setEnabled(!path.empty() && TargetFolderAccepted(path, DeriveModeName(Mode)));
 }
 
 bool TfrmDerive::eventFilter(QObject* watched, QEvent* event) {
@@ -179,8 +137,7 @@ bool TfrmDerive::eventFilter(QObject* watched, QEvent* event) {
     ChooseFolder();
     return true;
   }
-  if (watched == lblOutPath && event->type() == QEvent::MouseButtonPress) edtOutPath->setFocus();
-  return QDialog::eventFilter(watched, event);
+  return TJobDialog::eventFilter(watched, event);
 }
 
 void TfrmDerive::ChooseFolder() {
@@ -188,31 +145,9 @@ void TfrmDerive::ChooseFolder() {
   if (!folder.isEmpty()) edtOutPath->setText(folder);
 }
 
-void TfrmDerive::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && btnHelp->isEnabled()) {
-    btnHelp->click();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
-void TfrmDerive::SetRunning(bool running) {
-  gbParameters->setEnabled(!running);
-  gbProgress->setEnabled(running);
-  btnStart->setEnabled(!running);
-  btnCancel->setEnabled(!running);
-  btnProperties->setEnabled(!running);
-  btnBreak->setEnabled(running);
-  if (running)
-    tmTimer->start();
-  else
-    tmTimer->stop();
-}
+void TfrmDerive::RunningChanged(bool running) { btnProperties->setEnabled(!running); }
 
 void TfrmDerive::btnStartClick() {
-  Seconds = 0;
-  MessageList.clear();
-  SetRunning(true);
   auto job = std::make_unique<TDeriveJob>();
   job->Mode = Mode;
   job->Kind = Mode == dmMerge ? asArticle : Kind;
@@ -233,44 +168,25 @@ void TfrmDerive::btnStartClick() {
     pbProgress->setValue(std::min(done, std::max(total, 1)));
   };
   // The worker deletes itself once its completion hook has run.
-  auto* thread = new TDeriveThread(std::move(job));
-  thread->Messages = &MessageList;
-  thread->OnMessage = [this](TTORVAThread*, TTextStrList&) { btnMessages->setEnabled(true); };
-  thread->OnTerminate = [this](TTORVAThread* sender) { DeriveDone(sender); };
-  Tag = thread;
-  thread->start();
+  StartJob(new TDeriveThread(std::move(job)), MessageList);
 }
 
-void TfrmDerive::tmTimerTimer() {
-  ++Seconds;
-  edtSeconds->setText(ToQString(ElapsedTimeText(Seconds)));
+std::string TfrmDerive::BreakQuestion() const {
+  return Gbk("您确信要终止正在进行的") + DeriveModeName(Mode) + Gbk("工作吗？");
 }
 
-void TfrmDerive::btnBreakClick() {
-  if (!Tag) return;
-  if (ShowMessageBox(Gbk("您确信要终止正在进行的") + DeriveModeName(Mode) + Gbk("工作吗？"), mtConfirmation,
-                     mbYes | mbNo) != mrYes)
-    return;
-  if (!Tag) return;  // it may have ended while the question was up
-  btnBreak->setEnabled(false);
-  Tag->Cancel();
+std::string TfrmDerive::BusyCloseText() const {
+  return Gbk("您必须等待") + DeriveModeName(Mode) + Gbk("任务终止或完成后才能关闭本窗口。");
 }
 
 void TfrmDerive::btnPropertiesClick() { EditGroupProperties(Properties); }
 
 void TfrmDerive::btnHelpClick() { ShowHelpTopic(DeriveModeName(Mode) + Gbk("数据")); }
 
-void TfrmDerive::btnMessagesClick() {
-  // The running worker's list, followed live; once it has ended, the form's own.
-  if (Tag)
-    ShowErrorMessages(Tag, nullptr);
-  else
-    ShowErrorMessages(nullptr, &MessageList);
-}
+// The running worker's list, followed live; once it has ended, the form's own.
+void TfrmDerive::btnMessagesClick() { ShowErrorMessages(Tag, &MessageList); }
 
-void TfrmDerive::DeriveDone(TTORVAThread* sender) {
-  Tag = nullptr;
-  SetRunning(false);
+void TfrmDerive::JobFinished(TTORVAThread* sender) {
   const std::string path = platform::FromQString(edtOutPath->text());
   const std::string mode = DeriveModeName(Mode);
   if (sender->Status != TTORVAThread::tsNormal) {
@@ -283,24 +199,6 @@ void TfrmDerive::DeriveDone(TTORVAThread* sender) {
                    mbOK);
     done(kResultDone);
   }
-}
-
-bool TfrmDerive::RefuseClose() {
-  if (!Tag) return false;
-  ShowMessageBox(Gbk("您必须等待") + DeriveModeName(Mode) + Gbk("任务终止或完成后才能关闭本窗口。"), mtError, mbOK);
-  return true;
-}
-
-void TfrmDerive::closeEvent(QCloseEvent* event) {
-  if (RefuseClose()) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
-}
-
-void TfrmDerive::reject() {
-  if (!RefuseClose()) done(kResultClosed);
 }
 
 int RunDeriveDialog(int mode, TArticleState kind, TDeriveCollector collector) {

@@ -4,24 +4,17 @@
 // source folder, the progress and the time taken, lets the user stop it (after asking) and cannot
 // be closed.
 
+#include "dataaccess/forms/JobDialog.h"
 #include "production/ExportGroup.h"
 
-#include <QDialog>
-
 class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QTimer;
 
 // Shows the dialog modally in the mode (dmExport, dmMerge) for the kind; collector fills the
 // work list and is called on the user-interface thread. 1 after a complete run, 3 after a failed
 // or stopped one, 2 when closed without a run.
 int RunDeriveDialog(int mode, TArticleState kind, TDeriveCollector collector);
 
-class TfrmDerive : public QDialog {
+class TfrmDerive : public TJobDialog {
   Q_OBJECT
 
  public:
@@ -32,8 +25,6 @@ class TfrmDerive : public QDialog {
   TDeriveCollector Collector;
   TGroupProperties Properties;
   TTextStrList MessageList;
-  // The running worker; none while idle.
-  TDeriveThread* Tag = nullptr;
 
   QGroupBox* gbParameters;
   QLabel* lblOutPath;
@@ -53,30 +44,23 @@ class TfrmDerive : public QDialog {
   QPushButton* btnHelp;
   QPushButton* btnCancel;
   QPushButton* btnMessages;
-  QTimer* tmTimer;
 
   void edtOutPathChange();
   void btnStartClick();
-  void btnBreakClick();
   void btnPropertiesClick();
   void btnHelpClick();
   void btnMessagesClick();
-  void tmTimerTimer();
-  // The worker's completion hook.
-  void DeriveDone(TTORVAThread* sender);
 
  protected:
+  std::string BreakQuestion() const override;
+  std::string BusyCloseText() const override;
+  void RunningChanged(bool running) override;
+  void JobFinished(TTORVAThread* sender) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
 
  private:
-  bool RefuseClose();
   void ChooseFolder();
-  void SetRunning(bool running);
 
   int Mode = dmExport;
   TArticleState Kind = asArticle;
-  int Seconds = 0;
 };

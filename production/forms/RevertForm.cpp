@@ -12,20 +12,18 @@
 #include "production/HelpTopics.h"
 #include "production/forms/MessageList.h"
 
-#include <QCloseEvent>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using platform::Gbk;
@@ -33,10 +31,7 @@ using platform::ToQString;
 
 namespace {
 
-constexpr int kResultClosed = 2;
 constexpr uint8_t kIniCode = 20, kGlyphIndexCode = 21, kItemIndexCode = 22;
-
-QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
 
 struct TPathFieldInfo {
   const char* label;
@@ -57,12 +52,6 @@ const TPathFieldInfo kPathFields[TfrmRevert2Text::PathFieldCount] = {
 };
 
 bool IsFolderField(int field) { return field < TfrmRevert2Text::pfTagIni; }
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 // The last part of a path, a trailing separator not counted.
 std::string LastPart(std::string path) {
@@ -88,31 +77,29 @@ std::string RevertOutputFolder() {
   return AddPathDelimiter(platform::FromQString(documents)) + "TORVA/";
 }
 
-TfrmRevert2Text::TfrmRevert2Text(QWidget* owner, const std::string& defaultFolder) : QDialog(owner) {
+TfrmRevert2Text::TfrmRevert2Text(QWidget* owner, const std::string& defaultFolder) : TJobDialog(owner) {
   setObjectName("frmRevert2Text");
-  setWindowTitle(Text("将数据还原到标注文本"));
+  setWindowTitle(FormText("将数据还原到标注文本"));
 
-  gbParams = Named(new QGroupBox(Text("参数设置"), this), "gbParams");
+  gbParams = NewGroupBox(this, "gbParams", "参数设置");
   auto* params = new QGridLayout(gbParams);
   const std::string base = AddPathDelimiter(defaultFolder);
   for (int f = 0; f < PathFieldCount; ++f) {
     const TPathFieldInfo& info = kPathFields[f];
-    PathLabels[f] = Named(new QLabel(Text(info.label), gbParams), info.labelName);
-    PathEdits[f] = Named(new QLineEdit(ToQString(base + Gbk(info.defaultName)), gbParams), info.editName);
+    PathLabels[f] = NewLabel(gbParams, info.labelName, info.label);
+    PathLabels[f]->setToolTip(FormText(info.hint));
+    PathEdits[f] = NewEdit(gbParams, info.editName, info.hint, ToQString(base + Gbk(info.defaultName)));
     PathLabels[f]->setBuddy(PathEdits[f]);
-    const QString hint = Text(info.hint);
-    PathLabels[f]->setToolTip(hint);
-    PathEdits[f]->setToolTip(hint);
     PathEdits[f]->setMinimumWidth(380);
     PathLabels[f]->installEventFilter(this);
     PathEdits[f]->installEventFilter(this);
     params->addWidget(PathLabels[f], f, 0);
     params->addWidget(PathEdits[f], f, 1);
   }
-  rgContent = Named(new QGroupBox(Text("转换内容"), gbParams), "rgContent");
-  rbDataGroups = Named(new QRadioButton(Text("&D选择数据组"), rgContent), "rbDataGroups");
-  rbAllRows = Named(new QRadioButton(Text("&W目录全部"), rgContent), "rbAllRows");
-  rbCheckedRows = Named(new QRadioButton(Text("&S目录选择"), rgContent), "rbCheckedRows");
+  rgContent = NewGroupBox(gbParams, "rgContent", "转换内容");
+  rbDataGroups = NewRadioButton(rgContent, "rbDataGroups", "&D选择数据组");
+  rbAllRows = NewRadioButton(rgContent, "rbAllRows", "&W目录全部");
+  rbCheckedRows = NewRadioButton(rgContent, "rbCheckedRows", "&S目录选择");
   rbDataGroups->setChecked(true);
   auto* content = new QHBoxLayout(rgContent);
   for (QRadioButton* button : {rbDataGroups, rbAllRows, rbCheckedRows}) {
@@ -121,34 +108,27 @@ TfrmRevert2Text::TfrmRevert2Text(QWidget* owner, const std::string& defaultFolde
   }
   params->addWidget(rgContent, PathFieldCount, 0, 1, 2);
 
-  gbProgress = Named(new QGroupBox(Text("还原进度"), this), "gbProgress");
+  gbProgress = NewGroupBox(this, "gbProgress", "还原进度");
   gbProgress->setEnabled(false);
-  edtSeconds = Named(new QLineEdit(Text("00时00分00秒"), gbProgress), "edtSeconds");
-  edtSeconds->setToolTip(Text("到目前为止处理所耗费的时间"));
-  edtFileCount = Named(new QLineEdit("0", gbProgress), "edtFileCount");
-  edtFileCount->setToolTip(Text("已经创建的文件数目"));
-  for (QLineEdit* edit : {edtSeconds, edtFileCount}) edit->setReadOnly(true);
-  pbProgress = Named(new QProgressBar(gbProgress), "pbProgress");
-  pbProgress->setValue(0);
+  edtSeconds = NewReadout(gbProgress, "edtSeconds", "到目前为止处理所耗费的时间", FormText("00时00分00秒"));
+  edtFileCount = NewReadout(gbProgress, "edtFileCount", "已经创建的文件数目", "0");
+  pbProgress = NewProgressBar(gbProgress, "pbProgress");
   auto* progress = new QFormLayout(gbProgress);
-  progress->addRow(Text("耗费时间："), edtSeconds);
-  progress->addRow(Text("文件数目："), edtFileCount);
-  progress->addRow(Text("处理进度："), pbProgress);
+  progress->addRow(FormText("耗费时间："), edtSeconds);
+  progress->addRow(FormText("文件数目："), edtFileCount);
+  progress->addRow(FormText("处理进度："), pbProgress);
 
-  btnStart = Named(new QPushButton(Text("&B开始"), this), "btnStart");
+  btnStart = NewButton(this, "btnStart", "&B开始");
   btnStart->setDefault(true);
-  btnBreak = Named(new QPushButton(Text("&K终止"), this), "btnBreak");
+  btnBreak = NewButton(this, "btnBreak", "&K终止");
   btnBreak->setEnabled(false);
-  btnDataGroups = Named(new QPushButton(Text("&G数据"), this), "btnDataGroups");
-  btnDataGroups->setToolTip(Text("选择要转换的数据组"));
-  btnHelp = Named(new QPushButton(Text("&H帮助"), this), "btnHelp");
+  btnDataGroups = NewButton(this, "btnDataGroups", "&G数据", "选择要转换的数据组");
+  btnHelp = NewButton(this, "btnHelp", "&H帮助");
   btnHelp->setEnabled(HelpUsable());
-  btnCancel = Named(new QPushButton(Text("&X放弃"), this), "btnCancel");
-  btnMessages = Named(new QPushButton(Text("&I信息"), this), "btnMessages");
-  btnMessages->setToolTip(Text("非致命性错误信息列表"));
+  btnCancel = NewButton(this, "btnCancel", "&X放弃");
+  btnMessages = NewButton(this, "btnMessages", "&I信息", "非致命性错误信息列表");
   btnMessages->setEnabled(false);
-  tmTimer = Named(new QTimer(this), "tmTimer");
-  tmTimer->setInterval(1000);
+  SetJobControls({gbParams, gbProgress, edtSeconds, btnStart, btnBreak, btnCancel, btnHelp, btnMessages});
 
   auto* buttons = new QHBoxLayout;
   for (QPushButton* button : {btnStart, btnBreak, btnDataGroups, btnHelp, btnCancel, btnMessages}) {
@@ -162,12 +142,9 @@ TfrmRevert2Text::TfrmRevert2Text(QWidget* owner, const std::string& defaultFolde
   layout->addLayout(buttons);
 
   connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
-  connect(btnBreak, &QPushButton::clicked, this, [this] { btnBreakClick(); });
   connect(btnDataGroups, &QPushButton::clicked, this, [this] { btnDataGroupsClick(); });
   connect(btnHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(Gbk("还原文本")); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(btnMessages, &QPushButton::clicked, this, [this] { btnMessagesClick(); });
-  connect(tmTimer, &QTimer::timeout, this, [this] { tmTimerTimer(); });
 
   for (const TDataGroupInfo& group : InstalledGroups.Items)
     if (group.InUse) DataGroups.push_back(group.Header.GroupId);
@@ -195,9 +172,8 @@ bool TfrmRevert2Text::eventFilter(QObject* watched, QEvent* event) {
       ChoosePath(f);
       return true;
     }
-    if (watched == PathLabels[f] && event->type() == QEvent::MouseButtonPress) PathEdits[f]->setFocus();
   }
-  return QDialog::eventFilter(watched, event);
+  return TJobDialog::eventFilter(watched, event);
 }
 
 void TfrmRevert2Text::ChoosePath(int field) {
@@ -220,39 +196,17 @@ void TfrmRevert2Text::FolderChosen(int field, const std::string& folder) {
     if (!PathChosen[f]) PathEdits[f]->setText(ToQString(parent + LastPart(PathText(f))));
 }
 
-void TfrmRevert2Text::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && btnHelp->isEnabled()) {
-    btnHelp->click();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
 void TfrmRevert2Text::mouseDoubleClickEvent(QMouseEvent* event) {
   if (Tag) ShowErrorMessages(Tag, nullptr);
-  QDialog::mouseDoubleClickEvent(event);
+  TJobDialog::mouseDoubleClickEvent(event);
 }
 
-void TfrmRevert2Text::SetRunning(bool running) {
-  gbParams->setEnabled(!running);
-  gbProgress->setEnabled(running);
-  btnStart->setEnabled(!running);
-  btnCancel->setEnabled(!running);
-  btnBreak->setEnabled(running);
-  UpdateDataGroupsButton();
-  if (running)
-    tmTimer->start();
-  else
-    tmTimer->stop();
-}
+void TfrmRevert2Text::RunningChanged(bool) { UpdateDataGroupsButton(); }
 
 void TfrmRevert2Text::btnStartClick() {
-  Seconds = -1;
-  tmTimerTimer();
   FileCount = 0;
   edtFileCount->setText("0");
   pbProgress->setValue(0);
-  MessageList.clear();
   btnMessages->setEnabled(false);
   const TExportSource source = rbDataGroups->isChecked() ? esWholeGroups
                                : rbAllRows->isChecked()  ? esAllRows
@@ -276,62 +230,20 @@ void TfrmRevert2Text::btnStartClick() {
   };
   job->Hooks.FileCreated = [this] { edtFileCount->setText(QString::number(++FileCount)); };
   // The worker deletes itself once its completion hook has run.
-  auto* thread = new TRevertThread(std::move(job));
-  thread->Messages = &MessageList;
-  thread->OnMessage = [this](TTORVAThread*, TTextStrList&) { btnMessages->setEnabled(true); };
-  thread->OnTerminate = [this](TTORVAThread* sender) { JobFinished(sender); };
-  Tag = thread;
-  SetRunning(true);
-  thread->start();
+  StartJob(new TRevertThread(std::move(job)), MessageList);
 }
 
-void TfrmRevert2Text::tmTimerTimer() {
-  ++Seconds;
-  edtSeconds->setText(ToQString(ConvertText(ElapsedTimeText(Seconds), csSimplified)));
-}
+std::string TfrmRevert2Text::BreakQuestion() const { return Gbk("您确定要终止正在进行的转换工作吗？"); }
 
-void TfrmRevert2Text::btnBreakClick() {
-  if (!Tag) return;
-  if (ShowMessageBox(Gbk("您确定要终止正在进行的转换工作吗？"), mtConfirmation, mbYes | mbNo) != mrYes) return;
-  if (!Tag) return;  // it may have ended while the question was up
-  btnBreak->setEnabled(false);
-  Tag->Cancel();
+std::string TfrmRevert2Text::BusyCloseText() const {
+  return Gbk("转换工作正在进行，请等待其完成或者先终止再关闭本窗口。");
 }
 
 void TfrmRevert2Text::btnDataGroupsClick() {
   if (ChooseGroups) ChooseGroups(DataGroups);
 }
 
-void TfrmRevert2Text::btnMessagesClick() {
-  if (Tag)
-    ShowErrorMessages(Tag, nullptr);
-  else
-    ShowErrorMessages(nullptr, &MessageList);
-}
-
-// The run ends without a word either way: the file count and the messages tell what happened.
-void TfrmRevert2Text::JobFinished(TTORVAThread*) {
-  Tag = nullptr;
-  SetRunning(false);
-}
-
-bool TfrmRevert2Text::RefuseClose() {
-  if (!Tag) return false;
-  ShowMessageBox(Gbk("转换工作正在进行，请等待其完成或者先终止再关闭本窗口。"), mtError, mbOK);
-  return true;
-}
-
-void TfrmRevert2Text::closeEvent(QCloseEvent* event) {
-  if (RefuseClose()) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
-}
-
-void TfrmRevert2Text::reject() {
-  if (!RefuseClose()) done(kResultClosed);
-}
+void TfrmRevert2Text::btnMessagesClick() { ShowErrorMessages(Tag, &MessageList); }
 
 int RunRevertDialog(TArticleState kind, TExportRowsFiller fill, TGroupChooser chooseGroups) {
   TfrmRevert2Text form(nullptr, RevertOutputFolder());
@@ -340,5 +252,5 @@ int RunRevertDialog(TArticleState kind, TExportRowsFiller fill, TGroupChooser ch
   form.ChooseGroups = std::move(chooseGroups);
   form.UpdateDataGroupsButton();
   form.exec();
-  return kResultClosed;
+  return TJobDialog::kResultClosed;
 }

@@ -7,20 +7,13 @@
 // at the end; the messages button shows what went wrong.
 
 #include "dataaccess/DataInfo.h"
+#include "dataaccess/forms/JobDialog.h"
 #include "production/RevertText.h"
-
-#include <QDialog>
 
 #include <array>
 #include <functional>
 
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QGroupBox;
 class QRadioButton;
-class QTimer;
 
 // Lets the user choose among the data groups in use; false when cancelled.
 using TGroupChooser = std::function<bool(TIntegerList& groupIds)>;
@@ -32,7 +25,7 @@ std::string RevertOutputFolder();
 // Shows the dialog modally for the kind; fill gives the main window's list rows. Always 2.
 int RunRevertDialog(TArticleState kind, TExportRowsFiller fill, TGroupChooser chooseGroups);
 
-class TfrmRevert2Text : public QDialog {
+class TfrmRevert2Text : public TJobDialog {
   Q_OBJECT
 
  public:
@@ -49,8 +42,6 @@ class TfrmRevert2Text : public QDialog {
   TIntegerList DataGroups;  // the chosen groups; at first those in use
   TItemIndexList WorkList;
   TTextStrList MessageList;
-  TRevertThread* Tag = nullptr;  // the running worker
-  int Seconds = 0;
   int FileCount = 0;
 
   QGroupBox* gbParams;
@@ -71,31 +62,27 @@ class TfrmRevert2Text : public QDialog {
   QPushButton* btnHelp;
   QPushButton* btnCancel;
   QPushButton* btnMessages;
-  QTimer* tmTimer;
 
   // A folder chosen for field f: it takes the folder, and every field still at its default moves
   // beside it (the chosen folder's parent followed by the last part of the field's own text).
   void FolderChosen(int field, const std::string& folder);
   void btnStartClick();
-  void btnBreakClick();
   void btnMessagesClick();
   void btnDataGroupsClick();
-  void tmTimerTimer();
-  void JobFinished(TTORVAThread* sender);
   // 选择数据组 with more than one data group in use.
   void UpdateDataGroupsButton();
 
  protected:
+  std::string BreakQuestion() const override;
+  std::string BusyCloseText() const override;
+  void RunningChanged(bool running) override;
+  // The run ends without a word either way: the file count and the messages tell what happened.
+  void JobFinished(TTORVAThread*) override {}
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
 
  private:
   void ChoosePath(int field);
-  void SetRunning(bool running);
-  bool RefuseClose();
   std::string PathText(int field) const;
   static int GroupsInUse();
 };

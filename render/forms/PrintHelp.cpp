@@ -19,4 +19,3 @@ void ConnectHelp(QDialog* form, QPushButton* help, const char* topicUtf8) {
   });
 }
 
-QString FormText(const char* utf8) { return platform::ToQString(platform::Gbk(utf8)); }

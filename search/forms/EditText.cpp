@@ -4,10 +4,10 @@
 #include "foundation/Chinese.h"
 #include "foundation/MsgDlg.h"
 #include "foundation/StructureSettings.h"
+#include "foundation/forms/FormSetup.h"
 #include "platform/GbkText.h"
 #include "render/forms/ChooseFont.h"
 #include "render/HelpTopics.h"
-#include "render/forms/PrintHelp.h"
 
 #include <QCheckBox>
 #include <QFile>

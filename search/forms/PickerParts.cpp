@@ -4,10 +4,10 @@
 #include "foundation/Chinese.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/StructureTables.h"
+#include "foundation/forms/FormSetup.h"
 #include "platform/AtomicFile.h"
 #include "platform/GbkText.h"
 
-#include "render/forms/PrintHelp.h"
 
 #include <QDropEvent>
 #include <QPushButton>

@@ -3,6 +3,7 @@
 #include "dataaccess/forms/FileDialogs.h"
 #include "foundation/Chinese.h"
 #include "foundation/MsgDlg.h"
+#include "foundation/forms/FormSetup.h"
 #include "platform/GbkText.h"
 #include "render/forms/PrintHelp.h"
 #include "search/forms/EditText.h"

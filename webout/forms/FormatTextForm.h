@@ -6,22 +6,13 @@
 // the dialog cannot be closed while the worker runs.
 
 #include "dataaccess/DataInfo.h"
+#include "dataaccess/forms/JobDialog.h"
 #include "foundation/CountedLists.h"
 #include "webout/FormatText.h"
-
-#include <QDialog>
 
 #include <functional>
 
 class QButtonGroup;
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QTimer;
 
 // What the dialog takes from the windows above this library, installed by the main window.
 struct TFormatTextFormHooks {
@@ -33,7 +24,7 @@ struct TFormatTextFormHooks {
 };
 extern TFormatTextFormHooks FormatTextFormHooks;
 
-class TfrmFormatText : public QDialog {
+class TfrmFormatText : public TJobDialog {
   Q_OBJECT
 
  public:
@@ -71,7 +62,6 @@ class TfrmFormatText : public QDialog {
   QPushButton* btnDataGroups;
   QPushButton* btnHelp;
   QPushButton* btnMessages;
-  QTimer* tmTimer;
 
   TArticleState ContentKind = asArticle;
   TExportRowsFiller CollectItems;
@@ -79,8 +69,6 @@ class TfrmFormatText : public QDialog {
   TIntegerList DataGroups;  // chosen groups; at first the groups in use
   TItemIndexList WorkList;  // what the worker reads
   TTextStrList Messages;    // what the worker reported
-  TthdFormatText* Tag = nullptr;  // the running worker
-  int Seconds = 0;
   int FileCount = 0;
 
   int DataStyle() const;
@@ -92,22 +80,20 @@ class TfrmFormatText : public QDialog {
   int32_t MaxBytes() const;
 
   void btnOKayClick();
-  void btnBreakClick();
   void btnMessagesClick();
   void WorkerProgress(TthdFormatText* sender, int32_t max, int32_t position);
   void WorkerFileCreated(TthdFormatText* sender);
   void WorkerGroupStart(TthdFormatText* sender, const std::string& path);
-  void WorkerFinished(TTORVAThread* sender);
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
+  std::string BreakQuestion() const override;
+  std::string BusyCloseText() const override;
+  void RunningChanged(bool running) override;
+  // The end of a run is not announced.
+  void JobFinished(TTORVAThread*) override {}
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void ShowSeconds();
-  bool RefuseClose();
   void ChooseFolder(QLineEdit* edit);
   void ChooseTemplate();
   void FollowDataStyle();

@@ -10,19 +10,17 @@
 #include "platform/GbkText.h"
 
 #include <QApplication>
-#include <QCloseEvent>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using platform::FromQString;
@@ -32,8 +30,6 @@ using platform::ToQString;
 TWebSiteFormHooks WebSiteFormHooks;
 
 namespace {
-
-QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
 
 const char* const kInitialAddress = "http://127.0.0.1/torva2005";
 
@@ -52,67 +48,42 @@ QString ProposedAddress() {
 
 }  // namespace
 
-TfrmWebSite::TfrmWebSite(QWidget* owner) : QDialog(owner) {
+TfrmWebSite::TfrmWebSite(QWidget* owner) : TJobDialog(owner) {
   setObjectName("frmWebSite");
-  setWindowTitle(Text("将系统数据发布到网站"));
-  setToolTip(Text("将系统数据发布到网站"));
-  auto label = [this](const char* name, const char* caption) {
-    auto* item = new QLabel(Text(caption), this);
-    item->setObjectName(name);
-    item->installEventFilter(this);
-    return item;
-  };
-  auto edit = [this](const char* name, const char* hint, const QString& text, bool readOnly) {
-    auto* item = new QLineEdit(text, this);
-    item->setObjectName(name);
-    item->setToolTip(Text(hint));
-    item->setReadOnly(readOnly);
-    item->installEventFilter(this);
-    return item;
-  };
-  auto button = [this](const char* name, const char* caption, const char* hint) {
-    auto* item = new QPushButton(Text(caption), this);
-    item->setObjectName(name);
-    item->setToolTip(Text(hint));
-    item->setAutoDefault(false);
-    return item;
-  };
+  setWindowTitle(FormText("将系统数据发布到网站"));
+  setToolTip(FormText("将系统数据发布到网站"));
 
-  gbParams = new QGroupBox(Text("参数设置"), this);
-  gbParams->setObjectName("gbParams");
-  lblSamplePath = label("lblSamplePath", "&L网页模板路径：");
-  edtSamplePath = edit("edtSamplePath", "网页模板所在的路径", {}, false);
-  lblTargetPath = label("lblTargetPath", "&P网页存放路径：");
-  edtTargetPath = edit("edtTargetPath", "生成的网页的存放路径", {}, false);
-  lblBaseAddr = label("lblBaseAddr", "&W网站基本地址：");
-  edtBaseAddr = edit("edtBaseAddr", "发布该数据的网站的地址", kInitialAddress, false);
-  gbProgress = new QGroupBox(Text("发布进度"), this);
-  gbProgress->setObjectName("gbProgress");
+  gbParams = NewGroupBox(this, "gbParams", "参数设置");
+  lblSamplePath = NewLabel(this, "lblSamplePath", "&L网页模板路径：");
+  edtSamplePath = NewEdit(this, "edtSamplePath", "网页模板所在的路径");
+  lblTargetPath = NewLabel(this, "lblTargetPath", "&P网页存放路径：");
+  edtTargetPath = NewEdit(this, "edtTargetPath", "生成的网页的存放路径");
+  lblBaseAddr = NewLabel(this, "lblBaseAddr", "&W网站基本地址：");
+  edtBaseAddr = NewEdit(this, "edtBaseAddr", "发布该数据的网站的地址", kInitialAddress);
+  gbProgress = NewGroupBox(this, "gbProgress", "发布进度");
   gbProgress->setEnabled(false);
-  lblSeconds = label("lblSeconds", "&M总计耗费时间：");
-  edtSeconds = edit("edtSeconds", "到目前为止处理所耗费的时间", Text("00时00分00秒"), true);
-  lblFileCount = label("lblFileCount", "&U创建文件数量：");
-  edtFileCount = edit("edtFileCount", "总计创建文件的数量", "0", true);
-  lblProgress = label("lblProgress", "&R总计处理进度：");
-  pbProgress = new QProgressBar(this);
-  pbProgress->setObjectName("pbProgress");
-  pbProgress->setToolTip(Text("正在处理的数据的处理进度"));
-  pbProgress->setValue(0);
-  lblProcessing = label("lblProcessing", "&F正在处理文件：");
-  edtProcessing = edit("edtProcessing", "正在处理的网页文件", {}, true);
-  btnStart = button("btnStart", "&B开始", "开始发布选择的数据");
+  lblSeconds = NewLabel(this, "lblSeconds", "&M总计耗费时间：");
+  edtSeconds = NewReadout(this, "edtSeconds", "到目前为止处理所耗费的时间", FormText("00时00分00秒"));
+  lblFileCount = NewLabel(this, "lblFileCount", "&U创建文件数量：");
+  edtFileCount = NewReadout(this, "edtFileCount", "总计创建文件的数量", "0");
+  lblProgress = NewLabel(this, "lblProgress", "&R总计处理进度：");
+  pbProgress = NewProgressBar(this, "pbProgress", "正在处理的数据的处理进度");
+  lblProcessing = NewLabel(this, "lblProcessing", "&F正在处理文件：");
+  edtProcessing = NewReadout(this, "edtProcessing", "正在处理的网页文件");
+  // Double clicks on a folder field or its label choose the folder; a click on a label focuses its field.
+  for (QLabel* item : findChildren<QLabel*>()) item->installEventFilter(this);
+  for (QLineEdit* item : findChildren<QLineEdit*>()) item->installEventFilter(this);
+  btnStart = NewButton(this, "btnStart", "&B开始", "开始发布选择的数据");
   btnStart->setDefault(true);
   btnStart->setEnabled(false);
-  btnBreak = button("btnBreak", "&K终止", "终止发布数据");
+  btnBreak = NewButton(this, "btnBreak", "&K终止", "终止发布数据");
   btnBreak->setEnabled(false);
-  btnCancel = button("btnCancel", "&X放弃", "退出数据发布模块");
-  btnDataGroups = button("btnDataGroups", "&G数据", "选择要发布的数据组");
-  btnHelp = button("btnHelp", "&H帮助", "关于系统数据发布的帮助信息");
-  btnMessages = button("btnMessages", "&I信息", "非致命性错误信息列表");
+  btnCancel = NewButton(this, "btnCancel", "&X放弃", "退出数据发布模块");
+  btnDataGroups = NewButton(this, "btnDataGroups", "&G数据", "选择要发布的数据组");
+  btnHelp = NewButton(this, "btnHelp", "&H帮助", "关于系统数据发布的帮助信息");
+  btnMessages = NewButton(this, "btnMessages", "&I信息", "非致命性错误信息列表");
   btnMessages->setEnabled(false);
-  tmTimer = new QTimer(this);
-  tmTimer->setObjectName("tmTimer");
-  tmTimer->setInterval(1000);
+  SetJobControls({gbParams, gbProgress, edtSeconds, btnStart, btnBreak, btnCancel, btnHelp, btnMessages});
 
   lblSamplePath->setBuddy(edtSamplePath);
   lblTargetPath->setBuddy(edtTargetPath);
@@ -138,7 +109,10 @@ TfrmWebSite::TfrmWebSite(QWidget* owner) : QDialog(owner) {
   progress->addWidget(lblProcessing, 2, 0);
   progress->addWidget(edtProcessing, 2, 1, 1, 3);
   auto* buttons = new QVBoxLayout;
-  for (QPushButton* item : {btnStart, btnBreak, btnCancel, btnDataGroups, btnHelp, btnMessages}) buttons->addWidget(item);
+  for (QPushButton* item : {btnStart, btnBreak, btnCancel, btnDataGroups, btnHelp, btnMessages}) {
+    item->setAutoDefault(false);
+    buttons->addWidget(item);
+  }
   buttons->addStretch();
   auto* left = new QVBoxLayout;
   left->addWidget(gbParams);
@@ -151,18 +125,12 @@ TfrmWebSite::TfrmWebSite(QWidget* owner) : QDialog(owner) {
   connect(edtTargetPath, &QLineEdit::textChanged, this, [this] { UpdateStart(); });
   connect(edtBaseAddr, &QLineEdit::textChanged, this, [this] { UpdateStart(); });
   connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
-  connect(btnBreak, &QPushButton::clicked, this, [this] { btnBreakClick(); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(btnMessages, &QPushButton::clicked, this, [this] { btnMessagesClick(); });
   connect(btnHelp, &QPushButton::clicked, this, [] {
     if (WebSiteFormHooks.ShowHelp) WebSiteFormHooks.ShowHelp(Gbk("数据发布"));
   });
   connect(btnDataGroups, &QPushButton::clicked, this, [this] {
     if (WebSiteFormHooks.ChooseGroups) WebSiteFormHooks.ChooseGroups(this, DataGroups);
-  });
-  connect(tmTimer, &QTimer::timeout, this, [this] {
-    ++Seconds;
-    ShowSeconds();
   });
 
   edtBaseAddr->setText(ProposedAddress());
@@ -182,33 +150,17 @@ void TfrmWebSite::UpdateStart() {
   if (changed) btnStart->setEnabled(!changed->text().isEmpty());
 }
 
-void TfrmWebSite::ShowSeconds() {
-  edtSeconds->setText(ToQString(ConvertText(ElapsedTimeText(Seconds), csSimplified)));
-}
-
 void TfrmWebSite::btnStartClick() {
-  Seconds = 0;
   FileCount = 0;
-  ShowSeconds();
   edtFileCount->setText("0");
-  Messages.clear();
-  tmTimer->start();
-  for (QWidget* item : std::initializer_list<QWidget*>{gbParams, btnDataGroups, btnStart, btnCancel}) item->setEnabled(false);
-  gbProgress->setEnabled(true);
-  btnBreak->setEnabled(true);
-
   auto* thread = new TWebSiteThread;
-  Tag = thread;
-  thread->Messages = &Messages;
   thread->DataGroups = DataGroups;
   thread->OnProgress = [this](TWebSiteThread* sender, int32_t max, int32_t position) { WorkerProgress(sender, max, position); };
-  thread->OnTerminate = [this](TTORVAThread* sender) { WorkerFinished(sender); };
-  thread->OnMessage = [this](TTORVAThread*, TTextStrList&) { btnMessages->setEnabled(true); };
   thread->SetBaseAddress(FromQString(edtBaseAddr->text()));
   thread->OnCurrentFile = [this](TWebSiteThread* sender, const std::string& name) { WorkerCurrentFile(sender, name); };
   thread->SetTemplatePath(FromQString(edtSamplePath->text()));
   thread->SetTargetPath(FromQString(edtTargetPath->text()));
-  thread->start();
+  StartJob(thread, Messages);
 }
 
 void TfrmWebSite::WorkerProgress(TWebSiteThread*, int32_t max, int32_t position) {
@@ -221,13 +173,9 @@ void TfrmWebSite::WorkerCurrentFile(TWebSiteThread*, const std::string& name) {
   edtProcessing->setText(ToQString(name));
 }
 
-void TfrmWebSite::btnBreakClick() {
-  if (!Tag) return;
-  if (ShowMessageBox(Gbk("您确信要终止正在进行的数据发布工作吗？"), mtConfirmation, mbYes | mbNo) != mrYes) return;
-  if (!Tag) return;  // it may have ended while the question was up
-  btnBreak->setEnabled(false);
-  Tag->Cancel();
-}
+std::string TfrmWebSite::BreakQuestion() const { return Gbk("您确信要终止正在进行的数据发布工作吗？"); }
+
+std::string TfrmWebSite::BusyCloseText() const { return Gbk("您必须等待数据发布任务完成或终止后才能关闭本窗口。"); }
 
 std::string TfrmWebSite::FinishedText(uint8_t status, const std::string& workerAddress) const {
   const std::string target = FromQString(edtTargetPath->text());
@@ -238,15 +186,11 @@ std::string TfrmWebSite::FinishedText(uint8_t status, const std::string& workerA
          Gbk("”下的数据不完整，可能无法正常使用。");
 }
 
-void TfrmWebSite::WorkerFinished(TTORVAThread* sender) {
-  gbParams->setEnabled(true);
-  btnStart->setEnabled(true);
-  btnCancel->setEnabled(true);
-  btnDataGroups->setEnabled(GroupIdsInUse().size() > 1 && WebSiteFormHooks.ChooseGroups);
-  gbProgress->setEnabled(false);
-  btnBreak->setEnabled(false);
-  tmTimer->stop();
-  Tag = nullptr;
+void TfrmWebSite::RunningChanged(bool running) {
+  btnDataGroups->setEnabled(!running && GroupIdsInUse().size() > 1 && WebSiteFormHooks.ChooseGroups);
+}
+
+void TfrmWebSite::JobFinished(TTORVAThread* sender) {
   const auto* worker = static_cast<TWebSiteThread*>(sender);
   ShowMessageBox(FinishedText(worker->Status, worker->BaseAddress()), mtInformation, mbOK);
 }
@@ -255,31 +199,6 @@ void TfrmWebSite::btnMessagesClick() {
   std::string text;
   for (const std::string& line : Messages) text += (text.empty() ? "" : "\n") + line;
   ShowMessageBox(text, mtWarning, mbOK);
-}
-
-bool TfrmWebSite::RefuseClose() {
-  if (!Tag) return false;
-  ShowMessageBox(Gbk("您必须等待数据发布任务完成或终止后才能关闭本窗口。"), mtError, mbOK);
-  return true;
-}
-
-void TfrmWebSite::closeEvent(QCloseEvent* event) {
-  if (RefuseClose())
-    event->ignore();
-  else
-    QDialog::closeEvent(event);
-}
-
-void TfrmWebSite::reject() {
-  if (!RefuseClose()) QDialog::reject();
-}
-
-void TfrmWebSite::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && btnHelp->isEnabled()) {
-    btnHelp->click();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 void TfrmWebSite::ChooseFolder(QLineEdit* edit) {
@@ -291,10 +210,8 @@ bool TfrmWebSite::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonDblClick) {
     if (watched == lblSamplePath || watched == edtSamplePath) ChooseFolder(edtSamplePath);
     if (watched == lblTargetPath || watched == edtTargetPath) ChooseFolder(edtTargetPath);
-  } else if (event->type() == QEvent::MouseButtonPress) {
-    if (auto* clicked = qobject_cast<QLabel*>(watched); clicked && clicked->buddy()) clicked->buddy()->setFocus();
   }
-  return QDialog::eventFilter(watched, event);
+  return TJobDialog::eventFilter(watched, event);
 }
 
 int ShowWebSitePublisher() {

@@ -4,19 +4,11 @@
 // progress and the file being written, lets the user stop the worker and reports how it ended. It
 // cannot be closed while the worker runs.
 
+#include "dataaccess/forms/JobDialog.h"
 #include "foundation/CountedLists.h"
 #include "webout/WebSiteThread.h"
 
-#include <QDialog>
-
 #include <functional>
-
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QTimer;
 
 // What the dialog takes from the windows above this library, installed by the main window.
 struct TWebSiteFormHooks {
@@ -29,7 +21,7 @@ struct TWebSiteFormHooks {
 };
 extern TWebSiteFormHooks WebSiteFormHooks;
 
-class TfrmWebSite : public QDialog {
+class TfrmWebSite : public TJobDialog {
   Q_OBJECT
 
  public:
@@ -58,33 +50,27 @@ class TfrmWebSite : public QDialog {
   QPushButton* btnDataGroups;
   QPushButton* btnHelp;
   QPushButton* btnMessages;
-  QTimer* tmTimer;
 
   TIntegerList DataGroups;  // chosen groups; at first the groups in use
   TTextStrList Messages;    // what the worker reported
-  TWebSiteThread* Tag = nullptr;  // the running worker
-  int Seconds = 0;
   int FileCount = 0;
 
   void btnStartClick();
-  void btnBreakClick();
   void btnMessagesClick();
   void WorkerProgress(TWebSiteThread* sender, int32_t max, int32_t position);
   void WorkerCurrentFile(TWebSiteThread* sender, const std::string& name);
-  void WorkerFinished(TTORVAThread* sender);
   // The text of the box at the end of a run.
   std::string FinishedText(uint8_t status, const std::string& workerAddress) const;
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
+  std::string BreakQuestion() const override;
+  std::string BusyCloseText() const override;
+  void RunningChanged(bool running) override;
+  void JobFinished(TTORVAThread* sender) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void ShowSeconds();
   void UpdateStart();
-  bool RefuseClose();
   void ChooseFolder(QLineEdit* edit);
 };
 

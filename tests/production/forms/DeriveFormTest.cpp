@@ -4,9 +4,9 @@
 #include "dataaccess/DataInfo.h"
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
-#include "production/DataMaker.h"
 #include "support/DataGlobalsGuard.h"
 #include "support/GroupFixtures.h"
+#include "support/InstalledArticleGroup.h"
 #include "support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
@@ -23,30 +23,6 @@ using platform::Gbk;
 using platform::ToQString;
 
 namespace {
-
-// A group of `articles` plain articles, installed and in use.
-int32_t WriteInstalledGroup(const std::string& folder, int articles) {
-  TDataMaker maker(KindBit(asArticle));
-  EXPECT_TRUE(maker.OpenOutput(folder));
-  for (int i = 0; i < articles; ++i) {
-    TArticleIndex index;
-    index.RiQi = PackDate(2005, 1, 1 + i);
-    TTitleSections titles;
-    const std::string title = Gbk("标题") + std::to_string(i);
-    titles[1].push_back(TParagraphSection{title, {}, float(title.size()), 1});
-    TSectionList prologue, body, epilogue;
-    TTableImageList tables;
-    EXPECT_TRUE(maker.AddArticle(index, titles, prologue, body, epilogue, tables));
-  }
-  EXPECT_TRUE(maker.WriteListFile());
-  EXPECT_TRUE(maker.FinishKind(asArticle));
-  TDataGroupInfo info;
-  EXPECT_EQ(CheckDataGroupFolder(folder, info.Header, info.FileMask, -1), gckUsable);
-  info.Folder = folder;
-  info.Available = 1;
-  InstalledGroups.Items.push_back(info);
-  return maker.GetGroupId();
-}
 
 TDeriveCollector WholeGroup(int32_t id, int articles) {
   return [id, articles](int, TItemIndexList& list) {
@@ -92,8 +68,8 @@ TEST(DeriveForm, TheTargetFolderIsCheckedBeforeStartIsOffered) {
   TDataGlobalsGuard globals;
   InstalledGroups.Items.clear();
   fixtures::TScratchFolder installed, loose, empty;
-  WriteInstalledGroup(installed.Path(), 1);
-  WriteInstalledGroup(loose.Path(), 1);
+  fixtures::WriteInstalledArticleGroup(installed.Path(), 1);
+  fixtures::WriteInstalledArticleGroup(loose.Path(), 1);
   InstalledGroups.Items.pop_back();  // a usable group that is not installed
   const TPathCase cases[] = {
       {"empty path", "", {}, 0, false},
@@ -122,7 +98,7 @@ TEST(DeriveForm, ARunReportsSuccessAndAStopLeavesTheTargetAlone) {
   InstalledGroups.Items.clear();
   fixtures::TScratchFolder work, source, parent;
   SystemParam.WorkDir = work.Path();
-  const int32_t id = WriteInstalledGroup(source.Path(), 3);
+  const int32_t id = fixtures::WriteInstalledArticleGroup(source.Path(), 3);
   const std::string output = parent.Path() + "out";
 
   {

@@ -3,9 +3,9 @@
 #include "dataaccess/DataInfo.h"
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
-#include "production/DataMaker.h"
 #include "support/DataGlobalsGuard.h"
 #include "support/GroupFixtures.h"
+#include "support/InstalledArticleGroup.h"
 #include "support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
@@ -64,30 +64,6 @@ TEST(RevertForm, TheGroupButtonNeedsTheGroupChoiceAndTwoGroupsInUse) {
   }
 }
 
-// A group of three articles, installed and in use.
-int32_t WriteInstalledGroup(const std::string& folder) {
-  TDataMaker maker(KindBit(asArticle));
-  EXPECT_TRUE(maker.OpenOutput(folder));
-  for (int i = 0; i < 3; ++i) {
-    TArticleIndex index;
-    index.RiQi = PackDate(2005, 1, 1 + i);
-    TTitleSections titles;
-    const std::string title = Gbk("标题") + std::to_string(i);
-    titles[1].push_back(TParagraphSection{title, {}, float(title.size()), 1});
-    TSectionList prologue, body, epilogue;
-    TTableImageList tables;
-    EXPECT_TRUE(maker.AddArticle(index, titles, prologue, body, epilogue, tables));
-  }
-  EXPECT_TRUE(maker.WriteListFile());
-  EXPECT_TRUE(maker.FinishKind(asArticle));
-  TDataGroupInfo info;
-  EXPECT_EQ(CheckDataGroupFolder(folder, info.Header, info.FileMask, -1), gckUsable);
-  info.Folder = folder;
-  info.Available = 1;
-  InstalledGroups.Items.push_back(info);
-  return maker.GetGroupId();
-}
-
 void WaitForEnd(TfrmRevert2Text& form) { ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Tag; }, 20000)); }
 
 // The listed rows are written; a stop leaves the dialog ready to start again with the same
@@ -97,7 +73,7 @@ TEST(RevertForm, AStoppedRunCanStartAgain) {
   InstalledGroups.Items.clear();
   fixtures::TScratchFolder work, source, out;
   SystemParam.WorkDir = work.Path();
-  const int32_t id = WriteInstalledGroup(source.Path());
+  const int32_t id = fixtures::WriteInstalledArticleGroup(source.Path(), 3);
   const std::string ini = out.Path() + "TORVA.INI";
 
   TfrmRevert2Text form(nullptr, out.Path());

@@ -1,0 +1,180 @@
+#include "dataaccess/forms/JobDialog.h"
+
+#include "dataaccess/DataInfo.h"
+#include "foundation/Chinese.h"
+#include "foundation/MsgDlg.h"
+#include "foundation/TorvaThread.h"
+#include "foundation/Tools.h"
+#include "foundation/forms/FormSetup.h"
+#include "platform/GbkText.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+using platform::Gbk;
+using platform::ToQString;
+
+namespace {
+
+QString Caption(const char* utf8) { return utf8 ? FormText(utf8) : QString(); }
+
+template <typename T>
+T* Named(T* widget, const char* name, const char* hint) {
+  widget->setObjectName(name);
+  if (hint) widget->setToolTip(FormText(hint));
+  return widget;
+}
+
+}  // namespace
+
+QGroupBox* NewGroupBox(QWidget* parent, const char* name, const char* title, const char* hint) {
+  return Named(new QGroupBox(Caption(title), parent), name, hint);
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name, const char* caption) {
+  return Named(new QLabel(Caption(caption), parent), name, nullptr);
+}
+
+QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* caption, const char* hint) {
+  return Named(new QCheckBox(Caption(caption), parent), name, hint);
+}
+
+QRadioButton* NewRadioButton(QWidget* parent, const char* name, const char* caption) {
+  return Named(new QRadioButton(Caption(caption), parent), name, nullptr);
+}
+
+QLineEdit* NewEdit(QWidget* parent, const char* name, const char* hint, const QString& text) {
+  return Named(new QLineEdit(text, parent), name, hint);
+}
+
+QLineEdit* NewReadout(QWidget* parent, const char* name, const char* hint, const QString& text) {
+  QLineEdit* field = NewEdit(parent, name, hint, text);
+  field->setReadOnly(true);
+  return field;
+}
+
+QPushButton* NewButton(QWidget* parent, const char* name, const char* caption, const char* hint) {
+  return Named(new QPushButton(Caption(caption), parent), name, hint);
+}
+
+QProgressBar* NewProgressBar(QWidget* parent, const char* name, const char* hint) {
+  QProgressBar* bar = Named(new QProgressBar(parent), name, hint);
+  bar->setValue(0);
+  return bar;
+}
+
+bool TargetFolderAccepted(const std::string& folder, const std::string& dataWord) {
+  TDataFileHeader header;
+  uint16_t mask = 0;
+  const int check = CheckDataGroupFolder(AddPathDelimiter(folder), header, mask, -1);
+  if (check == gckUsable || check == gckInstalled)
+    return ShowMessageBox(Gbk("路径“") + folder + Gbk("”下已经有本系统可以使用的数据。单击“确定”用") + dataWord +
+                              Gbk("数据覆盖该数据，单击“放弃”重新选择路径。"),
+                          mtWarning, mbOK | mbCancel) == mrOk;
+  if (check == gckInUse) {
+    ShowMessageBox(Gbk("路径“") + folder + Gbk("”下已经有本系统正在使用的数据，所以新的数据不能存放到该目录中。"),
+                   mtError, mbCancel);
+    return false;
+  }
+  return true;
+}
+
+TJobDialog::TJobDialog(QWidget* owner) : QDialog(owner) {
+  tmTimer = new QTimer(this);
+  tmTimer->setObjectName("tmTimer");
+  tmTimer->setInterval(1000);
+  connect(tmTimer, &QTimer::timeout, this, [this] {
+    ++Seconds;
+    ShowSeconds();
+  });
+}
+
+void TJobDialog::SetJobControls(const TJobControls& controls) {
+  controls_ = controls;
+  connect(controls.Break, &QPushButton::clicked, this, [this] { btnBreakClick(); });
+  connect(controls.Cancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TJobDialog::StartJob(TTORVAThread* worker, TTextStrList& list) {
+  Seconds = 0;
+  ShowSeconds();
+  list.clear();
+  worker->Messages = &list;
+  worker->OnMessage = [this](TTORVAThread*, TTextStrList&) { controls_.Messages->setEnabled(true); };
+  worker->OnTerminate = [this](TTORVAThread* sender) { WorkerEnded(sender); };
+  Tag = worker;
+  SetRunning(true);
+  worker->start();
+}
+
+void TJobDialog::WorkerEnded(TTORVAThread* sender) {
+  Tag = nullptr;
+  SetRunning(false);
+  JobFinished(sender);
+}
+
+void TJobDialog::SetRunning(bool running) {
+  controls_.Parameters->setEnabled(!running);
+  controls_.Progress->setEnabled(running);
+  controls_.Start->setEnabled(!running);
+  controls_.Cancel->setEnabled(!running);
+  controls_.Break->setEnabled(running);
+  if (running)
+    tmTimer->start();
+  else
+    tmTimer->stop();
+  RunningChanged(running);
+}
+
+void TJobDialog::RunningChanged(bool) {}
+
+void TJobDialog::ShowSeconds() {
+  controls_.Seconds->setText(ToQString(ConvertText(ElapsedTimeText(Seconds), csSimplified)));
+}
+
+void TJobDialog::btnBreakClick() {
+  if (!Tag) return;
+  if (ShowMessageBox(BreakQuestion(), mtConfirmation, mbYes | mbNo) != mrYes) return;
+  if (!Tag) return;  // it may have ended while the question was up
+  controls_.Break->setEnabled(false);
+  Tag->Cancel();
+}
+
+bool TJobDialog::RefuseClose() {
+  if (!Tag) return false;
+  ShowMessageBox(BusyCloseText(), mtError, mbOK);
+  return true;
+}
+
+void TJobDialog::closeEvent(QCloseEvent* event) {
+  if (RefuseClose())
+    event->ignore();
+  else
+    QDialog::closeEvent(event);
+}
+
+void TJobDialog::reject() {
+  if (!RefuseClose()) done(kResultClosed);
+}
+
+void TJobDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && controls_.Help->isEnabled()) {
+    controls_.Help->click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool TJobDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress)
+    if (auto* label = qobject_cast<QLabel*>(watched); label && label->buddy()) label->buddy()->setFocus();
+  return QDialog::eventFilter(watched, event);
+}
