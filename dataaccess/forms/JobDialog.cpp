@@ -8,68 +8,15 @@
 #include "foundation/forms/FormSetup.h"
 #include "platform/GbkText.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTimer>
 
 using platform::Gbk;
 using platform::ToQString;
-
-namespace {
-
-QString Caption(const char* utf8) { return utf8 ? FormText(utf8) : QString(); }
-
-template <typename T>
-T* Named(T* widget, const char* name, const char* hint) {
-  widget->setObjectName(name);
-  if (hint) widget->setToolTip(FormText(hint));
-  return widget;
-}
-
-}  // namespace
-
-QGroupBox* NewGroupBox(QWidget* parent, const char* name, const char* title, const char* hint) {
-  return Named(new QGroupBox(Caption(title), parent), name, hint);
-}
-
-QLabel* NewLabel(QWidget* parent, const char* name, const char* caption) {
-  return Named(new QLabel(Caption(caption), parent), name, nullptr);
-}
-
-QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* caption, const char* hint) {
-  return Named(new QCheckBox(Caption(caption), parent), name, hint);
-}
-
-QRadioButton* NewRadioButton(QWidget* parent, const char* name, const char* caption) {
-  return Named(new QRadioButton(Caption(caption), parent), name, nullptr);
-}
-
-QLineEdit* NewEdit(QWidget* parent, const char* name, const char* hint, const QString& text) {
-  return Named(new QLineEdit(text, parent), name, hint);
-}
-
-QLineEdit* NewReadout(QWidget* parent, const char* name, const char* hint, const QString& text) {
-  QLineEdit* field = NewEdit(parent, name, hint, text);
-  field->setReadOnly(true);
-  return field;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const char* caption, const char* hint) {
-  return Named(new QPushButton(Caption(caption), parent), name, hint);
-}
-
-QProgressBar* NewProgressBar(QWidget* parent, const char* name, const char* hint) {
-  QProgressBar* bar = Named(new QProgressBar(parent), name, hint);
-  bar->setValue(0);
-  return bar;
-}
 
 bool TargetFolderAccepted(const std::string& folder, const std::string& dataWord) {
   TDataFileHeader header;
@@ -87,7 +34,35 @@ bool TargetFolderAccepted(const std::string& folder, const std::string& dataWord
   return true;
 }
 
-TJobDialog::TJobDialog(QWidget* owner) : QDialog(owner) {
+TWorkerDialog::TWorkerDialog(QWidget* owner, int closedResult, Qt::WindowFlags flags)
+    : QDialog(owner, flags), closedResult_(closedResult) {}
+
+void TWorkerDialog::StopWorker(QPushButton* breakButton) {
+  if (!Tag) return;
+  if (ShowMessageBox(BreakQuestion(), mtConfirmation, mbYes | mbNo) != mrYes) return;
+  if (!Tag) return;  // it may have ended while the question was up
+  breakButton->setEnabled(false);
+  Tag->Cancel();
+}
+
+bool TWorkerDialog::RefuseClose() {
+  if (!Tag) return false;
+  ShowMessageBox(BusyCloseText(), mtError, mbOK);
+  return true;
+}
+
+void TWorkerDialog::closeEvent(QCloseEvent* event) {
+  if (RefuseClose())
+    event->ignore();
+  else
+    QDialog::closeEvent(event);
+}
+
+void TWorkerDialog::reject() {
+  if (!RefuseClose()) done(closedResult_);
+}
+
+TJobDialog::TJobDialog(QWidget* owner) : TWorkerDialog(owner, kResultClosed) {
   tmTimer = new QTimer(this);
   tmTimer->setObjectName("tmTimer");
   tmTimer->setInterval(1000);
@@ -140,41 +115,18 @@ void TJobDialog::ShowSeconds() {
   controls_.Seconds->setText(ToQString(ConvertText(ElapsedTimeText(Seconds), csSimplified)));
 }
 
-void TJobDialog::btnBreakClick() {
-  if (!Tag) return;
-  if (ShowMessageBox(BreakQuestion(), mtConfirmation, mbYes | mbNo) != mrYes) return;
-  if (!Tag) return;  // it may have ended while the question was up
-  controls_.Break->setEnabled(false);
-  Tag->Cancel();
-}
-
-bool TJobDialog::RefuseClose() {
-  if (!Tag) return false;
-  ShowMessageBox(BusyCloseText(), mtError, mbOK);
-  return true;
-}
-
-void TJobDialog::closeEvent(QCloseEvent* event) {
-  if (RefuseClose())
-    event->ignore();
-  else
-    QDialog::closeEvent(event);
-}
-
-void TJobDialog::reject() {
-  if (!RefuseClose()) done(kResultClosed);
-}
+void TJobDialog::btnBreakClick() { StopWorker(controls_.Break); }
 
 void TJobDialog::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && controls_.Help->isEnabled()) {
     controls_.Help->click();
     return;
   }
-  QDialog::keyPressEvent(event);
+  TWorkerDialog::keyPressEvent(event);
 }
 
 bool TJobDialog::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress)
     if (auto* label = qobject_cast<QLabel*>(watched); label && label->buddy()) label->buddy()->setFocus();
-  return QDialog::eventFilter(watched, event);
+  return TWorkerDialog::eventFilter(watched, event);
 }

@@ -1,58 +1,70 @@
 #pragma once
 // What the dialogs that run one job worker share (adding a data group, export and merge, the
-// tagged and the formatted text, publishing): the widgets they are made of, named as their code
-// and tests find them, and the way a run goes. While the worker runs the parameters are off and
+// tagged and the formatted text, publishing; the search's progress window shares the part about
+// the worker): the widgets they are made of, named as their code and tests find them, and the way
+// a run goes. While the worker runs the parameters are off and
 // the progress on, the time taken counts up each second, 终止 stops the worker only after asking,
 // and the dialog refuses to close with its own text; the worker's first message enables the
 // messages button. When the worker ends the controls come back and the dialog's own ending runs.
 
+#include "dataaccess/forms/FormWidgets.h"
 #include "foundation/CountedLists.h"
 
 #include <QDialog>
 
 #include <string>
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
 class QTimer;
 class TTORVAThread;
-
-// Widgets with their object name; captions and hints are UTF-8 source texts, shown as GBK
-// converts them. A caption, title or hint of nullptr is left empty.
-QGroupBox* NewGroupBox(QWidget* parent, const char* name, const char* title, const char* hint = nullptr);
-QLabel* NewLabel(QWidget* parent, const char* name, const char* caption);
-QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* caption, const char* hint = nullptr);
-QRadioButton* NewRadioButton(QWidget* parent, const char* name, const char* caption);
-QLineEdit* NewEdit(QWidget* parent, const char* name, const char* hint = nullptr, const QString& text = {});
-// A field the running job fills in; the user reads it and cannot type into it.
-QLineEdit* NewReadout(QWidget* parent, const char* name, const char* hint = nullptr, const QString& text = {});
-QPushButton* NewButton(QWidget* parent, const char* name, const char* caption, const char* hint = nullptr);
-QProgressBar* NewProgressBar(QWidget* parent, const char* name, const char* hint = nullptr);
 
 // Whether new data may be written into folder (GBK): an empty folder or one without data may; one
 // holding a group the program could use only when the user agrees to overwrite it with
 // dataWord + "数据"; one holding a group in use never (the user is told).
 bool TargetFolderAccepted(const std::string& folder, const std::string& dataWord);
 
-class TJobDialog : public QDialog {
+// A dialog that runs one worker: stopping it asks first, and the dialog refuses to close while the
+// worker runs.
+class TWorkerDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The running worker; none while idle. It deletes itself after its completion hook.
+  TTORVAThread* Tag = nullptr;
+
+ protected:
+  // closedResult: the modal result when the dialog is left (Escape, the close box, reject()).
+  TWorkerDialog(QWidget* owner, int closedResult, Qt::WindowFlags flags = {});
+
+  // Asks BreakQuestion and, on yes, turns breakButton off and asks the worker to stop.
+  void StopWorker(QPushButton* breakButton);
+  // The question before the worker is stopped, and the refusal when the dialog is closed while it
+  // runs.
+  virtual std::string BreakQuestion() const = 0;
+  virtual std::string BusyCloseText() const = 0;
+
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+ private:
+  bool RefuseClose();
+
+  int closedResult_;
+};
+
+// A worker dialog with parameters above its progress: while the worker runs the parameters are
+// off, the progress on and the time taken counts up each second.
+class TJobDialog : public TWorkerDialog {
   Q_OBJECT
 
  public:
   // The modal result of a dialog left with its cancel button, Escape or the close box.
   static constexpr int kResultClosed = 2;
 
-  // The running worker; none while idle. It deletes itself after its completion hook.
-  TTORVAThread* Tag = nullptr;
   // The seconds the current or last run has taken.
   int Seconds = 0;
   QTimer* tmTimer;
 
-  // 终止: asks BreakQuestion and, on yes, asks the worker to stop.
+  // 终止.
   void btnBreakClick();
 
  protected:
@@ -76,9 +88,6 @@ class TJobDialog : public QDialog {
   // time counts from 0 and the controls switch to the run.
   void StartJob(TTORVAThread* worker, TTextStrList& list);
 
-  // The question 终止 asks, and the refusal when the dialog is closed while the worker runs.
-  virtual std::string BreakQuestion() const = 0;
-  virtual std::string BusyCloseText() const = 0;
   // After the controls of a run were switched: what else the dialog switches with them.
   virtual void RunningChanged(bool running);
   // The worker's end, after Tag was cleared and the controls came back.
@@ -87,13 +96,10 @@ class TJobDialog : public QDialog {
   // A press on a label that has a buddy focuses the buddy (for the widgets the dialog watches).
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
 
  private:
   void SetRunning(bool running);
   void ShowSeconds();
-  bool RefuseClose();
   void WorkerEnded(TTORVAThread* sender);
 
   TJobControls controls_{};

@@ -130,26 +130,8 @@ TfrmAdvSearch::TfrmAdvSearch(QWidget* owner) : QDialog(owner) {
   }
   pnlEditButtons->resize(kPickerButtonWidth, y);
 
-  pnlRights = new QWidget(this);
-  pnlRights->setObjectName("pnlRights");
-  pnlRights->resize(205, 84);
-  auto check = [this](const char* name, const char* caption, int top) {
-    auto* box = new QCheckBox(FormText(caption), pnlRights);
-    box->setObjectName(name);
-    box->setGeometry(0, top, 140, 20);
-    return box;
-  };
-  ckUseRelated = check("ckUseRelated", "&R使用关联词组", 0);
-  btnRelatedWords = new QPushButton(FormText("&E编辑"), pnlRights);
-  btnRelatedWords->setObjectName("btnRelatedWords");
-  btnRelatedWords->setGeometry(140, 0, 60, 20);
-  ckScope = check("ckScope", "&S二次检索", 20);
-  ckScope->resize(90, 20);
-  cbScope = new QComboBox(pnlRights);
-  cbScope->setObjectName("cbScope");
-  cbScope->setGeometry(90, 20, 110, 20);
-  ckIgnoreCase = check("ckIgnoreCase", "&K忽略大小写", 40);
-  ckIgnoreSDBC = check("ckIgnoreSDBC", "&Q忽略全半角", 60);
+  AddSearchSwitches(this, "&R使用关联词组", 84,
+                    {pnlRights, ckUseRelated, btnRelatedWords, ckScope, cbScope, ckIgnoreCase, ckIgnoreSDBC});
 
   pnlButtons = new QWidget(this);
   pnlButtons->setObjectName("pnlButtons");
@@ -158,20 +140,10 @@ TfrmAdvSearch::TfrmAdvSearch(QWidget* owner) : QDialog(owner) {
   btnDataGroups = NewPickerButton(pnlButtons, "btnDataGroups", "&G数据");
   btnHelp = NewPickerButton(pnlButtons, "btnHelp", "&H帮助");
   btnExit = NewPickerButton(pnlButtons, "btnExit", "&X放弃");
-  int x = 0;
-  for (QPushButton* button : {btnSearch, btnDataGroups, btnHelp, btnExit}) {
-    button->move(x, 0);
-    x += kPickerButtonWidth + 8;
-  }
-  pnlButtons->resize(x - 8, kPickerButtonHeight);
+  LayOutButtonRow(pnlButtons, {btnSearch, btnDataGroups, btnHelp, btnExit});
 
   // FormCreate.
   btnDataGroups->setEnabled(InstalledGroups.ActiveIds.size() > 1);
-  ckUseRelated->setChecked(SystemParam.UseRelatedWords != 0);
-  ckIgnoreCase->setChecked(SystemParam.IgnoreCase != 0);
-  ckIgnoreSDBC->setChecked(SystemParam.IgnoreWidth != 0);
-  btnRelatedWords->setEnabled(ckUseRelated->isChecked());
-  LoadScopeList(ckScope, cbScope);
   for (int op = loAnd; op <= loXorNot; ++op) cbLogic->addItem(Shown(LogicOperatorTable[op].Name), op);
   cbLogic->setMaxVisibleItems(std::min(cbLogic->count(), 8));
   cbLogic->setCurrentIndex(0);
@@ -186,9 +158,6 @@ TfrmAdvSearch::TfrmAdvSearch(QWidget* owner) : QDialog(owner) {
   connect(btnSelect, &QPushButton::clicked, this, [this] { btnSelectClick(); });
   connect(sgConditions, &QTableWidget::currentCellChanged, this, [this](int row) { sgConditionsSelectCell(row); });
   connect(sgConditions, &QTableWidget::cellClicked, this, [this](int row) { sgConditionsSelectCell(row); });
-  connect(ckScope, &QCheckBox::clicked, this, [this] { cbScope->setEnabled(ckScope->isChecked()); });
-  connect(ckUseRelated, &QCheckBox::clicked, this,
-          [this] { btnRelatedWords->setEnabled(ckUseRelated->isChecked()); });
   connect(btnRelatedWords, &QPushButton::clicked, this, [] { EditRelatedWords(); });
   connect(btnDataGroups, &QPushButton::clicked, this, [this] { SelectDataGroups(Groups); });
   connect(btnZWGYItems, &QPushButton::clicked, this, [this] {

@@ -6,6 +6,7 @@
 #include "foundation/Chinese.h"
 #include "foundation/ParamFiles.h"
 #include "foundation/StructureSettings.h"
+#include "foundation/forms/FormSetup.h"
 #include "platform/GbkText.h"
 #include "render/Canvas.h"
 #include "render/DrawText.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QVariant>
 
 #include <algorithm>
@@ -284,6 +286,38 @@ void LoadScopeList(QCheckBox* ckScope, QComboBox* cbScope) {
     cbScope->setCurrentIndex(0);
   else
     ckScope->setEnabled(false);
+}
+
+QCheckBox* AddSearchSwitch(QWidget* panel, const char* name, const char* caption, int top) {
+  auto* box = new QCheckBox(FormText(caption), panel);
+  box->setObjectName(name);
+  box->setGeometry(0, top, 140, 20);
+  return box;
+}
+
+void AddSearchSwitches(QWidget* form, const char* useRelatedCaption, int height, const TSearchSwitches& into) {
+  QWidget* panel = into.Panel = new QWidget(form);
+  panel->setObjectName("pnlRights");
+  panel->resize(205, height);
+  QCheckBox* useRelated = into.UseRelated = AddSearchSwitch(panel, "ckUseRelated", useRelatedCaption, 0);
+  QPushButton* relatedWords = into.RelatedWords = new QPushButton(FormText("&E编辑"), panel);
+  relatedWords->setObjectName("btnRelatedWords");
+  relatedWords->setGeometry(140, 0, 60, 20);
+  QCheckBox* scope = into.Scope = AddSearchSwitch(panel, "ckScope", "&S二次检索", 20);
+  scope->resize(90, 20);
+  QComboBox* scopeList = into.ScopeList = new QComboBox(panel);
+  scopeList->setObjectName("cbScope");
+  scopeList->setGeometry(90, 20, 110, 20);
+  into.IgnoreCase = AddSearchSwitch(panel, "ckIgnoreCase", "&K忽略大小写", 40);
+  into.IgnoreSDBC = AddSearchSwitch(panel, "ckIgnoreSDBC", "&Q忽略全半角", 60);
+
+  useRelated->setChecked(SystemParam.UseRelatedWords != 0);
+  into.IgnoreCase->setChecked(SystemParam.IgnoreCase != 0);
+  into.IgnoreSDBC->setChecked(SystemParam.IgnoreWidth != 0);
+  relatedWords->setEnabled(useRelated->isChecked());
+  LoadScopeList(scope, scopeList);
+  QObject::connect(scope, &QCheckBox::clicked, form, [=] { scopeList->setEnabled(scope->isChecked()); });
+  QObject::connect(useRelated, &QCheckBox::clicked, form, [=] { relatedWords->setEnabled(useRelated->isChecked()); });
 }
 
 // ---- Drawing -------------------------------------------------------------------------------------

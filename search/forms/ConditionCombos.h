@@ -18,6 +18,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 // ---- Conditions ----------------------------------------------------------------------------------
@@ -120,6 +121,24 @@ TKindTitle AddKindTitle(QWidget* form, const char* subtitle);
 // The scope list of a search form: the captions of the earlier results, newest first, the first
 // chosen; without any, the scope box cannot be ticked.
 void LoadScopeList(QCheckBox* ckScope, QComboBox* cbScope);
+
+// The switches right of a search form's conditions, in the panel pnlRights of the given height,
+// one row of 20 each: 使用关联词组 (each form gives it its own key) beside its 编辑 button, 二次检索
+// beside the scope list, 忽略大小写 and 忽略全半角. They are ticked as the last search left them,
+// and a tick enables the control beside it. The widgets are named as the forms name them and go
+// into the form's members.
+struct TSearchSwitches {
+  QWidget*& Panel;
+  QCheckBox*& UseRelated;
+  QPushButton*& RelatedWords;
+  QCheckBox*& Scope;
+  QComboBox*& ScopeList;
+  QCheckBox*& IgnoreCase;
+  QCheckBox*& IgnoreSDBC;
+};
+void AddSearchSwitches(QWidget* form, const char* useRelatedCaption, int height, const TSearchSwitches& into);
+// A further switch of the panel, on the row at top.
+QCheckBox* AddSearchSwitch(QWidget* panel, const char* name, const char* caption, int top);
 
 // ---- Drawing -------------------------------------------------------------------------------------
 

@@ -57,6 +57,24 @@ QPushButton* NewPickerButton(QWidget* parent, const char* name, const char* capt
   return button;
 }
 
+void LayOutButtonRow(QWidget* panel, std::initializer_list<QPushButton*> buttons) {
+  int x = 0;
+  for (QPushButton* button : buttons) {
+    button->move(x, 0);
+    x += kPickerButtonWidth + 8;
+  }
+  panel->resize(x - 8, kPickerButtonHeight);
+}
+
+void StackMoveButtons(QWidget* panel, std::initializer_list<QPushButton*> buttons) {
+  int y = 0;
+  for (QPushButton* button : buttons) {
+    button->move(4, y);
+    y += 32;
+  }
+  panel->resize(kPickerButtonWidth + 8, y - 7);
+}
+
 void LayOutTwoLists(const QWidget* form, const TPickerSide& left, QWidget* panel, const TPickerSide& right,
                     const QList<QWidget*>& buttonRow) {
   const int width = form->width();

@@ -47,6 +47,13 @@ inline constexpr int kPickerButtonHeight = 25;
 QPushButton* NewPickerButton(QWidget* parent, const char* name, const char* caption,
                              const char* hint = nullptr);
 
+// Puts picker buttons side by side in panel, 8 pixels apart from its left edge, and makes the
+// panel as large as the row.
+void LayOutButtonRow(QWidget* panel, std::initializer_list<QPushButton*> buttons);
+// Stacks the move buttons of a two-list picker in their panel, 32 pixels a step, 4 in from its
+// left edge, and makes the panel as large as the stack.
+void StackMoveButtons(QWidget* panel, std::initializer_list<QPushButton*> buttons);
+
 // One side of a two-list picker: its group box with the filter edit above the list.
 struct TPickerSide {
   QWidget* Group;

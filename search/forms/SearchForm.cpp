@@ -126,28 +126,11 @@ TfrmSearch::TfrmSearch(QWidget* owner) : QDialog(owner) {
   lblContent->setObjectName("lblContent");
   lblContent->setGeometry(8 + ConditionLeft, kRowsTop - 18, 80, 16);
 
-  pnlRights = new QWidget(this);
-  pnlRights->setObjectName("pnlRights");
-  pnlRights->resize(205, 100);
-  auto check = [this](const char* name, const char* caption, int y) {
-    auto* box = new QCheckBox(FormText(caption), pnlRights);
-    box->setObjectName(name);
-    box->setGeometry(0, y, 140, 20);
-    return box;
-  };
-  ckUseRelated = check("ckUseRelated", "&U使用关联词组", 0);
-  btnRelatedWords = new QPushButton(FormText("&E编辑"), pnlRights);
-  btnRelatedWords->setObjectName("btnRelatedWords");
-  btnRelatedWords->setGeometry(140, 0, 60, 20);
-  ckScope = check("ckScope", "&S二次检索", 20);
-  ckScope->resize(90, 20);
-  cbScope = new QComboBox(pnlRights);
-  cbScope->setObjectName("cbScope");
-  cbScope->setGeometry(90, 20, 110, 20);
-  ckIgnoreCase = check("ckIgnoreCase", "&K忽略大小写", 40);
-  ckIgnoreSDBC = check("ckIgnoreSDBC", "&Q忽略全半角", 60);
-  ckWholeWord = check("ckWholeWord", "&W整词匹配西文单词", 80);
+  AddSearchSwitches(this, "&U使用关联词组", 100,
+                    {pnlRights, ckUseRelated, btnRelatedWords, ckScope, cbScope, ckIgnoreCase, ckIgnoreSDBC});
+  ckWholeWord = AddSearchSwitch(pnlRights, "ckWholeWord", "&W整词匹配西文单词", 80);
   ckWholeWord->resize(200, 20);
+  ckWholeWord->setChecked(SystemParam.WholeWord != 0);
 
   scbSearchItems = new QScrollArea(this);
   scbSearchItems->setObjectName("scbSearchItems");
@@ -169,25 +152,9 @@ TfrmSearch::TfrmSearch(QWidget* owner) : QDialog(owner) {
   btnHelp = NewPickerButton(pnlButtons, "btnHelp", "&H帮助");
   btnReset = NewPickerButton(pnlButtons, "btnReset", "&R重写");
   btnExit = NewPickerButton(pnlButtons, "btnExit", "&X放弃");
-  int x = 0;
-  for (QPushButton* button : {btnSearch, btnDataGroups, btnAdvanced, btnHelp, btnReset, btnExit}) {
-    button->move(x, 0);
-    x += kPickerButtonWidth + 8;
-  }
-  pnlButtons->resize(x - 8, kPickerButtonHeight);
-
-  // The options as the last search left them.
-  ckUseRelated->setChecked(SystemParam.UseRelatedWords != 0);
-  ckIgnoreCase->setChecked(SystemParam.IgnoreCase != 0);
-  ckIgnoreSDBC->setChecked(SystemParam.IgnoreWidth != 0);
-  ckWholeWord->setChecked(SystemParam.WholeWord != 0);
-  btnRelatedWords->setEnabled(ckUseRelated->isChecked());
-  LoadScopeList(ckScope, cbScope);
+  LayOutButtonRow(pnlButtons, {btnSearch, btnDataGroups, btnAdvanced, btnHelp, btnReset, btnExit});
   btnDataGroups->setEnabled(InstalledGroups.ActiveIds.size() > 1);
 
-  connect(ckScope, &QCheckBox::clicked, this, [this] { cbScope->setEnabled(ckScope->isChecked()); });
-  connect(ckUseRelated, &QCheckBox::clicked, this,
-          [this] { btnRelatedWords->setEnabled(ckUseRelated->isChecked()); });
   connect(btnRelatedWords, &QPushButton::clicked, this, [this] { btnRelatedWordsClick(); });
   connect(btnSearch, &QPushButton::clicked, this, [this] {
     btnSearchClick();

@@ -5,7 +5,6 @@
 #include "foundation/forms/FormSetup.h"
 #include "platform/GbkText.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,7 +23,7 @@ QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
 }  // namespace
 
 TfrmSearching::TfrmSearching(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : TWorkerDialog(owner, QDialog::Rejected, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName("frmSearching");
   setWindowTitle(Text("正在检索……"));
 
@@ -71,7 +70,7 @@ int TfrmSearching::Run(std::unique_ptr<TSearchList> search, TIndexTreeNode* scop
 }
 
 void TfrmSearching::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
+  TWorkerDialog::showEvent(event);
   if (Tag && !Tag->isRunning() && !Tag->isFinished()) Tag->start();
 }
 
@@ -80,14 +79,9 @@ void TfrmSearching::ShowProgress(TSearchThread*, int32_t maximum, int32_t positi
   pbProgress->setValue(position);
 }
 
-void TfrmSearching::btnStopSearchClick() {
-  if (!Tag) return;
-  if (ShowMessageBox(Gbk("您确定要终止本次检索吗？"), mtConfirmation, mbYes | mbNo) != mrYes) return;
-  // The search may have ended while the question was up.
-  if (!Tag) return;
-  btnStopSearch->setEnabled(false);
-  Tag->Cancel();
-}
+void TfrmSearching::btnStopSearchClick() { StopWorker(btnStopSearch); }
+
+std::string TfrmSearching::BreakQuestion() const { return Gbk("您确定要终止本次检索吗？"); }
 
 void TfrmSearching::SearchDone(TTORVAThread* sender) {
   Tag = nullptr;
@@ -105,21 +99,8 @@ void TfrmSearching::tmCloseWindowTimer() {
 }
 
 // While the worker runs the window stays: the user waits for the search or stops it.
-bool TfrmSearching::RefuseClose() {
-  if (!Tag) return false;
-  ShowMessageBox(Gbk("正在进行检索时不能关闭本窗口，请等待检索完成或先终止检索。"), mtError, mbOK);
-  return true;
-}
-
-void TfrmSearching::closeEvent(QCloseEvent* event) {
-  if (RefuseClose())
-    event->ignore();
-  else
-    QDialog::closeEvent(event);
-}
-
-void TfrmSearching::reject() {
-  if (!RefuseClose()) QDialog::reject();
+std::string TfrmSearching::BusyCloseText() const {
+  return Gbk("正在进行检索时不能关闭本窗口，请等待检索完成或先终止检索。");
 }
 
 void StartSearch(std::unique_ptr<TSearchList> search, TIndexTreeNode* scope, TSearchDone done) {

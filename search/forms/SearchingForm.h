@@ -4,23 +4,18 @@
 // cannot be closed while the worker runs; when the worker ends, the caller's done callback gets
 // it, and the window closes.
 
+#include "dataaccess/forms/JobDialog.h"
 #include "search/Searching.h"
-
-#include <QDialog>
 
 #include <functional>
 #include <memory>
-
-class QProgressBar;
-class QPushButton;
-class QTimer;
 
 // Receives the finished worker on the user-interface thread, before the window closes: reads its
 // Status, Search() and ResultNode() and takes what it keeps (TakeResultNode, TakeSearch); what it
 // leaves goes with the worker.
 using TSearchDone = std::function<void(TSearchThread* thread)>;
 
-class TfrmSearching : public QDialog {
+class TfrmSearching : public TWorkerDialog {
   Q_OBJECT
 
  public:
@@ -29,8 +24,6 @@ class TfrmSearching : public QDialog {
   QProgressBar* pbProgress;
   QPushButton* btnStopSearch;
   QTimer* tmCloseWindow;
-  // The running worker; none once it has ended.
-  TSearchThread* Tag = nullptr;
   TSearchDone OnSearchDone;
 
   // Creates the worker for the search within scope (or none), shows the window modally until the
@@ -43,13 +36,12 @@ class TfrmSearching : public QDialog {
   void btnStopSearchClick();
 
  protected:
+  std::string BreakQuestion() const override;
+  std::string BusyCloseText() const override;
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
 
  private:
   void tmCloseWindowTimer();
-  bool RefuseClose();
 };
 
 // Runs search (within scope, the earlier result's node, or none) over the installed data groups

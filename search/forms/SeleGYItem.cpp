@@ -61,14 +61,9 @@ TfrmSelectGYItems::TfrmSelectGYItems(QWidget* owner) : QDialog(owner) {
   btnOKay->setDefault(true);
   btnHelp = NewPickerButton(pnlButtons, "btnHelp", "&H帮助");
   btnCancel = NewPickerButton(pnlButtons, "btnCancel", "&X放弃");
-  int x = 0;
-  for (QPushButton* button : {btnClearAll, btnDefault, btnOKay, btnHelp, btnCancel}) {
-    button->move(x, 0);
-    x += kPickerButtonWidth + 8;
-  }
+  LayOutButtonRow(pnlButtons, {btnClearAll, btnDefault, btnOKay, btnHelp, btnCancel});
   // The two toggles share one place; only one shows at a time.
   btnSelectAll->move(btnClearAll->pos());
-  pnlButtons->resize(x - 8, kPickerButtonHeight);
 
   connect(btnClearAll, &QPushButton::clicked, this, [this] { btnSelectAllClick(btnClearAll); });
   connect(btnSelectAll, &QPushButton::clicked, this, [this] { btnSelectAllClick(btnSelectAll); });

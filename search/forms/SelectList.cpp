@@ -1,6 +1,7 @@
 #include "search/forms/SelectList.h"
 
 #include "dataaccess/forms/FormSkin.h"
+#include "dataaccess/forms/FormWidgets.h"
 #include "foundation/Chinese.h"
 #include "foundation/MsgDlg.h"
 #include "foundation/Tools.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr int kIndexRole = Qt::UserRole;
 constexpr int kMinClientWidth = 390;
 constexpr int kMinClientHeight = 346;
-constexpr int kPanelWidth = kPickerButtonWidth + 8;
 
 int IndexOf(const QListWidgetItem* row) { return row->data(kIndexRole).toInt(); }
 
@@ -40,18 +40,12 @@ TfrmSelectList::TfrmSelectList(QWidget* owner, TTextStrList& values) : QDialog(o
   setWindowTitle(FormText("同时选择多个项目"));
   setToolTip(FormText("同时选择多个项目"));
 
-  gbUnSelected = new QGroupBox(FormText("未被选中的项目"), this);
-  gbUnSelected->setObjectName("gbUnSelected");
-  edtUnSelected = new QLineEdit(gbUnSelected);
-  edtUnSelected->setObjectName("edtUnSelected");
-  edtUnSelected->setToolTip(FormText("选择未被选中项目的名称或缩写"));
+  gbUnSelected = NewGroupBox(this, "gbUnSelected", "未被选中的项目");
+  edtUnSelected = NewEdit(gbUnSelected, "edtUnSelected", "选择未被选中项目的名称或缩写");
   lbUnSelected = new QListWidget(gbUnSelected);
   lbUnSelected->setObjectName("lbUnSelected");
-  gbSelected = new QGroupBox(FormText("已被选中的项目"), this);
-  gbSelected->setObjectName("gbSelected");
-  edtSelected = new QLineEdit(gbSelected);
-  edtSelected->setObjectName("edtSelected");
-  edtSelected->setToolTip(FormText("选择已被选中项目的名称或缩写"));
+  gbSelected = NewGroupBox(this, "gbSelected", "已被选中的项目");
+  edtSelected = NewEdit(gbSelected, "edtSelected", "选择已被选中项目的名称或缩写");
   lbSelected = new TDragListBox(gbSelected);
   lbSelected->setObjectName("lbSelected");
 
@@ -65,10 +59,8 @@ TfrmSelectList::TfrmSelectList(QWidget* owner, TTextStrList& values) : QDialog(o
   btnMoveDown = NewPickerButton(pnlMoveButtons, "btnMoveDown", "&N下移");
   btnLogic = NewPickerButton(pnlMoveButtons, "btnLogic", "&G逻辑", "设置当前项目与前一项目之间的逻辑关系");
   btnAppend = NewPickerButton(pnlMoveButtons, "btnAppend", "&A添加");
-  const QList<QPushButton*> moves = {btnMoveRight, btnAllRight, btnMoveLeft, btnAllLeft,
-                                     btnMoveUp,    btnMoveDown, btnLogic,    btnAppend};
-  for (int i = 0; i < moves.size(); ++i) moves[i]->move(4, i * 32);
-  pnlMoveButtons->resize(kPanelWidth, moves.size() * 32 - 7);
+  StackMoveButtons(pnlMoveButtons,
+                   {btnMoveRight, btnAllRight, btnMoveLeft, btnAllLeft, btnMoveUp, btnMoveDown, btnLogic, btnAppend});
 
   btnSaveAs = NewPickerButton(this, "btnSaveAs", "&S另存", "将项目列表保存到外部文件");
   btnOKay = NewPickerButton(this, "btnOKay", "&O确定");

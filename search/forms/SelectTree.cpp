@@ -1,6 +1,7 @@
 #include "search/forms/SelectTree.h"
 
 #include "dataaccess/forms/FormSkin.h"
+#include "dataaccess/forms/FormWidgets.h"
 #include "dataaccess/forms/IndexTreeView.h"
 #include "foundation/Chinese.h"
 #include "foundation/MsgDlg.h"
@@ -52,21 +53,15 @@ TfrmSelectTree::TfrmSelectTree(QWidget* owner) : QDialog(owner) {
   setWindowTitle(FormText("选择树型项目"));
   setToolTip(FormText("选择树型项目"));
 
-  gbUnSelected = new QGroupBox(FormText("未被选中的项目"), this);
-  gbUnSelected->setObjectName("gbUnSelected");
-  edtUnSelected = new QLineEdit(gbUnSelected);
-  edtUnSelected->setObjectName("edtUnSelected");
-  edtUnSelected->setToolTip(FormText("选择未被选中项目的名称或缩写"));
+  gbUnSelected = NewGroupBox(this, "gbUnSelected", "未被选中的项目");
+  edtUnSelected = NewEdit(gbUnSelected, "edtUnSelected", "选择未被选中项目的名称或缩写");
   tvUnSelected = new QTreeWidget(gbUnSelected);
   tvUnSelected->setObjectName("tvUnSelected");
   tvUnSelected->setHeaderHidden(true);
   tvUnSelected->setToolTip(FormText("未被选中的项目列表"));
   tvUnSelected->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  gbSelected = new QGroupBox(FormText("已被选中的项目"), this);
-  gbSelected->setObjectName("gbSelected");
-  edtSelected = new QLineEdit(gbSelected);
-  edtSelected->setObjectName("edtSelected");
-  edtSelected->setToolTip(FormText("选择已被选中项目的名称或缩写"));
+  gbSelected = NewGroupBox(this, "gbSelected", "已被选中的项目");
+  edtSelected = NewEdit(gbSelected, "edtSelected", "选择已被选中项目的名称或缩写");
   lbSelected = new TDragListBox(gbSelected);
   lbSelected->setObjectName("lbSelected");
 
@@ -78,10 +73,8 @@ TfrmSelectTree::TfrmSelectTree(QWidget* owner) : QDialog(owner) {
   btnMoveUp = NewPickerButton(pnlMoveButtons, "btnMoveUp", "&U上移");
   btnMoveDown = NewPickerButton(pnlMoveButtons, "btnMoveDown", "&N下移");
   btnLogic = NewPickerButton(pnlMoveButtons, "btnLogic", "&G逻辑", "设置当前项目与前一项目之间的逻辑关系");
-  const QList<QPushButton*> moves = {btnMoveRight, btnMoveLeft, btnAllLeft, btnMoveUp, btnMoveDown, btnLogic};
-  for (int i = 0; i < moves.size(); ++i) moves[i]->move(4, i * 32);
-  pnlMoveButtons->resize(kPickerButtonWidth + 8, moves.size() * 32 - 7);
-  for (QPushButton* button : moves) button->setEnabled(false);
+  StackMoveButtons(pnlMoveButtons, {btnMoveRight, btnMoveLeft, btnAllLeft, btnMoveUp, btnMoveDown, btnLogic});
+  for (QPushButton* button : pnlMoveButtons->findChildren<QPushButton*>()) button->setEnabled(false);
 
   btnSaveAs = NewPickerButton(this, "btnSaveAs", "&S另存", "将项目列表保存到外部文件");
   btnOKay = NewPickerButton(this, "btnOKay", "&O确定");
