@@ -32,26 +32,21 @@ class TWaitingWorker : public TTORVAThread {
 class TSampleJobDialog : public TJobDialog {
  public:
   TSampleJobDialog() : TJobDialog(nullptr) {
-    gbParams = NewGroupBox(this, "gbParams", "参数设置");
-    gbProgress = NewGroupBox(this, "gbProgress", "进度");
     gbProgress->setEnabled(false);
-    edtSeconds = NewReadout(gbProgress, "edtSeconds");
-    btnStart = NewButton(this, "btnStart", "&B开始");
-    btnBreak = NewButton(this, "btnBreak", "&K终止");
     btnBreak->setEnabled(false);
-    btnCancel = NewButton(this, "btnCancel", "&X放弃");
-    btnHelp = NewButton(this, "btnHelp", "&H帮助");
-    btnMessages = NewButton(this, "btnMessages", "&I信息");
-    btnMessages->setEnabled(false);
     SetJobControls({gbParams, gbProgress, edtSeconds, btnStart, btnBreak, btnCancel, btnHelp, btnMessages});
   }
 
   void Start() { StartJob(new TWaitingWorker, Messages); }
 
-  QGroupBox* gbParams;
-  QGroupBox* gbProgress;
-  QLineEdit* edtSeconds;
-  QPushButton *btnStart, *btnBreak, *btnCancel, *btnHelp, *btnMessages;
+  QGroupBox* gbParams = new QGroupBox(this);
+  QGroupBox* gbProgress = new QGroupBox(this);
+  QLineEdit* edtSeconds = new QLineEdit(gbProgress);
+  QPushButton* btnStart = new QPushButton(this);
+  QPushButton* btnBreak = new QPushButton(this);
+  QPushButton* btnCancel = new QPushButton(this);
+  QPushButton* btnHelp = new QPushButton(this);
+  QPushButton* btnMessages = new QPushButton(this);
   TTextStrList Messages{"left from the last run"};
   int Finished = 0;
   bool TagClearedAtEnd = false;
