@@ -138,6 +138,19 @@ TEST_F(DictionaryGroup, PhrasesChainByPosition) {
   }
 }
 
+// Positions run on past 65,535 in the high byte of a segment: a phrase that stands across that
+// step is found like any other, with the pair index and without.
+TEST_F(DictionaryGroup, PhraseAcrossTheHighByteOfItsPositions) {
+  Write(13, 2, {{{0, kBody, std::string(65535, 'x') + "ab"}, {1, kBody, "ab"}}});
+  for (const uint32_t pairBlockBytes : {0u, 1u}) {
+    if (pairBlockBytes > 0) ReadyPairIndexes(pairBlockBytes);
+    TFullTextOptions options;
+    options.PairIndexBlockBytes = pairBlockBytes;
+    EXPECT_EQ(Search(0, Terms({{0, "ab"}}), options), "0:1,1:1") << pairBlockBytes;
+    EXPECT_EQ(Search(0, Terms({{0, "xab"}}), options), "0:1") << pairBlockBytes;
+  }
+}
+
 TEST_F(DictionaryGroup, NegatedTermHoldsOverTheUnionOfVolumes) {
   // X stands in record 0 of the first volume and record 3 of the second; each volume indexes
   // only its own records.
