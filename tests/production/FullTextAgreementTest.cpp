@@ -1,7 +1,9 @@
 // The reader's full-text lookup over groups written by the data-group writer agrees with a
 // brute-force scan of the texts the groups were made from: which articles a phrase selects and how
 // often it stands in each, for the full text and for the titles, with and without the case and
-// width switches, across several dictionary volumes, and for a negated term.
+// width switches, across several dictionary volumes, and for a negated term. Long fields, whose
+// positions pass 65,535, have a table of their own: random texts would reach that step only by
+// chance.
 #include "MakerSample.h"
 
 #include "dataaccess/Data2005.h"
@@ -297,7 +299,7 @@ struct TLongFieldCase {
 
 // Positions past 65,535 go into the high byte of their segment: a phrase is found on either side
 // of each step of the high byte and across it, with the pair index and without.
-TEST(WrittenGroupLookup, PhrasesStandAcrossTheHighByteOfTheirPositions) {
+TEST(WrittenLongFieldLookup, PhrasesStandAcrossTheHighByteOfTheirPositions) {
   const std::string zhong = Gbk("中"), wen = Gbk("文");
   const TLongFieldCase cases[] = {
       {"ends at 65,535", 65534, "ab", "ab"},
@@ -319,7 +321,7 @@ TEST(WrittenGroupLookup, PhrasesStandAcrossTheHighByteOfTheirPositions) {
       TArticleIndex index;
       TTitleSections titles;
       TSectionList prologue, body, epilogue;
-      // A paragraph break stands for the writer's gap of ten positions between paragraphs.
+      // A line break starts a second paragraph, ten positions on (the writer's gap between them).
       const size_t paragraphBreak = c.text.find('\n');
       if (paragraphBreak == std::string::npos) {
         body.push_back(makertest::ParagraphItem(std::string(c.before, 'x') + c.text));
