@@ -135,6 +135,10 @@ private:
 
 }  // namespace
 
+QString ShownInScript(const std::string& simplifiedGbk) {
+  return platform::ToQString(ConvertText(simplifiedGbk, csSimplified));
+}
+
 void ConvertComponentTexts(QObject* component, TChineseScript fromScript) {
   if (!component || fromScript == CurrentScript) return;
   TextConverter(fromScript).Walk(component);

@@ -4,8 +4,18 @@
 
 #include "foundation/Chinese.h"
 
+#include <string>
+
 class QObject;
+class QString;
 class QWidget;
+
+// The widget, named `name` (its objectName, by which tests find it).
+template <typename T>
+T* Named(T* widget, const char* name) {
+  widget->setObjectName(name);
+  return widget;
+}
 
 // Converts, with ConvertText, the texts of a widget tree from `fromScript` to CurrentScript: window
 // titles; texts of labels, buttons and check boxes; titles of group boxes; tool tips and status
@@ -17,3 +27,6 @@ void ConvertComponentTexts(QObject* component, TChineseScript fromScript);
 
 // Multiplies each limited minimum and maximum width and height of the form by DpiScale, rounded.
 void ScaleConstraints(QWidget* form);
+
+// A simplified text (GBK) as a widget shows it: in the current script.
+QString ShownInScript(const std::string& simplifiedGbk);

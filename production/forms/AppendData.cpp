@@ -32,6 +32,8 @@
 #include <algorithm>
 #include <cstdint>
 
+using platform::FormText;
+
 using platform::FromQString;
 using platform::Gbk;
 using platform::ToQString;
@@ -40,14 +42,6 @@ namespace {
 
 constexpr int kResultAdded = 1, kResultLeft = 2;
 constexpr uint16_t kArticleDictionaryBit = 0x0004, kTableContentBit = 0x0080, kTableDictionaryBit = 0x0100;
-
-QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 std::string Trimmed(const std::string& text) { return std::string(TrimBlanksAndTabs(text)); }
 
@@ -72,62 +66,62 @@ void ReadGroupDates(TDataGroupInfo& group) {
 
 TfrmAppendData::TfrmAppendData(QWidget* owner) : QDialog(owner) {
   setObjectName("frmAppendData");
-  setWindowTitle(Text("添加系统数据"));
+  setWindowTitle(FormText("添加系统数据"));
   InitGroupProperties(Properties);
   SourceHeader.GroupId = -1;
 
-  gbParameters = Named(new QGroupBox(Text("参数设置"), this), "gbParameters");
-  lblSourcePath = Named(new QLabel(Text("&S来源数据路径："), gbParameters), "lblSourcePath");
+  gbParameters = Named(new QGroupBox(FormText("参数设置"), this), "gbParameters");
+  lblSourcePath = Named(new QLabel(FormText("&S来源数据路径："), gbParameters), "lblSourcePath");
   edtSourcePath = Named(new QLineEdit(gbParameters), "edtSourcePath");
-  edtSourcePath->setToolTip(Text("需要添加到本系统的数据所在的路径"));
-  lblTargetPath = Named(new QLabel(Text("&T目标数据路径："), gbParameters), "lblTargetPath");
+  edtSourcePath->setToolTip(FormText("需要添加到本系统的数据所在的路径"));
+  lblTargetPath = Named(new QLabel(FormText("&T目标数据路径："), gbParameters), "lblTargetPath");
   edtTargetPath = Named(new QLineEdit(gbParameters), "edtTargetPath");
-  edtTargetPath->setToolTip(Text("数据复制或者升级后的存放路径"));
-  ckCopyToTarget = Named(new QCheckBox(Text("&V复制到目标路径"), gbParameters), "ckCopyToTarget");
-  ckUseNow = Named(new QCheckBox(Text("&U立即使用该数据组"), gbParameters), "ckUseNow");
+  edtTargetPath->setToolTip(FormText("数据复制或者升级后的存放路径"));
+  ckCopyToTarget = Named(new QCheckBox(FormText("&V复制到目标路径"), gbParameters), "ckCopyToTarget");
+  ckUseNow = Named(new QCheckBox(FormText("&U立即使用该数据组"), gbParameters), "ckUseNow");
   ckUseNow->setChecked(true);
-  auto* lblName = new QLabel(Text("&N数据组名称："), gbParameters);
+  auto* lblName = new QLabel(FormText("&N数据组名称："), gbParameters);
   edtName = Named(new QLineEdit(gbParameters), "edtName");
   lblName->setBuddy(edtName);
   lblSourcePath->setBuddy(edtSourcePath);
   lblTargetPath->setBuddy(edtTargetPath);
 
-  gbDataInfo = Named(new QGroupBox(Text("数据信息"), gbParameters), "gbDataInfo");
+  gbDataInfo = Named(new QGroupBox(FormText("数据信息"), gbParameters), "gbDataInfo");
   gbDataInfo->setEnabled(false);
   edtStartDate = Named(new QLineEdit(gbDataInfo), "edtStartDate");
   edtEndDate = Named(new QLineEdit(gbDataInfo), "edtEndDate");
   edtContents = Named(new QLineEdit(gbDataInfo), "edtContents");
   edtContents->setReadOnly(true);
 
-  gbProgress = Named(new QGroupBox(Text("安装进度"), this), "gbProgress");
+  gbProgress = Named(new QGroupBox(FormText("安装进度"), this), "gbProgress");
   gbProgress->setEnabled(false);
   pbProgress = Named(new QProgressBar(gbProgress), "pbProgress");
   pbProgress->setValue(0);
   edtCurrentFile = Named(new QLineEdit(gbProgress), "edtCurrentFile");
-  edtSeconds = Named(new QLineEdit(Text("00时00分00秒"), gbProgress), "edtSeconds");
+  edtSeconds = Named(new QLineEdit(FormText("00时00分00秒"), gbProgress), "edtSeconds");
   for (QLineEdit* edit : {edtCurrentFile, edtSeconds}) edit->setReadOnly(true);
 
-  btnProperties = Named(new QPushButton(Text("&P属性"), this), "btnProperties");
-  btnProperties->setToolTip(Text("新数据组的创建属性"));
+  btnProperties = Named(new QPushButton(FormText("&P属性"), this), "btnProperties");
+  btnProperties->setToolTip(FormText("新数据组的创建属性"));
   btnProperties->setEnabled(false);
-  btnStart = Named(new QPushButton(Text("&B开始"), this), "btnStart");
+  btnStart = Named(new QPushButton(FormText("&B开始"), this), "btnStart");
   btnStart->setEnabled(false);
   btnStart->setDefault(true);
-  btnBreak = Named(new QPushButton(Text("&K终止"), this), "btnBreak");
+  btnBreak = Named(new QPushButton(FormText("&K终止"), this), "btnBreak");
   btnBreak->setEnabled(false);
-  btnHelp = Named(new QPushButton(Text("&H帮助"), this), "btnHelp");
+  btnHelp = Named(new QPushButton(FormText("&H帮助"), this), "btnHelp");
   btnHelp->setEnabled(HelpUsable());
-  btnCancel = Named(new QPushButton(Text("&X放弃"), this), "btnCancel");
-  btnMessages = Named(new QPushButton(Text("&I信息"), this), "btnMessages");
-  btnMessages->setToolTip(Text("非致命性错误信息列表"));
+  btnCancel = Named(new QPushButton(FormText("&X放弃"), this), "btnCancel");
+  btnMessages = Named(new QPushButton(FormText("&I信息"), this), "btnMessages");
+  btnMessages->setToolTip(FormText("非致命性错误信息列表"));
   btnMessages->setEnabled(false);
   tmTimer = Named(new QTimer(this), "tmTimer");
   tmTimer->setInterval(1000);
 
   auto* info = new QFormLayout(gbDataInfo);
-  info->addRow(Text("&D起始日期："), edtStartDate);
-  info->addRow(Text("&E终止日期："), edtEndDate);
-  info->addRow(Text("&C数据内容："), edtContents);
+  info->addRow(FormText("&D起始日期："), edtStartDate);
+  info->addRow(FormText("&E终止日期："), edtEndDate);
+  info->addRow(FormText("&C数据内容："), edtContents);
   auto* parameters = new QGridLayout(gbParameters);
   parameters->addWidget(lblSourcePath, 0, 0);
   parameters->addWidget(edtSourcePath, 0, 1);
@@ -139,9 +133,9 @@ TfrmAppendData::TfrmAppendData(QWidget* owner) : QDialog(owner) {
   parameters->addWidget(ckUseNow, 4, 1);
   parameters->addWidget(gbDataInfo, 5, 0, 1, 2);
   auto* progress = new QFormLayout(gbProgress);
-  progress->addRow(Text("&G处理进度："), pbProgress);
-  progress->addRow(Text("&F当前文件："), edtCurrentFile);
-  progress->addRow(Text("&M耗费时间："), edtSeconds);
+  progress->addRow(FormText("&G处理进度："), pbProgress);
+  progress->addRow(FormText("&F当前文件："), edtCurrentFile);
+  progress->addRow(FormText("&M耗费时间："), edtSeconds);
   auto* buttons = new QHBoxLayout;
   for (QPushButton* button : {btnProperties, btnStart, btnBreak, btnHelp, btnCancel, btnMessages})
     buttons->addWidget(button);
@@ -335,7 +329,7 @@ void TfrmAppendData::SetRunning(bool running) {
 
 void TfrmAppendData::StartWorker(bool copyFirst) {
   seconds_ = 0;
-  edtSeconds->setText(Text("00时00分00秒"));
+  edtSeconds->setText(FormText("00时00分00秒"));
   MessageList.clear();
   SetRunning(true);
   TCopyDataJob job;

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using platform::FormText;
 using platform::Gbk;
 using platform::ToQString;
 
@@ -32,60 +33,51 @@ namespace {
 
 constexpr int kResultDone = 1, kResultClosed = 2, kResultIncomplete = 3;
 
-QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
-QString Text(const std::string& gbk) { return ToQString(gbk); }
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
-
 }  // namespace
 
 TfrmDerive::TfrmDerive(QWidget* owner) : QDialog(owner) {
   setObjectName("frmDerive");
   InitGroupProperties(Properties);
 
-  gbParameters = Named(new QGroupBox(Text("参数设置"), this), "gbParameters");
-  lblOutPath = Named(new QLabel(Text("&T数据存放路径："), gbParameters), "lblOutPath");
+  gbParameters = Named(new QGroupBox(FormText("参数设置"), this), "gbParameters");
+  lblOutPath = Named(new QLabel(FormText("&T数据存放路径："), gbParameters), "lblOutPath");
   edtOutPath = Named(new QLineEdit(gbParameters), "edtOutPath");
   lblOutPath->setBuddy(edtOutPath);
-  gbExportParam = Named(new QGroupBox(Text("导出参数"), gbParameters), "gbExportParam");
-  ckSystemFiles = Named(new QCheckBox(Text("&F复制系统文件"), gbExportParam), "ckSystemFiles");
-  ckSystemFiles->setToolTip(Text("将系统文件复制到目标路径，使之成为一个完整的系统"));
+  gbExportParam = Named(new QGroupBox(FormText("导出参数"), gbParameters), "gbExportParam");
+  ckSystemFiles = Named(new QCheckBox(FormText("&F复制系统文件"), gbExportParam), "ckSystemFiles");
+  ckSystemFiles->setToolTip(FormText("将系统文件复制到目标路径，使之成为一个完整的系统"));
   ckAllArticles = Named(new QCheckBox(gbExportParam), "ckAllArticles");
   ckAllArticles->setChecked(true);
-  ckRelatedArticles = Named(new QCheckBox(Text("&R导出关联类别"), gbExportParam), "ckRelatedArticles");
-  ckRelatedArticles->setToolTip(Text("导出关联类别的文章信息"));
+  ckRelatedArticles = Named(new QCheckBox(FormText("&R导出关联类别"), gbExportParam), "ckRelatedArticles");
+  ckRelatedArticles->setToolTip(FormText("导出关联类别的文章信息"));
   ckRelatedArticles->setChecked(true);
   ckRelatedArticles->setEnabled(false);
 
   gbProgress = Named(new QGroupBox(this), "gbProgress");
   gbProgress->setEnabled(false);
   pbProgress = Named(new QProgressBar(gbProgress), "pbProgress");
-  pbProgress->setToolTip(Text("正在处理的数据的处理进度"));
+  pbProgress->setToolTip(FormText("正在处理的数据的处理进度"));
   pbProgress->setValue(0);
   edtDataPath = Named(new QLineEdit(gbProgress), "edtDataPath");
-  edtDataPath->setToolTip(Text("正在处理的原始数据路径"));
-  edtSeconds = Named(new QLineEdit(Text("00时00分00秒"), gbProgress), "edtSeconds");
-  edtSeconds->setToolTip(Text("到目前为止处理所耗费的时间"));
+  edtDataPath->setToolTip(FormText("正在处理的原始数据路径"));
+  edtSeconds = Named(new QLineEdit(FormText("00时00分00秒"), gbProgress), "edtSeconds");
+  edtSeconds->setToolTip(FormText("到目前为止处理所耗费的时间"));
   edtDataType = Named(new QLineEdit(gbProgress), "edtDataType");
-  edtDataType->setToolTip(Text("正在处理的数据类别"));
+  edtDataType->setToolTip(FormText("正在处理的数据类别"));
   for (QLineEdit* edit : {edtDataPath, edtSeconds, edtDataType}) edit->setReadOnly(true);
 
-  btnProperties = Named(new QPushButton(Text("&P属性"), this), "btnProperties");
-  btnProperties->setToolTip(Text("新数据组的创建属性"));
-  btnStart = Named(new QPushButton(Text("&B开始"), this), "btnStart");
+  btnProperties = Named(new QPushButton(FormText("&P属性"), this), "btnProperties");
+  btnProperties->setToolTip(FormText("新数据组的创建属性"));
+  btnStart = Named(new QPushButton(FormText("&B开始"), this), "btnStart");
   btnStart->setEnabled(false);
   btnStart->setDefault(true);
-  btnBreak = Named(new QPushButton(Text("&K终止"), this), "btnBreak");
+  btnBreak = Named(new QPushButton(FormText("&K终止"), this), "btnBreak");
   btnBreak->setEnabled(false);
-  btnHelp = Named(new QPushButton(Text("&H帮助"), this), "btnHelp");
+  btnHelp = Named(new QPushButton(FormText("&H帮助"), this), "btnHelp");
   btnHelp->setEnabled(HelpUsable());
-  btnCancel = Named(new QPushButton(Text("&X放弃"), this), "btnCancel");
-  btnMessages = Named(new QPushButton(Text("&I信息"), this), "btnMessages");
-  btnMessages->setToolTip(Text("非致命性错误信息列表"));
+  btnCancel = Named(new QPushButton(FormText("&X放弃"), this), "btnCancel");
+  btnMessages = Named(new QPushButton(FormText("&I信息"), this), "btnMessages");
+  btnMessages->setToolTip(FormText("非致命性错误信息列表"));
   btnMessages->setEnabled(false);
   tmTimer = Named(new QTimer(this), "tmTimer");
   tmTimer->setInterval(1000);
@@ -97,10 +89,10 @@ TfrmDerive::TfrmDerive(QWidget* owner) : QDialog(owner) {
   parameters->addWidget(edtOutPath, 0, 1);
   parameters->addWidget(gbExportParam, 1, 0, 1, 2);
   auto* progress = new QFormLayout(gbProgress);
-  progress->addRow(Text("&G处理进度："), pbProgress);
-  progress->addRow(Text("&D数据路径："), edtDataPath);
-  progress->addRow(Text("&M耗费时间："), edtSeconds);
-  progress->addRow(Text("&Y数据类别："), edtDataType);
+  progress->addRow(FormText("&G处理进度："), pbProgress);
+  progress->addRow(FormText("&D数据路径："), edtDataPath);
+  progress->addRow(FormText("&M耗费时间："), edtSeconds);
+  progress->addRow(FormText("&Y数据类别："), edtDataType);
   auto* buttons = new QHBoxLayout;
   for (QPushButton* button : {btnProperties, btnStart, btnBreak, btnHelp, btnCancel, btnMessages})
     buttons->addWidget(button);
@@ -134,22 +126,22 @@ void TfrmDerive::SetMode(int mode) {
   Mode = mode;
   gbExportParam->setVisible(mode != dmMerge);
   const std::string name = DeriveModeName(mode);
-  setWindowTitle(Text(name + Gbk("系统数据")));
-  setToolTip(Text(name + Gbk("系统数据")));
-  gbProgress->setTitle(Text(name + Gbk("进度")));
+  setWindowTitle(ToQString(name + Gbk("系统数据")));
+  setToolTip(ToQString(name + Gbk("系统数据")));
+  gbProgress->setTitle(ToQString(name + Gbk("进度")));
   for (QWidget* widget : std::initializer_list<QWidget*>{lblOutPath, edtOutPath})
-    widget->setToolTip(Text(name + Gbk("数据的存放路径")));
-  btnStart->setToolTip(Text(Gbk("开始") + name + Gbk("系统数据")));
-  btnBreak->setToolTip(Text(Gbk("终止") + name + Gbk("系统数据")));
-  btnHelp->setToolTip(Text(Gbk("关于") + name + Gbk("系统数据的帮助信息")));
-  btnCancel->setToolTip(Text(Gbk("退出") + name + Gbk("功能块")));
+    widget->setToolTip(ToQString(name + Gbk("数据的存放路径")));
+  btnStart->setToolTip(ToQString(Gbk("开始") + name + Gbk("系统数据")));
+  btnBreak->setToolTip(ToQString(Gbk("终止") + name + Gbk("系统数据")));
+  btnHelp->setToolTip(ToQString(Gbk("关于") + name + Gbk("系统数据的帮助信息")));
+  btnCancel->setToolTip(ToQString(Gbk("退出") + name + Gbk("功能块")));
 }
 
 void TfrmDerive::SetKind(TArticleState kind) {
   Kind = kind;
   const std::string& name = ItemKindTable[kind].Name;
-  ckAllArticles->setText(Text(Gbk("&A导出全部") + name));
-  ckAllArticles->setToolTip(Text(Gbk("导出当前目录下的全部") + name + Gbk("信息")));
+  ckAllArticles->setText(ToQString(Gbk("&A导出全部") + name));
+  ckAllArticles->setToolTip(ToQString(Gbk("导出当前目录下的全部") + name + Gbk("信息")));
 }
 
 void TfrmDerive::edtOutPathChange() {

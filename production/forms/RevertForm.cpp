@@ -28,15 +28,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using platform::FormText;
+
 using platform::Gbk;
 using platform::ToQString;
 
 namespace {
 
-constexpr int kResultClosed = 2;
+constexpr int kRevertClosed = 2;
 constexpr uint8_t kIniCode = 20, kGlyphIndexCode = 21, kItemIndexCode = 22;
-
-QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
 
 struct TPathFieldInfo {
   const char* label;
@@ -57,12 +57,6 @@ const TPathFieldInfo kPathFields[TfrmRevert2Text::PathFieldCount] = {
 };
 
 bool IsFolderField(int field) { return field < TfrmRevert2Text::pfTagIni; }
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 // The last part of a path, a trailing separator not counted.
 std::string LastPart(std::string path) {
@@ -90,17 +84,17 @@ std::string RevertOutputFolder() {
 
 TfrmRevert2Text::TfrmRevert2Text(QWidget* owner, const std::string& defaultFolder) : QDialog(owner) {
   setObjectName("frmRevert2Text");
-  setWindowTitle(Text("将数据还原到标注文本"));
+  setWindowTitle(FormText("将数据还原到标注文本"));
 
-  gbParams = Named(new QGroupBox(Text("参数设置"), this), "gbParams");
+  gbParams = Named(new QGroupBox(FormText("参数设置"), this), "gbParams");
   auto* params = new QGridLayout(gbParams);
   const std::string base = AddPathDelimiter(defaultFolder);
   for (int f = 0; f < PathFieldCount; ++f) {
     const TPathFieldInfo& info = kPathFields[f];
-    PathLabels[f] = Named(new QLabel(Text(info.label), gbParams), info.labelName);
+    PathLabels[f] = Named(new QLabel(FormText(info.label), gbParams), info.labelName);
     PathEdits[f] = Named(new QLineEdit(ToQString(base + Gbk(info.defaultName)), gbParams), info.editName);
     PathLabels[f]->setBuddy(PathEdits[f]);
-    const QString hint = Text(info.hint);
+    const QString hint = FormText(info.hint);
     PathLabels[f]->setToolTip(hint);
     PathEdits[f]->setToolTip(hint);
     PathEdits[f]->setMinimumWidth(380);
@@ -109,10 +103,10 @@ TfrmRevert2Text::TfrmRevert2Text(QWidget* owner, const std::string& defaultFolde
     params->addWidget(PathLabels[f], f, 0);
     params->addWidget(PathEdits[f], f, 1);
   }
-  rgContent = Named(new QGroupBox(Text("转换内容"), gbParams), "rgContent");
-  rbDataGroups = Named(new QRadioButton(Text("&D选择数据组"), rgContent), "rbDataGroups");
-  rbAllRows = Named(new QRadioButton(Text("&W目录全部"), rgContent), "rbAllRows");
-  rbCheckedRows = Named(new QRadioButton(Text("&S目录选择"), rgContent), "rbCheckedRows");
+  rgContent = Named(new QGroupBox(FormText("转换内容"), gbParams), "rgContent");
+  rbDataGroups = Named(new QRadioButton(FormText("&D选择数据组"), rgContent), "rbDataGroups");
+  rbAllRows = Named(new QRadioButton(FormText("&W目录全部"), rgContent), "rbAllRows");
+  rbCheckedRows = Named(new QRadioButton(FormText("&S目录选择"), rgContent), "rbCheckedRows");
   rbDataGroups->setChecked(true);
   auto* content = new QHBoxLayout(rgContent);
   for (QRadioButton* button : {rbDataGroups, rbAllRows, rbCheckedRows}) {
@@ -121,31 +115,31 @@ TfrmRevert2Text::TfrmRevert2Text(QWidget* owner, const std::string& defaultFolde
   }
   params->addWidget(rgContent, PathFieldCount, 0, 1, 2);
 
-  gbProgress = Named(new QGroupBox(Text("还原进度"), this), "gbProgress");
+  gbProgress = Named(new QGroupBox(FormText("还原进度"), this), "gbProgress");
   gbProgress->setEnabled(false);
-  edtSeconds = Named(new QLineEdit(Text("00时00分00秒"), gbProgress), "edtSeconds");
-  edtSeconds->setToolTip(Text("到目前为止处理所耗费的时间"));
+  edtSeconds = Named(new QLineEdit(FormText("00时00分00秒"), gbProgress), "edtSeconds");
+  edtSeconds->setToolTip(FormText("到目前为止处理所耗费的时间"));
   edtFileCount = Named(new QLineEdit("0", gbProgress), "edtFileCount");
-  edtFileCount->setToolTip(Text("已经创建的文件数目"));
+  edtFileCount->setToolTip(FormText("已经创建的文件数目"));
   for (QLineEdit* edit : {edtSeconds, edtFileCount}) edit->setReadOnly(true);
   pbProgress = Named(new QProgressBar(gbProgress), "pbProgress");
   pbProgress->setValue(0);
   auto* progress = new QFormLayout(gbProgress);
-  progress->addRow(Text("耗费时间："), edtSeconds);
-  progress->addRow(Text("文件数目："), edtFileCount);
-  progress->addRow(Text("处理进度："), pbProgress);
+  progress->addRow(FormText("耗费时间："), edtSeconds);
+  progress->addRow(FormText("文件数目："), edtFileCount);
+  progress->addRow(FormText("处理进度："), pbProgress);
 
-  btnStart = Named(new QPushButton(Text("&B开始"), this), "btnStart");
+  btnStart = Named(new QPushButton(FormText("&B开始"), this), "btnStart");
   btnStart->setDefault(true);
-  btnBreak = Named(new QPushButton(Text("&K终止"), this), "btnBreak");
+  btnBreak = Named(new QPushButton(FormText("&K终止"), this), "btnBreak");
   btnBreak->setEnabled(false);
-  btnDataGroups = Named(new QPushButton(Text("&G数据"), this), "btnDataGroups");
-  btnDataGroups->setToolTip(Text("选择要转换的数据组"));
-  btnHelp = Named(new QPushButton(Text("&H帮助"), this), "btnHelp");
+  btnDataGroups = Named(new QPushButton(FormText("&G数据"), this), "btnDataGroups");
+  btnDataGroups->setToolTip(FormText("选择要转换的数据组"));
+  btnHelp = Named(new QPushButton(FormText("&H帮助"), this), "btnHelp");
   btnHelp->setEnabled(HelpUsable());
-  btnCancel = Named(new QPushButton(Text("&X放弃"), this), "btnCancel");
-  btnMessages = Named(new QPushButton(Text("&I信息"), this), "btnMessages");
-  btnMessages->setToolTip(Text("非致命性错误信息列表"));
+  btnCancel = Named(new QPushButton(FormText("&X放弃"), this), "btnCancel");
+  btnMessages = Named(new QPushButton(FormText("&I信息"), this), "btnMessages");
+  btnMessages->setToolTip(FormText("非致命性错误信息列表"));
   btnMessages->setEnabled(false);
   tmTimer = Named(new QTimer(this), "tmTimer");
   tmTimer->setInterval(1000);
@@ -330,7 +324,7 @@ void TfrmRevert2Text::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmRevert2Text::reject() {
-  if (!RefuseClose()) done(kResultClosed);
+  if (!RefuseClose()) done(kRevertClosed);
 }
 
 int RunRevertDialog(TArticleState kind, TExportRowsFiller fill, TGroupChooser chooseGroups) {
@@ -340,5 +334,5 @@ int RunRevertDialog(TArticleState kind, TExportRowsFiller fill, TGroupChooser ch
   form.ChooseGroups = std::move(chooseGroups);
   form.UpdateDataGroupsButton();
   form.exec();
-  return kResultClosed;
+  return kRevertClosed;
 }

@@ -18,5 +18,3 @@ void ConnectHelp(QDialog* form, QPushButton* help, const char* topicUtf8) {
     if (help->isEnabled()) help->click();
   });
 }
-
-QString FormText(const char* utf8) { return platform::ToQString(platform::Gbk(utf8)); }

@@ -5,12 +5,8 @@
 #include <string>
 
 class QDialog;
-class QString;
 class QPushButton;
 
 // The help button opens `topicUtf8`; enabled when help is usable as the form is made; F1
 // without shift keys presses it while it is enabled.
 void ConnectHelp(QDialog* form, QPushButton* help, const char* topicUtf8);
-
-// A built-in text (UTF-8 in the source) as a widget shows it.
-QString FormText(const char* utf8);

@@ -28,8 +28,6 @@ using platform::ToQString;
 
 namespace {
 
-std::string Taken(const QString& text) { return platform::FromQString(text); }
-
 // The text of a condition as the catalogue holds it: simplified characters.
 std::string SimplifiedText(const std::string& text) {
   return CurrentScript == csTraditional ? TraditionalToSimplified(text) : text;
@@ -96,8 +94,8 @@ bool TakeDateRange(const TDateLine& start, const TDateLine& end, std::string& fr
   to.clear();
   auto take = [&](QComboBox* first, QComboBox* last) {
     if (!first || !last || first->isHidden() || last->isHidden()) return;
-    from += Taken(first->currentText());
-    to += Taken(last->currentText());
+    from += platform::FromQString(first->currentText());
+    to += platform::FromQString(last->currentText());
     if (first->count() > 0) first->setCurrentIndex(0);
     if (last->count() > 0) last->setCurrentIndex(last->count() - 1);
   };
@@ -244,7 +242,7 @@ bool InsertCustomGlyph(QComboBox* combo) {
   if (glyph.empty()) return true;
   QLineEdit* edit = combo->lineEdit();
   int caret = edit->cursorPosition();
-  const std::string text = InsertAtCaret(Taken(edit->text()), caret, glyph);
+  const std::string text = InsertAtCaret(platform::FromQString(edit->text()), caret, glyph);
   edit->setText(ToQString(text));
   edit->setCursorPosition(caret);
   return true;
@@ -300,7 +298,7 @@ void TMarkupItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                                : hot ? palette.color(QPalette::Highlight) : palette.color(QPalette::Text));
   canvas.SetBrushStyle(TBrushStyle::Clear);
   TParagraphSection paragraph;
-  paragraph.Text = Taken(index.data(Qt::DisplayRole).toString());
+  paragraph.Text = platform::FromQString(index.data(Qt::DisplayRole).toString());
   TDrawContext context;
   QPoint size;
   MeasureMarkupText(context, canvas, nullptr, paragraph.Text, size);

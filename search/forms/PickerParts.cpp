@@ -12,6 +12,8 @@
 #include <QDropEvent>
 #include <QPushButton>
 
+using platform::FormText;
+
 namespace {
 
 // The EditionFeatures element of 下载.

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+using platform::FormText;
+
 using platform::FromQString;
 using platform::Gbk;
 using platform::ToQString;
@@ -31,7 +33,6 @@ constexpr int kMinClientHeight = 346;
 constexpr int kPanelWidth = kPickerButtonWidth + 8;
 
 int IndexOf(const QListWidgetItem* row) { return row->data(kIndexRole).toInt(); }
-
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // block, and the files that a page writes beside itself.
 #include "render/ItemHtml.h"
 
+#include "MarkupFields.h"
 #include "render/HtmlText.h"
 
 #include "RenderFixture.h"
@@ -17,7 +18,7 @@ namespace {
 
 using platform::Gbk;
 
-const std::string B = "\x10";
+using markup_fields::B;
 
 
 TParagraphSection Paragraph(const std::string& text, TPointList hits = {}) {

@@ -1,6 +1,7 @@
 #include "render/DrawText.h"
 
 #include "FakeCanvas.h"
+#include "MarkupFields.h"
 #include "RenderFixture.h"
 #include "platform/GbkText.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 using platform::Gbk;
 
-const std::string B = "\x10";
+using markup_fields::B;
 
 struct BreakCase {
   const char* name;

@@ -5,6 +5,7 @@
 
 #include "render/DrawText.h"
 
+#include "MarkupFields.h"
 #include "RenderFixture.h"
 #include "platform/GbkText.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 using platform::Gbk;
 
-const std::string B = "\x10";
+using markup_fields::B;
 
 int Count(const QImage& image, const QColor& color) {
   int n = 0;

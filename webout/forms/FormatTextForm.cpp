@@ -31,6 +31,8 @@
 
 #include <limits>
 
+using platform::FormText;
+
 using platform::FromQString;
 using platform::Gbk;
 using platform::ToQString;
@@ -39,10 +41,7 @@ TFormatTextFormHooks FormatTextFormHooks;
 
 namespace {
 
-QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
-
 constexpr int kLinesChoice = 4, kSizeChoice = 5;
-
 
 // The number of a limit field: its digits after any blanks.
 int64_t FieldNumber(const QLineEdit* edit) {
@@ -53,10 +52,10 @@ int64_t FieldNumber(const QLineEdit* edit) {
 
 TfrmFormatText::TfrmFormatText(QWidget* owner) : QDialog(owner) {
   setObjectName("frmFormatText");
-  setWindowTitle(Text("将数据转换为格式文本"));
-  setToolTip(Text("将数据转换为格式文本"));
+  setWindowTitle(FormText("将数据转换为格式文本"));
+  setToolTip(FormText("将数据转换为格式文本"));
   auto label = [this](const char* name, const char* caption) {
-    auto* item = new QLabel(Text(caption), this);
+    auto* item = new QLabel(FormText(caption), this);
     item->setObjectName(name);
     item->installEventFilter(this);
     return item;
@@ -64,28 +63,28 @@ TfrmFormatText::TfrmFormatText(QWidget* owner) : QDialog(owner) {
   auto edit = [this](const char* name, const char* hint, const QString& text, bool readOnly) {
     auto* item = new QLineEdit(text, this);
     item->setObjectName(name);
-    item->setToolTip(Text(hint));
+    item->setToolTip(FormText(hint));
     item->setReadOnly(readOnly);
     item->installEventFilter(this);
     return item;
   };
   auto button = [this](const char* name, const char* caption, const char* hint) {
-    auto* item = new QPushButton(Text(caption), this);
+    auto* item = new QPushButton(FormText(caption), this);
     item->setObjectName(name);
-    item->setToolTip(Text(hint));
+    item->setToolTip(FormText(hint));
     item->setAutoDefault(false);
     return item;
   };
   auto choices = [this](const char* name, const char* caption, const char* hint,
                         std::initializer_list<const char*> items, QButtonGroup*& group) {
-    auto* box = new QGroupBox(Text(caption), this);
+    auto* box = new QGroupBox(FormText(caption), this);
     box->setObjectName(name);
-    box->setToolTip(Text(hint));
+    box->setToolTip(FormText(hint));
     group = new QButtonGroup(box);
     auto* layout = new QHBoxLayout(box);
     int index = 0;
     for (const char* item : items) {
-      auto* radio = new QRadioButton(Text(item), box);
+      auto* radio = new QRadioButton(FormText(item), box);
       radio->setObjectName(QString(name) + QString::number(index));
       group->addButton(radio, index++);
       layout->addWidget(radio);
@@ -93,9 +92,9 @@ TfrmFormatText::TfrmFormatText(QWidget* owner) : QDialog(owner) {
     return box;
   };
 
-  gbParams = new QGroupBox(Text("参数设置"), this);
+  gbParams = new QGroupBox(FormText("参数设置"), this);
   gbParams->setObjectName("gbParams");
-  gbParams->setToolTip(Text("文件的创建参数"));
+  gbParams->setToolTip(FormText("文件的创建参数"));
   lblTextPath = label("lblTextPath", "&T文本文件路径：");
   edtTextPath = edit("edtTextPath", "文本文件的存放路径", {}, false);
   lblPicturePath = label("lblPicturePath", "&P插图文件路径：");
@@ -110,27 +109,27 @@ TfrmFormatText::TfrmFormatText(QWidget* owner) : QDialog(owner) {
                         {"&N月份", "&V日期", "&F版页", "&O文章", "&C行数", "&E大小"}, fileBreaks_);
   lblMaxLines = label("lblMaxLines", "&L最大文本行数：");
   edtMaxLines = edit("edtMaxLines", "每个文本文件包含的最大文本行数", {}, false);
-  edtMaxLines->setInputMask(QString("0000000 ") + Text("文本行") + "; ");
+  edtMaxLines->setInputMask(QString("0000000 ") + FormText("文本行") + "; ");
   lblMaxBytes = label("lblMaxBytes", "&A最大文本字数：");
   edtMaxBytes = edit("edtMaxBytes", "每个文本文件包含的最大文本字节数", {}, false);
-  edtMaxBytes->setInputMask(QString("0000000 ") + Text("兆字节") + "; ");
-  ckIgnoreFilePath = new QCheckBox(Text("&Y忽略关联文件路径"), this);
+  edtMaxBytes->setInputMask(QString("0000000 ") + FormText("兆字节") + "; ");
+  ckIgnoreFilePath = new QCheckBox(FormText("&Y忽略关联文件路径"), this);
   ckIgnoreFilePath->setObjectName("ckIgnoreFilePath");
-  ckIgnoreFilePath->setToolTip(Text("输出文件中的关联文件不带路径名称"));
+  ckIgnoreFilePath->setToolTip(FormText("输出文件中的关联文件不带路径名称"));
   ckIgnoreFilePath->setChecked(true);
 
-  gbProgress = new QGroupBox(Text("转换进度"), this);
+  gbProgress = new QGroupBox(FormText("转换进度"), this);
   gbProgress->setObjectName("gbProgress");
-  gbProgress->setToolTip(Text("数据的转换进度"));
+  gbProgress->setToolTip(FormText("数据的转换进度"));
   gbProgress->setEnabled(false);
   lblSeconds = label("lblSeconds", "&M总计耗费时间：");
-  edtSeconds = edit("edtSeconds", "到目前为止转换所耗费的时间", Text("00时00分00秒"), true);
+  edtSeconds = edit("edtSeconds", "到目前为止转换所耗费的时间", FormText("00时00分00秒"), true);
   lblFileCount = label("lblFileCount", "&U创建文件数量：");
   edtFileCount = edit("edtFileCount", "新创建的文件数量", "0", true);
   lblProgress = label("lblProgress", "&Q数据转换进度：");
   pbProgress = new QProgressBar(this);
   pbProgress->setObjectName("pbProgress");
-  pbProgress->setToolTip(Text("当前数据的转换进度"));
+  pbProgress->setToolTip(FormText("当前数据的转换进度"));
   pbProgress->setValue(0);
   lblDataPath = label("lblDataPath", "&R原始数据路径：");
   edtDataPath = edit("edtDataPath", "正在处理的原始数据路径", {}, true);
@@ -207,8 +206,8 @@ TfrmFormatText::TfrmFormatText(QWidget* owner) : QDialog(owner) {
   DataGroups = GroupIdsInUse();
   SetDataStyle(1);
   SetFileBreak(2);
-  edtMaxBytes->setText(Text("      2 兆字节"));
-  edtMaxLines->setText(Text("   1024 文本行"));
+  edtMaxBytes->setText(FormText("      2 兆字节"));
+  edtMaxLines->setText(FormText("   1024 文本行"));
   btnHelp->setEnabled(HelpUsable());
   edtTemplateFile->setText(ToQString(ProgramDir + "Layout.xml"));
   edtTextPath->setText(ToQString(SystemParam.WorkDir + Gbk("文本")));
@@ -351,7 +350,7 @@ void TfrmFormatText::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfrmFormatText::ChooseFolder(QLineEdit* edit) {
-  const QString folder = QFileDialog::getExistingDirectory(this, edit->toolTip() + Text("："), edit->text());
+  const QString folder = QFileDialog::getExistingDirectory(this, edit->toolTip() + FormText("："), edit->text());
   if (!folder.isEmpty()) edit->setText(folder);
 }
 

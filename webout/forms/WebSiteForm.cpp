@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using platform::FormText;
+
 using platform::FromQString;
 using platform::Gbk;
 using platform::ToQString;
@@ -32,8 +34,6 @@ using platform::ToQString;
 TWebSiteFormHooks WebSiteFormHooks;
 
 namespace {
-
-QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
 
 const char* const kInitialAddress = "http://127.0.0.1/torva2005";
 
@@ -49,15 +49,14 @@ QString ProposedAddress() {
   return kInitialAddress;
 }
 
-
 }  // namespace
 
 TfrmWebSite::TfrmWebSite(QWidget* owner) : QDialog(owner) {
   setObjectName("frmWebSite");
-  setWindowTitle(Text("将系统数据发布到网站"));
-  setToolTip(Text("将系统数据发布到网站"));
+  setWindowTitle(FormText("将系统数据发布到网站"));
+  setToolTip(FormText("将系统数据发布到网站"));
   auto label = [this](const char* name, const char* caption) {
-    auto* item = new QLabel(Text(caption), this);
+    auto* item = new QLabel(FormText(caption), this);
     item->setObjectName(name);
     item->installEventFilter(this);
     return item;
@@ -65,20 +64,20 @@ TfrmWebSite::TfrmWebSite(QWidget* owner) : QDialog(owner) {
   auto edit = [this](const char* name, const char* hint, const QString& text, bool readOnly) {
     auto* item = new QLineEdit(text, this);
     item->setObjectName(name);
-    item->setToolTip(Text(hint));
+    item->setToolTip(FormText(hint));
     item->setReadOnly(readOnly);
     item->installEventFilter(this);
     return item;
   };
   auto button = [this](const char* name, const char* caption, const char* hint) {
-    auto* item = new QPushButton(Text(caption), this);
+    auto* item = new QPushButton(FormText(caption), this);
     item->setObjectName(name);
-    item->setToolTip(Text(hint));
+    item->setToolTip(FormText(hint));
     item->setAutoDefault(false);
     return item;
   };
 
-  gbParams = new QGroupBox(Text("参数设置"), this);
+  gbParams = new QGroupBox(FormText("参数设置"), this);
   gbParams->setObjectName("gbParams");
   lblSamplePath = label("lblSamplePath", "&L网页模板路径：");
   edtSamplePath = edit("edtSamplePath", "网页模板所在的路径", {}, false);
@@ -86,17 +85,17 @@ TfrmWebSite::TfrmWebSite(QWidget* owner) : QDialog(owner) {
   edtTargetPath = edit("edtTargetPath", "生成的网页的存放路径", {}, false);
   lblBaseAddr = label("lblBaseAddr", "&W网站基本地址：");
   edtBaseAddr = edit("edtBaseAddr", "发布该数据的网站的地址", kInitialAddress, false);
-  gbProgress = new QGroupBox(Text("发布进度"), this);
+  gbProgress = new QGroupBox(FormText("发布进度"), this);
   gbProgress->setObjectName("gbProgress");
   gbProgress->setEnabled(false);
   lblSeconds = label("lblSeconds", "&M总计耗费时间：");
-  edtSeconds = edit("edtSeconds", "到目前为止处理所耗费的时间", Text("00时00分00秒"), true);
+  edtSeconds = edit("edtSeconds", "到目前为止处理所耗费的时间", FormText("00时00分00秒"), true);
   lblFileCount = label("lblFileCount", "&U创建文件数量：");
   edtFileCount = edit("edtFileCount", "总计创建文件的数量", "0", true);
   lblProgress = label("lblProgress", "&R总计处理进度：");
   pbProgress = new QProgressBar(this);
   pbProgress->setObjectName("pbProgress");
-  pbProgress->setToolTip(Text("正在处理的数据的处理进度"));
+  pbProgress->setToolTip(FormText("正在处理的数据的处理进度"));
   pbProgress->setValue(0);
   lblProcessing = label("lblProcessing", "&F正在处理文件：");
   edtProcessing = edit("edtProcessing", "正在处理的网页文件", {}, true);

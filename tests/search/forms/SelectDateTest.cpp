@@ -36,7 +36,7 @@ class Calendar : public testing::Test {
   TDataGlobalsGuard globals_;
 };
 
-std::string Items(const QComboBox* combo) {
+std::string ComboItems(const QComboBox* combo) {
   std::string text;
   for (int i = 0; i < combo->count(); ++i) text += (i ? "|" : "") + GbkOf(combo->itemText(i));
   return text;
@@ -59,8 +59,8 @@ std::string Weeks(const TfrmSelectDate& form) {
 TEST_F(Calendar, OffersTheArchivesYearsAndMonths) {
   TfrmSelectDate form(nullptr);
   form.Load(kRiQi, PackDate(2004, 1, 1));
-  EXPECT_EQ(Items(form.cbYear), Gbk("2004年|2005年"));
-  EXPECT_EQ(Items(form.cbMonth), Gbk("01月|02月|10月"));
+  EXPECT_EQ(ComboItems(form.cbYear), Gbk("2004年|2005年"));
+  EXPECT_EQ(ComboItems(form.cbMonth), Gbk("01月|02月|10月"));
   EXPECT_EQ(GbkOf(form.sgDateMap->item(0, 0)->text()), Gbk(" 星期日"));
   EXPECT_EQ(GbkOf(form.sgDateMap->item(0, 6)->text()), Gbk(" 星期六"));
 }
