@@ -49,12 +49,6 @@ void CombineTerm(uint8_t op, TSearchResults& term, TSearchResults& results) {
   else AndSearchResults(term, results);
 }
 
-}  // namespace
-
-// The matcher and the file stamps are held by the reader's full-text cache (TFullTextLookups below,
-// which the reader's header declares), so their types belong to a namespace rather than to none.
-namespace dictionary_search {
-
 // Positions of many records in one array: record r's are Positions[Begin, End).
 struct TRecordSpan {
   uint32_t Record;
@@ -416,11 +410,6 @@ class TPhraseMatcher {
   TPositionSet current_, next_;
 };
 
-}  // namespace dictionary_search
-
-namespace {
-
-
 // Maps a dictionary file whole and copies its directory, ascending by code (a file that lists its
 // entries out of order still reads right). False when the file or its directory cannot be read.
 // The view covers the whole file, but only the pages of the blocks that a search reads are ever
@@ -437,10 +426,6 @@ std::span<const uint8_t> MappedFile(const TFileMapping& mapping) {
   return {mapping.View + mapping.ViewOffset, static_cast<size_t>(mapping.ViewLength - mapping.ViewOffset)};
 }
 
-}  // namespace
-
-namespace dictionary_search {
-
 // A file's size and time of change, to tell whether it changed since it was read.
 struct TFileStamp {
   int64_t Size = -1;
@@ -448,11 +433,7 @@ struct TFileStamp {
   bool operator==(const TFileStamp&) const = default;
 };
 
-}  // namespace dictionary_search
-
-namespace {
-
-dictionary_search::TFileStamp StampOf(const std::string& gbkPath) {
+TFileStamp StampOf(const std::string& gbkPath) {
   struct stat info {};
   if (::stat(platform::GbkPathToLocal(gbkPath).c_str(), &info) != 0) return {};
   return {info.st_size, info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
@@ -613,22 +594,22 @@ struct TFullTextLookups {
   struct TVolume {
     TFileMapping Mapping;
     TDictionaryList Directory;
-    dictionary_search::TFileStamp Stamp;
+    TFileStamp Stamp;
     // The volume's pair index, once the worker has it ready.
     std::unique_ptr<pairindex::TMappedFile> PairFile;
     pairindex::TPairIndex Pairs;
     std::string PairPath;  // local; empty until asked for
   };
   struct TKindVolumes {
-    dictionary_search::TFileStamp FolderStamp;
+    TFileStamp FolderStamp;
     std::vector<std::unique_ptr<TVolume>> Volumes;
-    std::vector<std::pair<std::string, dictionary_search::TFileStamp>> Unread;  // volumes that could not be opened
+    std::vector<std::pair<std::string, TFileStamp>> Unread;  // volumes that could not be opened
     std::vector<std::string> Problems;  // what the listing found wrong, as reported
   };
   explicit TFullTextLookups(TDataServer& server) : Matcher(server) {}
   std::array<std::optional<TKindVolumes>, ItemKindCount> Kinds;
   std::set<std::string> Reported;  // every problem is told once
-  dictionary_search::TPhraseMatcher Matcher;
+  TPhraseMatcher Matcher;
   TSearchResults Term;
 };
 
@@ -745,7 +726,7 @@ void TDataServer::SearchDictionaryFile(const std::string& fileName, int item, TA
   mapping.FileName = fileName;
   TDictionaryList directory;
   const bool open = OpenDictionary(*this, mapping, directory);
-  dictionary_search::TPhraseMatcher matcher(*this);
+  TPhraseMatcher matcher(*this);
   matcher.Prepare(results.size(), options);
   TSearchResults term;
   ApplyTerms(terms, term, results, [&](const std::string& text, TSearchResults& matches) {

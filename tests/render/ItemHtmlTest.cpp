@@ -2,12 +2,12 @@
 // block, and the files that a page writes beside itself.
 #include "render/ItemHtml.h"
 
-#include "MarkupFields.h"
 #include "render/HtmlText.h"
 
 #include "RenderFixture.h"
 #include "platform/GbkText.h"
 #include "support/GroupFixtures.h"
+#include "support/MarkupFields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "render/DrawText.h"
 
 #include "FakeCanvas.h"
-#include "MarkupFields.h"
 #include "RenderFixture.h"
 #include "platform/GbkText.h"
+#include "support/MarkupFields.h"
 
 #include <gtest/gtest.h>
 

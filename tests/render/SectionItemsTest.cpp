@@ -2,10 +2,10 @@
 
 #include "FakeCanvas.h"
 #include "ItemGroupFixture.h"
-#include "MarkupFields.h"
 #include "RenderFixture.h"
 #include "platform/GbkText.h"
 #include "render/TableItems.h"
+#include "support/MarkupFields.h"
 
 #include <QPainter>
 #include <QPdfWriter>

@@ -110,7 +110,7 @@ TEST_F(Calendar, AChangedMonthNeverLeavesTheCurrentCellEmpty) {
   EXPECT_EQ(form.ChosenDate(), PackDate(2005, 2, 2)) << "the same cell keeps its place";
 }
 
-struct ResultCase {
+struct CalendarCase {
   const char* name;
   std::function<void(TfrmSelectDate&)> step;
   const char* button;
@@ -119,12 +119,12 @@ struct ResultCase {
 };
 
 TEST_F(Calendar, OkGivesTheChosenDateAndCancelKeepsTheOld) {
-  const ResultCase cases[] = {
+  const CalendarCase cases[] = {
       {"OK as opened", [](TfrmSelectDate&) {}, "btnOKay", 1, PackDate(2004, 10, 12)},
       {"another day", [](TfrmSelectDate& f) { f.SelectDay(20); }, "btnOKay", 1, PackDate(2004, 10, 20)},
       {"cancel", [](TfrmSelectDate& f) { f.SelectDay(20); }, "btnCancel", 2, PackDate(2004, 10, 12)},
   };
-  for (const ResultCase& c : cases) {
+  for (const CalendarCase& c : cases) {
     WhenModal([&c](QWidget* form) {
       c.step(*static_cast<TfrmSelectDate*>(form));
       Click(form, c.button);

@@ -129,7 +129,7 @@ TEST_F(TreePicker, TheChosenFilterShowsValuesBeginningWithIt) {
   EXPECT_TRUE(form.btnMoveDown->isEnabled());
 }
 
-struct ResultCase {
+struct TreeCase {
   const char* name;
   std::function<void(TfrmSelectTree&)> step;
   const char* button;
@@ -139,7 +139,7 @@ struct ResultCase {
 };
 
 TEST_F(TreePicker, ResultsAndWhatTheyGiveBack) {
-  const ResultCase cases[] = {
+  const TreeCase cases[] = {
       {"OK untouched", [](TfrmSelectTree&) {}, "btnOKay", 5, "北京|上海", {loAnd, loOr}},
       {"second moved up",
        [](TfrmSelectTree& f) {
@@ -158,7 +158,7 @@ TEST_F(TreePicker, ResultsAndWhatTheyGiveBack) {
       {"all left then cancelled", [](TfrmSelectTree& f) { f.btnAllLeftClick(); }, "btnCancel", 2, "北京|上海",
        {loAnd, loOr}},
   };
-  for (const ResultCase& c : cases) {
+  for (const TreeCase& c : cases) {
     TTextStrList texts = {Gbk("北京"), Gbk("上海")};
     TLogicList operators = {loAnd, loOr};
     WhenModal([&c](QWidget* form) {
