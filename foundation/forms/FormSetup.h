@@ -1,6 +1,6 @@
 #pragma once
-// What every form does when it is made: its texts go into the display script and its size limits
-// follow the screen's scale.
+// What every form does when it is made: its widgets get their names, its texts go into the display
+// script and its size limits follow the screen's scale.
 
 #include "foundation/Chinese.h"
 

@@ -30,7 +30,7 @@ const char* const kHeaders[] = {" 序号", " 使用", " 名称", " 起始日期"
 
 QString Text(const char* utf8) { return ShownInScript(Gbk(utf8)); }
 
-std::string TrimmedName(const std::string& text) { return std::string(TrimBlanksAndTabs(text)); }
+std::string TrimmedText(const std::string& text) { return std::string(TrimBlanksAndTabs(text)); }
 
 bool Unnamed(const std::string& name) { return name == Gbk("<未命名>"); }
 
@@ -54,7 +54,7 @@ std::array<std::string, 7> DataGroupCells(int number, const TDataGroupInfo& grou
 std::string UninstallQuestion(const TDataGroupInfo& group) {
   std::string question = Gbk("您确信要从系统中卸载保存在“") + group.Folder + Gbk("”目录下");
   if (!Unnamed(group.Name)) question += Gbk("、名称为“") + group.Name + Gbk("”");
-  if (!TrimmedName(group.FirstDate).empty() && !TrimmedName(group.LastDate).empty())
+  if (!TrimmedText(group.FirstDate).empty() && !TrimmedText(group.LastDate).empty())
     question += Gbk("、日期范围在“") + group.FirstDate + Gbk("”到“") + group.LastDate + Gbk("”之间");
   return question + Gbk("的数据吗？");
 }
@@ -136,7 +136,7 @@ TfrmDataManager::TfrmDataManager(QWidget* owner) : QDialog(owner), saved_(Instal
     QString hint = QStringLiteral(" ");
     if (row < InstalledGroups.Count()) {
       hint = ShownInScript(Gbk("第") + std::to_string(row + 1) + Gbk("号数据组"));
-      if (column > 0) hint += ShownInScript(Gbk("的") + TrimmedName(Gbk(kHeaders[column])) + ":") + sgDataInfo->item(row, column)->text();
+      if (column > 0) hint += ShownInScript(Gbk("的") + TrimmedText(Gbk(kHeaders[column])) + ":") + sgDataInfo->item(row, column)->text();
     }
     sgDataInfo->setToolTip(hint);
     QToolTip::showText(QCursor::pos(), hint, sgDataInfo);
@@ -257,7 +257,7 @@ void TfrmDataManager::btnRenameClick() {
   TDataGroupInfo& group = InstalledGroups.Items[index];
   std::string name = group.Name;
   if (ShowInputBox(Gbk("数据组更名"), Gbk("将数据组“") + group.Name + Gbk("”更名为："), name) == mrOk) {
-    name = TrimmedName(name);
+    name = TrimmedText(name);
     if (name.empty()) name = Gbk("<未命名>");
     if (name != group.Name) {
       group.Name = name;
