@@ -23,7 +23,7 @@ using platform::Gbk;
 
 namespace {
 
-constexpr int kDateItem = 3;
+constexpr int kDateSummaryItem = 3;
 constexpr int kWordCountItem = 32;
 constexpr const char* kCrLf = "\r\n";
 
@@ -90,7 +90,7 @@ int CompareNumberSequences(const std::vector<int64_t>& a, const std::vector<int6
 }
 
 bool SortsByNumbers(int item) {
-  if (item == kDateItem) return true;
+  if (item == kDateSummaryItem) return true;
   if (item < 0 || item >= SummaryItemCount) return false;
   const TSummaryItemType type = SummaryItemTable[item].ItemType;
   return type == sitNone || type == sitNumber || type == sitMeasure;

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+using platform::FormText;
+
 using platform::Gbk;
 using platform::ToQString;
 
@@ -26,24 +28,22 @@ namespace {
 
 constexpr int kCloseRetryMs = 1000;
 
-QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
-
 }  // namespace
 
 TfrmProcessing::TfrmProcessing(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName("frmProcessing");
-  setWindowTitle(Text("正在……"));
+  setWindowTitle(FormText("正在……"));
   setFixedSize(351, 154);
-  lblNote = new QLabel(Text("正在……"), this);
+  lblNote = new QLabel(FormText("正在……"), this);
   lblNote->setObjectName("lblNote");
   pbProgress = new QProgressBar(this);
   pbProgress->setObjectName("pbProgress");
-  pbProgress->setToolTip(Text("处理进度"));
+  pbProgress->setToolTip(FormText("处理进度"));
   pbProgress->setValue(0);
-  btnCancel = new QPushButton(Text("&X放弃"), this);
+  btnCancel = new QPushButton(FormText("&X放弃"), this);
   btnCancel->setObjectName("btnCancel");
-  btnCancel->setToolTip(Text("终止正在进行的处理"));
+  btnCancel->setToolTip(FormText("终止正在进行的处理"));
   tmCloseForm = new QTimer(this);
   tmCloseForm->setObjectName("tmCloseForm");
   tmCloseForm->setInterval(kCloseRetryMs);

@@ -26,9 +26,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
+using platform::FormText;
 
-QString Text(const char* utf8) { return platform::ToQString(platform::Gbk(utf8)); }
+namespace {
 
 QTreeWidget* NewTree(QWidget* owner, const char* name) {
   auto* tree = new QTreeWidget(owner);
@@ -89,14 +89,14 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
 TfrmMain::~TfrmMain() { FormDestroy(); }
 
 QAction* TfrmMain::AddItem(QMenu* menu, const char* name, const char* caption) {
-  auto* item = new QAction(Text(caption), this);
+  auto* item = new QAction(FormText(caption), this);
   item->setObjectName(name);
   menu->addAction(item);
   return item;
 }
 
 QMenu* TfrmMain::AddMenu(QMenu* parent, const char* name, const char* caption) {
-  auto* menu = new QMenu(Text(caption), this);
+  auto* menu = new QMenu(FormText(caption), this);
   menu->setObjectName(name);
   menu->menuAction()->setObjectName(QString::fromLatin1(name) + "Item");
   if (parent) parent->addMenu(menu);
@@ -157,12 +157,12 @@ void TfrmMain::BuildMenus() {
   miSearchIndex = AddItem(miIndex, "miSearchIndex", "&R结果");
   miBrowse = AddMenu(miNavigate, "miBrowse", "浏览");
   miBrowseList = AddItem(miBrowse, "miBrowseList", "&L目录");
-  miSearch = new QMenu(Text("检索"), this);
+  miSearch = new QMenu(FormText("检索"), this);
   miSearch->setObjectName("miSearch");
   for (int kind = 0; kind < ItemKindCount; ++kind) {
     const std::string key = kKindKeys[kind];
-    designedDateCaptions_[kind] = Text(kKindCaptions[kind]);
-    designedSearchCaptions_[kind] = Text(kKindCaptions[kind]);
+    designedDateCaptions_[kind] = FormText(kKindCaptions[kind]);
+    designedSearchCaptions_[kind] = FormText(kKindCaptions[kind]);
     AddItem(miDateIndex, ("miDate" + key).c_str(), kKindCaptions[kind]);
     AddItem(miBrowse, ("miBrowse" + key).c_str(), kKindCaptions[kind]);
     AddItem(miSearch, ("miSearch" + key).c_str(), kKindCaptions[kind]);
@@ -299,7 +299,7 @@ void TfrmMain::BuildMenus() {
 QToolButton* TfrmMain::AddButton(const char* name, const char* caption, QMenu* menu) {
   auto* button = new QToolButton(tbMainTools);
   button->setObjectName(name);
-  button->setText(Text(caption));
+  button->setText(FormText(caption));
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   button->setAutoRaise(true);
   button->setMinimumWidth(48);
@@ -419,14 +419,14 @@ void TfrmMain::BuildIndexColumn() {
   conditions->setObjectName("pnlSearchRows");
   cbSearchScope = new QComboBox(conditions);
   cbSearchScope->setObjectName("cbSearchScope");
-  ckSearchScope = new QCheckBox(Text("范围"), conditions);
+  ckSearchScope = new QCheckBox(FormText("范围"), conditions);
   ckSearchScope->setObjectName("ckSearchScope");
   ckSearchScope->setEnabled(false);
-  btnStartSearch = new QPushButton(Text("检索"), conditions);
+  btnStartSearch = new QPushButton(FormText("检索"), conditions);
   btnStartSearch->setObjectName("btnStartSearch");
-  btnNoteHelp = new QPushButton(Text("帮助"), conditions);
+  btnNoteHelp = new QPushButton(FormText("帮助"), conditions);
   btnNoteHelp->setObjectName("btnNoteHelp");
-  btnReset = new QPushButton(Text("重置"), conditions);
+  btnReset = new QPushButton(FormText("重置"), conditions);
   btnReset->setObjectName("btnReset");
   for (QPushButton* button : {btnStartSearch, btnNoteHelp, btnReset}) button->resize(50, 22);
   pnlSearchCtrls->setWidget(conditions);
@@ -436,9 +436,9 @@ void TfrmMain::BuildIndexColumn() {
   fill->setContentsMargins(0, 0, 0, 0);
   fill->addWidget(spSearch);
 
-  pcTreeList->addTab(tsDateList, Text("日期"));
-  pcTreeList->addTab(tsTreeItem, Text("栏目"));
-  pcTreeList->addTab(tsSearch, Text("检索"));
+  pcTreeList->addTab(tsDateList, FormText("日期"));
+  pcTreeList->addTab(tsTreeItem, FormText("栏目"));
+  pcTreeList->addTab(tsSearch, FormText("检索"));
   pcTreeList->setMinimumWidth(180);
 }
 
@@ -450,7 +450,7 @@ QWidget* TfrmMain::AddHostPage(const char* pageName, const char* panelName, cons
   auto* fill = new QVBoxLayout(page);
   fill->setContentsMargins(0, 0, 0, 0);
   fill->addWidget(panel);
-  pcViewer->addTab(page, Text(caption));
+  pcViewer->addTab(page, FormText(caption));
   return page;
 }
 
@@ -484,7 +484,7 @@ void TfrmMain::BuildReaderArea() {
   auto* pageFill = new QVBoxLayout(tsListView);
   pageFill->setContentsMargins(0, 0, 0, 0);
   pageFill->addWidget(spListView);
-  pcViewer->addTab(tsListView, Text("目录"));
+  pcViewer->addTab(tsListView, FormText("目录"));
 
   tsArticle = AddHostPage("tsArticle", "pnlArticle", "正文");
   tsPicture = AddHostPage("tsPicture", "pnlPicture", "图片");
@@ -513,13 +513,13 @@ void TfrmMain::BuildToolPanels() {
   auto tool = [](QWidget* owner, const char* name, const char* caption, int width) {
     auto* button = new QToolButton(owner);
     button->setObjectName(name);
-    button->setText(Text(caption));
+    button->setText(FormText(caption));
     button->setAutoRaise(true);
     button->resize(width, 22);
     return button;
   };
   pnlListTools = panel("pnlListTools");
-  lblGotoLine = new QLabel(Text("索引序号："), pnlListTools);
+  lblGotoLine = new QLabel(FormText("索引序号："), pnlListTools);
   lblGotoLine->setObjectName("lblGotoLine");
   lblGotoLine->adjustSize();
   edtGotoLine = new QLineEdit(pnlListTools);
@@ -533,19 +533,19 @@ void TfrmMain::BuildToolPanels() {
   tkbAutoScroll->setObjectName("tkbAutoScroll");
   tkbAutoScroll->setRange(0, 9);
   tkbAutoScroll->resize(80, 20);
-  tkbAutoScroll->setToolTip(Text("自动播放：停止"));
+  tkbAutoScroll->setToolTip(FormText("自动播放：停止"));
   btnJianTiFont = tool(pnlTextTools, "btnJianTiFont", "简", 24);
   btnFanTiFont = tool(pnlTextTools, "btnFanTiFont", "繁", 24);
   btnTextSelect = tool(pnlTextTools, "btnTextSelect", "选", 24);
   btnViewerMove = tool(pnlTextTools, "btnViewerMove", "拖", 24);
   btnZoomOut = tool(pnlTextTools, "btnZoomOut", "＋", 24);
-  btnZoomOut->setToolTip(Text("增大整体放缩比例"));
+  btnZoomOut->setToolTip(FormText("增大整体放缩比例"));
   edtShowScale = new QLineEdit(QStringLiteral("100 %"), pnlTextTools);
   edtShowScale->setObjectName("edtShowScale");
   edtShowScale->setMaxLength(5);
   edtShowScale->resize(48, 20);
   btnZoomIn = tool(pnlTextTools, "btnZoomIn", "－", 24);
-  btnZoomIn->setToolTip(Text("缩小整体放缩比例"));
+  btnZoomIn->setToolTip(FormText("缩小整体放缩比例"));
   LayOutRow(pnlTextTools, {tkbAutoScroll, btnJianTiFont, btnFanTiFont, btnTextSelect, btnViewerMove, btnZoomOut,
                            edtShowScale, btnZoomIn},
             2, 2);
@@ -562,7 +562,7 @@ void TfrmMain::BuildToolPanels() {
   btnJPGFormat = tool(tbFormatTools, "btnJPGFormat", "图", 24);
   btnPDFFormat = tool(tbFormatTools, "btnPDFFormat", "PDF", 32);
   LayOutRow(tbFormatTools, {btnArticles, btnJPGFormat, btnPDFFormat}, 0, 4);
-  lblGotoPage = new QLabel(Text("第        版"), pnlFormatTools);
+  lblGotoPage = new QLabel(FormText("第        版"), pnlFormatTools);
   lblGotoPage->setObjectName("lblGotoPage");
   lblGotoPage->adjustSize();
   edtGotoPage = new QLineEdit(pnlFormatTools);
@@ -571,7 +571,7 @@ void TfrmMain::BuildToolPanels() {
   lblGotoPage->setBuddy(edtGotoPage);
   LayOutRow(pnlFormatTools, {tbFormatTools, edtGotoPage, lblGotoPage}, 0, 2);
   // The page number is typed into the box, which lies over the blanks of its label.
-  edtGotoPage->move(lblGotoPage->x() + lblGotoPage->fontMetrics().horizontalAdvance(Text("第 ")), edtGotoPage->y());
+  edtGotoPage->move(lblGotoPage->x() + lblGotoPage->fontMetrics().horizontalAdvance(FormText("第 ")), edtGotoPage->y());
   for (QLineEdit* box : {edtGotoLine, edtGotoPage, edtShowScale}) box->installEventFilter(this);
   for (QLabel* label : {lblGotoLine, lblGotoPage}) label->installEventFilter(this);
 }
@@ -587,7 +587,7 @@ void TfrmMain::BuildStatusBar() {
     StatusPanels[panel]->setMinimumWidth(kWidths[panel]);
     sbStatus->addPermanentWidget(StatusPanels[panel], panel == 2 ? 1 : 0);
   }
-  StatusPanels[4]->setText(Text("泓卷阅藏系统 TORVA 2005"));
+  StatusPanels[4]->setText(FormText("泓卷阅藏系统 TORVA 2005"));
 }
 
 void TfrmMain::BuildPopupMenus() {

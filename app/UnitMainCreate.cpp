@@ -34,6 +34,8 @@
 #include <QTreeWidget>
 #include <QVariant>
 
+using platform::FormText;
+
 using platform::Gbk;
 using platform::ToQString;
 
@@ -44,8 +46,6 @@ namespace {
 // Feature bits that a main window removed because its kinds had no data; the next window puts them
 // back, so that each starts from the edition's full set.
 TBitSet40 RemovedFeatures;
-
-QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
 
 void ShowAndEnable(QAction* item, bool on) {
   item->setVisible(on);
@@ -86,9 +86,9 @@ void TfrmMain::FormCreate() {
 
   // 4. Without 返回 the program ends from here.
   if (!EditionFeatures.Contains(efReturn)) {
-    btnExit->setText(Text("退出"));
-    miExit->setText(Text("&X退出"));
-    miShowExit->setText(Text("&X退出"));
+    btnExit->setText(FormText("退出"));
+    miExit->setText(FormText("&X退出"));
+    miShowExit->setText(FormText("&X退出"));
   }
 
   // 5. Every viewer draws at screen scale from its own drawing pass. The rights notice.
@@ -448,8 +448,8 @@ void TfrmMain::miIndexColumnClick() {
   pcTreeList->setVisible(shown);
   miIndexColumn->setChecked(shown);
   miSearchColumn->setEnabled(shown && pcTreeList->currentWidget() == tsSearch);
-  btnFullScreen->setText(Text(shown ? "全屏" : "分栏"));
-  btnFullScreen->setToolTip(Text(shown ? "隐藏左侧索引栏" : "显示左侧索引栏"));
+  btnFullScreen->setText(FormText(shown ? "全屏" : "分栏"));
+  btnFullScreen->setToolTip(FormText(shown ? "隐藏左侧索引栏" : "显示左侧索引栏"));
   btnFullScreen->setStatusTip(btnFullScreen->toolTip());
   ConvertComponentTexts(btnFullScreen, csSimplified);
 }

@@ -13,6 +13,7 @@
 #include "foundation/MsgDlg.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
+#include "foundation/forms/FormSetup.h"
 #include "platform/GbkText.h"
 #include "render/Canvas.h"
 #include "render/DrawText.h"
@@ -44,11 +45,6 @@ constexpr int WordCountItem = 32;
 constexpr int LinkedItem = 34;
 constexpr int NotesItem = 37;
 constexpr int ThumbnailRowHeight = 170;
-
-// The text in the display script.
-QString Shown(const std::string& gbk) {
-  return ToQString(CurrentScript == csTraditional ? SimplifiedToTraditional(gbk) : gbk);
-}
 
 bool HasConditions(const TIndexTreeNode* node) { return node && node->Search && !node->Search->Conditions.empty(); }
 
@@ -212,7 +208,7 @@ void TfrmMain::BuildList(int row) {
   // 11.
   pnlListTools->setVisible(pcViewer->currentWidget() == tsListView && ListRows.Count >= 2);
   StatusPanels[1]->setText(
-      Shown(Gbk(" 共") + std::to_string(ListRows.Count) + ItemKindTable[kind].Measure));
+      ShownInScript(Gbk(" 共") + std::to_string(ListRows.Count) + ItemKindTable[kind].Measure));
   for (int k = 0; k < ItemKindCount; ++k) std::tie(KindViews[k].GroupId, KindViews[k].ItemNo) = saved[k];
 
   // 12. The row to select.
@@ -244,11 +240,11 @@ void TfrmMain::ConfigureListGrid() {
   } else {
     geometry.Columns = static_cast<int>(ListColumns.size());
     for (uint8_t item : ListColumns) {
-      QString header = Shown(" " + SummaryItemCaption(item, ListRows.Kind));
+      QString header = ShownInScript(" " + SummaryItemCaption(item, ListRows.Kind));
       headers << header;
     }
     if (SortColumn >= 0 && (SortColumn > 0 || SortAscending == 0))
-      headers[SortColumn] = Shown(" " + SummaryItemCaption(ListColumns[SortColumn], ListRows.Kind) +
+      headers[SortColumn] = ShownInScript(" " + SummaryItemCaption(ListColumns[SortColumn], ListRows.Kind) +
                                   SortMark(SortAscending != 0));
   }
   ListModel->Reset(geometry, headers);
@@ -355,11 +351,11 @@ QString TfrmMain::ListRowText(int row, int column) {
   if (!ValidRow(row) || column < 0 || column >= static_cast<int>(ListColumns.size())) return {};
   TRowInformation& information = ListRows.Rows[row];
   const int item = ListColumns[column];
-  if (column == 0) return Shown(CheckMark(information.Checked) + std::to_string(row + 1));
+  if (column == 0) return ShownInScript(CheckMark(information.Checked) + std::to_string(row + 1));
   if (!information.Loaded) LoadRowValues(row);
   if (item == WordCountItem && information.Values[column].Text.empty() && information.WordCount > 0)
-    return Shown(std::to_string(information.WordCount) + Gbk("字"));
-  return Shown(PlainText(information.Values[column].Text));
+    return ShownInScript(std::to_string(information.WordCount) + Gbk("字"));
+  return ShownInScript(PlainText(information.Values[column].Text));
 }
 
 std::string TfrmMain::RowFieldText(int item, int row) {
@@ -386,10 +382,10 @@ QString TfrmMain::RowHint(int column, int gridRow) {
     std::string hint = std::to_string(row + 1) + ":" + RowFieldText(3, row) + RowFieldText(4, row) +
                        RowFieldText(5, row);
     if (information.HitCount > 0) hint += "(" + std::to_string(information.HitCount) + Gbk("次") + ")";
-    return Shown(hint);
+    return ShownInScript(hint);
   }
   if (column < 1) return QStringLiteral(" ");
-  return Shown(Gbk("第") + std::to_string(row + 1) + ItemKindTable[ListRows.Kind].Measure +
+  return ShownInScript(Gbk("第") + std::to_string(row + 1) + ItemKindTable[ListRows.Kind].Measure +
                PlainText(SummaryItemCaption(ListColumns[column], ListRows.Kind)) + ":" +
                RowFieldText(ListColumns[column], row));
 }
@@ -482,7 +478,7 @@ void TfrmMain::sgListViewDrawCell(QPainter& painter, const QRect& rect, int colu
   painter.setPen(text);
   for (int line = 0; line < 3; ++line) {
     const QRect place(rect.left(), rect.top() + ThumbnailBoxHeight + 8 + 14 * line, rect.width(), 14);
-    painter.drawText(place, Qt::AlignHCenter | Qt::AlignTop, Shown(TruncateText(lines[line], 20, "...")));
+    painter.drawText(place, Qt::AlignHCenter | Qt::AlignTop, ShownInScript(TruncateText(lines[line], 20, "...")));
   }
 }
 
@@ -559,7 +555,7 @@ void TfrmMain::ShowRowStatus(int row) {
   edtGotoLine->setText(QString::number(row + 1));
   if (SystemParam.ListStyle == 2) SelectRowLeaf(row);
   const std::string& measure = ItemKindTable[ListRows.Kind].Measure;
-  StatusPanels[1]->setText(Shown(Gbk("第") + std::to_string(row + 1) + measure + Gbk("共") +
+  StatusPanels[1]->setText(ShownInScript(Gbk("第") + std::to_string(row + 1) + measure + Gbk("共") +
                                  std::to_string(ListRows.Count) + measure));
   const TRowInformation& information = ListRows.Rows[row];
   std::string status;
@@ -568,7 +564,7 @@ void TfrmMain::ShowRowStatus(int row) {
   status += RowFieldText(3, row) + RowFieldText(4, row);
   const std::string title = RowFieldText(13, row);
   status += title.empty() ? RowFieldText(11, row) + RowFieldText(35, row) : title;
-  StatusPanels[2]->setText(Shown(status));
+  StatusPanels[2]->setText(ShownInScript(status));
 }
 
 void TfrmMain::OpenListRow(int row) {
@@ -584,7 +580,7 @@ void TfrmMain::OpenListRow(int row) {
 void TfrmMain::sgListViewHeaderDblClick(int column) {
   if (ThumbnailKind() || column < 0 || column >= static_cast<int>(ListColumns.size())) return;
   for (int c = 0; c < static_cast<int>(ListColumns.size()); ++c)
-    ListModel->SetHeader(c, Shown(" " + SummaryItemCaption(ListColumns[c], ListRows.Kind)));
+    ListModel->SetHeader(c, ShownInScript(" " + SummaryItemCaption(ListColumns[c], ListRows.Kind)));
   if (column == SortColumn) {
     SortAscending = SortAscending ? 0 : 1;
   } else {
@@ -594,7 +590,7 @@ void TfrmMain::sgListViewHeaderDblClick(int column) {
   SortListRows(SortColumn, ListColumns[SortColumn], SortAscending != 0);
   ListModel->RowsChanged(1, ListModel->Geometry().GridRows());
   sgListViewTopLeftChanged();
-  ListModel->SetHeader(SortColumn, Shown(" " + SummaryItemCaption(ListColumns[SortColumn], ListRows.Kind) +
+  ListModel->SetHeader(SortColumn, ShownInScript(" " + SummaryItemCaption(ListColumns[SortColumn], ListRows.Kind) +
                                          SortMark(SortAscending != 0)));
 }
 

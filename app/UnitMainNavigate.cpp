@@ -9,6 +9,7 @@
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 #include "foundation/ToolsDates.h"
+#include "foundation/forms/FormSetup.h"
 #include "platform/GbkText.h"
 #include "render/forms/Viewor.h"
 #include "dataaccess/forms/FileDialogs.h"
@@ -29,10 +30,6 @@ using platform::ToQString;
 namespace {
 
 constexpr int HistoryMenuSize = 10;
-
-QString Shown(const std::string& gbk) {
-  return ToQString(CurrentScript == csTraditional ? SimplifiedToTraditional(gbk) : gbk);
-}
 
 int ImageOf(const QTreeWidgetItem* node) { return node->data(0, ImageIndexRole).toInt(); }
 
@@ -306,7 +303,7 @@ void TfrmMain::FillTreeWithItems(QTreeWidgetItem* node, int firstRow, int count,
     std::string caption = RowFieldText(13, row);
     if (caption.empty()) caption = RowFieldText(3, row) + RowFieldText(4, row) + RowFieldText(11, row) + RowFieldText(35, row);
     auto* leaf = new QTreeWidgetItem;
-    leaf->setText(0, Shown(TruncateText(caption, 100, "...")));
+    leaf->setText(0, ShownInScript(TruncateText(caption, 100, "...")));
     leaf->setData(0, ListRowRole, row);
     leaf->setData(0, ImageIndexRole, 7);
     leaf->setData(0, SelectedImageIndexRole, 8);
@@ -459,8 +456,8 @@ void TfrmMain::UpdateStepCaptions() {
                                 TStepText{miPrevArticle, btnPrevArticle, "上", "浏览上面一"},
                                 TStepText{miNextArticle, btnNextArticle, "下", "浏览下面一"},
                                 TStepText{miLastArticle, btnLastArticle, "末", "浏览最后一"}}) {
-    const QString caption = Shown(Gbk(step.Head) + measure);
-    const QString hint = Shown(Gbk(step.Hint) + measure + name);
+    const QString caption = ShownInScript(Gbk(step.Head) + measure);
+    const QString hint = ShownInScript(Gbk(step.Hint) + measure + name);
     const QString designed = step.Item->text();
     const int amp = designed.indexOf('&');
     step.Item->setText(amp >= 0 ? designed.mid(amp, 2) + caption : caption);
@@ -504,9 +501,9 @@ void TfrmMain::AddHistoryEntry() {
 QAction* TfrmMain::AddEntryMenuItem(QMenu* menu, int index, Qt::KeyboardModifiers shift, const TBookMark& entry) {
   const std::string caption =
       "(" + ItemKindTable[entry.Kind % ItemKindCount].Name + ")" + TruncateText(entry.Name, 100, "...");
-  auto* item = new QAction(Shown(caption), menu);
+  auto* item = new QAction(ShownInScript(caption), menu);
   item->setData(index);
-  item->setStatusTip(Shown(entry.Name));
+  item->setStatusTip(ShownInScript(entry.Name));
   const int position = static_cast<int>(menu->actions().size());
   if (position < 10) item->setShortcut(QKeySequence(QKeyCombination(shift, static_cast<Qt::Key>(Qt::Key_0 + position))));
   menu->addAction(item);

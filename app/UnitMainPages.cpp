@@ -13,6 +13,7 @@
 #include "foundation/MsgDlg.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
+#include "foundation/forms/FormSetup.h"
 #include "platform/GbkText.h"
 #include "render/ReaderCellHits.h"
 #include "render/TabDraw.h"
@@ -41,7 +42,7 @@ using platform::ToQString;
 
 namespace {
 
-constexpr int kPageItem = 4;     // 版号
+constexpr int kPageSummaryItem = 4;     // 版号
 constexpr int kTiaoHaoItem = 11;  // 条号
 constexpr int kTitleItem = 13;    // 标题
 constexpr size_t kMenuCaptionLength = 100;
@@ -108,10 +109,6 @@ std::vector<int> DateNumbersOf(const TIndexTreeNode* node) {
     numbers.insert(numbers.begin(), value);
   }
   return numbers;
-}
-
-QString Shown(const std::string& gbk) {
-  return ToQString(CurrentScript == csTraditional ? SimplifiedToTraditional(gbk) : gbk);
 }
 
 // Ctrl+Shift(+Alt) with "0".."9", then "A", "B", ... for the n-th item of an articles menu.
@@ -577,9 +574,9 @@ void TfrmMain::FillArticlesMenu(QMenu* menu, const TIntegerList& articles, bool 
     TGaiYaoSections texts;
     if (!reader || !reader->LoadArticleFields(article, nullptr, &texts)) continue;
     const std::string title = StripMarkup(JoinFieldValues(kTitleItem, texts[kTitleItem - 1], nullptr));
-    auto* item = new QAction(Shown(TruncateText(title, kMenuCaptionLength, "...")), menu);
+    auto* item = new QAction(ShownInScript(TruncateText(title, kMenuCaptionLength, "...")), menu);
     item->setData(article);
-    if (pageMenu) item->setStatusTip(Shown(title));
+    if (pageMenu) item->setStatusTip(ShownInScript(title));
     item->setShortcut(ArticleShortcut(static_cast<int>(menu->actions().size()), pageMenu));
     connect(item, &QAction::triggered, this, [this, item] { miThumbnailArticleClick(item); });
     menu->addAction(item);
@@ -616,8 +613,6 @@ void TfrmMain::ListContextMenu(const QPoint& globalPosition) {
   }
 }
 
-
-
 void TfrmMain::miThumbnailArticleClick(QAction* item) {
   const int32_t group = KindView(CurrentKind())->GroupId;
   const int32_t article = item->data().toInt();
@@ -630,9 +625,9 @@ void TfrmMain::ShowPageTexts() {
   const TFormatIndex* page = view->Viewer ? view->Viewer->GetFormatIndex() : nullptr;
   if (!page || !SetCurrentGroup(view->GroupId)) return;
   TDataServer* reader = CurrentDataServer();
-  lblGotoPage->setText(Shown(Gbk("第        ") + ItemKindTable[asFormat].Measure));
+  lblGotoPage->setText(ShownInScript(Gbk("第        ") + ItemKindTable[asFormat].Measure));
   ArticlesInPageMenu(page->RelatedArticles);
-  const QString hint = Shown(Gbk("转到指定的") + StripMarkup(SummaryItemCaption(kPageItem, asFormat)));
+  const QString hint = ShownInScript(Gbk("转到指定的") + StripMarkup(SummaryItemCaption(kPageSummaryItem, asFormat)));
   edtGotoPage->setToolTip(hint);
   lblGotoPage->setToolTip(hint);
   edtGotoPage->setText(page->BanHao.empty() ? QString() : ToQString(reader->NumberToKey(page->BanHao.front())));
@@ -649,7 +644,7 @@ void TfrmMain::ShowPageTexts() {
 void TfrmMain::edtGotoPageDblClick() {
   const std::string typed = platform::FromQString(edtGotoPage->text());
   int position = 1;
-  const TKeyParser parse = GetKeyParser(kPageItem);
+  const TKeyParser parse = GetKeyParser(kPageSummaryItem);
   const int32_t number = parse ? parse(typed, position) : 0;
   std::vector<std::string> texts;
   std::vector<int> rows;
@@ -658,18 +653,18 @@ void TfrmMain::edtGotoPageDblClick() {
   if (number > 0 && ListRows.Kind == asFormat) {
     for (int row = 0; row < ListRows.Count; ++row) {
       const TRowInformation& information = ListRows.Rows[row];
-      if (!Holds(NumberedItems(kPageItem, number, information.GroupId, asFormat), information.ItemNo)) continue;
+      if (!Holds(NumberedItems(kPageSummaryItem, number, information.GroupId, asFormat), information.ItemNo)) continue;
       TFormatIndex page;
       if (!SetCurrentGroup(information.GroupId) ||
           !CurrentDataServer()->LoadFormatFields(information.ItemNo, &page, nullptr))
         continue;
       if (information.GroupId == view->GroupId && information.ItemNo == view->ItemNo) current = static_cast<int>(rows.size());
-      texts.push_back(CurrentDataServer()->FormatDate(page.RiQi) + CurrentDataServer()->GetListValueName(kPageItem, number));
+      texts.push_back(CurrentDataServer()->FormatDate(page.RiQi) + CurrentDataServer()->GetListValueName(kPageSummaryItem, number));
       rows.push_back(row);
     }
   }
   if (rows.empty()) {
-    ShowMessageBox(Gbk("在当前目录中没有找到") + StripMarkup(SummaryItemCaption(kPageItem, asFormat)) + Gbk("为") +
+    ShowMessageBox(Gbk("在当前目录中没有找到") + StripMarkup(SummaryItemCaption(kPageSummaryItem, asFormat)) + Gbk("为") +
                        typed + Gbk("的版图。"),
                    mtError, mbOK);
     return;
@@ -731,13 +726,13 @@ int32_t TfrmMain::FindItemByKey(const std::string& key, TArticleState kind) {
   if (year <= 0 || pageStart < 0 || static_cast<int>(text.size()) - 2 < pageStart) return -1;
   const std::string pageText = text.substr(pageStart, text.size() - 2 - pageStart);
   const std::string numberText = text.substr(text.size() - 2);
-  const TKeyParser parse = GetKeyParser(kPageItem);
+  const TKeyParser parse = GetKeyParser(kPageSummaryItem);
   int pagePosition = 1;
   int32_t page = parse ? parse(pageText, pagePosition) : 0;
   if (page <= 0) return -1;
   if (letter) page = MakeNumberKey(page & 0xFFFFFF, letter, ((page >> 30) & 1) != 0);
 
-  const TIntegerList* candidates = NumberedItems(kPageItem, page, group, kind);
+  const TIntegerList* candidates = NumberedItems(kPageSummaryItem, page, group, kind);
   if (!candidates || candidates->empty() || !std::isdigit(static_cast<unsigned char>(numberText[0])) ||
       !std::isdigit(static_cast<unsigned char>(numberText[1])))
     return -1;

@@ -42,6 +42,8 @@
 #include <algorithm>
 #include <cmath>
 
+using platform::FormText;
+
 using platform::Gbk;
 using platform::ToQString;
 
@@ -59,10 +61,6 @@ constexpr uint8_t kPageOperators = 127;
 constexpr uint8_t kNumberOperators = 66;
 constexpr uint8_t kListOperators = 63;
 constexpr uint32_t kStoredSearchFiles = (1u << 14) | (1u << 15);
-
-QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
-QString Shown(const std::string& gbk) { return ToQString(gbk); }
-std::string Taken(const QString& text) { return platform::FromQString(text); }
 
 int TagOf(const QObject* control) { return control ? control->property("Tag").toInt() : 0; }
 void SetTag(QObject* control, int tag) { control->setProperty("Tag", tag); }
@@ -178,9 +176,9 @@ void TfrmMain::ConnectSearchPanel() {
   QWidget* conditions = pnlSearchCtrls->widget();
   auto* filter = new TSearchControlFilter(this);
   SearchControlFilter = filter;
-  ckSearchScope->setText(Text("二次检索："));
-  btnReset->setText(Text("重写"));
-  lblGaiYaoItem = new QLabel(Text("检索条件："), conditions);
+  ckSearchScope->setText(FormText("二次检索："));
+  btnReset->setText(FormText("重写"));
+  lblGaiYaoItem = new QLabel(FormText("检索条件："), conditions);
   lblGaiYaoItem->setObjectName("lblGaiYaoItem");
   ckSearchScope->move(4, 4);
   cbSearchScope->move(84, 2);
@@ -206,9 +204,9 @@ void TfrmMain::ConnectSearchPanel() {
   connect(miStatistics, &QAction::triggered, this, [this] { miStatisticsClick(); });
   connect(btnStatistics, &QToolButton::clicked, this, [this] { miStatisticsClick(); });
 
-  miConditions = new QMenu(Text("&D条件"), this);
+  miConditions = new QMenu(FormText("&D条件"), this);
   miConditions->setObjectName("miConditions");
-  miRapidSearch = new QAction(Text("&F检索"), this);
+  miRapidSearch = new QAction(FormText("&F检索"), this);
   miRapidSearch->setObjectName("miRapidSearch");
   pmContent->addSeparator();
   pmContent->addMenu(miConditions);
@@ -270,8 +268,8 @@ void TfrmMain::BuildConditionPanel(TArticleState kind) {
     int index = 0;
     for (const auto& [part, values] : parts) {
       QComboBox* combo = addCombo(row, "cb" + key + line + part, left, y, sign * item, false);
-      combo->setToolTip(Shown(kindName + caption + Gbk("的") + word + Gbk(units[index++])));
-      for (const std::string& value : *values) combo->addItem(Shown(value));
+      combo->setToolTip(ToQString(kindName + caption + Gbk("的") + word + Gbk(units[index++])));
+      for (const std::string& value : *values) combo->addItem(ToQString(value));
       if (combo->count() > 0) combo->setCurrentIndex(sign > 0 ? 0 : combo->count() - 1);
       combo->setTabOrder(combo, combo);
     }
@@ -287,7 +285,7 @@ void TfrmMain::BuildConditionPanel(TArticleState kind) {
     SetTag(row, item);
     QWidget* first = nullptr;
     if (type >= sitTree && type <= sitValueList) {
-      auto* button = new QPushButton(Shown(caption), row);
+      auto* button = new QPushButton(ToQString(caption), row);
       button->setObjectName(QString::fromStdString("btn" + property.Key + "Start"));
       // As wide as the caption and a little: the style's own padding would crop it.
       button->setStyleSheet("QPushButton { padding: 0px; }");
@@ -295,7 +293,7 @@ void TfrmMain::BuildConditionPanel(TArticleState kind) {
       button->setGeometry(0, 0, width, kRowHeight);
       if (width > kButtonAllowance) buttonExtra += width - kButtonAllowance;
       SetTag(button, item);
-      button->setToolTip(Shown(Gbk("选择") + kindName + Gbk("的") + (type == sitDate ? Gbk("起始") : "") + caption));
+      button->setToolTip(ToQString(Gbk("选择") + kindName + Gbk("的") + (type == sitDate ? Gbk("起始") : "") + caption));
       switch (type) {
         case sitTree:
         case sitCodedTree:
@@ -313,31 +311,31 @@ void TfrmMain::BuildConditionPanel(TArticleState kind) {
       }
       first = button;
     } else {
-      auto* label = new QLabel(Shown(caption), row);
+      auto* label = new QLabel(ToQString(caption), row);
       label->setObjectName(QString::fromStdString("lbl" + property.Key));
       label->setGeometry(0, 0, label->fontMetrics().horizontalAdvance(label->text()) + 4, kRowHeight);
-      label->setToolTip(Shown(kindName + Gbk("的") + caption));
+      label->setToolTip(ToQString(kindName + Gbk("的") + caption));
       first = label;
     }
     const int left = first->x() + first->width() + 3;
     if (type == sitDate) {
       addDateCombos(row, item, "Start", Gbk("起始"), 0, 1, left);
-      auto* last = new QPushButton(Text("到"), row);
+      auto* last = new QPushButton(FormText("到"), row);
       last->setObjectName(QString::fromStdString("btn" + property.Key + "Last"));
       last->setStyleSheet("QPushButton { padding: 0px; }");
       last->setGeometry(first->x() + first->width() - 19, 24, 19, kRowHeight);
       SetTag(last, -item);
-      last->setToolTip(Shown(Gbk("选择") + kindName + Gbk("的终止") + caption));
+      last->setToolTip(ToQString(Gbk("选择") + kindName + Gbk("的终止") + caption));
       connect(last, &QPushButton::clicked, this, [this, last] { btnDateItemClick(last); });
       addDateCombos(row, item, "Last", Gbk("终止"), 24, -1, left);
     } else {
       QComboBox* combo = addCombo(row, "cb" + property.Key, left, 0, item, true);
-      combo->setToolTip(Shown(Gbk("关于") + caption + Gbk("的检索条件")));
+      combo->setToolTip(ToQString(Gbk("关于") + caption + Gbk("的检索条件")));
       if (auto* label = qobject_cast<QLabel*>(first)) label->setBuddy(combo);
     }
     if (type == sitTree || type == sitValueList || type == sitText) {
-      auto* entry = new QAction(Shown(caption), miConditions);
-      entry->setToolTip(Shown(caption));
+      auto* entry = new QAction(ToQString(caption), miConditions);
+      entry->setToolTip(ToQString(caption));
       entry->setProperty("Tag", item);
       const QList<QAction*> existing = miConditions->actions();
       miConditions->insertAction(existing.isEmpty() ? nullptr : existing.first(), entry);
@@ -445,13 +443,13 @@ void TfrmMain::btnTreeItemClick(QPushButton* button) {
   TLogicList operators;
   TIntegerList indexes;
   TTextStrList texts;
-  services.ParseListTerms(nullptr, Taken(combo->currentText()), operators, nullptr, indexes, texts);
+  services.ParseListTerms(nullptr, platform::FromQString(combo->currentText()), operators, nullptr, indexes, texts);
   TSelectTreeParam param;
-  param.Caption = Taken(combo->toolTip());
+  param.Caption = platform::FromQString(combo->toolTip());
   param.Kind = PanelKind();
   if (services.SelectTreeItems(CatalogueTrees[item - 1], param, texts, operators) != 1) return;
   combo->setCurrentText(
-      Shown(services.FormatListTerms(nullptr, indexes, texts, operators, nullptr, SummaryItemTable[item].ItemType)));
+      ToQString(services.FormatListTerms(nullptr, indexes, texts, operators, nullptr, SummaryItemTable[item].ItemType)));
 }
 
 void TfrmMain::btnNumItemClick(QPushButton* button) {
@@ -465,14 +463,14 @@ void TfrmMain::btnNumItemClick(QPushButton* button) {
   TLogicList operators;
   TIntegerList selection;
   TTextStrList unused;
-  services.ParseListTerms(&texts, Taken(combo->currentText()), operators, nullptr, selection, unused);
+  services.ParseListTerms(&texts, platform::FromQString(combo->currentText()), operators, nullptr, selection, unused);
   TSelectListParam param;
   param.Caption = Gbk("选择") + SummaryItemCaption(item, kind);
   param.Operators = item == kPageItem ? kPageOperators : kNumberOperators;
   param.OnItemSuffix = ValueCountSuffix(values, kind);
   if (services.SelectListItems(texts, param, selection, &operators, nullptr) != 1) return;
   combo->setCurrentText(
-      Shown(services.FormatListTerms(&texts, selection, {}, operators, nullptr, SummaryItemTable[item].ItemType)));
+      ToQString(services.FormatListTerms(&texts, selection, {}, operators, nullptr, SummaryItemTable[item].ItemType)));
 }
 
 void TfrmMain::btnListItemClick(QPushButton* button) {
@@ -487,13 +485,13 @@ void TfrmMain::btnListItemClick(QPushButton* button) {
   TByteList wholeWords;
   TIntegerList selection;
   TTextStrList unused;
-  services.ParseListTerms(&texts, Taken(combo->currentText()), operators, &wholeWords, selection, unused);
+  services.ParseListTerms(&texts, platform::FromQString(combo->currentText()), operators, &wholeWords, selection, unused);
   TSelectListParam param;
   param.Caption = Gbk("选择") + SummaryItemCaption(item, kind);
   param.Operators = kListOperators;
   param.OnItemSuffix = ValueCountSuffix(values, kind);
   if (services.SelectListItems(texts, param, selection, &operators, &wholeWords) != 1) return;
-  combo->setCurrentText(Shown(
+  combo->setCurrentText(ToQString(
       services.FormatListTerms(&texts, selection, {}, operators, &wholeWords, SummaryItemTable[item].ItemType)));
   if (item == kTopicItem) TouchChosenTopics(texts, selection);
 }
@@ -505,13 +503,13 @@ void TfrmMain::btnDateItemClick(QPushButton* button) {
   const bool start = tag > 0;
   const TDateLine line = DateLine(button->parentWidget(), SummaryItemTable[item].Key, start ? "Start" : "Last");
   if (!line.Year) return;
-  std::string current = Taken(line.Year->currentText());
-  if (line.Month) current += Taken(line.Month->currentText());
-  if (line.Day) current += Taken(line.Day->currentText());
+  std::string current = platform::FromQString(line.Year->currentText());
+  if (line.Month) current += platform::FromQString(line.Month->currentText());
+  if (line.Day) current += platform::FromQString(line.Day->currentText());
   TTextStrList texts = {current};
   TLogicList operators;
   TSelectTreeParam param;
-  param.Caption = Taken(button->toolTip());
+  param.Caption = platform::FromQString(button->toolTip());
   param.FullPath = 1;
   param.Kind = PanelKind();
   if (SearchServices().SelectTreeItems(CatalogueTrees[item - 1], param, texts, operators) != 1 || texts.empty())
@@ -524,7 +522,7 @@ void TfrmMain::cbDateDblClick(QComboBox* combo) {
   const int item = std::abs(tag);
   const TDateLine line = DateLine(combo->parentWidget(), SummaryItemTable[item].Key, tag > 0 ? "Start" : "Last");
   if (!line.Year || !line.Month || !line.Day) return;
-  auto number = [](QComboBox* part) { return ParseNumberAt(Taken(part->currentText()), 1); };
+  auto number = [](QComboBox* part) { return ParseNumberAt(platform::FromQString(part->currentText()), 1); };
   uint16_t year = static_cast<uint16_t>(number(line.Year));
   uint8_t month = static_cast<uint8_t>(number(line.Month));
   uint8_t day = static_cast<uint8_t>(number(line.Day));
@@ -534,10 +532,10 @@ void TfrmMain::cbDateDblClick(QComboBox* combo) {
 }
 
 void TfrmMain::cbConditionDblClick(QComboBox* combo) {
-  const int item = ItemOfKey(Taken(combo->objectName()).substr(2));
+  const int item = ItemOfKey(platform::FromQString(combo->objectName()).substr(2));
   if (item < 0 || ItemWords[item].size() <= 1) return;
-  std::string text = Taken(combo->currentText());
-  if (SearchServices().SelectSearchWords(PanelKind(), item, text) == 1) combo->setCurrentText(Shown(text));
+  std::string text = platform::FromQString(combo->currentText());
+  if (SearchServices().SelectSearchWords(PanelKind(), item, text) == 1) combo->setCurrentText(ToQString(text));
 }
 
 bool TfrmMain::schControlKeyDown(QWidget* control, int key, Qt::KeyboardModifiers modifiers) {
@@ -554,7 +552,7 @@ bool TfrmMain::schControlKeyDown(QWidget* control, int key, Qt::KeyboardModifier
   if (glyph.empty()) return true;
   QLineEdit* edit = combo->lineEdit();
   int caret = edit->cursorPosition();
-  edit->setText(Shown(InsertAtCaret(Taken(edit->text()), caret, glyph)));
+  edit->setText(ToQString(InsertAtCaret(platform::FromQString(edit->text()), caret, glyph)));
   edit->setCursorPosition(caret);
   return true;
 }
@@ -575,7 +573,7 @@ void TfrmMain::FillSearchCombos() {
   for (const TGYItemWord& word : ItemWords[kScopeItem]) {
     auto* node = static_cast<QTreeWidgetItem*>(const_cast<void*>(word.Link));
     const bool ours = node && tvSearch->indexOfTopLevelItem(node) >= 0;
-    cbSearchScope->addItem(Shown(word.Text), QVariant::fromValue(static_cast<void*>(ours ? node : nullptr)));
+    cbSearchScope->addItem(ToQString(word.Text), QVariant::fromValue(static_cast<void*>(ours ? node : nullptr)));
   }
   if (cbSearchScope->count() > 0) cbSearchScope->setCurrentIndex(0);
 }
@@ -714,7 +712,7 @@ void TfrmMain::SearchDone(TFinishedSearch& search) {
     entry.Text = ScopeText(n);
     entry.Link = last;
     ItemWords[kScopeItem].insert(ItemWords[kScopeItem].begin(), entry);
-    cbSearchScope->insertItem(0, Shown(entry.Text), QVariant::fromValue(static_cast<void*>(last)));
+    cbSearchScope->insertItem(0, ToQString(entry.Text), QVariant::fromValue(static_cast<void*>(last)));
     cbSearchScope->setCurrentIndex(0);
     tvSearch->setCurrentItem(last);
   }
@@ -746,12 +744,12 @@ void TfrmMain::RebuildResultTree() {
     if (SearchResultTree && SearchResultTree->FirstChild)
       FillTreeNodes(asArticle, SearchResultTree->FirstChild, tvSearch, nullptr, 0);
     for (int i = 0; i < tvSearch->topLevelItemCount(); ++i)
-      cbSearchScope->insertItem(0, Shown(ScopeText(i + 1)),
+      cbSearchScope->insertItem(0, ToQString(ScopeText(i + 1)),
                                 QVariant::fromValue(static_cast<void*>(tvSearch->topLevelItem(i))));
     if (cbSearchScope->count() > 0) cbSearchScope->setCurrentIndex(0);
     for (int i = 0; i < cbSearchScope->count(); ++i) {
       TGYItemWord entry;
-      entry.Text = Taken(cbSearchScope->itemText(i));
+      entry.Text = platform::FromQString(cbSearchScope->itemText(i));
       entry.Link = ScopeNode(cbSearchScope, i);
       ItemWords[kScopeItem].push_back(entry);
     }
@@ -812,8 +810,8 @@ void TfrmMain::miConditionsClick(int item) {
     if (TagOf(row) != item) continue;
     QComboBox* combo = RowCombo(row, "cb" + SummaryItemTable[item].Key);
     if (!combo) return;
-    const std::string current = Taken(combo->currentText());
-    combo->setCurrentText(Shown(current.empty() ? selected : current + "+" + selected));
+    const std::string current = platform::FromQString(combo->currentText());
+    combo->setCurrentText(ToQString(current.empty() ? selected : current + "+" + selected));
     return;
   }
 }

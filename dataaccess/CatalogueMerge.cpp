@@ -8,7 +8,7 @@
 
 namespace {
 
-TIndexTreeNode* LastSibling(TIndexTreeNode* node) {
+TIndexTreeNode* LastSiblingOf(TIndexTreeNode* node) {
   while (node && node->Next) node = node->Next;
   return node;
 }
@@ -16,7 +16,7 @@ TIndexTreeNode* LastSibling(TIndexTreeNode* node) {
 }  // namespace
 
 TCatalogueTreeMerge::TCatalogueTreeMerge(TIndexTreeNode* first, bool byCode)
-    : byCode_(byCode), lastTop_(LastSibling(first)) {
+    : byCode_(byCode), lastTop_(LastSiblingOf(first)) {
   for (TIndexTreeNode* node = first; node; node = NextTreeNode(node)) {
     std::string path = TreeNodePath(node, byCode_, true);
     if (!byCode_) {
@@ -98,7 +98,7 @@ TIndexTreeNode* TCatalogueTreeMerge::InsertByPath(TIndexTreeNode*& first, const 
   bool levelsFit = true;
   if (parent) {
     const auto [entry, added] = lastChild_.try_emplace(parent, nullptr);
-    if (added) entry->second = LastSibling(parent->FirstChild);
+    if (added) entry->second = LastSiblingOf(parent->FirstChild);
     const TIndexTreeNode* last = entry->second;
     place.Previous = last ? entry->second : parent;
     levelsFit = last ? last->Level == node->Level : parent->Level < node->Level;
@@ -186,7 +186,7 @@ void JoinJunction(TIndexTreeNode* last) {
       last->FirstChild = children;
       return;
     }
-    TIndexTreeNode* lastChild = LastSibling(last->FirstChild);
+    TIndexTreeNode* lastChild = LastSiblingOf(last->FirstChild);
     AppendSibling(lastChild, children);
     last = lastChild;
   }
@@ -247,14 +247,14 @@ void TCatalogueMerger::MergeIndexTree(int row, TDataServer& reader, const std::s
     while (group && group->Caption != groupName) group = group->Next;
     if (!group) {
       group = NewGroupNode(groupName);
-      if (group) AppendSibling(LastSibling(tree), group);
+      if (group) AppendSibling(LastSiblingOf(tree), group);
     }
     if (!group) {
       // Out of memory: the group's dates are left out.
     } else if (!group->FirstChild) {
       group->FirstChild = TakeTree(reader, row, group);
     } else if (!checkDateOverlap_) {
-      AppendAndJoin(LastSibling(group->FirstChild), TakeTree(reader, row, group));
+      AppendAndJoin(LastSiblingOf(group->FirstChild), TakeTree(reader, row, group));
     } else {
       SetParents(group->FirstChild, nullptr);
       group->FirstChild = MergeNodes(row, group, group->FirstChild, groupTree, byCode);
@@ -263,7 +263,7 @@ void TCatalogueMerger::MergeIndexTree(int row, TDataServer& reader, const std::s
   } else if (!dates || checkDateOverlap_) {
     tree = MergeNodes(row, nullptr, tree, groupTree, byCode);
   } else {
-    AppendAndJoin(LastSibling(tree), TakeTree(reader, row, nullptr));
+    AppendAndJoin(LastSiblingOf(tree), TakeTree(reader, row, nullptr));
   }
   // What the catalogue did not take was copied; the reader need not keep it.
   TIndexTreeNode* rest = reader.SetIndexTree(row, nullptr);

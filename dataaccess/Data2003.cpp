@@ -14,8 +14,8 @@ namespace {
 // Files, by file id (kind k: 3k index, 3k + 1 content, 3k + 2 dictionary; 15 the list file).
 // Tables live in the picture files; there are no adverts. Page images are split into volumes,
 // numbered in decimal (volume 1: FMT001.CNT).
-constexpr int kFileIdCount = 16;
-constexpr std::array<const char*, kFileIdCount> kFileNames = {
+constexpr int kFileIdCount2003 = 16;
+constexpr std::array<const char*, kFileIdCount2003> kFileNames2003 = {
     "MAIN.IDX",   "MAIN.CNT",   "MAIN.DIC",    //
     "PICT.IDX",   "PICT.CNT",   "PICT.DIC",    //
     "PICT.IDX",   "PICT.CNT",   "PICT.DIC",    //
@@ -25,7 +25,7 @@ constexpr std::array<const char*, kFileIdCount> kFileNames = {
 
 // Index files: the header, then records without a count (as many as fit). An entry is i32
 // offset + i32 signed size of a content block.
-namespace article {  // MAIN.IDX, 36 bytes
+namespace article2003 {  // MAIN.IDX, 36 bytes
 constexpr int kMonth = 0;            // u8
 constexpr int kDay = 1;              // u8
 constexpr int kYear = 2;             // u16
@@ -34,18 +34,18 @@ constexpr int kTiaoHao = 6;          // u16
 constexpr int kSectionCounts = 8;    // i32 each: prologue, body, epilogue
 constexpr int kProperty = 20;        // entry in MAIN.CNT
 constexpr int kContent = 28;         // entry in MAIN.CNT
-}  // namespace article
+}  // namespace article2003
 
-namespace picture {  // PICT.IDX, 29 bytes
+namespace picture2003 {  // PICT.IDX, 29 bytes
 constexpr int kType = 0;             // u8 picture type (see PictureFormatCode)
 constexpr int kData = 1;             // entry: the picture's or table's data
 constexpr int kProperty = 9;         // entry
 constexpr int kArticle = 17;         // u32 the article the picture belongs to
 constexpr int kAuthorCount = 21;     // u32 作者 value ids at the start of the property block
 constexpr int kCaptionCount = 25;    // u32 caption section items after them
-}  // namespace picture
+}  // namespace picture2003
 
-namespace format {  // FORMAT.IDX, 42 bytes
+namespace format2003 {  // FORMAT.IDX, 42 bytes
 constexpr int kMonth = 0;            // u8
 constexpr int kDay = 1;              // u8
 constexpr int kVolume = 2;           // u16 volume of the page's blocks
@@ -57,7 +57,7 @@ constexpr int kType = 17;            // u8 page file type (a picture type)
 constexpr int kPageFileOffset = 18;  // i32 offset of the page file's first prefixed block
 constexpr int kProperty = 26;        // entry in the volume
 constexpr int kThumbnail = 34;       // entry in the volume
-}  // namespace format
+}  // namespace format2003
 
 constexpr uint8_t kTableCode = 10;  // the format code of a stored table
 constexpr int kStoredTableHead = 17;  // u8 form, f64 width, f64 height
@@ -80,9 +80,9 @@ TFormatReader::TLayout Layout2003() {
   TFormatReader::TLayout layout;
   layout.RecordSizes = {36, 29, 29, 0, 42};
   layout.Counted = false;
-  layout.VolumeOffsets = {-1, -1, -1, -1, format::kVolume};
+  layout.VolumeOffsets = {-1, -1, -1, -1, format2003::kVolume};
   layout.PropertyOffsets = {-1, -1, -1, -1, -1};
-  layout.ContentOffsets = {article::kContent, picture::kData, picture::kData, 0, format::kPageFileOffset};
+  layout.ContentOffsets = {article2003::kContent, picture2003::kData, picture2003::kData, 0, format2003::kPageFileOffset};
   layout.IntegerParagraphSizes = true;
   layout.CountsLimitLists = true;
   layout.PageFileMayBeAbsent = true;
@@ -139,8 +139,8 @@ TData2003::~TData2003() = default;
 std::unique_ptr<TDataServer> TData2003::Create() { return std::make_unique<TData2003>(); }
 
 std::string TData2003::FileNamePattern(int fileId) {
-  if (fileId < 0 || fileId >= kFileIdCount) return {};
-  return kFileNames[fileId];
+  if (fileId < 0 || fileId >= kFileIdCount2003) return {};
+  return kFileNames2003[fileId];
 }
 
 void TData2003::Clear(bool forgetFolder) {
@@ -244,7 +244,7 @@ bool TData2003::ReadArticleIndex(int32_t n, TArticleIndex& index, TTitleSections
     ClearTitles(titles);
     return false;
   };
-  namespace at = article;
+  namespace at = article2003;
   if (!ReadRecord(asArticle, n)) return false;
   const auto& r = CurrentRecord(asArticle);
   index.TiaoHao = U16At(r, at::kTiaoHao);
@@ -266,7 +266,7 @@ bool TData2003::ReadArticleIndex(int32_t n, TArticleIndex& index, TTitleSections
 }
 
 uint8_t TData2003::PictureFormatCode() const {
-  return FormatCodeOfType(U8At(CurrentRecord(asPicture), picture::kType));
+  return FormatCodeOfType(U8At(CurrentRecord(asPicture), picture2003::kType));
 }
 
 // Record (PICT.IDX): u8 picture type, the data entry, the property entry, u32 article, u32 number
@@ -283,7 +283,7 @@ bool TData2003::ReadPictureIndex(int32_t n, TPictureIndex& index, TTitleSections
     if (caption) ClearSectionList(*caption);
     return false;
   };
-  namespace at = picture;
+  namespace at = picture2003;
   if (!ReadRecord(asPicture, n)) return false;
   const auto& r = CurrentRecord(asPicture);
   index.FormatCode = PictureFormatCode();
@@ -404,7 +404,7 @@ bool TData2003::ReadFormatIndex(int32_t n, TFormatIndex& index) {
     ClearFormatIndex(index);
     return false;
   };
-  namespace at = format;
+  namespace at = format2003;
   if (!ReadRecord(asFormat, n)) return false;
   const auto& r = CurrentRecord(asFormat);
   index.QiHao = U16At(r, at::kQiHao);
@@ -531,12 +531,12 @@ bool TData2003::LoadArticleContent(int32_t n, TContentSections& sections, TIndex
     return false;
   };
   if (!ReadRecord(asArticle, n)) return false;
-  const TBlockEntry content = RecordEntry(asArticle, article::kContent);
+  const TBlockEntry content = RecordEntry(asArticle, article2003::kContent);
   TBufferStream block;
   if (content.Offset < 0 || !ReadVolumeBlock(asArticle, content, block)) return fail();
   std::array<int32_t, 3> counts{};
   for (size_t i = 0; i < counts.size(); ++i)
-    counts[i] = I32At(CurrentRecord(asArticle), article::kSectionCounts + 4 * static_cast<int>(i));
+    counts[i] = I32At(CurrentRecord(asArticle), article2003::kSectionCounts + 4 * static_cast<int>(i));
   TSectionSource source;
   source.Kind = asArticle;
   source.Record = n;
@@ -557,29 +557,29 @@ bool TData2003::LoadAdvertContent(int32_t, TContentSections& sections, TIndexTre
 bool TData2003::GetTableData(int32_t n, TByteList& data) {
   data.clear();
   return ReadRecord(asPicture, n) && PictureFormatCode() == kTableCode &&
-         ReadBlockBytes(asPicture, n, picture::kData, data);
+         ReadBlockBytes(asPicture, n, picture2003::kData, data);
 }
 
 bool TData2003::GetPictureData(int32_t n, TByteList& data) {
-  return ReadBlockBytes(asPicture, n, picture::kData, data);
+  return ReadBlockBytes(asPicture, n, picture2003::kData, data);
 }
 
 bool TData2003::GetPictureImage(int32_t n, QImage& graphic) {
   graphic = QImage();
   return ReadRecord(asPicture, n) &&
-         ReadBlockGraphic(asPicture, n, picture::kData, PictureFormatCode(), graphic);
+         ReadBlockGraphic(asPicture, n, picture2003::kData, PictureFormatCode(), graphic);
 }
 
 // Only page images have thumbnails. The page file's type does not tell the thumbnail's (a PDF
 // page has a bitmap or JPEG thumbnail): the picture is taken for what its bytes hold.
 bool TData2003::GetThumbnail(TArticleState kind, int32_t n, QImage& graphic) {
   graphic = QImage();
-  return kind == asFormat && ReadBlockPicture(kind, n, format::kThumbnail, graphic);
+  return kind == asFormat && ReadBlockPicture(kind, n, format2003::kThumbnail, graphic);
 }
 
 bool TData2003::GetThumbnailData(TArticleState kind, int32_t n, TByteList& data) {
   data.clear();
-  return kind == asFormat && ReadBlockBytes(kind, n, format::kThumbnail, data);
+  return kind == asFormat && ReadBlockBytes(kind, n, format2003::kThumbnail, data);
 }
 
 // ---- Dictionaries -------------------------------------------------------------------------------

@@ -9,8 +9,8 @@ namespace {
 // Files, by file id (kind k: 3k index, 3k + 1 content, 3k + 2 dictionary; 15 the list file).
 // Only pictures and page images are split into volumes, numbered in decimal: volume 7 of the
 // pictures is PICT007.CNT.
-constexpr int kFileIdCount = 16;
-constexpr std::array<const char*, kFileIdCount> kFileNames = {
+constexpr int kFileIdCount2004 = 16;
+constexpr std::array<const char*, kFileIdCount2004> kFileNames2004 = {
     "ARTICLE.IDX", "ARTICLE.CNT", "ARTICLE.DIC",  //
     "PICTURE.IDX", "PICT%3d.CNT", "PICT%3d.DIC",  //
     "TABLE.IDX",   "TABLE.CNT",   "TABLE.DIC",    //
@@ -21,7 +21,7 @@ constexpr std::array<const char*, kFileIdCount> kFileNames = {
 // Index records, in the frame of the 2005 format (record count and deleted items). Dates are
 // split: u8 month at 0, u8 day at 1 and a u16 year at an offset of each kind. An entry is i32
 // offset + i32 signed size of a content block.
-namespace article {  // 38 bytes
+namespace article2004 {  // 38 bytes
 constexpr int kYear = 2;            // u16
 constexpr int kTiaoHao = 4;         // u16 value id of 条号
 constexpr int kProperty = 6;        // entry
@@ -30,9 +30,9 @@ constexpr int kQiHao = 22;          // i32 value id of 期号
 constexpr int kZongQiHao = 26;      // i32 value id of 总期号
 constexpr int kWordCount = 30;      // i32 字数
 constexpr int kRelatedAdvert = 34;  // i32, -1 none
-}  // namespace article
+}  // namespace article2004
 
-namespace picture {  // 75 bytes
+namespace picture2004 {  // 75 bytes
 constexpr int kFormatCode = 2;       // u8 file-type code of the picture
 constexpr int kProperty = 3;         // entry
 constexpr int kData = 11;            // entry: the picture file
@@ -51,9 +51,9 @@ constexpr int kRelatedAdvert = 59;   // i32, -1 none
 constexpr int kRelatedArticle = 63;  // i32, -1 none
 constexpr int kFurther1 = 67;        // i32, carried unchanged
 constexpr int kFurther2 = 71;
-}  // namespace picture
+}  // namespace picture2004
 
-namespace table {  // 76 bytes
+namespace table2004 {  // 76 bytes
 constexpr int kWidth = 2;            // f64 table units
 constexpr int kHeight = 10;          // f64 table units
 constexpr int kYear = 18;            // u16
@@ -68,9 +68,9 @@ constexpr int kRelatedAdvert = 60;
 constexpr int kRelatedArticle = 64;
 constexpr int kFurther1 = 68;
 constexpr int kFurther2 = 72;
-}  // namespace table
+}  // namespace table2004
 
-namespace advert {  // 46 bytes
+namespace advert2004 {  // 46 bytes
 constexpr int kYear = 2;
 constexpr int kTiaoHao = 4;
 constexpr int kProperty = 6;         // entry
@@ -81,9 +81,9 @@ constexpr int kWordCount = 30;
 constexpr int kRelatedArticle = 34;  // i32, -1 none
 constexpr int kSize = 38;            // i32 value id of 大小, -1 none
 constexpr int kColour = 42;          // i32 value id of 色彩, -1 none
-}  // namespace advert
+}  // namespace advert2004
 
-namespace format {  // 55 bytes: page images
+namespace format2004 {  // 55 bytes: page images
 constexpr int kVolume = 2;            // u16
 constexpr int kYear = 4;              // u16
 constexpr int kThumbnailFormat = 6;   // u8 file-type code of the thumbnail
@@ -96,7 +96,7 @@ constexpr int kWordCount = 39;
 constexpr int kColour = 43;           // i32, -1 none
 constexpr int kThumbnailWidth = 47;   // i32 pixels
 constexpr int kThumbnailHeight = 51;
-}  // namespace format
+}  // namespace format2004
 
 constexpr int kMonth = 0;  // u8, in every record
 constexpr int kDay = 1;    // u8
@@ -109,12 +109,12 @@ TFormatReader::TLayout Layout2004() {
   TFormatReader::TLayout layout;
   layout.RecordSizes = {38, 75, 76, 46, 55};
   layout.Counted = true;
-  layout.VolumeOffsets = {-1, picture::kVolume, -1, -1, format::kVolume};
-  layout.PropertyOffsets = {article::kProperty, picture::kProperty, table::kProperty,
-                            advert::kProperty, format::kProperty};
+  layout.VolumeOffsets = {-1, picture2004::kVolume, -1, -1, format2004::kVolume};
+  layout.PropertyOffsets = {article2004::kProperty, picture2004::kProperty, table2004::kProperty,
+                            advert2004::kProperty, format2004::kProperty};
   layout.PropertyAtZero = {false, false, false, false, false};
-  layout.ContentOffsets = {article::kBody, picture::kData, table::kData, advert::kBody,
-                           format::kPageFileOffset};
+  layout.ContentOffsets = {article2004::kBody, picture2004::kData, table2004::kData, advert2004::kBody,
+                           format2004::kPageFileOffset};
   layout.CountsLimitLists = true;
   layout.PageFileMayBeAbsent = true;
   return layout;
@@ -129,8 +129,8 @@ TData2004::~TData2004() = default;
 std::unique_ptr<TDataServer> TData2004::Create() { return std::make_unique<TData2004>(); }
 
 std::string TData2004::FileNamePattern(int fileId) {
-  if (fileId < 0 || fileId >= kFileIdCount) return {};
-  return kFileNames[fileId];
+  if (fileId < 0 || fileId >= kFileIdCount2004) return {};
+  return kFileNames2004[fileId];
 }
 
 // 62 rows: 0 to 8, 11 to 15, 22 to 27, 32 to 42, 44 to 48, 50 to 56, 60, 65, 66, 64, 63, 62, 61,
@@ -192,7 +192,7 @@ bool TData2004::ReadArticleIndex(int32_t n, TArticleIndex& index, TTitleSections
     ClearTitles(titles);
     return false;
   };
-  namespace at = article;
+  namespace at = article2004;
   if (!ReadRecord(asArticle, n)) return false;
   const auto& r = CurrentRecord(asArticle);
   TBufferStream block;
@@ -240,7 +240,7 @@ bool TData2004::ReadPictureIndex(int32_t n, TPictureIndex& index, TTitleSections
     if (caption) ClearSectionList(*caption);
     return false;
   };
-  namespace at = picture;
+  namespace at = picture2004;
   if (!ReadRecord(asPicture, n)) return false;
   const auto& r = CurrentRecord(asPicture);
   TBufferStream block;
@@ -274,7 +274,7 @@ bool TData2004::ReadTableIndex(int32_t n, TTableIndex& index, TTitleSections& ti
     if (caption) ClearSectionList(*caption);
     return false;
   };
-  namespace at = table;
+  namespace at = table2004;
   if (!ReadRecord(asTable, n)) return false;
   const auto& r = CurrentRecord(asTable);
   TBufferStream block;
@@ -305,7 +305,7 @@ bool TData2004::ReadAdvertIndex(int32_t n, TAdvertIndex& index, TTitleSections& 
     ClearTitles(titles);
     return false;
   };
-  namespace at = advert;
+  namespace at = advert2004;
   if (!ReadRecord(asAdvert, n)) return false;
   const auto& r = CurrentRecord(asAdvert);
   TBufferStream block;
@@ -337,7 +337,7 @@ bool TData2004::ReadFormatIndex(int32_t n, TFormatIndex& index) {
     ClearFormatIndex(index);
     return false;
   };
-  namespace at = format;
+  namespace at = format2004;
   if (!ReadRecord(asFormat, n)) return false;
   const auto& r = CurrentRecord(asFormat);
   TBufferStream block;
@@ -372,34 +372,34 @@ bool TData2004::ReadSectionItem(TStream& stream, TSectionItem& item, bool& kept,
 }
 
 bool TData2004::LoadArticleContent(int32_t n, TContentSections& sections, TIndexTreeNode** catalogue) {
-  return LoadContentBlock(asArticle, n, article::kBody, sections, catalogue);
+  return LoadContentBlock(asArticle, n, article2004::kBody, sections, catalogue);
 }
 
 bool TData2004::LoadAdvertContent(int32_t n, TContentSections& sections, TIndexTreeNode** catalogue) {
-  return LoadContentBlock(asAdvert, n, advert::kBody, sections, catalogue);
+  return LoadContentBlock(asAdvert, n, advert2004::kBody, sections, catalogue);
 }
 
 // ---- Pictures, tables and thumbnails ------------------------------------------------------------
 
 bool TData2004::GetTableData(int32_t n, TByteList& data) {
-  return ReadBlockBytes(asTable, n, table::kData, data);
+  return ReadBlockBytes(asTable, n, table2004::kData, data);
 }
 
 bool TData2004::GetPictureData(int32_t n, TByteList& data) {
-  return ReadBlockBytes(asPicture, n, picture::kData, data);
+  return ReadBlockBytes(asPicture, n, picture2004::kData, data);
 }
 
 bool TData2004::GetPictureImage(int32_t n, QImage& graphic) {
-  return ReadBlockImage(asPicture, n, picture::kData, picture::kFormatCode, graphic);
+  return ReadBlockImage(asPicture, n, picture2004::kData, picture2004::kFormatCode, graphic);
 }
 
 namespace {
 
 int ThumbnailEntry(TArticleState kind) {
   switch (kind) {
-    case asPicture: return picture::kThumbnail;
-    case asTable: return table::kThumbnail;
-    case asFormat: return format::kThumbnail;
+    case asPicture: return picture2004::kThumbnail;
+    case asTable: return table2004::kThumbnail;
+    case asFormat: return format2004::kThumbnail;
     default: return -1;
   }
 }
@@ -420,7 +420,7 @@ bool TData2004::GetThumbnailData(TArticleState kind, int32_t n, TByteList& data)
   data.clear();
   const int entry = ThumbnailEntry(kind);
   if (entry < 0 || !ReadBlockBytes(kind, n, entry, data)) return false;
-  if (kind != asPicture || U8At(CurrentRecord(asPicture), picture::kFormatCode) != kJpegCode) return true;
+  if (kind != asPicture || U8At(CurrentRecord(asPicture), picture2004::kFormatCode) != kJpegCode) return true;
   QImage image;
   QByteArray bitmap;
   QBuffer buffer(&bitmap);

@@ -26,7 +26,7 @@ enum : int {
   kZiShu = 32, kGuanLian = 34, kXuHao = 35, kCustom = 36, kNotes = 37,
 };
 
-constexpr size_t Slot(int item) { return static_cast<size_t>(item - 1); }
+constexpr size_t FieldSlot(int item) { return static_cast<size_t>(item - 1); }
 
 std::string WithoutBlanks(std::string text) {
   std::erase(text, ' ');
@@ -73,7 +73,7 @@ class TFieldTexts {
  public:
   TFieldTexts(TDataServer& server, TGaiYaoSections& texts) : server_(server), texts_(texts) {}
 
-  void Add(int item, const std::string& text) { AddParagraphSection(text, texts_[Slot(item)]); }
+  void Add(int item, const std::string& text) { AddParagraphSection(text, texts_[FieldSlot(item)]); }
 
   // The name of a single value id, when the caller's condition on the id holds.
   void Name(int item, int32_t id, bool noBlanks) {
@@ -86,7 +86,7 @@ class TFieldTexts {
   }
 
   void Titles(TTitleSections& titles) {
-    for (int i = 0; i < 3; ++i) texts_[Slot(kYinTi + i)] = std::move(titles[static_cast<size_t>(i)]);
+    for (int i = 0; i < 3; ++i) texts_[FieldSlot(kYinTi + i)] = std::move(titles[static_cast<size_t>(i)]);
   }
 
   // The fields every kind has: 期号, 总期号, 日期, 版号, 版名 and 字数.
@@ -140,7 +140,7 @@ void ClearTexts(TGaiYaoSections* texts) {
 
 void InsertId(TGaiYaoItemValues& ids, int item, int32_t id) {
   int32_t position = 0;
-  InsertSortedUnique(ids[Slot(item)], id, position);
+  InsertSortedUnique(ids[FieldSlot(item)], id, position);
 }
 
 // The value ids pictures and tables have alike.
@@ -151,14 +151,14 @@ void GraphicValueIds(const TDataServer& server, const I& r, TGaiYaoItemValues& i
        {std::pair{kBanHao, &r.BanHao}, {kBanMing, &r.BanMing}, {kZhuanKan, &r.ZhuanKan},
         {kZhuanTi, &r.ZhuanTi}, {kLanMu, &r.LanMu}, {kZuoZhe, &r.ZuoZhe}, {kRenWu, &r.RenWu},
         {kJiGou, &r.JiGou}})
-    ids[Slot(item)] = *list;
+    ids[FieldSlot(item)] = *list;
   if (r.QiHao != 0) InsertId(ids, kQiHao, r.QiHao);
   if (r.ZQiHao != 0) InsertId(ids, kZQiHao, r.ZQiHao);
   InsertId(ids, kRiQi, server.MakeDateValue(r.RiQi, r.QiHao));
   if (r.TiaoHao != 0) InsertId(ids, kTiaoHao, r.TiaoHao);
   if (r.ZiShu > 0) InsertId(ids, kZiShu, r.ZiShu);
-  SetTreeValueText(ids[Slot(kFenLei)], r.FenLei);
-  SetTreeValueText(ids[Slot(kDiQu)], r.DiQu);
+  SetTreeValueText(ids[FieldSlot(kFenLei)], r.FenLei);
+  SetTreeValueText(ids[FieldSlot(kDiQu)], r.DiQu);
 }
 
 }  // namespace
@@ -298,14 +298,14 @@ void TDataServer::GetArticleValueIds(const TArticleIndex& r, TGaiYaoItemValues& 
        {std::pair{kBanHao, &r.BanHao}, {kBanMing, &r.BanMing}, {kZhuanKan, &r.ZhuanKan},
         {kZhuanTi, &r.ZhuanTi}, {kLanMu, &r.LanMu}, {kGuanJC, &r.GuanJC}, {kZuoZhe, &r.ZuoZhe},
         {kTiCai, &r.TiCai}, {kRenWu, &r.RenWu}, {kJiGou, &r.JiGou}})
-    ids[Slot(item)] = *list;
+    ids[FieldSlot(item)] = *list;
   if (r.QiHao != 0) InsertId(ids, kQiHao, r.QiHao);
   if (r.ZQiHao != 0) InsertId(ids, kZQiHao, r.ZQiHao);
   InsertId(ids, kRiQi, MakeDateValue(r.RiQi, r.QiHao));
   if (r.TiaoHao != 0) InsertId(ids, kTiaoHao, r.TiaoHao);
   if (r.ZiShu > 0) InsertId(ids, kZiShu, r.ZiShu);
-  SetTreeValueText(ids[Slot(kFenLei)], r.FenLei);
-  SetTreeValueText(ids[Slot(kDiQu)], r.DiQu);
+  SetTreeValueText(ids[FieldSlot(kFenLei)], r.FenLei);
+  SetTreeValueText(ids[FieldSlot(kDiQu)], r.DiQu);
 }
 
 void TDataServer::GetPictureValueIds(const TPictureIndex& r, TGaiYaoItemValues& ids) const {
@@ -322,7 +322,7 @@ void TDataServer::GetAdvertValueIds(const TAdvertIndex& r, TGaiYaoItemValues& id
   for (const auto& [item, list] :
        {std::pair{kBanHao, &r.BanHao}, {kBanMing, &r.BanMing}, {kGuanJC, &r.GuanJC},
         {kDanWei, &r.DanWei}, {kChanPin, &r.ChanPin}})
-    ids[Slot(item)] = *list;
+    ids[FieldSlot(item)] = *list;
   if (r.QiHao != 0) InsertId(ids, kQiHao, r.QiHao);
   if (r.ZQiHao != 0) InsertId(ids, kZQiHao, r.ZQiHao);
   InsertId(ids, kRiQi, MakeDateValue(r.RiQi, r.QiHao));
@@ -330,15 +330,15 @@ void TDataServer::GetAdvertValueIds(const TAdvertIndex& r, TGaiYaoItemValues& id
   if (r.DaXiao >= 0) InsertId(ids, kDaXiao, r.DaXiao);
   if (r.SeCai >= 0) InsertId(ids, kSeCai, r.SeCai);
   if (r.ZiShu > 0) InsertId(ids, kZiShu, r.ZiShu);
-  SetTreeValueText(ids[Slot(kGGFenLei)], r.GGFenLei);
-  SetTreeValueText(ids[Slot(kDiQu)], r.DiQu);
+  SetTreeValueText(ids[FieldSlot(kGGFenLei)], r.GGFenLei);
+  SetTreeValueText(ids[FieldSlot(kDiQu)], r.DiQu);
 }
 
 void TDataServer::GetFormatValueIds(const TFormatIndex& r, TGaiYaoItemValues& ids) const {
   ClearItemValues(ids);
   for (const auto& [item, list] :
        {std::pair{kBanHao, &r.BanHao}, {kBanMing, &r.BanMing}, {kZhuanKan, &r.ZhuanKan}})
-    ids[Slot(item)] = *list;
+    ids[FieldSlot(item)] = *list;
   if (r.QiHao != 0) InsertId(ids, kQiHao, r.QiHao);
   if (r.ZQiHao != 0) InsertId(ids, kZQiHao, r.ZQiHao);
   InsertId(ids, kRiQi, MakeDateValue(r.RiQi, r.QiHao));
@@ -404,8 +404,8 @@ void TDataServer::AddTopicAndNoteTexts(TArticleState kind, int32_t groupId, int3
     const TIntegerList& list = items->Items[at].Kinds[kind];
     if (std::find(list.begin(), list.end(), n) != list.end()) topics += FullWidthBlank() + topic.Text;
   }
-  if (!topics.empty()) AddParagraphSection(topics.substr(FullWidthBlank().size()), texts[Slot(kCustom)]);
-  AddParagraphSection(FormatNotesSummary(kind, groupId, n), texts[Slot(kNotes)]);
+  if (!topics.empty()) AddParagraphSection(topics.substr(FullWidthBlank().size()), texts[FieldSlot(kCustom)]);
+  AddParagraphSection(FormatNotesSummary(kind, groupId, n), texts[FieldSlot(kNotes)]);
 }
 
 std::string JoinFieldValues(int item, const TParagraphSections& values, TPointList* hits) {

@@ -15,18 +15,18 @@
 namespace {
 
 constexpr uint8_t kFullWidthRow = 0xA3;  // full-width letters, digits and signs
-const std::string kFullWidthBlank = "\xA1\xA1";
+const std::string kFullWidthBlankText = "\xA1\xA1";
 const std::string kFullWidthTilde = "\xA1\xAB";
 
-uint8_t Byte(const std::string& text, size_t i) { return static_cast<uint8_t>(text[i]); }
+uint8_t TermByte(const std::string& text, size_t i) { return static_cast<uint8_t>(text[i]); }
 
 // Negated terms (与非, 或非, 异或非) take hits away instead of adding them.
-bool Negated(uint8_t op) { return op >= 3 && op <= 5; }
+bool IsNegatedOperator(uint8_t op) { return op >= 3 && op <= 5; }
 
 // One occurrence of a term: added with the term's mark, which only the first occurrence carries,
 // or, for a negated term, taking away the hits inside it.
 void TermRange(uint8_t op, uint8_t& mark, int32_t start, int32_t length, TPointList& hits) {
-  if (Negated(op)) {
+  if (IsNegatedOperator(op)) {
     RemoveHitsInRange(start, length, hits);
     return;
   }
@@ -42,7 +42,7 @@ void ForEachOccurrence(const std::string& what, const std::string& text, Visit v
     visit(at);
 }
 
-std::string WithoutBlanks(std::string text) {
+std::string BlanksRemoved(std::string text) {
   std::erase(text, ' ');
   return text;
 }
@@ -71,12 +71,12 @@ void ParseWildcardTerm(const std::string& term, TWildcardContents& contents, con
     if (!literal.empty()) part(std::exchange(literal, {}));
   };
   for (size_t i = 0; i < term.size();) {
-    const uint8_t b = Byte(term, i);
+    const uint8_t b = TermByte(term, i);
     if (b == ' ') {
       flush();
       gap += 1;
       ++i;
-    } else if (b == kMarkGlyph && i + 1 < term.size() && Byte(term, i + 1) == kMarkBoundary) {
+    } else if (b == kMarkGlyph && i + 1 < term.size() && TermByte(term, i + 1) == kMarkBoundary) {
       // A self-made character in query form: found by its bitmap among the group's characters,
       // and looked for in its stored form (full-width ones numbered after the half-width ones).
       flush();
@@ -92,7 +92,7 @@ void ParseWildcardTerm(const std::string& term, TWildcardContents& contents, con
       i = static_cast<size_t>(std::max<int32_t>(event.End, static_cast<int32_t>(i) + 1));
     } else if (GbkCharLength(term, i) == 2) {
       const std::string character = term.substr(i, 2);
-      if (character == kFullWidthBlank) {
+      if (character == kFullWidthBlankText) {
         flush();
         gap += 2;
       } else if (character == kFullWidthTilde || b == kFullWidthRow) {
@@ -120,13 +120,13 @@ void ParseWildcardTerm(const std::string& term, TWildcardContents& contents) {
 
 void GetTermVariants(const std::string& part, bool ignoreCase, bool ignoreWidth, TTextStrList& texts) {
   texts.assign(1, part);
-  const bool fullWidth = part.size() == 2 && Byte(part, 0) == kFullWidthRow;
+  const bool fullWidth = part.size() == 2 && TermByte(part, 0) == kFullWidthRow;
   if (ignoreCase) {
     if (part.size() == 1) {
       const char c = part[0];
       if (IsAsciiLetter(c)) texts.push_back(std::string(1, char(c ^ 0x20)));
     } else if (fullWidth) {
-      const uint8_t second = Byte(part, 1);
+      const uint8_t second = TermByte(part, 1);
       if (second >= 0xC1 && second <= 0xDA) texts.push_back(part.substr(0, 1) + char(second + 0x20));
       if (second >= 0xE1 && second <= 0xFA) texts.push_back(part.substr(0, 1) + char(second - 0x20));
     }
@@ -135,13 +135,13 @@ void GetTermVariants(const std::string& part, bool ignoreCase, bool ignoreWidth,
     const size_t cased = texts.size();
     for (size_t i = 0; i < cased; ++i) {
       const std::string t = texts[i];
-      if (t.size() == 1 && Byte(t, 0) < 0x80) {
+      if (t.size() == 1 && TermByte(t, 0) < 0x80) {
         if (t == "~") texts.push_back(kFullWidthTilde);
-        texts.push_back(std::string(1, char(kFullWidthRow)) + char(Byte(t, 0) + 0x80));
+        texts.push_back(std::string(1, char(kFullWidthRow)) + char(TermByte(t, 0) + 0x80));
       } else if (t == kFullWidthTilde) {
         texts.push_back("~");
-      } else if (t.size() == 2 && Byte(t, 0) == kFullWidthRow && Byte(t, 1) >= 0xA1) {
-        texts.push_back(std::string(1, char(Byte(t, 1) - 0x80)));
+      } else if (t.size() == 2 && TermByte(t, 0) == kFullWidthRow && TermByte(t, 1) >= 0xA1) {
+        texts.push_back(std::string(1, char(TermByte(t, 1) - 0x80)));
       }
     }
   }
@@ -249,7 +249,7 @@ void TDataServer::MarkDateHits(int, const TIntegerList& ids, TDateSearchList& te
   for (auto& term : terms)
     for (int32_t id : ids)
       if (term.From <= id && id <= term.To) {
-        const std::string date = WithoutBlanks(FormatDateValue(id));
+        const std::string date = BlanksRemoved(FormatDateValue(id));
         ForEachOccurrence(date, text, [&](int at) {
           TermRange(term.Operator, term.Mark, at, int32_t(date.size()), hits);
         });

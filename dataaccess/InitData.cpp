@@ -15,7 +15,7 @@
 
 namespace {
 
-bool IndexedRow(int row) { return row >= 1 && row <= IndexedItemCount; }
+bool IsIndexedRow(int row) { return row >= 1 && row <= IndexedItemCount; }
 
 void EmptyCatalogue() {
   TBitSet40 keep;
@@ -75,7 +75,7 @@ void MergeGroup(TCatalogueMerger& merger, TDataServer& reader, const TDataGroupI
 
 // A value-list row that a tree view shows gets a one-level tree of its values.
 void BuildViewTree(int row) {
-  if (!IndexedRow(row) || CatalogueTreeOf(row)) return;
+  if (!IsIndexedRow(row) || CatalogueTreeOf(row)) return;
   const TSummaryItemType type = SummaryItemTable[row].ItemType;
   if (type == sitNumber || type == sitValueList) BuildValueTree(row);
 }

@@ -35,7 +35,7 @@ void ForgetFreedSearch(const TSearchList* search) {
 
 [[maybe_unused]] const int searchFreedListener = AddSearchFreedListener(ForgetFreedSearch);
 
-QString LocalPath(const std::string& gbkPath) {
+QString LocalPathText(const std::string& gbkPath) {
   return QString::fromStdString(platform::GbkPathToLocal(gbkPath));
 }
 
@@ -89,7 +89,7 @@ bool ReadUsage(TStream& stream, TUsageRecord& usage) {
 // ---- Opening and creating -----------------------------------------------------------------------
 
 TParamFileStream::TParamFileStream(const std::string& fileName, int32_t recordSize)
-    : TStream(recordSize), File(LocalPath(fileName)) {}
+    : TStream(recordSize), File(LocalPathText(fileName)) {}
 
 bool TParamFileStream::Commit() { return File.Commit(); }
 
@@ -129,7 +129,7 @@ std::unique_ptr<TStream> OpenParamFile(const std::string& fileName, int32_t reco
 std::unique_ptr<TParamFileStream> CreateParamFile(const std::string& fileName,
                                                   int32_t recordSize) {
   if (fileName.empty()) return nullptr;
-  if (!QDir().mkpath(QFileInfo(LocalPath(fileName)).absolutePath())) return nullptr;
+  if (!QDir().mkpath(QFileInfo(LocalPathText(fileName)).absolutePath())) return nullptr;
   if (!ChangeFileAttr(fileName, faReadOnly | faHidden, 1)) return nullptr;
   auto file = std::make_unique<TParamFileStream>(fileName, recordSize);
   if (!file->IsOpen() || !WriteFileHeader(*file, ProgramFileHeader)) return nullptr;
@@ -446,9 +446,9 @@ constexpr uint8_t ResultsInResultFile = 2;
 
 // ResultFile; a relative name lies in the folder of the parameter file.
 std::string ResultFilePath(const std::string& paramFileName) {
-  const QString result = LocalPath(SystemParam.ResultFile);
+  const QString result = LocalPathText(SystemParam.ResultFile);
   if (QFileInfo(result).isAbsolute()) return SystemParam.ResultFile;
-  const QString folder = QFileInfo(LocalPath(paramFileName)).absolutePath();
+  const QString folder = QFileInfo(LocalPathText(paramFileName)).absolutePath();
   return platform::FromQString(QDir(folder).filePath(result));
 }
 
@@ -545,7 +545,7 @@ bool LoadConfiguration(const std::string& fileName) {
 bool SaveDataGroupList(const std::string& iniFileName, const TDataGroupListRecord& list) {
   if (!ChangeFileAttr(iniFileName, faReadOnly | faHidden, 1)) return false;
   TGbkIniFile ini;
-  if (!ini.LoadFromFile(iniFileName) && QFileInfo::exists(LocalPath(iniFileName))) return false;
+  if (!ini.LoadFromFile(iniFileName) && QFileInfo::exists(LocalPathText(iniFileName))) return false;
 
   const std::string section = Gbk("数据");
   const std::string pathKey = Gbk("路径");

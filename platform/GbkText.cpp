@@ -99,6 +99,8 @@ QString ToQString(std::string_view gbk, bool* ok) {
   return QString::fromUtf8(utf8->data(), static_cast<qsizetype>(utf8->size()));
 }
 
+QString FormText(const char* utf8Literal) { return ToQString(Gbk(utf8Literal)); }
+
 std::string FromQString(const QString& text, bool* ok) {
   if (auto gbk = EncodeGbk(text)) {
     if (ok) *ok = true;

@@ -27,6 +27,9 @@ std::optional<std::string> EncodeGbk(const QString& text);
 QString ToQString(std::string_view gbk, bool* ok = nullptr);
 std::string FromQString(const QString& text, bool* ok = nullptr);
 
+// A built-in text (UTF-8 in the source) as a widget shows it: through GBK, as every text it shows.
+QString FormText(const char* utf8Literal);
+
 // A path for the file system (UTF-8) from a GBK path, with "\" read as a folder separator.
 std::string GbkPathToLocal(std::string_view gbkPath);
 

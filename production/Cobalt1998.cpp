@@ -1,6 +1,7 @@
 #include "production/Cobalt1998.h"
 
 #include "production/ConvertRuns.h"
+#include "production/DataMakerInternal.h"
 #include "production/LzwExpander.h"
 
 #include "foundation/Tools.h"
@@ -9,17 +10,17 @@
 #include <QDir>
 
 using platform::Gbk;
-using namespace upgrade_rows;
+using namespace maker_rows;
 
 namespace {
 
 constexpr int kFieldOffsets[8] = {18, 274, 530, 786, 1042, 1298, 1346, 1602};
 constexpr int kFieldSizes[8] = {256, 256, 256, 256, 256, 48, 256, 256};
-constexpr int kFoldBase = 90;
+constexpr int kFoldBase1998 = 90;
 
 // Text bytes of the 1997-1998 articles.
-constexpr uint8_t kTextMark = 12, kParagraph = 14, kTable = 18;
-constexpr uint8_t kCellEnd = 13, kRowEnd = 10;
+constexpr uint8_t kTextMark1998 = 12, kParagraph1998 = 14, kTable1998 = 18;
+constexpr uint8_t kCellEnd1998 = 13, kRowEnd1998 = 10;
 
 std::string MonthFolder(int year, int month) {
   return FormatReplace("%2d%2d", {int64_t(year % 100), int64_t(month)}, ' ', '0');
@@ -40,31 +41,31 @@ std::string InnerCharacters(const std::string& text) {
 void ParseOldArticleText(const std::string& text, const TOldTextSyntax& syntax, TSectionList& list,
                          int32_t& words) {
   size_t pos = 1;
-  while (pos < text.size() && uint8_t(text[pos]) != kTextMark) {
+  while (pos < text.size() && uint8_t(text[pos]) != kTextMark1998) {
     const auto code = uint8_t(text[pos]);
     ++pos;
-    if (code == kTable) {
+    if (code == kTable1998) {
       TTextTableBuilder table;
       for (;;) {
         int stop = -1;
-        const std::string cell = syntax.Convert(ReadRun(text, pos, text.size(), {kRowEnd, kCellEnd, kTable}, &stop));
+        const std::string cell = syntax.Convert(ReadRun(text, pos, text.size(), {kRowEnd1998, kCellEnd1998, kTable1998}, &stop));
         if (stop >= 0) ++pos;
-        words += int32_t(table.AddCell(cell, stop != kCellEnd));
-        if (stop == kTable || stop < 0) break;
+        words += int32_t(table.AddCell(cell, stop != kCellEnd1998));
+        if (stop == kTable1998 || stop < 0) break;
       }
       table.AppendTo(list);
       continue;
     }
     const bool reference = syntax.IsReference(code);
-    if (!reference && (code < kParagraph || code > 17)) continue;
+    if (!reference && (code < kParagraph1998 || code > 17)) continue;
     int stop = -1;
     const std::string run = syntax.Convert(ReadRun(text, pos, text.size(), {code}, &stop));
     if (stop >= 0) ++pos;
     if (reference) {
       const int32_t number = run.empty() ? -1 : syntax.Resolve(run);
       if (number >= 0) AppendReferenceItem(list, number);
-    } else if (AppendParagraphItem(list, code == kParagraph ? skParagraph : skSubtitle,
-                                   uint8_t(code == kParagraph ? 3 : code - 13), run)) {
+    } else if (AppendParagraphItem(list, code == kParagraph1998 ? skParagraph : skSubtitle,
+                                   uint8_t(code == kParagraph1998 ? 3 : code - 13), run)) {
       words += int32_t(run.size());
     }
   }
@@ -189,11 +190,11 @@ bool TCobalt1998::ReadArticle(int32_t i, TArticleIndex& index, TContentSections&
   TOldArticleRecord record;
   if (!MainIndex || !ReadOldArticleRecord(*MainIndex, i, record)) return false;
   index.QiHao = record.Issue;
-  index.TiaoHao = uint16_t(record.Number % kFoldBase);
+  index.TiaoHao = uint16_t(record.Number % kFoldBase1998);
   index.RiQi = PackDate(record.Year, record.Month, record.Day);
   if (record.Page != 0) {
     uint32_t page = record.Page;
-    if (record.Number > kFoldBase) page = SetBitField(page, 1, kPageFoldBits);
+    if (record.Number > kFoldBase1998) page = SetBitField(page, 1, kPageFoldBits);
     int32_t at = 0;
     InsertSortedUnique(index.BanHao, int32_t(page), at);
   }
@@ -208,7 +209,7 @@ bool TCobalt1998::ReadArticle(int32_t i, TArticleIndex& index, TContentSections&
   if (!MainContent || !ReadOldRange(*MainContent, record.Offset, record.Length, stored)) return false;
   InvertBytes(stored, inverted);
   const std::string text(inverted.begin(), inverted.end());
-  if (text.empty() || uint8_t(text[0]) != kTextMark) return false;
+  if (text.empty() || uint8_t(text[0]) != kTextMark1998) return false;
 
   const TOldTextSyntax syntax{
       [](const std::string& run) { return run; },

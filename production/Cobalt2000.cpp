@@ -1,16 +1,17 @@
 #include "production/Cobalt2000.h"
 
 #include "production/ConvertRuns.h"
+#include "production/DataMakerInternal.h"
 #include "production/LzwExpander.h"
 
 #include "platform/GbkText.h"
 
 using platform::Gbk;
-using namespace upgrade_rows;
+using namespace maker_rows;
 
 namespace {
 
-constexpr int kFoldBase = 60;
+constexpr int kFoldBase2000 = 60;
 constexpr uint32_t kCompressedText = 0x80000000u;
 
 }  // namespace
@@ -93,11 +94,11 @@ bool TCobalt2000::ReadArticle(int32_t i, TArticleIndex& index, TContentSections&
   if (!MainIndex || !ReadOldArticleRecord(*MainIndex, i, record) || record.Year != Edition) return false;
   const auto field = [&](TOldArticleField f) { return ConvertOldText(InvertField(record.Fields[f])); };
   index.QiHao = record.Issue;
-  index.TiaoHao = uint16_t(record.Number % kFoldBase);
+  index.TiaoHao = uint16_t(record.Number % kFoldBase2000);
   index.RiQi = PackDate(record.Year, record.Month, record.Day);
   if (record.Page != 0) {
     uint32_t page = record.Page;
-    if (record.Number >= kFoldBase && record.Number < kFoldBase + 10) page = SetBitField(page, 1, kPageFoldBits);
+    if (record.Number >= kFoldBase2000 && record.Number < kFoldBase2000 + 10) page = SetBitField(page, 1, kPageFoldBits);
     int32_t at = 0;
     InsertSortedUnique(index.BanHao, int32_t(page), at);
   }

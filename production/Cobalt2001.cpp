@@ -3,13 +3,14 @@
 #include "production/ConvertRuns.h"
 
 #include "platform/GbkText.h"
+#include "production/DataMakerInternal.h"
 
 using platform::Gbk;
-using namespace upgrade_rows;
+using namespace maker_rows;
 
 namespace {
 
-constexpr uint8_t kTextMark = 9, kTable = 6, kCellEnd = 27, kRowEnd = 10;
+constexpr uint8_t kTextMark2001 = 9, kTable2001 = 6, kCellEnd2001 = 27, kRowEnd2001 = 10;
 constexpr uint32_t kFoldLetter = 26;  // Z
 
 }  // namespace
@@ -140,21 +141,21 @@ bool TCobalt2001::ReadArticle(int32_t i, TArticleIndex& index, TContentSections&
   TBufferStream textBlock;
   if (!MainContent || !ReadOldBlock(*MainContent, record.TextOffset, record.TextSize, textBlock)) return false;
   const std::string text(textBlock.Data->begin(), textBlock.Data->end());
-  if (uint8_t(text[0]) != kTextMark) return false;
+  if (uint8_t(text[0]) != kTextMark2001) return false;
 
   TSectionList& list = content[0];
   size_t pos = 1;
-  while (pos < text.size() && uint8_t(text[pos]) != kTextMark) {
+  while (pos < text.size() && uint8_t(text[pos]) != kTextMark2001) {
     const auto code = uint8_t(text[pos]);
     ++pos;
-    if (code == kTable) {
+    if (code == kTable2001) {
       TTextTableBuilder table;
       for (;;) {
         int stop = -1;
-        const std::string cell = ConvertOldText(ReadRun(text, pos, text.size(), {kRowEnd, kCellEnd, kTable}, &stop));
+        const std::string cell = ConvertOldText(ReadRun(text, pos, text.size(), {kRowEnd2001, kCellEnd2001, kTable2001}, &stop));
         if (stop >= 0) ++pos;
-        index.ZiShu += int32_t(table.AddCell(cell, stop != kCellEnd));
-        if (stop == kTable || stop < 0) break;
+        index.ZiShu += int32_t(table.AddCell(cell, stop != kCellEnd2001));
+        if (stop == kTable2001 || stop < 0) break;
       }
       table.AppendTo(list);
       continue;

@@ -4,16 +4,17 @@
 
 #include "foundation/StructureTables.h"
 #include "platform/GbkText.h"
+#include "production/DataMakerInternal.h"
 
 using platform::Gbk;
-using namespace upgrade_rows;
+using namespace maker_rows;
 
 namespace {
 
-constexpr uint8_t kTable = 11, kCellEnd = 16, kRowEnd = 10;
+constexpr uint8_t kTable2002 = 11, kCellEnd2002 = 16, kRowEnd2002 = 10;
 
 // Section items of a text section: (kind, style) by code; references and the table apart.
-bool IsReferenceCode(uint8_t code) { return code == 9 || code == 12 || code == 13 || code == 14; }
+bool IsCobalt2002ReferenceCode(uint8_t code) { return code == 9 || code == 12 || code == 13 || code == 14; }
 
 }  // namespace
 
@@ -165,30 +166,30 @@ void TCobalt2002::ReadSection(const std::string& text, size_t pos, size_t end, T
   while (pos < end) {
     const auto code = uint8_t(text[pos]);
     int stop = -1;
-    if (code == kTable) {
+    if (code == kTable2002) {
       ++pos;
       TTextTableBuilder table;
       if (pos < end && (text[pos] == 6 || text[pos] == 7 || text[pos] == 8)) {
         const auto mark = uint8_t(text[pos++]);
-        const std::string caption = ConvertOldText(ReadRun(text, pos, end, {kTable, mark}, &stop));
+        const std::string caption = ConvertOldText(ReadRun(text, pos, end, {kTable2002, mark}, &stop));
         if (stop >= 0) ++pos;
         table.SetCaption(caption);
         words += int32_t(caption.size());
       }
       while (pos < end) {
-        const std::string cell = ConvertOldText(ReadRun(text, pos, end, {kRowEnd, kTable, kCellEnd}, &stop));
+        const std::string cell = ConvertOldText(ReadRun(text, pos, end, {kRowEnd2002, kTable2002, kCellEnd2002}, &stop));
         if (stop >= 0) ++pos;
-        words += int32_t(table.AddCell(cell, stop != kCellEnd));
-        if (stop == kTable || stop < 0) break;
+        words += int32_t(table.AddCell(cell, stop != kCellEnd2002));
+        if (stop == kTable2002 || stop < 0) break;
       }
       table.AppendTo(list);
       continue;
     }
-    if ((code >= 1 && code <= 8) || IsReferenceCode(code)) {
+    if ((code >= 1 && code <= 8) || IsCobalt2002ReferenceCode(code)) {
       ++pos;
       const std::string run = ConvertOldText(ReadRun(text, pos, end, {code}, &stop));
       if (stop >= 0) ++pos;
-      if (IsReferenceCode(code)) {
+      if (IsCobalt2002ReferenceCode(code)) {
         const int32_t number = run.empty() ? -1 : ReferenceNumber(run);
         if (number >= 0) AppendReferenceItem(list, number);
       } else if (code <= 3 ? AppendParagraphItem(list, skParagraph, uint8_t(3 - code), run)
@@ -198,7 +199,7 @@ void TCobalt2002::ReadSection(const std::string& text, size_t pos, size_t end, T
       continue;
     }
     // Any other byte begins a body paragraph that runs to the next line feed.
-    const std::string run = ConvertOldText(ReadRun(text, pos, end, {kRowEnd}, &stop));
+    const std::string run = ConvertOldText(ReadRun(text, pos, end, {kRowEnd2002}, &stop));
     if (stop >= 0) ++pos;
     if (AppendParagraphItem(list, skParagraph, 3, run)) words += int32_t(run.size());
   }

@@ -4,6 +4,7 @@
 #include "foundation/Tools.h"
 #include "foundation/WinShell.h"
 #include "platform/GbkText.h"
+#include "production/DataMakerInternal.h"
 #include "render/TabHtml.h"
 #include "render/TableBlock.h"
 
@@ -14,7 +15,7 @@
 #include <limits>
 
 using platform::Gbk;
-using namespace upgrade_rows;
+using namespace maker_rows;
 using namespace upgrade_tags;
 
 namespace {

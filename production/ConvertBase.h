@@ -32,12 +32,6 @@ struct TOldGraphic {
   uint8_t FormatCode = 0;  // the file-type code: 1 bitmap, 2 JPEG
 };
 
-// The summary-item rows the converters fill.
-namespace upgrade_rows {
-inline constexpr int kQiHao = 1, kZQiHao = 2, kBanHao = 4, kZhuanTi = 8, kLanMu = 9, kFenLei = 10,
-                     kTiaoHao = 11, kGuanJC = 15, kZuoZhe = 16, kSeCai = 25;
-}  // namespace upgrade_rows
-
 // TagTable rows of the inline marks the conversion of old text knows.
 namespace upgrade_tags {
 inline constexpr int kFirstInline = 65, kLastInline = 80;

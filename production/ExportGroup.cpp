@@ -33,7 +33,7 @@ const char* const kAddFailures[ItemKindCount] = {
 std::string Hex8(int32_t value) { return CardinalToRadix(uint32_t(value), 8, '0', 16); }
 
 // A path without its trailing separator.
-fs::path LocalFolder(const std::string& folder) {
+fs::path LocalStagingFolder(const std::string& folder) {
   std::string path = platform::GbkPathToLocal(folder);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return fs::path(path);
@@ -142,7 +142,7 @@ bool TDeriveJob::Run() {
   Writer.reset();
   std::error_code ec;
   if (!PageFolder.empty()) fs::remove_all(platform::GbkPathToLocal(PageFolder), ec);
-  if (!StagingFolder.empty()) fs::remove_all(LocalFolder(StagingFolder), ec);
+  if (!StagingFolder.empty()) fs::remove_all(LocalStagingFolder(StagingFolder), ec);
   return complete;
 }
 
@@ -283,8 +283,8 @@ bool TDeriveJob::Finish() {
   }
   if (!ok || !Writer->Completed() || Cancelled()) return false;
   // The whole group takes the target's place.
-  const fs::path staging = LocalFolder(StagingFolder);
-  const fs::path target = LocalFolder(OutputFolder);
+  const fs::path staging = LocalStagingFolder(StagingFolder);
+  const fs::path target = LocalStagingFolder(OutputFolder);
   std::error_code ec;
   if (!fs::exists(target, ec)) {
     fs::rename(staging, target, ec);

@@ -3,6 +3,7 @@
 #include "production/Cobalt1998.h"
 #include "production/Cobalt2000.h"
 #include "production/ConvertRuns.h"
+#include "production/DataMakerInternal.h"
 #include "production/LzwExpander.h"
 #include "production/PrevEdition.h"
 
@@ -10,16 +11,16 @@
 #include "platform/GbkText.h"
 
 using platform::Gbk;
-using namespace upgrade_rows;
+using namespace maker_rows;
 
 namespace {
 
 constexpr int kRecordSize = 24;
 constexpr uint32_t kPlainText = 0x80000000u;
-constexpr uint8_t kTextMark = 14, kTable = 19, kLineEnd = 10;
+constexpr uint8_t kTextMarkQuill = 14, kTableQuill = 19, kLineEndQuill = 10;
 constexpr uint8_t kHalfWidthClose = 27;
 
-bool IsReferenceCode(uint8_t code) { return code == 12 || code == 17 || code == 18 || code == 20; }
+bool IsQuillReferenceCode(uint8_t code) { return code == 12 || code == 17 || code == 18 || code == 20; }
 
 // The line without trailing ASCII and full-width blanks.
 std::string TrimTrailingBlanks(std::string line) {
@@ -191,23 +192,23 @@ bool TQuillUpgrader::ReadArticle(int32_t i, TArticleIndex& index, TContentSectio
   if (!ReadOldRange(*MainContent, offset, length & ~kPlainText, stored)) return false;
   if (!(length & kPlainText)) {
     stored = XorScramble(stored);
-    if (stored.empty() || stored[0] != kTextMark) return false;
+    if (stored.empty() || stored[0] != kTextMarkQuill) return false;
   }
   const std::string text(stored.begin(), stored.end());
   TSectionList& list = content[0];
   size_t pos = 1;
-  while (pos < text.size() && uint8_t(text[pos]) != kTextMark) {
+  while (pos < text.size() && uint8_t(text[pos]) != kTextMarkQuill) {
     const auto code = uint8_t(text[pos]);
     ++pos;
-    if (code == kTable) {
+    if (code == kTableQuill) {
       ReadOneColumnTable(text, pos, list);
       continue;
     }
-    if (code != 15 && code != 16 && !IsReferenceCode(code)) continue;
+    if (code != 15 && code != 16 && !IsQuillReferenceCode(code)) continue;
     int stop = -1;
     const std::string run = ConvertOldText(ReadRun(text, pos, text.size(), {code}, &stop));
     if (stop >= 0) ++pos;
-    if (IsReferenceCode(code)) {
+    if (IsQuillReferenceCode(code)) {
       const int32_t n = run.empty() ? -1 : RadixToInt(run, 0, ' ', 10);
       if (n >= 0 && n < GetItemCount(asPicture)) AppendReferenceItem(list, n);
     } else if (AppendParagraphItem(list, code == 15 ? skSubtitle : skParagraph, code == 15 ? 2 : 3, run)) {
@@ -226,7 +227,7 @@ void TQuillUpgrader::ReadOneColumnTable(const std::string& text, size_t& pos, TS
   TTableColumInfo& column = table->Columns[0];
   for (;;) {
     int stop = -1;
-    const std::string line = TrimTrailingBlanks(ConvertOldText(ReadRun(text, pos, text.size(), {kLineEnd, kTable}, &stop)));
+    const std::string line = TrimTrailingBlanks(ConvertOldText(ReadRun(text, pos, text.size(), {kLineEndQuill, kTableQuill}, &stop)));
     if (stop >= 0) ++pos;
     if (!line.empty()) {
       TTableCellInfo cell;
@@ -234,7 +235,7 @@ void TQuillUpgrader::ReadOneColumnTable(const std::string& text, size_t& pos, TS
       column.Width = std::max(column.Width, cell.Paragraphs.front().Width);
       column.Cells.push_back(std::move(cell));
     }
-    if (stop != kLineEnd) break;
+    if (stop != kLineEndQuill) break;
   }
   column.CellCount = int32_t(column.Cells.size());
   table->RowCount = column.CellCount;

@@ -17,7 +17,7 @@ constexpr int kRowFraction = 70;
 constexpr int kRowSmall = 80;
 constexpr size_t kHalfBitmap = 16, kFullBitmap = 32;
 
-QString LocalPath(const std::string& gbkPath) { return QString::fromStdString(platform::GbkPathToLocal(gbkPath)); }
+QString LocalPathText(const std::string& gbkPath) { return QString::fromStdString(platform::GbkPathToLocal(gbkPath)); }
 
 // The text up to the next comma and the rest after it; no comma: the whole text and nothing.
 std::string_view TakeItem(std::string_view& text, bool& more) {
@@ -233,7 +233,7 @@ void TGlyphIndex::Clear() {
 
 bool TGlyphIndex::Load(const std::string& indexFile) {
   Clear();
-  QFile names(LocalPath(indexFile)), bitmaps(LocalPath(BitmapFileName(indexFile)));
+  QFile names(LocalPathText(indexFile)), bitmaps(LocalPathText(BitmapFileName(indexFile)));
   if (!names.open(QIODevice::ReadOnly) || !bitmaps.open(QIODevice::ReadOnly)) return false;
   const QByteArray data = bitmaps.readAll();
   const QByteArray list = names.readAll();
@@ -272,8 +272,8 @@ bool TGlyphIndex::Save(const std::string& indexFile) const {
   }
   for (const std::string& bitmap : Half) data += bitmap;
   for (const std::string& bitmap : Full) data += bitmap;
-  return platform::SaveFileAtomically(LocalPath(indexFile), QByteArrayView(list.data(), qsizetype(list.size()))) &&
-         platform::SaveFileAtomically(LocalPath(BitmapFileName(indexFile)),
+  return platform::SaveFileAtomically(LocalPathText(indexFile), QByteArrayView(list.data(), qsizetype(list.size()))) &&
+         platform::SaveFileAtomically(LocalPathText(BitmapFileName(indexFile)),
                                       QByteArrayView(data.data(), qsizetype(data.size())));
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint8_t kCentred = 1;
 constexpr uint8_t kPageImage = 7;
-constexpr int kBody = 1;
+constexpr int kBodyPart = 1;
 
 TSectionItem PictureItem(uint8_t style, int32_t number, int32_t width, int32_t height, TSectionList caption) {
   auto picture = std::make_unique<TPictureSection>();
@@ -60,7 +60,7 @@ bool LoadIndexFields(TDataServer& reader, TShownItem& item, TSectionList* captio
 // of the body.
 void LoadContent(TDataServer& reader, TSearchList* search, TSectionList caption, TShownItem& item) {
   const int32_t n = item.Number;
-  TSectionList& body = item.Content[kBody];
+  TSectionList& body = item.Content[kBodyPart];
   switch (item.Kind) {
     case asArticle:
       reader.LoadArticleContent(n, item.Content, &item.Catalogue);

@@ -44,7 +44,7 @@ std::string GlyphFile(int32_t n, const std::string& folder, const std::string& p
   return !image.isNull() && SaveAsJpeg(image, folder + name) ? name : std::string();
 }
 
-bool IsUpperNote(uint8_t code) {
+bool IsUpperNoteCode(uint8_t code) {
   return code == kMarkLeftUpper || code == kMarkCentreUpper || code == kMarkRightUpper;
 }
 
@@ -143,7 +143,7 @@ class TParagraphConverter {
       return "</label>";
     }
     if (code >= kMarkLeftUpper && code <= kMarkRightLower) {
-      const bool upper = IsUpperNote(code);
+      const bool upper = IsUpperNoteCode(code);
       *target_ += upper ? "<sup>" : "<sub>";
       return upper ? "</sup>" : "</sub>";
     }

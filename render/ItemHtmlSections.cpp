@@ -51,7 +51,7 @@ std::string ClassPrefix(int section, int group) {
 }
 
 // The paragraph indent of a section in body text or in captions, as a code byte (indent + 2).
-uint8_t IndentCode(int section, int group) {
+uint8_t SectionIndentCode(int section, int group) {
   const int indent = group == kHtmlContentGroup ? SystemParam.ParagraphIndent[section]
                                                 : SystemParam.CaptionParagraphIndent[section];
   return uint8_t(std::min(indent + 2, 255));
@@ -63,7 +63,7 @@ std::string ParagraphElement(const THtmlFiles& files, const TParagraphSection& p
                              int section, int group, int indent) {
   const TStyleRecord style{group == kHtmlContentGroup ? SystemParam.ParagraphFonts[section]
                                                       : SystemParam.CaptionParagraphFonts[section],
-                           itemStyle <= AlignLeft ? itemStyle : IndentCode(section, group)};
+                           itemStyle <= AlignLeft ? itemStyle : SectionIndentCode(section, group)};
   std::string text;
   ParagraphToHtml(paragraph, files.Folder, files.Fonts, ClassPrefix(section, group) + "DuanLuo", indent,
                   &style, text);

@@ -14,7 +14,7 @@ namespace {
 // The values' drawing code when names are shown: left-aligned after the name.
 constexpr uint8_t kBesideName = 2;
 
-uint8_t MeasuringCode(uint8_t code) { return code >= 3 ? static_cast<uint8_t>(std::min(code + 2, 255)) : code; }
+uint8_t SummaryMeasuringCode(uint8_t code) { return code >= 3 ? static_cast<uint8_t>(std::min(code + 2, 255)) : code; }
 
 // One summary item of the kind, as the settings show it.
 struct TSummaryField {
@@ -142,7 +142,7 @@ void MeasureSummary(TDrawContext& context, int width, const TGaiYaoSections& val
     running.ry() += layout.LabelHeight - layout.PullUp;
     for (const TParagraphSection& value : *field.Values) {
       QPoint line(0, running.y()), size;
-      MeasureParagraph(context, layout.ValueWidth, value, field.ValueFont, MeasuringCode(layout.ValueCode), 0, 0,
+      MeasureParagraph(context, layout.ValueWidth, value, field.ValueFont, SummaryMeasuringCode(layout.ValueCode), 0, 0,
                        hitLines, &line, size);
       running.ry() += size.y();
     }
@@ -168,7 +168,7 @@ void DrawSummary(TDrawContext& context, TCanvas& canvas, int width, TArticleStat
     point.rx() += layout.ValueLeft;
     for (const TParagraphSection& value : *field.Values) {
       QPoint size;
-      MeasureParagraph(context, layout.ValueWidth, value, field.ValueFont, MeasuringCode(layout.ValueCode), 0, 0,
+      MeasureParagraph(context, layout.ValueWidth, value, field.ValueFont, SummaryMeasuringCode(layout.ValueCode), 0, 0,
                        nullptr, nullptr, size);
       if (context.OnPaper() || point.y() + size.y() > 0)
         DrawAlignedParagraph(context, canvas, layout.ValueWidth, 0, 0, value, field.ValueFont, layout.ValueCode,

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
-constexpr int kLevels = 6;             // 0 outside, 1 the table, 2 to 5 nested tables and blocks
+constexpr const char* kHtmlLineEnd = "\r\n";
+constexpr int kHtmlLevels = 6;             // 0 outside, 1 the table, 2 to 5 nested tables and blocks
 constexpr int kColumnCeiling = 0xFFFF; // a column counted past every entry stays there
 
 // A cell width: up to 15 significant digits, no trailing zeros, no point for a whole number;
@@ -132,7 +132,7 @@ public:
 
 private:
   void Line(int indent, const std::string& element) {
-    html_ += kCrLf;
+    html_ += kHtmlLineEnd;
     html_.append(size_t(std::max(0, indent)), ' ');
     html_ += element;
   }
@@ -148,7 +148,7 @@ private:
     tagOpen_ = false;
   }
   bool EnterLevel() {
-    if (level_ >= kLevels - 1) {
+    if (level_ >= kHtmlLevels - 1) {
       ++overflow_;
       return false;
     }
@@ -180,7 +180,7 @@ private:
   int level_ = 0;
   int nested_ = 0;    // nested tables opened by 0x03 and not closed
   int overflow_ = 0;  // levels opened beyond the deepest one and not closed
-  std::array<THtmlLevel, kLevels> levels_;
+  std::array<THtmlLevel, kHtmlLevels> levels_;
   bool tagOpen_ = false;
   bool rowOpen_ = false;
   bool cellContext_ = false;
@@ -211,7 +211,7 @@ std::string THtmlTableWriter::Run() {
         tagOpen_ = true;
         break;
       case 0x03:
-        if (level_ >= kLevels - 1) {
+        if (level_ >= kHtmlLevels - 1) {
           ++overflow_;
           break;
         }
@@ -521,9 +521,9 @@ void TableToHtml(const TCellHitFinder& hits, std::span<const uint8_t> block, int
   if (head->Form == TableFormMarkup) {
     const std::string colour = ColorToHex(uint32_t(SystemParam.TableLineColor));
     html = "<table cellSpacing=\"0\" cellpadding=\"1\" border=\"1\" bordercolor=\"" + colour +
-           "\" align=\"center\" style=\"border-left-width:2px;border-top-width:2px\">" + kCrLf +
+           "\" align=\"center\" style=\"border-left-width:2px;border-top-width:2px\">" + kHtmlLineEnd +
            std::string(size_t(std::max(0, indent)), ' ') +
-           std::string(block.begin() + TableRecordsOffset, block.end()) + kCrLf + "</table>";
+           std::string(block.begin() + TableRecordsOffset, block.end()) + kHtmlLineEnd + "</table>";
     return;
   }
   if (!IsRecordForm(head->Form)) return;
@@ -548,8 +548,8 @@ void LineTableToHtml(std::span<const uint8_t> block, int32_t indent, uint8_t ali
   text = blanks + "<table border=\"1\" align=\"" + kAlignments[alignment > 2 ? 1 : alignment] +
          "\" cellpadding=\"1\" cellspacing=\"0\" bordercolor=\"" +
          ColorToHex(uint32_t(SystemParam.TableLineColor)) +
-         "\" style=\"border-left-width:2px;border-top-width:2px\">" + kCrLf + blanks + "  " + markup +
-         kCrLf + blanks + "</table>";
+         "\" style=\"border-left-width:2px;border-top-width:2px\">" + kHtmlLineEnd + blanks + "  " + markup +
+         kHtmlLineEnd + blanks + "</table>";
 }
 
 void NextTableCellText(std::span<const uint8_t> block, int32_t& position, std::string& text) {

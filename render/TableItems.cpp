@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kFrameWidth = 2;  // on each side, as around pictures
+constexpr int kTableFrameWidth = 2;  // on each side, as around pictures
 
 bool HasUnits(const TLineTableSection& table) { return std::fabs(table.TableWidth) >= 1e-8; }
 
@@ -41,7 +41,7 @@ int LineTableGapAfter(const TDrawContext& context, bool nextIsTable) {
 
 void MeasureLineTable(TDrawContext& context, int width, int viewHeight, TLineTableSection& table, bool previousIsTable,
                       bool nextIsTable, TIntegerList* hitLines, QPoint* total) {
-  const int frame = SystemParam.PictureFrame ? kFrameWidth : 0;
+  const int frame = SystemParam.PictureFrame ? kTableFrameWidth : 0;
   const int gapBefore = LineTableGapBefore(context, previousIsTable);
   if (!HasUnits(table)) {
     table.Width = std::max(width, 0);
@@ -74,7 +74,7 @@ void MeasureLineTable(TDrawContext& context, int width, int viewHeight, TLineTab
 
 void DrawLineTable(TDrawContext& context, TCanvas& canvas, int width, const TLineTableSection& table, uint8_t style,
                    bool previousIsTable, bool nextIsTable, QPoint& point) {
-  const int frame = SystemParam.PictureFrame ? kFrameWidth : 0;
+  const int frame = SystemParam.PictureFrame ? kTableFrameWidth : 0;
   QPoint at(point.x() + (style <= 1 ? PlacementShift(width, table.Width, style) : 0),
             point.y() + LineTableGapBefore(context, previousIsTable));
   context.CheckPageBreak(canvas, table.Height, at);

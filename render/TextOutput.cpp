@@ -145,7 +145,7 @@ void ListToText(const TSectionList& list, int section, bool inCaption, bool plac
 
 // ---- Record bodies --------------------------------------------------------------------------------
 
-std::string GroupIdText() {
+std::string OutputGroupIdText() {
   const TDataServer* reader = CurrentDataServer();
   return CardinalToRadix(static_cast<uint32_t>(reader ? reader->Header.GroupId : -1), 8, '0', 16);
 }
@@ -175,7 +175,7 @@ std::string SavePicture(int32_t number, const std::string& folder) {
   if (!format || data.empty() || data.size() > size_t(INT32_MAX) ||
       !image.loadFromData(data.data(), int(data.size()), format))
     return {};
-  const std::string name = GroupIdText() + "-P" + std::to_string(number) + "." + row->Extension;
+  const std::string name = OutputGroupIdText() + "-P" + std::to_string(number) + "." + row->Extension;
   const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
   return WriteFileIfChanged(folder + name, bytes) ? name : std::string();
 }
@@ -189,7 +189,7 @@ std::string SaveTableBitmap(int32_t number, const std::string& folder) {
     return {};
   QByteArray bytes;
   QBuffer buffer(&bytes);
-  const std::string name = GroupIdText() + "-T" + std::to_string(number) + ".BMP";
+  const std::string name = OutputGroupIdText() + "-T" + std::to_string(number) + ".BMP";
   if (!buffer.open(QIODevice::WriteOnly) || !bitmap.save(&buffer, "BMP") ||
       !WriteFileIfChanged(folder + name, std::string_view(bytes.constData(), size_t(bytes.size()))))
     return {};

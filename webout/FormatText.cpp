@@ -26,7 +26,7 @@ using platform::Gbk;
 
 namespace {
 
-const std::string kCrlf = "\r\n";
+const std::string kTextLineEnd = "\r\n";
 
 std::string Hex8(int32_t value) { return CardinalToRadix(static_cast<uint32_t>(value), 8, '0', 16); }
 
@@ -534,7 +534,7 @@ std::string TFormatTextJob::SectionsText(const TSectionList& list, int textSet, 
   TTextStrList lines;
   FormatSectionsToText(lines, list, textSet, section);
   std::string text;
-  for (const std::string& line : lines) text += kCrlf + std::string(static_cast<size_t>(leftSpace), ' ') + line;
+  for (const std::string& line : lines) text += kTextLineEnd + std::string(static_cast<size_t>(leftSpace), ' ') + line;
   return text;
 }
 
@@ -937,7 +937,7 @@ std::string DateFileKey(const TDateType& date, bool days) {
 
 std::string JoinedLines(const TTextStrList& lines) {
   std::string text;
-  for (const std::string& line : lines) (text += line) += kCrlf;
+  for (const std::string& line : lines) (text += line) += kTextLineEnd;
   return text;
 }
 

@@ -107,7 +107,7 @@ struct TWebServerCore {
 namespace {
 
 using TClock = std::chrono::steady_clock;
-constexpr std::size_t npos = std::string::npos;
+constexpr std::size_t kNoPos = std::string::npos;
 constexpr int kDrainMs = 2000;
 
 int MillisecondsUntil(TClock::time_point deadline) {
@@ -139,8 +139,8 @@ bool FindHeadEnd(const std::string& text, std::size_t limit, std::size_t& headEn
   const std::string_view window = std::string_view(text).substr(0, limit);
   const std::size_t crlf = window.find("\r\n\r\n");
   const std::size_t lf = window.find("\n\n");
-  if (crlf == npos && lf == npos) return false;
-  if (crlf != npos && (lf == npos || crlf + 1 <= lf)) {
+  if (crlf == kNoPos && lf == kNoPos) return false;
+  if (crlf != kNoPos && (lf == kNoPos || crlf + 1 <= lf)) {
     headEnd = crlf;
     bodyStart = crlf + 4;
   } else {
@@ -314,13 +314,13 @@ void AcceptLoop(std::shared_ptr<TWebServerCore> core, int listenFd, int wakeFd) 
 bool HostHeadersAllowed(std::string_view head, int port) {
   const std::string withPort = ":" + std::to_string(port);
   std::size_t pos = head.find_first_of("\r\n");
-  while (pos != npos && pos < head.size()) {
+  while (pos != kNoPos && pos < head.size()) {
     while (pos < head.size() && (head[pos] == '\r' || head[pos] == '\n')) ++pos;
     const std::size_t end = std::min(head.find_first_of("\r\n", pos), head.size());
     const std::string_view line = head.substr(pos, end - pos);
     pos = end;
     const std::size_t colon = line.find(':');
-    if (colon == npos || !SameTextNoCase(TrimBlanksAndTabs(line.substr(0, colon)), "host")) continue;
+    if (colon == kNoPos || !SameTextNoCase(TrimBlanksAndTabs(line.substr(0, colon)), "host")) continue;
     const std::string_view value = TrimBlanksAndTabs(line.substr(colon + 1));
     bool allowed = false;
     for (const char* host : {LoopbackHost, "localhost"}) {
@@ -561,8 +561,8 @@ TClientThread::TReadResult TClientThread::ReadRequest() {
   bool versionless = false;
   bool firstLineChecked = false;
   while (!FindHeadEnd(text, limits_.MaxHeadBytes + 4, headEnd, bodyStart)) {
-    const std::size_t lineEnd = firstLineChecked ? npos : text.find_first_of("\r\n");
-    if (lineEnd != npos) {
+    const std::size_t lineEnd = firstLineChecked ? kNoPos : text.find_first_of("\r\n");
+    if (lineEnd != kNoPos) {
       firstLineChecked = true;
       TWebRequest scratch;
       try {

@@ -21,11 +21,12 @@
 #include <functional>
 
 using website::Blanks;
+using website::kAdvertClassItem;
+using website::kClassItem;
 using website::kCrlf;
+using website::kDateItem;
 
 namespace {
-
-constexpr int kDateItem = 3, kClassItem = 10, kAdvertClassItem = 28;
 
 uint64_t ItemKey(TArticleState kind, int32_t groupId, int32_t n) {
   return (static_cast<uint64_t>(kind) << 61) | (static_cast<uint64_t>(static_cast<uint32_t>(groupId)) << 29) |

@@ -17,12 +17,14 @@
 #include <cmath>
 
 using website::Blanks;
+using website::kAdvertClassItem;
+using website::kClassItem;
 using website::kCrlf;
+using website::kDateItem;
 
 namespace {
 
-constexpr int kClassItem = 10, kAdvertClassItem = 28;
-constexpr int kDateItem = 3, kPageNameItem = 5, kPageNumberItem = 4;
+constexpr int kPageNameItem = 5, kPageNumberItem = 4;
 
 // The display texts of an item; empty when it cannot be read.
 TGaiYaoSections LoadDisplayTexts(TArticleState kind, int32_t n) {

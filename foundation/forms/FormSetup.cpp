@@ -135,7 +135,9 @@ private:
 
 }  // namespace
 
-QString FormText(const char* utf8) { return platform::ToQString(platform::Gbk(utf8)); }
+QString ShownInScript(const std::string& simplifiedGbk) {
+  return platform::ToQString(ConvertText(simplifiedGbk, csSimplified));
+}
 
 void ConvertComponentTexts(QObject* component, TChineseScript fromScript) {
   if (!component || fromScript == CurrentScript) return;

@@ -1,15 +1,21 @@
 #pragma once
-// What every form does when it is made: its texts go into the display script and its size limits
-// follow the screen's scale.
+// What every form does when it is made: its widgets get their names, its texts go into the display
+// script and its size limits follow the screen's scale.
 
 #include "foundation/Chinese.h"
+
+#include <string>
 
 class QObject;
 class QString;
 class QWidget;
 
-// A built-in text (UTF-8 in the source) as a widget shows it.
-QString FormText(const char* utf8);
+// The widget, named `name` (its objectName, by which tests find it).
+template <typename T>
+T* Named(T* widget, const char* name) {
+  widget->setObjectName(name);
+  return widget;
+}
 
 // Converts, with ConvertText, the texts of a widget tree from `fromScript` to CurrentScript: window
 // titles; texts of labels, buttons and check boxes; titles of group boxes; tool tips and status
@@ -21,3 +27,6 @@ void ConvertComponentTexts(QObject* component, TChineseScript fromScript);
 
 // Multiplies each limited minimum and maximum width and height of the form by DpiScale, rounded.
 void ScaleConstraints(QWidget* form);
+
+// A simplified text (GBK) as a widget shows it: in the current script.
+QString ShownInScript(const std::string& simplifiedGbk);

@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <cstdint>
 
+using platform::FormText;
+
 using platform::FromQString;
 using platform::Gbk;
 using platform::ToQString;

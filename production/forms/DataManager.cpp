@@ -4,6 +4,7 @@
 #include "foundation/MsgDlg.h"
 #include "foundation/WinShell.h"
 #include "foundation/Tools.h"
+#include "foundation/forms/FormSetup.h"
 #include "platform/GbkText.h"
 #include "production/HelpTopics.h"
 #include "production/forms/AppendData.h"
@@ -27,10 +28,9 @@ namespace {
 
 const char* const kHeaders[] = {" 序号", " 使用", " 名称", " 起始日期", " 终止日期", " 数据内容", " 文件路径"};
 
-QString Shown(const std::string& gbk) { return ToQString(ConvertText(gbk, csSimplified)); }
-QString Text(const char* utf8) { return Shown(Gbk(utf8)); }
+QString Text(const char* utf8) { return ShownInScript(Gbk(utf8)); }
 
-std::string Trimmed(const std::string& text) { return std::string(TrimBlanksAndTabs(text)); }
+std::string TrimmedText(const std::string& text) { return std::string(TrimBlanksAndTabs(text)); }
 
 bool Unnamed(const std::string& name) { return name == Gbk("<未命名>"); }
 
@@ -54,7 +54,7 @@ std::array<std::string, 7> DataGroupCells(int number, const TDataGroupInfo& grou
 std::string UninstallQuestion(const TDataGroupInfo& group) {
   std::string question = Gbk("您确信要从系统中卸载保存在“") + group.Folder + Gbk("”目录下");
   if (!Unnamed(group.Name)) question += Gbk("、名称为“") + group.Name + Gbk("”");
-  if (!Trimmed(group.FirstDate).empty() && !Trimmed(group.LastDate).empty())
+  if (!TrimmedText(group.FirstDate).empty() && !TrimmedText(group.LastDate).empty())
     question += Gbk("、日期范围在“") + group.FirstDate + Gbk("”到“") + group.LastDate + Gbk("”之间");
   return question + Gbk("的数据吗？");
 }
@@ -135,8 +135,8 @@ TfrmDataManager::TfrmDataManager(QWidget* owner) : QDialog(owner), saved_(Instal
   connect(sgDataInfo, &QTableWidget::cellEntered, this, [this](int row, int column) {
     QString hint = QStringLiteral(" ");
     if (row < InstalledGroups.Count()) {
-      hint = Shown(Gbk("第") + std::to_string(row + 1) + Gbk("号数据组"));
-      if (column > 0) hint += Shown(Gbk("的") + Trimmed(Gbk(kHeaders[column])) + ":") + sgDataInfo->item(row, column)->text();
+      hint = ShownInScript(Gbk("第") + std::to_string(row + 1) + Gbk("号数据组"));
+      if (column > 0) hint += ShownInScript(Gbk("的") + TrimmedText(Gbk(kHeaders[column])) + ":") + sgDataInfo->item(row, column)->text();
     }
     sgDataInfo->setToolTip(hint);
     QToolTip::showText(QCursor::pos(), hint, sgDataInfo);
@@ -153,7 +153,7 @@ void TfrmDataManager::FillRow(int index, bool checked) {
   for (int column = 0; column < 7; ++column) {
     QTableWidgetItem* item = sgDataInfo->item(index, column);
     if (!item) sgDataInfo->setItem(index, column, item = new QTableWidgetItem);
-    item->setText(Shown(cells[column]));
+    item->setText(ShownInScript(cells[column]));
   }
 }
 
@@ -257,7 +257,7 @@ void TfrmDataManager::btnRenameClick() {
   TDataGroupInfo& group = InstalledGroups.Items[index];
   std::string name = group.Name;
   if (ShowInputBox(Gbk("数据组更名"), Gbk("将数据组“") + group.Name + Gbk("”更名为："), name) == mrOk) {
-    name = Trimmed(name);
+    name = TrimmedText(name);
     if (name.empty()) name = Gbk("<未命名>");
     if (name != group.Name) {
       group.Name = name;

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using platform::FormText;
 using platform::Gbk;
 using platform::ToQString;
 

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using platform::FormText;
+
 using platform::Gbk;
 using platform::ToQString;
 
@@ -26,42 +28,40 @@ constexpr int kLargestMegabytes = 2000;
 // The edit holds four digits of megabytes and " 兆字节".
 constexpr int kMegabyteDigits = 4;
 
-QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
-
 }  // namespace
 
 TfrmGroupProp::TfrmGroupProp(QWidget* owner) : QDialog(owner) {
   setObjectName("frmGroupProp");
-  setWindowTitle(Text("新数据组属性"));
-  setToolTip(Text("新数据组属性"));
+  setWindowTitle(FormText("新数据组属性"));
+  setToolTip(FormText("新数据组属性"));
 
-  lblFileSize = new QLabel(Text("&S文件最大容量："), this);
+  lblFileSize = new QLabel(FormText("&S文件最大容量："), this);
   edtFileSize = new QLineEdit(this);
-  lblDataMinor = new QLabel(Text("&M输出子版本号："), this);
+  lblDataMinor = new QLabel(FormText("&M输出子版本号："), this);
   cbDataMinor = new QComboBox(this);
-  ckCompress = new QCheckBox(Text("&R压缩数据内容"), this);
-  ckDictionary = new QCheckBox(Text("&D创建检索字典"), this);
-  btnOKay = new QPushButton(Text("&O确定"), this);
-  btnCancel = new QPushButton(Text("&X放弃"), this);
-  btnHelp = new QPushButton(Text("&H帮助"), this);
+  ckCompress = new QCheckBox(FormText("&R压缩数据内容"), this);
+  ckDictionary = new QCheckBox(FormText("&D创建检索字典"), this);
+  btnOKay = new QPushButton(FormText("&O确定"), this);
+  btnCancel = new QPushButton(FormText("&X放弃"), this);
+  btnHelp = new QPushButton(FormText("&H帮助"), this);
   const std::pair<QWidget*, const char*> names[] = {
       {lblFileSize, "lblFileSize"}, {edtFileSize, "edtFileSize"}, {lblDataMinor, "lblDataMinor"},
       {cbDataMinor, "cbDataMinor"}, {ckCompress, "ckCompress"},   {ckDictionary, "ckDictionary"},
       {btnOKay, "btnOKay"},         {btnCancel, "btnCancel"},     {btnHelp, "btnHelp"}};
   for (const auto& [widget, name] : names) widget->setObjectName(name);
 
-  lblFileSize->setToolTip(Text("输出的数据文件的最大字节数"));
-  edtFileSize->setToolTip(Text("输出的数据文件的最大字节数"));
-  lblDataMinor->setToolTip(Text("输出的数据组的子版本号"));
-  cbDataMinor->setToolTip(Text("输出的数据组的子版本号"));
-  ckCompress->setToolTip(Text("压缩数据内容"));
-  ckDictionary->setToolTip(Text("创建检索字典文件"));
-  btnOKay->setToolTip(Text("保存参数并退出"));
-  btnCancel->setToolTip(Text("不保存参数，退出"));
-  btnHelp->setToolTip(Text("关于设置数据组属性的帮助信息"));
+  lblFileSize->setToolTip(FormText("输出的数据文件的最大字节数"));
+  edtFileSize->setToolTip(FormText("输出的数据文件的最大字节数"));
+  lblDataMinor->setToolTip(FormText("输出的数据组的子版本号"));
+  cbDataMinor->setToolTip(FormText("输出的数据组的子版本号"));
+  ckCompress->setToolTip(FormText("压缩数据内容"));
+  ckDictionary->setToolTip(FormText("创建检索字典文件"));
+  btnOKay->setToolTip(FormText("保存参数并退出"));
+  btnCancel->setToolTip(FormText("不保存参数，退出"));
+  btnHelp->setToolTip(FormText("关于设置数据组属性的帮助信息"));
 
   // Up to four digits, blank when absent, then the unit.
-  edtFileSize->setInputMask("0000" + Text(" 兆字节") + "; ");
+  edtFileSize->setInputMask("0000" + FormText(" 兆字节") + "; ");
   lblFileSize->setBuddy(edtFileSize);
   lblDataMinor->setBuddy(cbDataMinor);
   for (int minor = kNewestMinor; minor >= 0; --minor)
@@ -100,7 +100,7 @@ void TfrmGroupProp::SetProperties(const TGroupProperties& properties) {
   ckDictionary->setChecked(properties.MakeDictionary != 0);
   cbDataMinor->setCurrentIndex(kNewestMinor - std::min<int>(properties.DataMinor, kNewestMinor));
   const std::string megabytes = IntToRadix(int32_t(properties.MaxFileSize >> 20), kMegabyteDigits, ' ', 10);
-  edtFileSize->setText(ToQString(megabytes) + Text(" 兆字节"));
+  edtFileSize->setText(ToQString(megabytes) + FormText(" 兆字节"));
 }
 
 void TfrmGroupProp::GetProperties(TGroupProperties& properties) const {

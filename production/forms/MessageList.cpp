@@ -15,12 +15,12 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+using platform::FormText;
+
 using platform::Gbk;
 using platform::ToQString;
 
 namespace {
-
-QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
 
 constexpr uint32_t kTextFiles = (1u << 11) | (1u << 12);
 
@@ -28,9 +28,9 @@ constexpr uint32_t kTextFiles = (1u << 11) | (1u << 12);
 
 TfrmErrorMessages::TfrmErrorMessages(QWidget* owner) : QDialog(owner) {
   setObjectName("frmErrorMessages");
-  setWindowTitle(Text("错误信息列表"));
+  setWindowTitle(FormText("错误信息列表"));
   setMinimumSize(534, 375);
-  gbMessages = new QGroupBox(Text("错误信息列表"), this);
+  gbMessages = new QGroupBox(FormText("错误信息列表"), this);
   gbMessages->setObjectName("gbMessages");
   sgMessages = new QTableWidget(1, 2, gbMessages);
   sgMessages->setObjectName("sgMessages");
@@ -42,21 +42,21 @@ TfrmErrorMessages::TfrmErrorMessages(QWidget* owner) : QDialog(owner) {
   sgMessages->setSelectionBehavior(QAbstractItemView::SelectRows);
   sgMessages->setSelectionMode(QAbstractItemView::SingleSelection);
   sgMessages->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  sgMessages->setItem(0, 0, new QTableWidgetItem(Text(" 序号")));
-  sgMessages->setItem(0, 1, new QTableWidgetItem(Text(" 信息内容")));
+  sgMessages->setItem(0, 0, new QTableWidgetItem(FormText(" 序号")));
+  sgMessages->setItem(0, 1, new QTableWidgetItem(FormText(" 信息内容")));
   for (int column = 0; column < 2; ++column) sgMessages->item(0, column)->setFlags(Qt::ItemIsEnabled);
 
   pnlButtons = new QWidget(this);
   pnlButtons->setObjectName("pnlButtons");
-  btnHelp = new QPushButton(Text("&H帮助"), pnlButtons);
+  btnHelp = new QPushButton(FormText("&H帮助"), pnlButtons);
   btnHelp->setObjectName("btnHelp");
-  btnHelp->setToolTip(Text("关于导出数据的帮助信息"));
-  btnSave = new QPushButton(Text("&S保存"), pnlButtons);
+  btnHelp->setToolTip(FormText("关于导出数据的帮助信息"));
+  btnSave = new QPushButton(FormText("&S保存"), pnlButtons);
   btnSave->setObjectName("btnSave");
-  btnSave->setToolTip(Text("将错误信息保存到文本文件"));
-  btnClose = new QPushButton(Text("&X关闭"), pnlButtons);
+  btnSave->setToolTip(FormText("将错误信息保存到文本文件"));
+  btnClose = new QPushButton(FormText("&X关闭"), pnlButtons);
   btnClose->setObjectName("btnClose");
-  btnClose->setToolTip(Text("关闭本窗口"));
+  btnClose->setToolTip(FormText("关闭本窗口"));
   auto* row = new QHBoxLayout(pnlButtons);
   row->setContentsMargins(0, 0, 0, 0);
   for (QPushButton* button : {btnHelp, btnSave, btnClose}) row->addWidget(button);

@@ -26,6 +26,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+using platform::FormText;
+
 using platform::Gbk;
 using platform::ToQString;
 

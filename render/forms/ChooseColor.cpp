@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cctype>
 
+using platform::FormText;
+
 namespace {
 
 // The names are kept as they have always been shown, spellings included.
@@ -161,12 +163,6 @@ constexpr TNamedColor kNamedColors[] = {
     {0xF0FFFF, "Azure"},
     {0xFFFFFF, "White"},
 };
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 }  // namespace
 

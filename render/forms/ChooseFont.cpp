@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+using platform::FormText;
+
 namespace {
 
 constexpr TFontSize kSizes[] = {
@@ -52,12 +54,6 @@ constexpr TWritingCharset kWritingCharsets[] = {
     {QFontDatabase::Vietnamese, 163},  {QFontDatabase::Hebrew, 177},      {QFontDatabase::Arabic, 178},
     {QFontDatabase::Cyrillic, 204},    {QFontDatabase::Thai, 222},
 };
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 std::string Upper(std::string text) {
   for (char& c : text)

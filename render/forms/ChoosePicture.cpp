@@ -17,13 +17,9 @@
 #include <QPixmap>
 #include <QPushButton>
 
-namespace {
+using platform::FormText;
 
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
+namespace {
 
 constexpr uint32_t kPictureFormats = 62;  // bitmap, icon, JPEG, metafiles
 

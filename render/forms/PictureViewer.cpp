@@ -31,13 +31,9 @@
 
 #include <cmath>
 
-namespace {
+using platform::FormText;
 
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
+namespace {
 
 int RoundInt(double value) { return static_cast<int>(std::lround(value)); }
 

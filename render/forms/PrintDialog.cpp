@@ -27,6 +27,8 @@
 
 #include <cmath>
 
+using platform::FormText;
+
 namespace {
 
 // The masks allow up to four (inches, millimetres) or seven (pixels) digits before the point, each
@@ -50,13 +52,7 @@ int32_t& EdgeSetting(TPageEdge edge) {
   }
 }
 
-int RoundInt(double value) { return static_cast<int>(std::lround(value)); }
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
+int RoundedInt(double value) { return static_cast<int>(std::lround(value)); }
 
 // Clicks on the page miniature choose the page background.
 class TClickFilter : public QObject {
@@ -131,7 +127,7 @@ TfrmPrintDlg::TfrmPrintDlg(QWidget* owner, QPrinter& printer, TContentSections* 
     udEdges[e]->setValue(std::clamp(EdgeSetting(edge), 0, 100));
     connect(edtEdges[e], &QLineEdit::editingFinished, this, [this, edge] { CommitMarginEdit(edge); });
     connect(udEdges[e], &QSpinBox::valueChanged, this, [this, edge](int position) {
-      if (RoundInt(Margins[edge] * 100 / std::max(PaperSize(edge), 1e-9)) != position)
+      if (RoundedInt(Margins[edge] * 100 / std::max(PaperSize(edge), 1e-9)) != position)
         SetMargin(edge, position * PaperSize(edge) / 100);
     });
   }
@@ -215,7 +211,7 @@ double TfrmPrintDlg::PaperSize(TPageEdge edge) const {
 }
 
 void TfrmPrintDlg::LayOut() {
-  const int longSide = RoundInt(320 * DpiScale);
+  const int longSide = RoundedInt(320 * DpiScale);
   const bool landscape = page_.Landscape();
   const int longPixels = std::max(1, landscape ? page_.Width : page_.Height);
   const int shortSide = static_cast<int>(static_cast<int64_t>(longSide) * (landscape ? page_.Height : page_.Width) /
@@ -257,7 +253,7 @@ void TfrmPrintDlg::ApplyUnit(int unit) {
 void TfrmPrintDlg::SetMargin(TPageEdge edge, double value) {
   Margins[edge] = value;
   const double size = PaperSize(edge);
-  const int percent = size > 0 ? std::clamp(RoundInt(value * 100 / size), 0, 100) : 0;
+  const int percent = size > 0 ? std::clamp(RoundedInt(value * 100 / size), 0, 100) : 0;
   {
     const QSignalBlocker quiet(udEdges[edge]);
     udEdges[edge]->setValue(percent);
@@ -281,9 +277,9 @@ void TfrmPrintDlg::PlacePrintWindow() {
   const int width = pnlPageSize->width(), height = pnlPageSize->height();
   const int top = udEdges[peTop]->value(), bottom = udEdges[peBottom]->value();
   const int left = udEdges[peLeft]->value(), right = udEdges[peRight]->value();
-  pnlPrintWindow->setGeometry(RoundInt(width * left / 100.0), RoundInt(height * top / 100.0),
-                              width - RoundInt((left + right) * width / 100.0),
-                              height - RoundInt((top + bottom) * height / 100.0));
+  pnlPrintWindow->setGeometry(RoundedInt(width * left / 100.0), RoundedInt(height * top / 100.0),
+                              width - RoundedInt((left + right) * width / 100.0),
+                              height - RoundedInt((top + bottom) * height / 100.0));
   imgWaterMark->setGeometry(0, 0, pnlPrintWindow->width(), pnlPrintWindow->height());
 }
 

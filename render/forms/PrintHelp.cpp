@@ -18,4 +18,3 @@ void ConnectHelp(QDialog* form, QPushButton* help, const char* topicUtf8) {
     if (help->isEnabled()) help->click();
   });
 }
-

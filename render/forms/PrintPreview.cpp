@@ -10,15 +10,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
-namespace {
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
-
-}  // namespace
+using platform::FormText;
 
 QSize PreviewPageSize(int printerWidth, int printerHeight, double& ratio) {
   printerWidth = std::max(1, printerWidth);

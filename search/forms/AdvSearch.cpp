@@ -35,22 +35,21 @@
 
 #include <algorithm>
 
+using platform::FormText;
+
 using platform::Gbk;
 using platform::ToQString;
 
 namespace {
 
-constexpr int kDateItem = 3;    // 日期
-constexpr int kTopicItem = 36;  // 自定义
+constexpr int kDateSummaryItem = 3;    // 日期
+constexpr int kTopicSummaryItem = 36;  // 自定义
 constexpr int kLastItem = 37;
-constexpr uint8_t kNumberOperators = 0x7E;  // 或者 to 异或非, 区间
-constexpr uint8_t kListOperators = 0x0F;    // 并且 to 与非
+constexpr uint8_t kAdvNumberOperators = 0x7E;  // 或者 to 异或非, 区间
+constexpr uint8_t kAdvListOperators = 0x0F;    // 并且 to 与非
 constexpr int kFirstLine = 104;
 constexpr int kSecondLine = 132;
 constexpr int kGridTop = 162;
-
-QString Shown(const std::string& gbk) { return ToQString(gbk); }
-std::string Taken(const QString& text) { return platform::FromQString(text); }
 
 enum TGridColumn { gcLogic = 0, gcItem = 1, gcCondition = 2 };
 
@@ -106,9 +105,9 @@ TfrmAdvSearch::TfrmAdvSearch(QWidget* owner) : QDialog(owner) {
   gbConditions->setObjectName("gbConditions");
   sgConditions = new QTableWidget(1, 3, gbConditions);
   sgConditions->setObjectName("sgConditions");
-  sgConditions->setHorizontalHeaderLabels({Shown(ConvertText(Gbk(" 关系"), csSimplified)),
-                                           Shown(ConvertText(Gbk(" 项目"), csSimplified)),
-                                           Shown(ConvertText(Gbk(" 条件"), csSimplified))});
+  sgConditions->setHorizontalHeaderLabels({ToQString(ConvertText(Gbk(" 关系"), csSimplified)),
+                                           ToQString(ConvertText(Gbk(" 项目"), csSimplified)),
+                                           ToQString(ConvertText(Gbk(" 条件"), csSimplified))});
   sgConditions->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   sgConditions->verticalHeader()->hide();
   sgConditions->verticalHeader()->setDefaultSectionSize(18);
@@ -144,7 +143,7 @@ TfrmAdvSearch::TfrmAdvSearch(QWidget* owner) : QDialog(owner) {
 
   // FormCreate.
   btnDataGroups->setEnabled(InstalledGroups.ActiveIds.size() > 1);
-  for (int op = loAnd; op <= loXorNot; ++op) cbLogic->addItem(Shown(LogicOperatorTable[op].Name), op);
+  for (int op = loAnd; op <= loXorNot; ++op) cbLogic->addItem(ToQString(LogicOperatorTable[op].Name), op);
   cbLogic->setMaxVisibleItems(std::min(cbLogic->count(), 8));
   cbLogic->setCurrentIndex(0);
   cbCondition->setCurrentText(QString());
@@ -177,20 +176,20 @@ void TfrmAdvSearch::SetKind(TArticleState kind) {
   // 1.
   Kind = kind;
   const std::string& kindName = ItemKindTable[kind].Name;
-  lblStateShadow->setText(Shown(kindName));
-  lblArticleState->setText(Shown(kindName));
-  setWindowTitle(Shown(Gbk("设置") + kindName + Gbk("的高级检索条件")));
+  lblStateShadow->setText(ToQString(kindName));
+  lblArticleState->setText(ToQString(kindName));
+  setWindowTitle(ToQString(Gbk("设置") + kindName + Gbk("的高级检索条件")));
   setToolTip(windowTitle());
   // 2.
   const std::string& fullText = SummaryItemCaption(FullTextItem, kind);
-  btnZWGYItems->setToolTip(Shown(fullText + Gbk("所包含的概要项目")));
-  btnZWGYItems->setText(Shown(Gbk("&T") + fullText + Gbk("项目")));
+  btnZWGYItems->setToolTip(ToQString(fullText + Gbk("所包含的概要项目")));
+  btnZWGYItems->setText(ToQString(Gbk("&T") + fullText + Gbk("项目")));
   // 3.
   {
     const QSignalBlocker quiet(cbGaiYaoItem);
     cbGaiYaoItem->clear();
     for (int item = 0; item <= kLastItem; ++item)
-      if (FieldAvailableFor(kind, item, 3, nullptr)) cbGaiYaoItem->addItem(Shown(SummaryItemCaption(item, kind)), item);
+      if (FieldAvailableFor(kind, item, 3, nullptr)) cbGaiYaoItem->addItem(ToQString(SummaryItemCaption(item, kind)), item);
     if (cbGaiYaoItem->count() > 0) cbGaiYaoItem->setCurrentIndex(0);
     cbGaiYaoItem->setMaxVisibleItems(std::clamp(cbGaiYaoItem->count(), 1, 8));
   }
@@ -245,9 +244,9 @@ void TfrmAdvSearch::cbConditionChange() {
 }
 
 void TfrmAdvSearch::SetRow(int row, uint8_t op, int item, const QString& condition) {
-  auto* logic = new QTableWidgetItem(Shown(ConvertText(LogicOperatorTable[op].Name, csSimplified)));
+  auto* logic = new QTableWidgetItem(ToQString(ConvertText(LogicOperatorTable[op].Name, csSimplified)));
   logic->setData(Qt::UserRole, op);
-  auto* name = new QTableWidgetItem(Shown(ConvertText(SummaryItemCaption(item, Kind), csSimplified)));
+  auto* name = new QTableWidgetItem(ToQString(ConvertText(SummaryItemCaption(item, Kind), csSimplified)));
   name->setData(Qt::UserRole, item);
   sgConditions->setItem(row, gcLogic, logic);
   sgConditions->setItem(row, gcItem, name);
@@ -284,7 +283,7 @@ bool TfrmAdvSearch::btnDeleteClick() {
   // 2.
   if (item == FullTextItem) btnZWGYItems->setEnabled(false);
   // 3.
-  cbGaiYaoItem->addItem(Shown(ConvertText(caption, csSimplified)), item);
+  cbGaiYaoItem->addItem(ToQString(ConvertText(caption, csSimplified)), item);
   sgConditions->removeRow(row);
   --ConditionCount;
   if (sgConditions->rowCount() < 1) sgConditions->setRowCount(1);
@@ -336,7 +335,7 @@ void TfrmAdvSearch::btnSelectClick() {
   if (item < 1 || item > kLastItem) return;
   const TSummaryItemType type = SummaryItemTable[item].ItemType;
   const std::string caption = Gbk("选择") + SummaryItemCaption(item, Kind);
-  const std::string text = Taken(cbCondition->currentText());
+  const std::string text = platform::FromQString(cbCondition->currentText());
   if (type >= sitTree && type <= sitDate) {
     TIndexTreeNode* tree = CatalogueTreeOf(item);
     if (!tree) return;
@@ -345,10 +344,10 @@ void TfrmAdvSearch::btnSelectClick() {
     ParseListTerms(text, texts, operators, nullptr);
     TSelectTreeParam param;
     param.Caption = caption;
-    param.FullPath = item == kDateItem ? 1 : 0;
+    param.FullPath = item == kDateSummaryItem ? 1 : 0;
     param.Kind = Kind;
     if (SelectTreeItems(tree, param, texts, operators) == 1)
-      cbCondition->setCurrentText(Shown(FormatListTerms(texts, &operators, nullptr, type)));
+      cbCondition->setCurrentText(ToQString(FormatListTerms(texts, &operators, nullptr, type)));
     return;
   }
   if (type != sitNumber && type != sitValueList) return;
@@ -363,11 +362,11 @@ void TfrmAdvSearch::btnSelectClick() {
   ParseListTerms(texts, text, selection, operators, flags);
   TSelectListParam param;
   param.Caption = caption;
-  param.Operators = valueList ? kListOperators : kNumberOperators;
+  param.Operators = valueList ? kAdvListOperators : kAdvNumberOperators;
   param.OnItemSuffix = ValueCountSuffix(values, Kind);
   if (SelectListItems(texts, param, selection, flags, &operators) != 1) return;
-  if (item == kTopicItem) TouchChosenTopics(texts, selection);
-  cbCondition->setCurrentText(Shown(FormatListTerms(texts, selection, &operators, flags, type)));
+  if (item == kTopicSummaryItem) TouchChosenTopics(texts, selection);
+  cbCondition->setCurrentText(ToQString(FormatListTerms(texts, selection, &operators, flags, type)));
 }
 
 std::unique_ptr<TSearchList> TfrmAdvSearch::BuildSearchList(int& scope) {
@@ -447,8 +446,8 @@ bool TfrmAdvSearch::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonDblClick && condition) {
     const int item = ChosenItem();
     if (item < 0 || ItemWords[item].size() <= 1) return true;
-    std::string text = Taken(cbCondition->currentText());
-    if (SelectSearchWords(Kind, item, text) == 1) cbCondition->setCurrentText(Shown(text));
+    std::string text = platform::FromQString(cbCondition->currentText());
+    if (SelectSearchWords(Kind, item, text) == 1) cbCondition->setCurrentText(ToQString(text));
     return true;
   }
   return false;

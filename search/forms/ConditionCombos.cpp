@@ -25,12 +25,11 @@
 
 #include <algorithm>
 
+using platform::FormText;
 using platform::Gbk;
 using platform::ToQString;
 
 namespace {
-
-std::string Taken(const QString& text) { return platform::FromQString(text); }
 
 // The text of a condition as the catalogue holds it: simplified characters.
 std::string SimplifiedText(const std::string& text) {
@@ -98,8 +97,8 @@ bool TakeDateRange(const TDateLine& start, const TDateLine& end, std::string& fr
   to.clear();
   auto take = [&](QComboBox* first, QComboBox* last) {
     if (!first || !last || first->isHidden() || last->isHidden()) return;
-    from += Taken(first->currentText());
-    to += Taken(last->currentText());
+    from += platform::FromQString(first->currentText());
+    to += platform::FromQString(last->currentText());
     if (first->count() > 0) first->setCurrentIndex(0);
     if (last->count() > 0) last->setCurrentIndex(last->count() - 1);
   };
@@ -246,7 +245,7 @@ bool InsertCustomGlyph(QComboBox* combo) {
   if (glyph.empty()) return true;
   QLineEdit* edit = combo->lineEdit();
   int caret = edit->cursorPosition();
-  const std::string text = InsertAtCaret(Taken(edit->text()), caret, glyph);
+  const std::string text = InsertAtCaret(platform::FromQString(edit->text()), caret, glyph);
   edit->setText(ToQString(text));
   edit->setCursorPosition(caret);
   return true;
@@ -289,24 +288,20 @@ void LoadScopeList(QCheckBox* ckScope, QComboBox* cbScope) {
 }
 
 QCheckBox* AddSearchSwitch(QWidget* panel, const char* name, const char* caption, int top) {
-  auto* box = new QCheckBox(FormText(caption), panel);
-  box->setObjectName(name);
+  auto* box = Named(new QCheckBox(FormText(caption), panel), name);
   box->setGeometry(0, top, 140, 20);
   return box;
 }
 
 void AddSearchSwitches(QWidget* form, const char* useRelatedCaption, int height, const TSearchSwitches& into) {
-  QWidget* panel = into.Panel = new QWidget(form);
-  panel->setObjectName("pnlRights");
+  QWidget* panel = into.Panel = Named(new QWidget(form), "pnlRights");
   panel->resize(205, height);
   QCheckBox* useRelated = into.UseRelated = AddSearchSwitch(panel, "ckUseRelated", useRelatedCaption, 0);
-  QPushButton* relatedWords = into.RelatedWords = new QPushButton(FormText("&E编辑"), panel);
-  relatedWords->setObjectName("btnRelatedWords");
+  QPushButton* relatedWords = into.RelatedWords = Named(new QPushButton(FormText("&E编辑"), panel), "btnRelatedWords");
   relatedWords->setGeometry(140, 0, 60, 20);
   QCheckBox* scope = into.Scope = AddSearchSwitch(panel, "ckScope", "&S二次检索", 20);
   scope->resize(90, 20);
-  QComboBox* scopeList = into.ScopeList = new QComboBox(panel);
-  scopeList->setObjectName("cbScope");
+  QComboBox* scopeList = into.ScopeList = Named(new QComboBox(panel), "cbScope");
   scopeList->setGeometry(90, 20, 110, 20);
   into.IgnoreCase = AddSearchSwitch(panel, "ckIgnoreCase", "&K忽略大小写", 40);
   into.IgnoreSDBC = AddSearchSwitch(panel, "ckIgnoreSDBC", "&Q忽略全半角", 60);
@@ -334,7 +329,7 @@ void TMarkupItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                                : hot ? palette.color(QPalette::Highlight) : palette.color(QPalette::Text));
   canvas.SetBrushStyle(TBrushStyle::Clear);
   TParagraphSection paragraph;
-  paragraph.Text = Taken(index.data(Qt::DisplayRole).toString());
+  paragraph.Text = platform::FromQString(index.data(Qt::DisplayRole).toString());
   TDrawContext context;
   QPoint size;
   MeasureMarkupText(context, canvas, nullptr, paragraph.Text, size);

@@ -23,13 +23,15 @@
 #include <map>
 #include <memory>
 
+using platform::FormText;
+
 using platform::Gbk;
 using platform::ToQString;
 
 namespace {
 
-constexpr int kCellWidth = 32;
-constexpr int kCellHeight = 18;
+constexpr int kFontCellWidth = 32;
+constexpr int kFontCellHeight = 18;
 constexpr int kLineWidth = 1;
 constexpr int kHalfWidthBytes = 16;
 
@@ -63,10 +65,10 @@ TfrmCustomFonts::TfrmCustomFonts(QWidget* owner) : QDialog(owner) {
   sgCustomFonts->setObjectName("sgCustomFonts");
   sgCustomFonts->horizontalHeader()->hide();
   sgCustomFonts->verticalHeader()->hide();
-  sgCustomFonts->horizontalHeader()->setMinimumSectionSize(kCellWidth);
-  sgCustomFonts->verticalHeader()->setMinimumSectionSize(kCellHeight);
-  sgCustomFonts->horizontalHeader()->setDefaultSectionSize(kCellWidth);
-  sgCustomFonts->verticalHeader()->setDefaultSectionSize(kCellHeight);
+  sgCustomFonts->horizontalHeader()->setMinimumSectionSize(kFontCellWidth);
+  sgCustomFonts->verticalHeader()->setMinimumSectionSize(kFontCellHeight);
+  sgCustomFonts->horizontalHeader()->setDefaultSectionSize(kFontCellWidth);
+  sgCustomFonts->verticalHeader()->setDefaultSectionSize(kFontCellHeight);
   sgCustomFonts->setSelectionMode(QAbstractItemView::SingleSelection);
   sgCustomFonts->setEditTriggers(QAbstractItemView::NoEditTriggers);
   sgCustomFonts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -150,7 +152,7 @@ void TfrmCustomFonts::DrawGlyphCell(QPainter& painter, const QRect& rect, int n,
 
 void TfrmCustomFonts::Renumber() {
   const int viewWidth = sgCustomFonts->viewport()->width();
-  columns_ = std::max(2, (viewWidth + kLineWidth) / (kCellWidth + kLineWidth));
+  columns_ = std::max(2, (viewWidth + kLineWidth) / (kFontCellWidth + kLineWidth));
   const int count = GlyphCount();
   const int rows = (count + columns_ - 2) / (columns_ - 1) + 1;
   const int currentNumber = CurrentNumber();
@@ -185,7 +187,7 @@ void TfrmCustomFonts::resizeEvent(QResizeEvent* event) {
 
 bool TfrmCustomFonts::eventFilter(QObject* watched, QEvent* event) {
   if (watched == sgCustomFonts->viewport() && event->type() == QEvent::Resize) {
-    const int columns = std::max(2, (sgCustomFonts->viewport()->width() + kLineWidth) / (kCellWidth + kLineWidth));
+    const int columns = std::max(2, (sgCustomFonts->viewport()->width() + kLineWidth) / (kFontCellWidth + kLineWidth));
     if (columns != columns_ || sgCustomFonts->columnCount() == 0) Renumber();
   }
   return QDialog::eventFilter(watched, event);

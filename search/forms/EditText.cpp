@@ -24,6 +24,8 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+using platform::FormText;
+
 using platform::FromQString;
 using platform::Gbk;
 using platform::ToQString;
@@ -31,8 +33,6 @@ using platform::ToQString;
 namespace {
 
 constexpr int kTextFileFormat = 11;  // 文本
-
-QString Shown(const std::string& gbk) { return ToQString(ConvertText(gbk, csSimplified)); }
 
 }  // namespace
 
@@ -167,7 +167,7 @@ void TfrmEditText::ShowCaretPosition() {
   const QTextCursor caret = memText->textCursor();
   const std::string hint = "第" + std::to_string(caret.blockNumber() + 1) + "行第" +
                            std::to_string(caret.positionInBlock() + 1) + "列";
-  memText->setToolTip(Shown(Gbk(hint.c_str())));
+  memText->setToolTip(ShownInScript(Gbk(hint.c_str())));
 }
 
 void TfrmEditText::SetWordWrap(bool wrap) {
@@ -281,7 +281,7 @@ void TfrmEditText::reject() { done(2); }
 
 int ShowTextEditor(const std::string& gbkCaption, std::string& gbkText) {
   TfrmEditText form;
-  form.Start(Shown(gbkCaption), ToQString(gbkText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  form.Start(ShownInScript(gbkCaption), ToQString(gbkText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   const int result = form.exec();
   if (result == 1) gbkText = FromQString(form.memText->toPlainText().replace('\n', QStringLiteral("\r\n")));
   return result;

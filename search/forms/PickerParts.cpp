@@ -1,13 +1,13 @@
 #include "search/forms/PickerParts.h"
 
 #include "dataaccess/forms/FileDialogs.h"
+#include "dataaccess/forms/FormWidgets.h"
 #include "foundation/Chinese.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/StructureTables.h"
 #include "foundation/forms/FormSetup.h"
 #include "platform/AtomicFile.h"
 #include "platform/GbkText.h"
-
 
 #include <QDropEvent>
 #include <QPushButton>
@@ -50,9 +50,7 @@ bool SaveLinesAs(const std::string& title, uint32_t codeMask, const TTextStrList
 }
 
 QPushButton* NewPickerButton(QWidget* parent, const char* name, const char* caption, const char* hint) {
-  auto* button = new QPushButton(FormText(caption), parent);
-  button->setObjectName(name);
-  if (hint) button->setToolTip(FormText(hint));
+  QPushButton* button = NewButton(parent, name, caption, hint);
   button->resize(kPickerButtonWidth, kPickerButtonHeight);
   return button;
 }

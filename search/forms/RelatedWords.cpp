@@ -16,6 +16,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+using platform::FormText;
+
 using platform::FromQString;
 using platform::Gbk;
 using platform::ToQString;
@@ -24,8 +26,6 @@ namespace {
 
 constexpr int kDataFormat = 15, kDictionaryFormat = 17;  // 数据 (dat), 字典词典 (dic)
 const char* const kColumnTitles[] = {" 序号", " 原词", " 联想词", " 排他词"};
-
-QString Shown(const std::string& gbk) { return ToQString(ConvertText(gbk, csSimplified)); }
 
 std::string Cell(const QTableWidget& grid, int row, int column) {
   const QTableWidgetItem* item = grid.item(row, column);
@@ -47,7 +47,7 @@ TfrmEditRelated::TfrmEditRelated(QWidget* owner) : QDialog(owner) {
   gbRelatedWords = new QGroupBox(FormText("关联词组"), this);
   sgRelatedWords = new QTableWidget(0, 4, gbRelatedWords);
   QStringList titles;
-  for (const char* title : kColumnTitles) titles << Shown(Gbk(title));
+  for (const char* title : kColumnTitles) titles << ShownInScript(Gbk(title));
   sgRelatedWords->setHorizontalHeaderLabels(titles);
   sgRelatedWords->verticalHeader()->setVisible(false);
   sgRelatedWords->verticalHeader()->setDefaultSectionSize(18);
@@ -101,9 +101,9 @@ TfrmEditRelated::TfrmEditRelated(QWidget* owner) : QDialog(owner) {
   });
   connect(sgRelatedWords, &QTableWidget::cellEntered, this, [this](int row, int column) {
     std::string hint = "第" + std::to_string(row + 1) + "号词组";
-    QString text = Shown(Gbk(hint.c_str()));
+    QString text = ShownInScript(Gbk(hint.c_str()));
     if (column > 0) {
-      text += Shown(Gbk("的") + Gbk(kColumnTitles[column]) + ":") +
+      text += ShownInScript(Gbk("的") + Gbk(kColumnTitles[column]) + ":") +
               ToQString(Cell(*sgRelatedWords, row, column));
     }
     sgRelatedWords->setToolTip(text);

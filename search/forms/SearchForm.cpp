@@ -36,6 +36,8 @@
 #include <algorithm>
 #include <cmath>
 
+using platform::FormText;
+
 using platform::Gbk;
 using platform::ToQString;
 
@@ -52,8 +54,6 @@ constexpr uint8_t kAllOperators = 0xFF;
 constexpr uint8_t kNumberOperators = (1 << 1) | (1 << 6);  // 或者, 区间
 constexpr uint8_t kListOperators = 0x3F;                   // 并且 to 异或非
 
-QString Shown(const std::string& gbk) { return ToQString(gbk); }
-std::string Taken(const QString& text) { return platform::FromQString(text); }
 int TagOf(const QObject* control) { return control ? control->property("Tag").toInt() : 0; }
 void SetTag(QObject* control, int tag) { control->setProperty("Tag", tag); }
 int Scaled(int pixels) { return static_cast<int>(std::lround(pixels * DpiScale)); }
@@ -139,7 +139,7 @@ TfrmSearch::TfrmSearch(QWidget* owner) : QDialog(owner) {
 
   cbLogic = new QComboBox(this);
   cbLogic->setObjectName("cbLogic");
-  for (int op = loAnd; op <= loXorNot; ++op) cbLogic->addItem(Shown(LogicOperatorTable[op].Name), op);
+  for (int op = loAnd; op <= loXorNot; ++op) cbLogic->addItem(ToQString(LogicOperatorTable[op].Name), op);
   cbLogic->setMaxVisibleItems(std::min(cbLogic->count(), 8));
   cbLogic->hide();
 
@@ -181,9 +181,9 @@ TfrmSearch::TfrmSearch(QWidget* owner) : QDialog(owner) {
 void TfrmSearch::SetKind(TArticleState kind) {
   // 1.
   Kind = kind;
-  lblStateShadow->setText(Shown(KindName(kind)));
-  lblArticleState->setText(Shown(KindName(kind)));
-  setWindowTitle(Shown(Gbk("设置") + KindName(kind) + Gbk("的检索条件")));
+  lblStateShadow->setText(ToQString(KindName(kind)));
+  lblArticleState->setText(ToQString(KindName(kind)));
+  setWindowTitle(ToQString(Gbk("设置") + KindName(kind) + Gbk("的检索条件")));
   setToolTip(windowTitle());
   // 2. Valued items first, then measures and texts, the full text last.
   auto available = [kind](int item) { return FieldAvailableFor(kind, item, 2, nullptr); };
@@ -226,19 +226,19 @@ void TfrmSearch::AddConditionRow(int item) {
   top_ += kRowHeight + 2;
   // 2.
   if (type == sitMeasure || type == sitText || item == FullTextItem) {
-    auto* label = new QLabel(Shown(caption), row);
+    auto* label = new QLabel(ToQString(caption), row);
     label->setObjectName(QString::fromStdString("lbl" + key));
     const int labelWidth = label->fontMetrics().horizontalAdvance(label->text());
     label->setGeometry(std::max((kHeadWidth - labelWidth) / 2, 0), 3, labelWidth + 2, 16);
-    label->setToolTip(Shown(kindName + Gbk("的") + caption));
+    label->setToolTip(ToQString(kindName + Gbk("的") + caption));
   } else {
-    auto* button = new QPushButton(Shown(caption), row);
+    auto* button = new QPushButton(ToQString(caption), row);
     button->setObjectName(QString::fromStdString("btn" + key + (type == sitDate ? "Start" : "")));
     button->setStyleSheet("QPushButton { padding: 0px; }");
     button->setGeometry(0, 0, kHeadWidth, kRowHeight);
     button->setCursor(Qt::PointingHandCursor);
     SetTag(button, item);
-    button->setToolTip(Shown(Gbk("选择") + kindName + Gbk("的") + (type == sitDate ? Gbk("起始") : "") + caption));
+    button->setToolTip(ToQString(Gbk("选择") + kindName + Gbk("的") + (type == sitDate ? Gbk("起始") : "") + caption));
     connect(button, &QPushButton::clicked, this, [this, button, type] {
       switch (type) {
         case sitTree:
@@ -259,12 +259,12 @@ void TfrmSearch::AddConditionRow(int item) {
   }
   // 3.
   if (LogicOperatorsOffered()) {
-    auto* edit = new QLineEdit(Shown(LogicOperatorTable[loAnd].Name), row);
+    auto* edit = new QLineEdit(ToQString(LogicOperatorTable[loAnd].Name), row);
     edit->setObjectName(QString::fromStdString("edt" + key));
     edit->setReadOnly(true);
     edit->setGeometry(57, 0, 48, kRowHeight);
     SetTag(edit, loAnd);
-    edit->setToolTip(Shown(caption + Gbk("与前一项目之间的逻辑关系")));
+    edit->setToolTip(ToQString(caption + Gbk("与前一项目之间的逻辑关系")));
   }
   // 4.
   if (type == sitDate) {
@@ -275,7 +275,7 @@ void TfrmSearch::AddConditionRow(int item) {
     last->resize(24, kRowHeight);
     last->setCursor(Qt::PointingHandCursor);
     SetTag(last, -item);
-    last->setToolTip(Shown(Gbk("选择终止") + caption));
+    last->setToolTip(ToQString(Gbk("选择终止") + caption));
     connect(last, &QPushButton::clicked, this, [this, last] { btnDateItemClick(last); });
     AddDateCombos(row, item, "Last", "终止", -1);
   } else {
@@ -285,17 +285,17 @@ void TfrmSearch::AddConditionRow(int item) {
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setGeometry(ConditionLeft, 0, 100, kRowHeight);
     SetTag(combo, item);
-    combo->setToolTip(Shown(Gbk("关于") + kindName + Gbk("的") + caption + Gbk("的检索条件")));
+    combo->setToolTip(ToQString(Gbk("关于") + kindName + Gbk("的") + caption + Gbk("的检索条件")));
     combo->setItemDelegate(new TMarkupItemDelegate(combo));
     LoadUsedWords(combo, item);
     combo->setCurrentText(QString());
     if (auto* label = row->findChild<QLabel*>()) label->setBuddy(combo);
     if (item == FullTextItem) {
-      auto* items = new QPushButton(Shown(Gbk("&T") + caption + Gbk("项目")), row);
+      auto* items = new QPushButton(ToQString(Gbk("&T") + caption + Gbk("项目")), row);
       items->setObjectName("btnZWGYItems");
       // As wide as its caption needs, 75 pixels at least.
       items->resize(std::max(75, items->fontMetrics().horizontalAdvance(items->text()) + 12), kRowHeight);
-      items->setToolTip(Shown(caption + Gbk("所包含的概要项目")));
+      items->setToolTip(ToQString(caption + Gbk("所包含的概要项目")));
       connect(items, &QPushButton::clicked, this, [this] { btnZWGYItemsClick(); });
     }
   }
@@ -316,8 +316,8 @@ void TfrmSearch::AddDateCombos(QWidget* row, int item, const char* end, const ch
     combo->setObjectName(QString::fromStdString("cb" + key + end + part));
     combo->setGeometry(ConditionLeft, 0, 45, kRowHeight);
     SetTag(combo, sign * item);
-    combo->setToolTip(Shown(hint + Gbk(unit)));
-    for (const std::string& value : values) combo->addItem(Shown(value));
+    combo->setToolTip(ToQString(hint + Gbk(unit)));
+    for (const std::string& value : values) combo->addItem(ToQString(value));
     if (combo->count() > 0) combo->setCurrentIndex(sign > 0 ? 0 : combo->count() - 1);
   };
   add("Year", "年", years);
@@ -454,13 +454,13 @@ void TfrmSearch::btnTreeItemClick(QPushButton* button) {
   if (!combo || !tree) return;
   TTextStrList texts;
   TLogicList operators;
-  ParseListTerms(Taken(combo->currentText()), texts, operators, nullptr);
+  ParseListTerms(platform::FromQString(combo->currentText()), texts, operators, nullptr);
   TSelectTreeParam param;
-  param.Caption = Gbk("选择") + Taken(combo->toolTip());
+  param.Caption = Gbk("选择") + platform::FromQString(combo->toolTip());
   param.FullPath = 0;
   param.Kind = Kind;
   if (SelectTreeItems(tree, param, texts, operators) != 1 || texts.empty()) return;
-  combo->setCurrentText(Shown(FormatListTerms(texts, &operators, nullptr, SummaryItemTable[item].ItemType)));
+  combo->setCurrentText(ToQString(FormatListTerms(texts, &operators, nullptr, SummaryItemTable[item].ItemType)));
 }
 
 void TfrmSearch::btnNumItemClick(QPushButton* button) {
@@ -471,14 +471,14 @@ void TfrmSearch::btnNumItemClick(QPushButton* button) {
   TTextStrList texts = ValueTexts(values);
   TIntegerList selection;
   TLogicList operators;
-  ParseListTerms(texts, Taken(combo->currentText()), selection, operators, nullptr);
+  ParseListTerms(texts, platform::FromQString(combo->currentText()), selection, operators, nullptr);
   TSelectListParam param;
   param.Caption = Gbk("选择") + SummaryItemCaption(item, Kind);
   param.Operators = item == kPageItem ? kAllOperators : kNumberOperators;
   param.OnItemSuffix = ValueCountSuffix(values, Kind);
   if (SelectListItems(texts, param, selection, nullptr, &operators) != 1) return;
   combo->setCurrentText(
-      Shown(FormatListTerms(texts, selection, &operators, nullptr, SummaryItemTable[item].ItemType)));
+      ToQString(FormatListTerms(texts, selection, &operators, nullptr, SummaryItemTable[item].ItemType)));
 }
 
 void TfrmSearch::btnListItemClick(QPushButton* button) {
@@ -490,7 +490,7 @@ void TfrmSearch::btnListItemClick(QPushButton* button) {
   TIntegerList selection;
   TLogicList operators;
   TByteList wholeWords;
-  ParseListTerms(texts, Taken(combo->currentText()), selection, operators, &wholeWords);
+  ParseListTerms(texts, platform::FromQString(combo->currentText()), selection, operators, &wholeWords);
   TSelectListParam param;
   param.Caption = Gbk("选择") + SummaryItemCaption(item, Kind);
   param.Operators = kListOperators;
@@ -498,7 +498,7 @@ void TfrmSearch::btnListItemClick(QPushButton* button) {
   if (SelectListItems(texts, param, selection, &wholeWords, &operators) != 1) return;
   if (item == kTopicItem) TouchChosenTopics(texts, selection);
   combo->setCurrentText(
-      Shown(FormatListTerms(texts, selection, &operators, &wholeWords, SummaryItemTable[item].ItemType)));
+      ToQString(FormatListTerms(texts, selection, &operators, &wholeWords, SummaryItemTable[item].ItemType)));
 }
 
 void TfrmSearch::btnDateItemClick(QPushButton* button) {
@@ -507,14 +507,14 @@ void TfrmSearch::btnDateItemClick(QPushButton* button) {
   TIndexTreeNode* tree = CatalogueTreeOf(item);
   const TDateLine line = DateLine(button->parentWidget(), SummaryItemTable[item].Key, tag > 0 ? "Start" : "Last");
   if (!tree || !line.Year) return;
-  std::string current = Taken(line.Year->currentText());
-  if (line.Month) current += Taken(line.Month->currentText());
-  if (line.Day) current += Taken(line.Day->currentText());
+  std::string current = platform::FromQString(line.Year->currentText());
+  if (line.Month) current += platform::FromQString(line.Month->currentText());
+  if (line.Day) current += platform::FromQString(line.Day->currentText());
   TTextStrList texts;
   TLogicList operators;
   ParseListTerms(current, texts, operators, nullptr);
   TSelectTreeParam param;
-  param.Caption = Taken(button->toolTip());
+  param.Caption = platform::FromQString(button->toolTip());
   param.FullPath = 1;
   param.Kind = Kind;
   if (SelectTreeItems(tree, param, texts, operators) != 1 || texts.empty()) return;
@@ -527,7 +527,7 @@ void TfrmSearch::cbDateDblClick(QComboBox* combo) {
   const TDateLine line = DateLine(combo->parentWidget(), SummaryItemTable[item].Key, tag > 0 ? "Start" : "Last");
   for (QComboBox* part : {line.Year, line.Month, line.Day})
     if (!part || part->isHidden()) return;
-  auto number = [](const QComboBox* part) { return ParseNumberAt(Taken(part->currentText()), 1); };
+  auto number = [](const QComboBox* part) { return ParseNumberAt(platform::FromQString(part->currentText()), 1); };
   TPackedDate date = PackDate(number(line.Year), number(line.Month), number(line.Day));
   const std::string caption = Gbk("选择") + Gbk(tag > 0 ? "起始" : "终止") + SummaryItemCaption(item, Kind);
   if (SelectCalendarDate(caption, item, date) != 1) return;
@@ -536,12 +536,12 @@ void TfrmSearch::cbDateDblClick(QComboBox* combo) {
 
 void TfrmSearch::cbConditionDblClick(QComboBox* combo) {
   int item = -1;
-  const std::string key = Taken(combo->objectName()).substr(2);
+  const std::string key = platform::FromQString(combo->objectName()).substr(2);
   for (int row = 0; row <= IndexedItemCount && item < 0; ++row)
     if (SummaryItemTable[row].Key == key) item = row;
   if (item < 0 || ItemWords[item].size() <= 1) return;
-  std::string text = Taken(combo->currentText());
-  if (SelectSearchWords(Kind, item, text) == 1) combo->setCurrentText(Shown(text));
+  std::string text = platform::FromQString(combo->currentText());
+  if (SelectSearchWords(Kind, item, text) == 1) combo->setCurrentText(ToQString(text));
 }
 
 bool TfrmSearch::cbConditionKeyDown(QComboBox* combo, int key, Qt::KeyboardModifiers modifiers) {

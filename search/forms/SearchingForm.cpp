@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using platform::FormText;
+
 using platform::Gbk;
 using platform::ToQString;
 
@@ -18,23 +20,21 @@ namespace {
 
 constexpr int kCloseRetryMs = 1000;
 
-QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
-
 }  // namespace
 
 TfrmSearching::TfrmSearching(QWidget* owner)
     : TWorkerDialog(owner, QDialog::Rejected, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName("frmSearching");
-  setWindowTitle(Text("正在检索……"));
+  setWindowTitle(FormText("正在检索……"));
 
   pbProgress = new QProgressBar(this);
   pbProgress->setObjectName("pbProgress");
-  pbProgress->setToolTip(Text("检索进度"));
+  pbProgress->setToolTip(FormText("检索进度"));
   pbProgress->setMinimumWidth(320);
   pbProgress->setValue(0);
-  btnStopSearch = new QPushButton(Text("&K终止"), this);
+  btnStopSearch = new QPushButton(FormText("&K终止"), this);
   btnStopSearch->setObjectName("btnStopSearch");
-  btnStopSearch->setToolTip(Text("终止正在进行的检索"));
+  btnStopSearch->setToolTip(FormText("终止正在进行的检索"));
   tmCloseWindow = new QTimer(this);
   tmCloseWindow->setObjectName("tmCloseWindow");
   tmCloseWindow->setInterval(kCloseRetryMs);

@@ -13,6 +13,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 
+using platform::FormText;
+
 using platform::Gbk;
 using platform::ToQString;
 
@@ -36,9 +38,9 @@ constexpr TGYItemBox kItemBoxes[] = {
     {26, "ckGYDanWei", "&N单位"},   {27, "ckGYChanPin", "&P产品"},  {36, "ckGYCustom", "&3自定义"},
 };
 constexpr int kFirstItem = 1;
-constexpr int kLastItem = 37;
-constexpr int kColumns = 5;
-constexpr int kFormWidth = 12 + kColumns * 88 + 12;
+constexpr int kLastSummaryItem = 37;
+constexpr int kItemColumns = 5;
+constexpr int kFormWidth = 12 + kItemColumns * 88 + 12;
 
 }  // namespace
 
@@ -77,17 +79,17 @@ TfrmSelectGYItems::TfrmSelectGYItems(QWidget* owner) : QDialog(owner) {
 }
 
 QCheckBox* TfrmSelectGYItems::ItemBox(int item) const {
-  return item >= kFirstItem && item <= kLastItem ? boxes_[size_t(item)] : nullptr;
+  return item >= kFirstItem && item <= kLastSummaryItem ? boxes_[size_t(item)] : nullptr;
 }
 
 void TfrmSelectGYItems::LoadSet(const TBitSet40& set) {
-  for (int item = kFirstItem; item <= kLastItem; ++item)
+  for (int item = kFirstItem; item <= kLastSummaryItem; ++item)
     if (QCheckBox* box = ItemBox(item)) box->setChecked(set.Contains(item));
 }
 
 TBitSet40 TfrmSelectGYItems::StoreSet() const {
   TBitSet40 set;
-  for (int item = kFirstItem; item <= kLastItem; ++item)
+  for (int item = kFirstItem; item <= kLastSummaryItem; ++item)
     if (QCheckBox* box = ItemBox(item); box && box->isChecked()) set.Include(item);
   return set;
 }
@@ -103,7 +105,7 @@ void TfrmSelectGYItems::ShowItems(TArticleState kind) {
     const bool available = FieldAvailableFor(kind, entry.Item, Mode, nullptr);
     box->setVisible(available);
     if (!available) continue;
-    box->move(12 + (n % kColumns) * 88, 16 + (n / kColumns) * 24);
+    box->move(12 + (n % kItemColumns) * 88, 16 + (n / kItemColumns) * 24);
     const std::string& caption = SummaryItemTable[entry.Item].Captions[kind];
     box->setToolTip(ToQString(ConvertText(caption, csSimplified)));
     box->setText(ToQString(std::string(entry.Caption, 2) + ConvertText(caption, csSimplified)));
@@ -119,7 +121,7 @@ void TfrmSelectGYItems::ShowItems(TArticleState kind) {
     previous = box;
   }
   const int last = n > 0 ? n - 1 : 0;
-  gbGaiYaoItemList->setGeometry(8, 8, kFormWidth - 16, (last / kColumns) * 24 + 41);
+  gbGaiYaoItemList->setGeometry(8, 8, kFormWidth - 16, (last / kItemColumns) * 24 + 41);
   pnlButtons->move((kFormWidth - pnlButtons->width()) / 2, gbGaiYaoItemList->geometry().bottom() + 1 + 19);
   const int height = pnlButtons->y() + 32;
   setFixedSize(kFormWidth, height);
@@ -127,7 +129,7 @@ void TfrmSelectGYItems::ShowItems(TArticleState kind) {
 
 void TfrmSelectGYItems::btnSelectAllClick(QPushButton* pressed) {
   const bool tick = pressed == btnSelectAll;
-  for (int item = kFirstItem; item <= kLastItem; ++item)
+  for (int item = kFirstItem; item <= kLastSummaryItem; ++item)
     if (QCheckBox* box = ItemBox(item)) box->setChecked(tick);
   pressed->hide();
   (pressed == btnSelectAll ? btnClearAll : btnSelectAll)->show();

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+using platform::FormText;
+
 using platform::ToQString;
 
 namespace {

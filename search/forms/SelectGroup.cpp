@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+using platform::FormText;
+
 using platform::Gbk;
 using platform::ToQString;
 

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 
+using platform::FormText;
+
 using platform::FromQString;
 using platform::Gbk;
 using platform::ToQString;
@@ -31,7 +33,6 @@ constexpr int kMinClientWidth = 390;
 constexpr int kMinClientHeight = 346;
 
 int IndexOf(const QListWidgetItem* row) { return row->data(kIndexRole).toInt(); }
-
 
 }  // namespace
 

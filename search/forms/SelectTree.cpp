@@ -21,6 +21,8 @@
 
 #include <algorithm>
 
+using platform::FormText;
+
 using platform::FromQString;
 using platform::Gbk;
 using platform::ToQString;
@@ -30,8 +32,8 @@ namespace {
 constexpr int kIdRole = Qt::UserRole;
 // Set on a tree item once the level below it has been added.
 constexpr int kLoadedRole = Qt::UserRole + 10;
-constexpr int kMinClientWidth = 375;
-constexpr int kMinClientHeight = 346;
+constexpr int kMinTreeClientWidth = 375;
+constexpr int kMinTreeClientHeight = 346;
 
 // Tree captions and filters compare in upper case, as the trees' codes are written.
 std::string TrimmedUpper(const QLineEdit* edit) {
@@ -110,7 +112,7 @@ TfrmSelectTree::TfrmSelectTree(QWidget* owner) : QDialog(owner) {
   ConnectHelp(this, btnHelp, "树型项目");
 
   ApplySkin(this);
-  setMinimumSize(kMinClientWidth, kMinClientHeight);
+  setMinimumSize(kMinTreeClientWidth, kMinTreeClientHeight);
   ScaleConstraints(this);
   resize(560, 400);
 }

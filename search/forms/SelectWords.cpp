@@ -20,6 +20,8 @@
 
 #include <algorithm>
 
+using platform::FormText;
+
 using platform::FromQString;
 using platform::Gbk;
 using platform::ToQString;

@@ -30,7 +30,7 @@ using app_test::SampleCatalogue;
 using platform::Gbk;
 using platform::ToQString;
 
-void UseDefaultCommandWords() {
+void UseDefaultFrontPageWords() {
   CommandWords = {"YUEDU", "FIND", "INDEX", "HELP", "QUIT", "PLAY", "ZOOM", "HTML", "MUSIC", "MEDIA"};
   MusicSubcommands = {"ON", "OFF"};
   MediaSubcommands = {"PAUSE", "STOP", "CLOSE", "FULL"};
@@ -87,7 +87,7 @@ class FrontPage : public SampleCatalogue {
   void SetUp() override {
     SampleCatalogue::SetUp();
     if (IsSkipped()) return;
-    UseDefaultCommandWords();
+    UseDefaultFrontPageWords();
     ProgramDir = folder_.Path();
     ParamFileName = folder_.Path() + "TORVA.CFG";
     EditionFeatures.Include(efReturn);

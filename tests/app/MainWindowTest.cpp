@@ -19,13 +19,13 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+using platform::FormText;
+
 namespace {
 
 using app_test::SampleCatalogue;
 using platform::Gbk;
 using platform::ToQString;
-
-QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
 
 bool Shown(const QAction* item) { return item->isVisible() && item->isEnabled(); }
 bool HiddenAndDisabled(const QAction* item) { return !item->isVisible() && !item->isEnabled(); }
@@ -44,7 +44,7 @@ TEST_F(MainWindow, SampleArchiveFillsTheDateAndColumnTreesOfEveryKind) {
   EXPECT_EQ(window.stDateTrees->currentWidget(), window.tvRiQiArticle);
   EXPECT_EQ(window.pcViewer->tabText(0), ToQString(CatalogueCaption));
   EXPECT_EQ(window.pcViewer->tabText(1 + asPicture), ToQString(ItemKindTable[asPicture].Name));
-  EXPECT_EQ(window.miFormatIndex->text(), Text("&F版图索引"));
+  EXPECT_EQ(window.miFormatIndex->text(), FormText("&F版图索引"));
   EXPECT_EQ(window.pcTreeList->tabText(1), ToQString(SummaryItemCaption(ColumnTreeItem, asArticle)));
   EXPECT_EQ(window.KindView(asTable)->Page, window.tsTable);
   EXPECT_EQ(window.KindView(asTable)->ItemNo, -1);
@@ -105,7 +105,7 @@ TEST_F(MainWindow, NoWindowPartsLeavesEveryPaneOffAndOneClickBringsThePanelBack)
   EXPECT_FALSE(window.miMainbord->menuAction()->isEnabled());
   EXPECT_FALSE(window.miToolColumn->isChecked());
   EXPECT_TRUE(window.miToolColumn->isEnabled());
-  EXPECT_EQ(window.btnFullScreen->text(), Text("分栏"));
+  EXPECT_EQ(window.btnFullScreen->text(), FormText("分栏"));
 
   window.miToolColumn->trigger();
   EXPECT_FALSE(window.tbMainTools->isHidden());
@@ -276,9 +276,9 @@ TEST_F(MainWindow, ExitReadsQuitWithoutTheReturnSwitch) {
     if (back) EditionFeatures.Include(efReturn);
     else EditionFeatures.Exclude(efReturn);
     TfrmMain window;
-    EXPECT_EQ(window.btnExit->text(), Text(back ? "返回" : "退出"));
-    EXPECT_EQ(window.miExit->text(), Text(back ? "&X返回" : "&X退出"));
-    EXPECT_EQ(window.ShowItems[17]->text(), Text(back ? "&X返回" : "&X退出"));
+    EXPECT_EQ(window.btnExit->text(), FormText(back ? "返回" : "退出"));
+    EXPECT_EQ(window.miExit->text(), FormText(back ? "&X返回" : "&X退出"));
+    EXPECT_EQ(window.ShowItems[17]->text(), FormText(back ? "&X返回" : "&X退出"));
   }
 }
 
@@ -297,12 +297,12 @@ TEST_F(MainWindow, HelpControlsFollowTheHelpData) {
 TEST_F(MainWindow, FullScreenButtonTogglesTheIndexColumn) {
   TfrmMain window;
   window.show();
-  EXPECT_EQ(window.btnFullScreen->text(), Text("全屏"));
-  EXPECT_EQ(window.btnFullScreen->toolTip(), Text("隐藏左侧索引栏"));
+  EXPECT_EQ(window.btnFullScreen->text(), FormText("全屏"));
+  EXPECT_EQ(window.btnFullScreen->toolTip(), FormText("隐藏左侧索引栏"));
   window.btnFullScreen->click();
   EXPECT_TRUE(window.pcTreeList->isHidden());
-  EXPECT_EQ(window.btnFullScreen->text(), Text("分栏"));
-  EXPECT_EQ(window.btnFullScreen->toolTip(), Text("显示左侧索引栏"));
+  EXPECT_EQ(window.btnFullScreen->text(), FormText("分栏"));
+  EXPECT_EQ(window.btnFullScreen->toolTip(), FormText("显示左侧索引栏"));
   EXPECT_FALSE(window.miIndexColumn->isChecked());
   window.btnFullScreen->click();
   EXPECT_FALSE(window.pcTreeList->isHidden());
@@ -322,19 +322,19 @@ TEST_F(MainWindow, TraditionalScriptConvertsTheWindowAndBack) {
   EXPECT_EQ(SystemParam.ChineseScript, csTraditional);
   EXPECT_TRUE(window.miFanTiFont->isChecked());
   EXPECT_FALSE(window.btnFanTiFont->isEnabled());
-  EXPECT_EQ(window.miNavigate->title(), Text("導航"));
-  EXPECT_EQ(window.btnBackward->text(), Text("後退"));
+  EXPECT_EQ(window.miNavigate->title(), FormText("導航"));
+  EXPECT_EQ(window.btnBackward->text(), FormText("後退"));
   window.miJianTiFont->trigger();
   EXPECT_EQ(CurrentScript, csSimplified);
-  EXPECT_EQ(window.miNavigate->title(), Text("导航"));
-  EXPECT_EQ(window.btnBackward->text(), Text("后退"));
+  EXPECT_EQ(window.miNavigate->title(), FormText("导航"));
+  EXPECT_EQ(window.btnBackward->text(), FormText("后退"));
 }
 
 TEST_F(MainWindow, TraditionalSettingBuildsTheWindowInTraditionalScript) {
   SystemParam.ChineseScript = csTraditional;
   TfrmMain window;
   EXPECT_EQ(CurrentScript, csTraditional);
-  EXPECT_EQ(window.btnBackward->text(), Text("後退"));
+  EXPECT_EQ(window.btnBackward->text(), FormText("後退"));
   EXPECT_FALSE(window.btnFanTiFont->isEnabled());
   CurrentScript = csSimplified;
 }
@@ -361,7 +361,7 @@ TEST_F(MainWindow, StoredSearchesFillTheResultTreeAndTheScopeList) {
     TfrmMain window;
     EXPECT_EQ(window.tvSearch->topLevelItemCount(), 2);
     ASSERT_EQ(window.cbSearchScope->count(), 2);
-    EXPECT_EQ(window.cbSearchScope->itemText(0), Text("第2次检索结果"));
+    EXPECT_EQ(window.cbSearchScope->itemText(0), FormText("第2次检索结果"));
     EXPECT_EQ(window.cbSearchScope->currentIndex(), 0);
     EXPECT_TRUE(window.ckSearchScope->isEnabled());
     EXPECT_TRUE(window.miSaveResult->isEnabled());
@@ -373,9 +373,9 @@ TEST_F(MainWindow, StoredSearchesFillTheResultTreeAndTheScopeList) {
 TEST_F(MainWindow, HintsGoToTheFirstStatusPanel) {
   TfrmMain window;
   window.show();
-  QStatusTipEvent tip(Text("按栏目索引选择浏览文章"));
+  QStatusTipEvent tip(FormText("按栏目索引选择浏览文章"));
   QCoreApplication::sendEvent(window.btnSearch, &tip);
-  EXPECT_EQ(window.StatusPanels[0]->text(), Text("按栏目索引选择浏览文章"));
+  EXPECT_EQ(window.StatusPanels[0]->text(), FormText("按栏目索引选择浏览文章"));
 }
 
 TEST_F(MainWindow, CannotBeMinimised) {

@@ -26,13 +26,13 @@
 #include <random>
 #include <set>
 
+using platform::FormText;
+
 namespace {
 
 using app_test::SampleCatalogue;
 using platform::Gbk;
 using platform::ToQString;
-
-QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
 
 struct GridCase {
   int Columns;
@@ -140,7 +140,7 @@ TEST_F(Browsing, ShowingTheWindowListsTheFirstDateNode) {
   EXPECT_EQ(window.pcViewer->currentWidget(), window.tsListView);
   EXPECT_EQ(window.ListModel->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
             ToQString(" " + SummaryItemCaption(38, asArticle)));
-  EXPECT_TRUE(window.StatusPanels[1]->text().startsWith(Text("第1篇共")));
+  EXPECT_TRUE(window.StatusPanels[1]->text().startsWith(FormText("第1篇共")));
 }
 
 TEST_F(Browsing, NodeWithoutItemsOfTheKindSelectsItsFirstChild) {
@@ -211,8 +211,8 @@ TEST_F(Browsing, StepsSkipUncheckedRowsOnlyOnReaderPages) {
     EXPECT_EQ(window.NextStep, c.Next) << c.ReadAll << c.ReaderPage;
     EXPECT_EQ(window.btnFirstArticle->isEnabled(), c.First >= 0);
   }
-  EXPECT_EQ(window.miNextArticle->text(), Text("&N下篇"));
-  EXPECT_EQ(window.btnLastArticle->toolTip(), Text("浏览最后一篇文章"));
+  EXPECT_EQ(window.miNextArticle->text(), FormText("&N下篇"));
+  EXPECT_EQ(window.btnLastArticle->toolTip(), FormText("浏览最后一篇文章"));
 }
 
 TEST_F(Browsing, ShiftClickOnTheNumberCellTogglesTheRowsBetween) {
@@ -231,7 +231,7 @@ TEST_F(Browsing, ShiftClickOnTheNumberCellTogglesTheRowsBetween) {
   for (int row = 0; row < 11; ++row)
     EXPECT_EQ(window.ListRows.Rows[row].Checked, row < 2 || row > 9) << row;
   EXPECT_EQ(window.CheckedCount, rows - 8);
-  EXPECT_TRUE(window.RowCellText(0, 3).startsWith(Text("□")));
+  EXPECT_TRUE(window.RowCellText(0, 3).startsWith(FormText("□")));
   window.pmiSelectAllClick();
   EXPECT_EQ(window.CheckedCount, rows);
 }
@@ -268,15 +268,15 @@ TEST_F(Browsing, HeaderDoubleClickSortsDescendingFirstThenAscending) {
   auto header = [&](int c) { return window.ListModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); };
   EXPECT_EQ(header(column), caption);  // the natural order carries no mark
   window.sgListViewHeaderDblClick(column);
-  EXPECT_EQ(header(column), caption + Text("↓"));
+  EXPECT_EQ(header(column), caption + FormText("↓"));
   EXPECT_EQ(window.SortAscending, 0);
   for (int row = 1; row < window.ListRows.Count; ++row)
     EXPECT_GE(window.RowFieldText(3, row - 1), window.RowFieldText(3, row));
   window.sgListViewHeaderDblClick(column);
-  EXPECT_EQ(header(column), caption + Text("↑"));
+  EXPECT_EQ(header(column), caption + FormText("↑"));
   window.sgListViewHeaderDblClick(0);
   EXPECT_EQ(header(column), caption);
-  EXPECT_EQ(header(0), ToQString(" " + SummaryItemCaption(38, asArticle)) + Text("↓"));
+  EXPECT_EQ(header(0), ToQString(" " + SummaryItemCaption(38, asArticle)) + FormText("↓"));
   EXPECT_EQ(window.ListRows.Rows[0].Number, window.ListRows.Count);
 }
 
@@ -332,14 +332,14 @@ TEST_F(Browsing, HistoryKeepsTenEntriesEachWayAndForwardEmptiesOnANewEntry) {
   EXPECT_EQ(window.pmBackward->actions()[0]->text(), ToQString("(" + ItemKindTable[asArticle].Name + ")" + last.Name));
   EXPECT_TRUE(last.Name.starts_with(ItemKindTable[asArticle].Name + CatalogueCaption + "("));
   EXPECT_EQ(window.miBackward->statusTip(),
-            Text("后退到“") + window.pmBackward->actions()[0]->text() + Text("”"));
+            FormText("后退到“") + window.pmBackward->actions()[0]->text() + FormText("”"));
 
   // Back one: the forward menu has the entry left, and its list is shown again.
   QTreeWidgetItem* before = window.CurrentTreeNode;
   window.miBackwardClick();
   EXPECT_NE(window.CurrentTreeNode, before);
   EXPECT_EQ(window.pmForward->actions().size(), 1);
-  EXPECT_EQ(window.miForward->statusTip(), Text("前进到“") + window.pmForward->actions()[0]->text() + Text("”"));
+  EXPECT_EQ(window.miForward->statusTip(), FormText("前进到“") + window.pmForward->actions()[0]->text() + FormText("”"));
   window.miForwardClick();
   EXPECT_EQ(window.CurrentTreeNode, before);
 }

@@ -20,13 +20,13 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+using platform::FormText;
+
 namespace {
 
 using app_test::SampleCatalogue;
 using platform::Gbk;
 using platform::ToQString;
-
-QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
 
 // An ended search as the engine hands it over.
 class TEndedSearch : public TFinishedSearch {
@@ -144,19 +144,19 @@ TEST_F(SearchPanel, TheSecondOfTwoEqualSearchesSelectsTheFirstResult) {
   window.show();
   QComboBox* title = Combo(window, "cbBiaoTi");
   ASSERT_NE(title, nullptr);
-  title->setCurrentText(Text("经济"));
+  title->setCurrentText(FormText("经济"));
   window.btnStartSearch->click();
   ASSERT_EQ(counting_->Started, 1);
   ASSERT_EQ(window.tvSearch->topLevelItemCount(), 1);
   QTreeWidgetItem* first = window.tvSearch->topLevelItem(0);
   EXPECT_EQ(SearchResultTree->FirstChild->Caption, Gbk("第1次检索(文章)"));
-  EXPECT_EQ(window.cbSearchScope->itemText(0), Text("第1次检索结果"));
+  EXPECT_EQ(window.cbSearchScope->itemText(0), FormText("第1次检索结果"));
   EXPECT_EQ(ItemWords[38].front().Link, first);
   EXPECT_TRUE(title->currentText().isEmpty());  // the search took the text
 
   window.pcTreeList->setCurrentIndex(0);
   window.Tag = -1;
-  title->setCurrentText(Text("经济"));
+  title->setCurrentText(FormText("经济"));
   window.btnStartSearch->click();
   EXPECT_EQ(counting_->Started, 1);
   EXPECT_EQ(window.tvSearch->topLevelItemCount(), 1);
@@ -165,11 +165,11 @@ TEST_F(SearchPanel, TheSecondOfTwoEqualSearchesSelectsTheFirstResult) {
   EXPECT_EQ(window.Tag, 1);
 
   // Another text is another search, numbered after the scope list's entries.
-  title->setCurrentText(Text("金融"));
+  title->setCurrentText(FormText("金融"));
   window.btnStartSearch->click();
   EXPECT_EQ(counting_->Started, 2);
   ASSERT_EQ(window.tvSearch->topLevelItemCount(), 2);
-  EXPECT_EQ(window.cbSearchScope->itemText(0), Text("第2次检索结果"));
+  EXPECT_EQ(window.cbSearchScope->itemText(0), FormText("第2次检索结果"));
   EXPECT_EQ(window.tvSearch->currentItem(), window.tvSearch->topLevelItem(1));
 }
 
@@ -202,7 +202,7 @@ TEST_F(SearchPanel, EmptyPanelRules) {
     }
     TMessageRecorder boxes;
     window.Tag = 0;
-    Combo(window, "cbBiaoTi")->setCurrentText(Text(c.titleText));
+    Combo(window, "cbBiaoTi")->setCurrentText(FormText(c.titleText));
     window.btnStartSearch->click();
     EXPECT_EQ(counting_->Started, c.started);
     EXPECT_EQ(window.Tag, c.tag);
@@ -239,7 +239,7 @@ TEST_F(SearchPanel, ASearchThatEndsWithoutResultSaysWhy) {
     window.show();
     TMessageRecorder boxes;
     window.Tag = 0;
-    Combo(window, "cbBiaoTi")->setCurrentText(Text("经济"));
+    Combo(window, "cbBiaoTi")->setCurrentText(FormText("经济"));
     window.btnStartSearch->click();
     ASSERT_EQ(boxes.Boxes.size(), 1u) << c.box;
     EXPECT_EQ(boxes.Boxes[0].Text, Gbk(c.box));
@@ -293,7 +293,7 @@ TEST_F(SearchPanel, DatesWithoutMonthsHaveOneYearComboALine) {
   EXPECT_EQ(row->height(), 46);
   const QPushButton* last = window.findChild<QPushButton*>("btnRiQiLast");
   ASSERT_NE(last, nullptr);
-  EXPECT_EQ(last->text(), Text("到"));
+  EXPECT_EQ(last->text(), FormText("到"));
   EXPECT_EQ(last->property("Tag").toInt(), -3);
 }
 
@@ -352,7 +352,7 @@ TEST_F(SearchPanel, ReadingStoredSearchesRenumbersThemAndSelectsTheLast) {
     TfrmMain window;
     window.show();
     for (const char* text : {"经济", "金融", "改革"}) {
-      Combo(window, "cbBiaoTi")->setCurrentText(Text(text));
+      Combo(window, "cbBiaoTi")->setCurrentText(FormText(text));
       window.btnStartSearch->click();
     }
     ASSERT_EQ(window.tvSearch->topLevelItemCount(), 3);
@@ -377,8 +377,8 @@ TEST_F(SearchPanel, ReadingStoredSearchesRenumbersThemAndSelectsTheLast) {
     EXPECT_EQ(table->Caption.Paragraphs.front().Text, Gbk("第") + std::to_string(n) + Gbk("次检索"));
   }
   ASSERT_EQ(window.cbSearchScope->count(), 3);
-  EXPECT_EQ(window.cbSearchScope->itemText(0), Text("第3次检索结果"));
-  EXPECT_EQ(window.cbSearchScope->itemText(2), Text("第1次检索结果"));
+  EXPECT_EQ(window.cbSearchScope->itemText(0), FormText("第3次检索结果"));
+  EXPECT_EQ(window.cbSearchScope->itemText(2), FormText("第1次检索结果"));
   ASSERT_EQ(ItemWords[38].size(), 3u);
   EXPECT_EQ(ItemWords[38][2].Link, window.tvSearch->topLevelItem(0));
   EXPECT_EQ(window.tvSearch->currentItem(), window.tvSearch->topLevelItem(2));
@@ -391,7 +391,7 @@ TEST_F(SearchPanel, AnOlderScopeEntrySearchesWithinItsResult) {
   window.show();
   TIndexTreeNode* scopes[2] = {};
   for (int i = 0; i < 2; ++i) {
-    Combo(window, "cbBiaoTi")->setCurrentText(Text(i == 0 ? "经济" : "金融"));
+    Combo(window, "cbBiaoTi")->setCurrentText(FormText(i == 0 ? "经济" : "金融"));
     window.btnStartSearch->click();
     scopes[i] = TreeNodeOfItem(window.tvSearch->topLevelItem(i));
   }
@@ -399,11 +399,11 @@ TEST_F(SearchPanel, AnOlderScopeEntrySearchesWithinItsResult) {
   window.ckSearchScope->click();
   EXPECT_TRUE(window.cbSearchScope->isEnabled());
   window.cbSearchScope->setCurrentIndex(1);  // 第1次检索结果
-  Combo(window, "cbBiaoTi")->setCurrentText(Text("改革"));
+  Combo(window, "cbBiaoTi")->setCurrentText(FormText("改革"));
   window.btnStartSearch->click();
   EXPECT_EQ(counting_->Started, 3);
   EXPECT_EQ(counting_->LastScope, scopes[0]);
-  EXPECT_EQ(window.cbSearchScope->itemText(0), Text("第3次检索结果"));
+  EXPECT_EQ(window.cbSearchScope->itemText(0), FormText("第3次检索结果"));
 }
 
 }  // namespace

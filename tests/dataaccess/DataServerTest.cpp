@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t Letter(char c) { return (c - 'A' + 1) << 24; }
 constexpr int32_t kZ = 1 << 30;
 
-int32_t Date(int year, int month, int day) { return year | (month << 16) | (day << 24); }
+int32_t ServerDate(int year, int month, int day) { return year | (month << 16) | (day << 24); }
 
 }  // namespace
 
@@ -34,14 +34,14 @@ TEST(DataServer, NumberKeysHaveTheGroupsWidth) {
 
 TEST(DataServer, DateKeysAndTexts) {
   TData2005 reader;
-  EXPECT_EQ(reader.DateToKey(Date(2004, 3, 5)), "20040305");
-  EXPECT_EQ(reader.DateToKey(Date(2004, 3, 0)), "200403");  // no day
-  EXPECT_EQ(reader.FormatDate(Date(2004, 3, 5)), Gbk("2004年 3月 5日"));
-  EXPECT_EQ(reader.FormatDate(Date(0, 3, 0)), Gbk(" 3月"));
+  EXPECT_EQ(reader.DateToKey(ServerDate(2004, 3, 5)), "20040305");
+  EXPECT_EQ(reader.DateToKey(ServerDate(2004, 3, 0)), "200403");  // no day
+  EXPECT_EQ(reader.FormatDate(ServerDate(2004, 3, 5)), Gbk("2004年 3月 5日"));
+  EXPECT_EQ(reader.FormatDate(ServerDate(0, 3, 0)), Gbk(" 3月"));
   reader.DayFormat.clear();  // the group's dates stop at the month
-  EXPECT_EQ(reader.DateToKey(Date(2004, 3, 5)), "200403");
-  EXPECT_EQ(reader.FormatDate(Date(2004, 3, 5)), Gbk("2004年 3月"));
-  const TDateValueId value = reader.MakeDateValue(Date(2004, 3, 5), Letter('A') | 17);
+  EXPECT_EQ(reader.DateToKey(ServerDate(2004, 3, 5)), "200403");
+  EXPECT_EQ(reader.FormatDate(ServerDate(2004, 3, 5)), Gbk("2004年 3月"));
+  const TDateValueId value = reader.MakeDateValue(ServerDate(2004, 3, 5), Letter('A') | 17);
   EXPECT_EQ(value, (2004 << 10) | (3 << 5) | Letter('A'));
   reader.PrefixMarks[0] = Gbk("增");
   EXPECT_EQ(reader.FormatDateValue(value), Gbk("增2004年 3月"));

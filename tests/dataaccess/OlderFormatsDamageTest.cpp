@@ -23,11 +23,11 @@ namespace {
 
 using TFiles = std::map<std::string, std::string>;
 
-void PatchI32(std::string& bytes, size_t at, int32_t value) {
+void PatchInt32(std::string& bytes, size_t at, int32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = char((uint32_t(value) >> (8 * i)) & 0xFF);
 }
 
-std::string Kinds(const TContentSections& sections) {
+std::string ContentKinds(const TContentSections& sections) {
   std::string kinds;
   for (const auto& list : sections) {
     kinds += "|";
@@ -54,7 +54,7 @@ std::string ContentOf(TDataServer& reader, int32_t n) {
   TContentSections sections;
   TIndexTreeNode* catalogue = nullptr;
   const bool read = reader.LoadArticleContent(n, sections, &catalogue);
-  const std::string kinds = Kinds(sections);
+  const std::string kinds = ContentKinds(sections);
   const bool treeLeft = catalogue != nullptr;
   FreeTreeNodes(catalogue);
   for (auto& list : sections) ClearSectionList(list);
@@ -137,7 +137,7 @@ void CheckDamages(const TFiles& good, const std::vector<TDamage>& damages, uint1
 }
 
 std::function<void(std::string&)> SetI32(size_t at, int32_t value) {
-  return [at, value](std::string& bytes) { PatchI32(bytes, at, value); };
+  return [at, value](std::string& bytes) { PatchInt32(bytes, at, value); };
 }
 
 std::function<void(std::string&)> SetU16(size_t at, uint16_t value) {
@@ -165,13 +165,13 @@ std::function<void(std::string&)> InScrambledBlock(const TFiles& files, const ch
     const uint8_t key = ScrambleKey(size_t(-size));
     std::string payload = bytes.substr(size_t(offset), size_t(-size));
     for (char& c : payload) c = char(uint8_t(c) ^ key);
-    PatchI32(payload, at, value);
+    PatchInt32(payload, at, value);
     for (char& c : payload) c = char(uint8_t(c) ^ key);
     bytes.replace(size_t(offset), payload.size(), payload);
   };
 }
 
-std::vector<size_t> CutPoints(size_t size) {
+std::vector<size_t> OlderCutPoints(size_t size) {
   std::vector<size_t> cuts;
   for (size_t i = 0; i < size && i < 40; ++i) cuts.push_back(i);
   for (size_t i = 40; i < size; i += std::max<size_t>(size / 24, 1)) cuts.push_back(i);
@@ -201,7 +201,7 @@ void CutAndFlip(const TFiles& files, uint16_t fileMask, uint32_t seed) {
   const TReadResults good = ReadWith<Reader>(files, fileMask);
   const Reader names;
   for (const auto& [name, bytes] : files)
-    for (size_t cut : CutPoints(bytes.size()))
+    for (size_t cut : OlderCutPoints(bytes.size()))
       ExpectRefusedOrGood(good, ReadWith<Reader>(files, fileMask, name, bytes.substr(0, cut)), names,
                           name, "cut at " + std::to_string(cut));
   std::mt19937 random(seed);

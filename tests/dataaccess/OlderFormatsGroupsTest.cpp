@@ -39,7 +39,7 @@ TFiles WithYear(TFiles files, uint16_t year) {
   return files;
 }
 
-TFiles Only(const TFiles& files, std::initializer_list<const char*> names) {
+TFiles OnlyFiles(const TFiles& files, std::initializer_list<const char*> names) {
   TFiles kept;
   for (const char* name : names) kept[name] = files.at(name);
   return kept;
@@ -95,11 +95,11 @@ TEST_F(OlderFormatGroups, FolderCheckKnowsEveryFormatsFiles) {
       {"2004 picture volume of another group", WithGroupId(g2004, 5, "PICT007.CNT"), gckMixedFiles,
        Bits({0, 1, 2, 3})},
       {"2004 index files only",
-       Only(g2004, {"LIST.CNT", "ARTICLE.IDX", "PICTURE.IDX", "TABLE.IDX", "ADVERT.IDX", "FORMAT.IDX"}),
+       OnlyFiles(g2004, {"LIST.CNT", "ARTICLE.IDX", "PICTURE.IDX", "TABLE.IDX", "ADVERT.IDX", "FORMAT.IDX"}),
        gckIncomplete, Bits({0, 3, 6, 9, 12})},
-      {"2003 page images only", Only(g2003, {"LIST.CNT", "FORMAT.IDX", "FMT001.CNT"}), gckUsable,
+      {"2003 page images only", OnlyFiles(g2003, {"LIST.CNT", "FORMAT.IDX", "FMT001.CNT"}), gckUsable,
        Bits({12, 13})},
-      {"2003 index files only", Only(g2003, {"LIST.CNT", "MAIN.IDX", "PICT.IDX", "TREE.IDX"}),
+      {"2003 index files only", OnlyFiles(g2003, {"LIST.CNT", "MAIN.IDX", "PICT.IDX", "TREE.IDX"}),
        gckIncomplete, Bits({0, 3, 6})},
   };
   for (const Case& c : cases) {

@@ -17,13 +17,13 @@ using namespace fixtures;
 
 namespace {
 
-std::string Joined(const TParagraphSections& paragraphs) {
+std::string JoinedParagraphs(const TParagraphSections& paragraphs) {
   std::string text;
   for (const auto& p : paragraphs) text += (text.empty() ? "" : "|") + p.Text;
   return text;
 }
 
-std::string Describe(const TPointList& hits) {
+std::string DescribeHits(const TPointList& hits) {
   std::string text;
   for (const auto& h : hits)
     text += "(" + std::to_string(h.Start) + "," + std::to_string(h.Length) + (h.Mark ? ",m)" : ")");
@@ -31,7 +31,7 @@ std::string Describe(const TPointList& hits) {
 }
 
 // "^" stands for the bold switch.
-std::string Expected(const char* utf8) {
+std::string ExpectedText(const char* utf8) {
   std::string text = Gbk(utf8);
   for (char& c : text)
     if (c == '^') c = '\x02';
@@ -39,7 +39,7 @@ std::string Expected(const char* utf8) {
 }
 
 // Item 0 of the kind read with its texts.
-TGaiYaoSections Texts(TDataServer& reader, TArticleState kind, int32_t n = 0) {
+TGaiYaoSections SummaryTexts(TDataServer& reader, TArticleState kind, int32_t n = 0) {
   TGaiYaoSections texts;
   bool read = false;
   switch (kind) {
@@ -53,14 +53,14 @@ TGaiYaoSections Texts(TDataServer& reader, TArticleState kind, int32_t n = 0) {
   return texts;
 }
 
-struct TFieldCase {
+struct TOlderFieldCase {
   TArticleState Kind;
   int Item;
   const char* Text;
 };
 
 // "record:count" of every selected entry.
-std::string Selected(const TSearchResults& results) {
+std::string SelectedItems(const TSearchResults& results) {
   std::string text;
   for (size_t i = 0; i < results.size(); ++i)
     if (results[i].Selected)
@@ -72,7 +72,7 @@ std::string Search(TDataServer& reader, int item, const char* phrase) {
   TSearchResults results;
   reader.SearchItemKind(item, asArticle, {TStrSearch{0, Gbk(phrase), 0, 0}}, {}, results);
   EXPECT_EQ(results.size(), size_t(reader.GetRecordCount(asArticle)));
-  return Selected(results);
+  return SelectedItems(results);
 }
 
 struct TLookupCase {
@@ -81,7 +81,7 @@ struct TLookupCase {
   const char* Records;
 };
 
-TSearchList TextSearch(uint8_t item, const char* phrase) {
+TSearchList PhraseSearch(uint8_t item, const char* phrase) {
   TSearchList search;
   search.Conditions.push_back(TSearchCondition{0, TStrSearchList{{0, Gbk(phrase), 0, 1}}, item});
   MarkAllSearchTerms(&search);
@@ -115,7 +115,7 @@ class Older2003 : public testing::Test {
 }  // namespace
 
 TEST_F(Older2004, LoadersGiveTheFieldTexts) {
-  const TFieldCase cases[] = {
+  const TOlderFieldCase cases[] = {
       {asArticle, 1, "5"},
       {asArticle, 3, "2004年3月5日"},
       {asArticle, 4, "1"},
@@ -143,9 +143,9 @@ TEST_F(Older2004, LoadersGiveTheFieldTexts) {
       {asFormat, 32, "500字"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Joined(Texts(reader_, c.Kind)[c.Item - 1]), Expected(c.Text)) << c.Kind << " " << c.Item;
+    EXPECT_EQ(JoinedParagraphs(SummaryTexts(reader_, c.Kind)[c.Item - 1]), ExpectedText(c.Text)) << c.Kind << " " << c.Item;
   // The picture stored as JPEG has a colour.
-  EXPECT_EQ(Joined(Texts(reader_, asPicture, 1)[35 - 1]), Gbk("图2"));
+  EXPECT_EQ(JoinedParagraphs(SummaryTexts(reader_, asPicture, 1)[35 - 1]), Gbk("图2"));
 }
 
 TEST_F(Older2004, PhrasesAreFoundInTheirOwnFields) {
@@ -172,23 +172,23 @@ TEST_F(Older2004, HitsAreMarkedInTitlesAndContent) {
   ASSERT_TRUE(reader_.LoadArticleFields(0, &index, &texts));
   TGaiYaoItemValues ids;
   reader_.GetArticleValueIds(index, ids);
-  TSearchList title = TextSearch(13, "题");
+  TSearchList title = PhraseSearch(13, "题");
   reader_.MarkContentHits(ids, &title, &texts, nullptr, nullptr, nullptr);
-  EXPECT_EQ(Describe(texts[11][0].Hits), "(3,2,m)");
-  EXPECT_EQ(Describe(texts[12][0].Hits), "(4,2)");  // behind the mapped bold byte
-  EXPECT_EQ(Describe(texts[13][0].Hits), "(3,2)");
+  EXPECT_EQ(DescribeHits(texts[11][0].Hits), "(3,2,m)");
+  EXPECT_EQ(DescribeHits(texts[12][0].Hits), "(4,2)");  // behind the mapped bold byte
+  EXPECT_EQ(DescribeHits(texts[13][0].Hits), "(3,2)");
 
   TContentSections content;
   ASSERT_TRUE(reader_.LoadArticleContent(0, content, nullptr));
-  TSearchList body = TextSearch(0, "中文报纸");
+  TSearchList body = PhraseSearch(0, "中文报纸");
   reader_.MarkContentHits(ids, &body, nullptr, &content[0], &content[1], &content[2]);
   // 自造, the self-made character (3 bytes), bold, 重要, bold, 的: the phrase starts at byte 16.
-  EXPECT_EQ(Describe(content[1][0].Record<TParagraphSection>()->Hits), "(16,8,m)");
+  EXPECT_EQ(DescribeHits(content[1][0].Record<TParagraphSection>()->Hits), "(16,8,m)");
   for (auto& list : content) ClearSectionList(list);
 }
 
 TEST_F(Older2003, LoadersGiveTheFieldTexts) {
-  const TFieldCase cases[] = {
+  const TOlderFieldCase cases[] = {
       {asArticle, 1, "3"},
       {asArticle, 3, "2003年6月1日"},
       {asArticle, 5, "头版"},
@@ -208,9 +208,9 @@ TEST_F(Older2003, LoadersGiveTheFieldTexts) {
       {asFormat, 3, "2003年6月1日"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Joined(Texts(reader_, c.Kind)[c.Item - 1]), Expected(c.Text)) << c.Kind << " " << c.Item;
-  EXPECT_EQ(Joined(Texts(reader_, asPicture, 1)[16 - 1]), Gbk("张三　李四"));
-  EXPECT_EQ(Joined(Texts(reader_, asPicture, 1)[24 - 1]), Gbk("宽5×高4"));
+    EXPECT_EQ(JoinedParagraphs(SummaryTexts(reader_, c.Kind)[c.Item - 1]), ExpectedText(c.Text)) << c.Kind << " " << c.Item;
+  EXPECT_EQ(JoinedParagraphs(SummaryTexts(reader_, asPicture, 1)[16 - 1]), Gbk("张三　李四"));
+  EXPECT_EQ(JoinedParagraphs(SummaryTexts(reader_, asPicture, 1)[24 - 1]), Gbk("宽5×高4"));
 }
 
 TEST_F(Older2003, OnlyFullTextAndTitlePositionsAreFound) {
@@ -234,14 +234,14 @@ TEST_F(Older2003, HitsAreMarkedInContentAndCaptions) {
   TContentSections content;
   ASSERT_TRUE(reader_.LoadArticleContent(0, content, nullptr));
   TGaiYaoItemValues ids;
-  TSearchList search = TextSearch(0, "说明");
+  TSearchList search = PhraseSearch(0, "说明");
   reader_.MarkContentHits(ids, &search, nullptr, &content[0], &content[1], &content[2]);
   const auto* picture = content[1][3].Record<TPictureSection>();
   const auto* ruled = content[1][4].Record<TLineTableSection>();
   ASSERT_NE(picture, nullptr);
   ASSERT_NE(ruled, nullptr);
-  EXPECT_EQ(Describe(picture->Caption[0].Record<TParagraphSection>()->Hits), "(5,4,m)");
-  EXPECT_EQ(Describe(ruled->Cells[0].Record<TParagraphSection>()->Hits), "(5,4)");  // not the first
+  EXPECT_EQ(DescribeHits(picture->Caption[0].Record<TParagraphSection>()->Hits), "(5,4,m)");
+  EXPECT_EQ(DescribeHits(ruled->Cells[0].Record<TParagraphSection>()->Hits), "(5,4)");  // not the first
   EXPECT_EQ(ruled->SearchList, &search);
   for (auto& list : content) ClearSectionList(list);
 }

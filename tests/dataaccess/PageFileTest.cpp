@@ -24,7 +24,7 @@ constexpr int32_t kGroupId = 0x0BADF00D;
 const std::vector<std::string> kPieces = {"%PDF-1.4 first ", "second ", "third %%EOF"};
 const std::string kPageFile = "%PDF-1.4 first second third %%EOF";
 
-int32_t Date(int year, int month, int day) { return year | (month << 16) | (day << 24); }
+int32_t PageDate(int year, int month, int day) { return year | (month << 16) | (day << 24); }
 
 // Every file and folder under path (hidden ones too), relative, sorted, "|"-joined.
 std::string Listing(const std::string& path) {
@@ -251,7 +251,7 @@ TEST_F(PageFiles, NothingToMarkLeavesAnEarlierFile) {
 TEST_F(PageFiles, PageValuesMarkTheirConditionsInThePageText) {
   Open({Page()});
   TFormatIndex page;
-  page.RiQi = Date(2005, 3, 1);
+  page.RiQi = PageDate(2005, 3, 1);
   page.ZiShu = 12;
   page.Name = Gbk("本版 2005年3月1日 12");
   BodyHighlightItems.Include(3);   // 日期

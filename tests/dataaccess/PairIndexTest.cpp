@@ -18,7 +18,7 @@ using namespace pairindex;
 
 namespace {
 
-constexpr uint8_t kTitle = 2, kBody = 5;
+constexpr uint8_t kTitleField = 2, kBodyField = 5;
 
 uint32_t At(uint8_t field, uint32_t position) { return uint32_t{field} << 24 | position; }
 
@@ -63,7 +63,7 @@ class PairIndexFile : public testing::Test {
 }  // namespace
 
 TEST_F(PairIndexFile, ListsWhereCommonCharactersFollowEachOther) {
-  Build({{0, kBody, "abab"}, {1, kTitle, "ab"}, {1, kBody, "ba"}, {2, kBody, "a b"}, {3, kBody, Gbk("中文a")}});
+  Build({{0, kBodyField, "abab"}, {1, kTitleField, "ab"}, {1, kBodyField, "ba"}, {2, kBodyField, "a b"}, {3, kBodyField, Gbk("中文a")}});
   const uint16_t zhong = 0xD6D0, wen = 0xCEC4;  // 中文
   const struct {
     uint16_t first, second;
@@ -80,7 +80,7 @@ TEST_F(PairIndexFile, ListsWhereCommonCharactersFollowEachOther) {
 
 TEST_F(PairIndexFile, OnlyCommonCharactersArePaired) {
   std::vector<TFieldText> texts;
-  for (uint32_t n = 0; n < 400; ++n) texts.push_back({n, kBody, n % 100 == 0 ? "xyab" : "ab"});
+  for (uint32_t n = 0; n < 400; ++n) texts.push_back({n, kBodyField, n % 100 == 0 ? "xyab" : "ab"});
   // a and b stand in every record, x and y in four: their blocks are far smaller.
   Build(texts, 1000);
   EXPECT_TRUE(index_.Covers('a'));
@@ -92,7 +92,7 @@ TEST_F(PairIndexFile, OnlyCommonCharactersArePaired) {
 
 TEST_F(PairIndexFile, ListsAreReadFromTheirCheckpoints) {
   std::vector<TFieldText> texts;
-  for (uint32_t n = 0; n < 100; ++n) texts.push_back({n * 3, kBody, std::string(1 + n % 3, 'a') + "b"});
+  for (uint32_t n = 0; n < 100; ++n) texts.push_back({n * 3, kBodyField, std::string(1 + n % 3, 'a') + "b"});
   Build(texts);
   const std::optional<TPairList> list = index_.Pair('a', 'b');
   ASSERT_TRUE(list);
@@ -108,12 +108,12 @@ TEST_F(PairIndexFile, ListsAreReadFromTheirCheckpoints) {
     std::vector<uint32_t> positions;
     ASSERT_TRUE(reader.Next(record, positions)) << c.towards;
     EXPECT_EQ(record, c.first) << c.towards;
-    EXPECT_EQ(positions, (std::vector<uint32_t>{At(kBody, record / 3 % 3)})) << c.towards;
+    EXPECT_EQ(positions, (std::vector<uint32_t>{At(kBodyField, record / 3 % 3)})) << c.towards;
   }
 }
 
 TEST_F(PairIndexFile, DamagedFilesAreRefusedOrReadWithinTheirBytes) {
-  Build({{0, kBody, "abab"}, {1, kBody, "ba"}, {2, kBody, "abc"}});
+  Build({{0, kBodyField, "abab"}, {1, kBodyField, "ba"}, {2, kBodyField, "abc"}});
   const std::string good = folder_.Read("index.pairs");
   auto changed = [&](size_t at, char byte) {
     std::string bytes = good;
@@ -178,8 +178,8 @@ TEST(PairIndexLookup, KeptInTheCacheFolderAndFollowsTheDictionary) {
     std::vector<TFieldText> texts;
     const char* ab;
   } volumes[] = {
-      {{{0, kBody, "ab"}, {2, kBody, "abab"}}, "0:1 2:2 "},
-      {{{1, kBody, "ab ab"}}, "1:2 "},
+      {{{0, kBodyField, "ab"}, {2, kBodyField, "abab"}}, "0:1 2:2 "},
+      {{{1, kBodyField, "ab ab"}}, "1:2 "},
   };
   for (const auto& volume : volumes) {
     folder.Write("ARTI000.DIC", DictionaryFile(group.Header(), TextPostings(volume.texts, true)).Data());

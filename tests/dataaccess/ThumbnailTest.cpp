@@ -15,7 +15,7 @@ using namespace fixtures;
 
 namespace {
 
-constexpr int32_t kGroupId = 0x51A7B00C;
+constexpr int32_t kThumbnailGroupId = 0x51A7B00C;
 
 QImage Solid(int width, int height, QRgb colour = qRgb(10, 20, 30)) {
   QImage image(width, height, QImage::Format_RGB32);
@@ -109,7 +109,7 @@ TEST(FitThumbnail, KeepsSmallGraphicsAndScalesLargeOnesIntoTheBox) {
 }
 
 TEST_F(ThumbnailTest, StoredThumbnailComesFirstInEveryMode) {
-  TGroup2005Builder group = MediaGroup2005(kGroupId);
+  TGroup2005Builder group = MediaGroup2005(kThumbnailGroupId);
   AddPicture(group, {SampleBitmap(60, 80), SampleBitmap(2, 3)});
   AddTable(group, {TableBlockOfSize(100, 50), SampleJpeg(4, 4)});
   TMediaPage page;
@@ -132,7 +132,7 @@ TEST_F(ThumbnailTest, StoredThumbnailComesFirstInEveryMode) {
 }
 
 TEST_F(ThumbnailTest, WithoutStoredThumbnailTheModeDecides) {
-  TGroup2005Builder group = MediaGroup2005(kGroupId);
+  TGroup2005Builder group = MediaGroup2005(kThumbnailGroupId);
   AddPicture(group, {SampleBitmap(60, 80), ""});
   Open(group);
   SystemParam.ThumbColor = 0x00336699;  // blue 0x33, green 0x66, red 0x99
@@ -158,7 +158,7 @@ TEST_F(ThumbnailTest, WithoutStoredThumbnailTheModeDecides) {
 }
 
 TEST_F(ThumbnailTest, ColourBoxLeavesOutItsRightAndBottomEdge) {
-  TGroup2005Builder group = MediaGroup2005(kGroupId);
+  TGroup2005Builder group = MediaGroup2005(kThumbnailGroupId);
   AddPicture(group, {SampleBitmap(4, 4), ""});
   Open(group);
   SystemParam.ThumbColor = 0x00336699;
@@ -172,7 +172,7 @@ TEST_F(ThumbnailTest, ColourBoxLeavesOutItsRightAndBottomEdge) {
 }
 
 TEST_F(ThumbnailTest, MadeFromEachKindsOwnMedia) {
-  TGroup2005Builder group = MediaGroup2005(kGroupId);
+  TGroup2005Builder group = MediaGroup2005(kThumbnailGroupId);
   AddPicture(group, {SampleBitmap(300, 200), ""});
   AddPicture(group, {"not a picture", ""});
   AddTable(group, {TableBlockOfSize(100, 50), ""});
@@ -204,7 +204,7 @@ TEST_F(ThumbnailTest, MadeFromEachKindsOwnMedia) {
 }
 
 TEST_F(ThumbnailTest, TableIsDrawnFiveTimesTheFittingScaleThenCutAndFitted) {
-  TGroup2005Builder group = MediaGroup2005(kGroupId);
+  TGroup2005Builder group = MediaGroup2005(kThumbnailGroupId);
   const std::string block = TableBlockOfSize(100, 50);
   AddTable(group, {block, ""});
   Open(group);
@@ -246,7 +246,7 @@ TEST_F(ThumbnailTest, TableIsDrawnFiveTimesTheFittingScaleThenCutAndFitted) {
 }
 
 TEST_F(ThumbnailTest, TableWithoutPainterOrSizeGetsNone) {
-  TGroup2005Builder group = MediaGroup2005(kGroupId);
+  TGroup2005Builder group = MediaGroup2005(kThumbnailGroupId);
   AddTable(group, {TableBlockOfSize(100, 50), ""});
   Open(group);
   QImage graphic;
@@ -258,7 +258,7 @@ TEST_F(ThumbnailTest, TableWithoutPainterOrSizeGetsNone) {
 }
 
 TEST_F(ThumbnailTest, MadeThumbnailIsKeptPerGroupAndItem) {
-  TGroup2005Builder group = MediaGroup2005(kGroupId);
+  TGroup2005Builder group = MediaGroup2005(kThumbnailGroupId);
   AddTable(group, {TableBlockOfSize(100, 50), ""});
   AddTable(group, {TableBlockOfSize(100, 50), ""});
   Open(group);
@@ -274,7 +274,7 @@ TEST_F(ThumbnailTest, MadeThumbnailIsKeptPerGroupAndItem) {
 
   // Another group's table 0 is its own.
   TScratchFolder otherFolder;
-  TGroup2005Builder otherGroup = MediaGroup2005(kGroupId + 1);
+  TGroup2005Builder otherGroup = MediaGroup2005(kThumbnailGroupId + 1);
   AddTable(otherGroup, {TableBlockOfSize(100, 50), ""});
   otherGroup.WriteTo(otherFolder);
   TData2005 otherReader;

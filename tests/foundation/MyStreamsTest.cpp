@@ -16,7 +16,7 @@ using Bytes = std::vector<uint8_t>;
 
 TSharedBytes Shared(Bytes b) { return std::make_shared<Bytes>(std::move(b)); }
 
-Bytes AllBytes(const TBufferStream& s) { return s.Data ? *s.Data : Bytes{}; }
+Bytes StreamBytes(const TBufferStream& s) { return s.Data ? *s.Data : Bytes{}; }
 
 Bytes Numbered(size_t n) {
   Bytes b(n);
@@ -53,7 +53,7 @@ TEST(BufferStream, ReadSeekAndWriteEdges) {
   s.Seek(12, soBeginning);
   const uint8_t two[2] = {0xA1, 0xA2};
   EXPECT_EQ(s.Write(two, 2), 2);  // grows with zeros up to the position
-  EXPECT_EQ(AllBytes(s), (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0xA1, 0xA2}));
+  EXPECT_EQ(StreamBytes(s), (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0xA1, 0xA2}));
 
   TBufferStream absent;
   EXPECT_EQ(absent.Seek(0, soEnd), 0);
@@ -79,7 +79,7 @@ TEST(BufferStream, RecordCounts) {
   TBufferStream s(4, Shared(Numbered(10)));
   EXPECT_EQ(s.GetRecordCount(), 2);
   ASSERT_TRUE(s.SetRecordCount(3));
-  EXPECT_EQ(AllBytes(s), (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0}));
+  EXPECT_EQ(StreamBytes(s), (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0}));
   ASSERT_TRUE(s.SetRecordCount(0));
   EXPECT_EQ(s.Data, nullptr);  // released
   uint8_t rec[8];
@@ -102,7 +102,7 @@ TEST(BufferStream, MoveRecords) {
   for (const auto& c : cases) {
     TBufferStream s(c.recordSize, Shared(Numbered(c.count)));
     EXPECT_TRUE(s.MoveRecords(c.from, c.to)) << c.name;
-    EXPECT_EQ(AllBytes(s), c.after) << c.name;
+    EXPECT_EQ(StreamBytes(s), c.after) << c.name;
   }
   TBufferStream s(1, Shared(Numbered(10)));
   EXPECT_FALSE(s.MoveRecords(-1, 2));
@@ -134,10 +134,10 @@ TEST(BufferStream, StringForm) {
 TEST(BufferStream, WriteStringPadsFirst) {
   TBufferStream s;
   EXPECT_TRUE(s.WriteString(""));
-  EXPECT_EQ(AllBytes(s), (Bytes{0, 0, 0, 0}));
+  EXPECT_EQ(StreamBytes(s), (Bytes{0, 0, 0, 0}));
   TBufferStream p;
   EXPECT_TRUE(p.WriteString("ab", 5));
-  EXPECT_EQ(AllBytes(p), (Bytes{5, 0, 0, 0, 'a', 'b', ' ', ' ', ' '}));
+  EXPECT_EQ(StreamBytes(p), (Bytes{5, 0, 0, 0, 'a', 'b', ' ', ' ', ' '}));
   TBufferStream g;
   const std::string gbk = platform::Gbk("文章");
   EXPECT_TRUE(g.WriteString(gbk));
@@ -167,7 +167,7 @@ TEST(BufferStream, IntegerListForm) {
   TBufferStream w;
   EXPECT_TRUE(w.WriteIntegerList({}));
   EXPECT_TRUE(w.WriteIntegerList({7, INT32_MIN, INT32_MAX}));
-  EXPECT_EQ(AllBytes(w), (Bytes{0, 0, 0, 0, 3, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0x80,
+  EXPECT_EQ(StreamBytes(w), (Bytes{0, 0, 0, 0, 3, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0x80,
                                 0xFF, 0xFF, 0xFF, 0x7F}));
 }
 
@@ -188,7 +188,7 @@ TEST(BufferStream, SaveAndLoadFiles) {
     TBufferStream back;
     const TByteTransform inverse = t == btCompress ? btDecompress : t;
     ASSERT_TRUE(back.LoadFromFile(name, inverse)) << int(t);
-    EXPECT_EQ(AllBytes(back), payload) << int(t);
+    EXPECT_EQ(StreamBytes(back), payload) << int(t);
     EXPECT_EQ(back.Position(), 0);
   }
   // Replacing the file leaves nothing else behind in the folder.
@@ -221,7 +221,7 @@ TEST(BufferStream, LoadFromStream) {
     source.Seek(c.start, soBeginning);
     TBufferStream s(1, Shared({1}));
     EXPECT_EQ(s.LoadFromStream(source, c.position, c.size, btNone), c.ok) << c.name;
-    EXPECT_EQ(AllBytes(s), c.data) << c.name;
+    EXPECT_EQ(StreamBytes(s), c.data) << c.name;
     EXPECT_EQ(source.Position(), c.sourceAfter) << c.name;
   }
 }
@@ -279,10 +279,10 @@ TEST(RecordStream, CarriesContentBlocks) {
   EXPECT_EQ(header, ProgramFileHeader);
   TBufferStream a;
   ASSERT_TRUE(ReadContentBlock(s, nullptr, a));
-  EXPECT_EQ(AllBytes(a), Bytes(2000, 'z'));
+  EXPECT_EQ(StreamBytes(a), Bytes(2000, 'z'));
   TBufferStream b;
   ASSERT_TRUE(ReadContentBlock(s, &entry, b));
-  EXPECT_EQ(AllBytes(b), Numbered(77));
+  EXPECT_EQ(StreamBytes(b), Numbered(77));
   // One byte more than the file holds.
   const TBlockEntry pastEnd{entry.Offset, entry.Size < 0 ? entry.Size - 1 : entry.Size + 1};
   EXPECT_FALSE(ReadContentBlock(s, &pastEnd, b));

@@ -29,15 +29,15 @@ constexpr int kFullGlyphs = 2;
 
 // One character of a text as it stands in the dictionary: its text, the positions it takes, and
 // whether it is indexed (blanks are not, and self-made characters only from minor version 8).
-struct TToken {
+struct TAgreementToken {
   std::string Text;
   int Width = 1;
   bool Blank = false;
   int Glyph = -1;  // self-made character number (half-width first)
 };
 
-std::vector<TToken> Alphabet() {
-  std::vector<TToken> tokens;
+std::vector<TAgreementToken> AgreementAlphabet() {
+  std::vector<TAgreementToken> tokens;
   for (const char* c : {"新", "闻", "报", "纸", "中", "国", "文", "化", "Ａ", "ａ", "Ｂ", "～"})
     tokens.push_back({Gbk(c), 2});
   for (const char* c : {"a", "b", "A", "B", "1", "~"}) tokens.push_back({c, 1});
@@ -50,17 +50,17 @@ std::vector<TToken> Alphabet() {
 
 // A paragraph: its tokens, and its marked-up text in which some tokens are bold or stand inside
 // a link (marks take no position, a link's target is no text).
-struct TParagraphText {
-  std::vector<TToken> Tokens;
+struct TAgreementParagraph {
+  std::vector<TAgreementToken> Tokens;
   std::string Text;
   // The indexed characters by position, with and without self-made characters.
-  std::array<std::map<int, const TToken*>, 2> At;
+  std::array<std::map<int, const TAgreementToken*>, 2> At;
 };
 
-void Place(TParagraphText& paragraph) {
+void Place(TAgreementParagraph& paragraph) {
   for (const bool glyphs : {false, true}) {
     int position = 0;
-    for (const TToken& token : paragraph.Tokens) {
+    for (const TAgreementToken& token : paragraph.Tokens) {
       if (token.Glyph >= 0 && !glyphs) continue;
       if (!token.Blank) paragraph.At[glyphs][position] = &token;
       position += token.Width;
@@ -68,11 +68,11 @@ void Place(TParagraphText& paragraph) {
   }
 }
 
-TParagraphText RandomParagraph(std::mt19937& random, const std::vector<TToken>& alphabet) {
-  TParagraphText paragraph;
+TAgreementParagraph RandomAgreementParagraph(std::mt19937& random, const std::vector<TAgreementToken>& alphabet) {
+  TAgreementParagraph paragraph;
   const size_t length = 5 + random() % 60;
   for (size_t i = 0; i < length; ++i) {
-    const TToken& token = alphabet[random() % alphabet.size()];
+    const TAgreementToken& token = alphabet[random() % alphabet.size()];
     paragraph.Tokens.push_back(token);
     switch (random() % 10) {
       case 0:
@@ -90,7 +90,7 @@ TParagraphText RandomParagraph(std::mt19937& random, const std::vector<TToken>& 
 }
 
 struct TArticleText {
-  std::vector<TParagraphText> Title, Body;
+  std::vector<TAgreementParagraph> Title, Body;
 };
 
 // A character as the lookup compares it under the switches.
@@ -108,14 +108,14 @@ std::string Folded(const std::string& text, bool ignoreCase, bool ignoreWidth) {
 // How many times the phrase stands in the paragraph: at every indexed character, each indexed
 // character of the phrase must follow at its place, a blank of the phrase being as many
 // positions as it is wide, whatever stands there.
-int Occurrences(const TParagraphText& paragraph, const std::vector<TToken>& phrase, bool glyphs,
+int Occurrences(const TAgreementParagraph& paragraph, const std::vector<TAgreementToken>& phrase, bool glyphs,
                 bool ignoreCase, bool ignoreWidth) {
-  const std::map<int, const TToken*>& at = paragraph.At[glyphs];
+  const std::map<int, const TAgreementToken*>& at = paragraph.At[glyphs];
   int count = 0;
   for (const auto& [start, first] : at) {
     int p = start;
     bool holds = true;
-    for (const TToken& token : phrase) {
+    for (const TAgreementToken& token : phrase) {
       if (token.Blank) {
         p += token.Width;
         continue;
@@ -134,10 +134,10 @@ int Occurrences(const TParagraphText& paragraph, const std::vector<TToken>& phra
 }
 
 // A phrase as a search term: self-made characters in the query form, by their bitmaps.
-std::string Term(const std::vector<TToken>& phrase) {
+std::string Term(const std::vector<TAgreementToken>& phrase) {
   static const char digits[] = "0123456789ABCDEF";
   std::string term;
-  for (const TToken& token : phrase) {
+  for (const TAgreementToken& token : phrase) {
     if (token.Glyph < 0) {
       term += token.Text;
       continue;
@@ -160,7 +160,7 @@ class WrittenGroupLookup : public ::testing::TestWithParam<int> {};
 TEST_P(WrittenGroupLookup, PhrasesAgreeWithAScanOfTheTexts) {
   const uint16_t minor = uint16_t(GetParam());
   std::mt19937 random(20240601 + minor);
-  const std::vector<TToken> alphabet = Alphabet();
+  const std::vector<TAgreementToken> alphabet = AgreementAlphabet();
   fixtures::TScratchFolder output;
 
   std::vector<TArticleText> articles;
@@ -175,11 +175,11 @@ TEST_P(WrittenGroupLookup, PhrasesAgreeWithAScanOfTheTexts) {
       TArticleText article;
       TArticleIndex index;
       TTitleSections titles;
-      article.Title.push_back(RandomParagraph(random, alphabet));
+      article.Title.push_back(RandomAgreementParagraph(random, alphabet));
       titles[1].push_back(makertest::Paragraph(article.Title[0].Text));
       TContentSections content;
       for (int p = 0; p < 3; ++p) {
-        article.Body.push_back(RandomParagraph(random, alphabet));
+        article.Body.push_back(RandomAgreementParagraph(random, alphabet));
         content[p == 0 ? 0 : 1].push_back(makertest::ParagraphItem(article.Body.back().Text));
       }
       // Filler that no phrase can hold (its letters are not in the alphabet) fills the volumes.
@@ -201,21 +201,21 @@ TEST_P(WrittenGroupLookup, PhrasesAgreeWithAScanOfTheTexts) {
   const bool glyphs = minor >= 8;
 
   // Phrases taken from the texts, a few random ones, each under one of the four switch settings.
-  std::vector<std::vector<TToken>> phrases;
+  std::vector<std::vector<TAgreementToken>> phrases;
   for (int i = 0; i < 300; ++i) {
-    std::vector<TToken> phrase;
+    std::vector<TAgreementToken> phrase;
     if (i % 6 == 5) {
       for (int k = 0; k < 3; ++k) phrase.push_back(alphabet[random() % alphabet.size()]);
     } else {
       const TArticleText& article = articles[random() % articles.size()];
-      const TParagraphText& paragraph = i % 3 == 0 ? article.Title[0] : article.Body[random() % 3];
+      const TAgreementParagraph& paragraph = i % 3 == 0 ? article.Title[0] : article.Body[random() % 3];
       const size_t length = std::min<size_t>(2 + random() % 3, paragraph.Tokens.size());
       const size_t start = random() % (paragraph.Tokens.size() - length + 1);
       phrase.assign(paragraph.Tokens.begin() + long(start), paragraph.Tokens.begin() + long(start + length));
     }
     // Blanks at either end take no place, and a group that does not index self-made characters
     // skips them in a term too.
-    if (!glyphs) std::erase_if(phrase, [](const TToken& t) { return t.Glyph >= 0; });
+    if (!glyphs) std::erase_if(phrase, [](const TAgreementToken& t) { return t.Glyph >= 0; });
     while (!phrase.empty() && phrase.front().Blank) phrase.erase(phrase.begin());
     while (!phrase.empty() && phrase.back().Blank) phrase.pop_back();
     phrases.push_back(std::move(phrase));
@@ -232,7 +232,7 @@ TEST_P(WrittenGroupLookup, PhrasesAgreeWithAScanOfTheTexts) {
     }
     int withMatches = 0;
     for (size_t i = 0; i < phrases.size(); ++i) {
-      const std::vector<TToken>& phrase = phrases[i];
+      const std::vector<TAgreementToken>& phrase = phrases[i];
       if (phrase.empty()) continue;
       const bool ignoreCase = i % 4 == 1 || i % 4 == 3, ignoreWidth = i % 4 >= 2;
       TFullTextOptions options = pairs;
@@ -271,7 +271,7 @@ TEST_P(WrittenGroupLookup, PhrasesAgreeWithAScanOfTheTexts) {
     const std::string word = Gbk("新闻"), other = Gbk("中国");
     TSearchResults results;
     reader.SearchItemKind(0, asArticle, {TStrSearch{0, other, 0, 0}, TStrSearch{3, word, 0, 0}}, pairs, results);
-    const std::vector<TToken> wordTokens = {alphabet[0], alphabet[1]}, otherTokens = {alphabet[4], alphabet[5]};
+    const std::vector<TAgreementToken> wordTokens = {alphabet[0], alphabet[1]}, otherTokens = {alphabet[4], alphabet[5]};
     for (size_t n = 0; n < articles.size(); ++n) {
       int hasWord = 0, hasOther = 0;
       for (const auto& paragraph : articles[n].Body) {

@@ -32,7 +32,7 @@ namespace {
 
 // ---- Marked-up text -------------------------------------------------------------------------------
 
-struct TMarkupCase {
+struct TRevertMarkupCase {
   const char* name;
   std::string text;
   const char* expected;  // UTF-8
@@ -42,7 +42,7 @@ TEST(RevertMarkup, EveryMarkBecomesNestedTags) {
   const TRevertTags tags = DefaultRevertTags();
   const TRevertTextHooks hooks{[](int32_t n) { return "G" + std::to_string(n); },
                                [](int32_t n) { return "#T" + std::to_string(n); }};
-  const TMarkupCase cases[] = {
+  const TRevertMarkupCase cases[] = {
       {"plain text", Gbk("正文 abc"), "正文 abc"},
       {"glyph", "a\x01" "7\x01" "b", "a〖CF/字符〗G7〖-CF/字符〗b"},
       {"button", "\x04" "2\x04", "〖AN/按钮〗2〖-AN/按钮〗"},
@@ -109,7 +109,7 @@ TEST(ParseTagIniValue, ReadsWhatItemsThereAre) {
 
 // ---- Page-file links -------------------------------------------------------------------------------
 
-std::string Nul(int n) { return std::string(size_t(n), '\0'); }
+std::string NulBytes(int n) { return std::string(size_t(n), '\0'); }
 
 TEST(RenameArticleLinks, NamesFitInPlaceOrStayAsTheyWere) {
   const struct {
@@ -117,11 +117,11 @@ TEST(RenameArticleLinks, NamesFitInPlaceOrStayAsTheyWere) {
     std::string bytes, expected;
     int rewritten, tooLong;
   } cases[] = {
-      {"a padded field takes the name", "(http://127.0.0.1/a/5" + Nul(6) + ")", "(http://127.0.0.1/N5" + Nul(7) + ")", 1, 0},
+      {"a padded field takes the name", "(http://127.0.0.1/a/5" + NulBytes(6) + ")", "(http://127.0.0.1/N5" + NulBytes(7) + ")", 1, 0},
       {"a name of the field's length", "(http://localhost/a/12)", std::string("(http://localhost/N12\0)", 23), 1, 0},
       {"a name longer than the field", "(http://localhost/a/1234)", "(http://localhost/a/1234)", 0, 1},
-      {"an article without a name", "(http://127.0.0.1/a/9" + Nul(6) + ")", "(http://127.0.0.1/a/9" + Nul(6) + ")", 0, 0},
-      {"other links stay", "(http://example.com/a/5" + Nul(6) + ")", "(http://example.com/a/5" + Nul(6) + ")", 0, 0},
+      {"an article without a name", "(http://127.0.0.1/a/9" + NulBytes(6) + ")", "(http://127.0.0.1/a/9" + NulBytes(6) + ")", 0, 0},
+      {"other links stay", "(http://example.com/a/5" + NulBytes(6) + ")", "(http://example.com/a/5" + NulBytes(6) + ")", 0, 0},
   };
   for (const auto& c : cases) {
     std::string bytes = c.bytes;

@@ -3,6 +3,7 @@
 #include "FakeCanvas.h"
 #include "RenderFixture.h"
 #include "platform/GbkText.h"
+#include "support/MarkupFields.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 using platform::Gbk;
 
-const std::string B = "\x10";
+using markup_fields::B;
 
 // The fake canvas: 8 pixels per byte and 16 pixels per line at height -16; ParagraphGap 8.
 struct WidthCase {
@@ -380,7 +381,7 @@ std::vector<uint8_t> Diagonal(int columns) {
   return bitmap;
 }
 
-const QColor kInk(0, 0, 0), kPaper(255, 0, 0), kWhite(255, 255, 255);
+const QColor kInk(0, 0, 0), kPaper(255, 0, 0), kBlankCanvas(255, 255, 255);
 
 }  // namespace
 
@@ -400,7 +401,7 @@ TEST_F(GlyphBitmaps, ScaledToExactPixelSets) {
       for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 60; ++x) {
           const int ty = y - 7, tx = x - 5;
-          QColor expected = kWhite;
+          QColor expected = kBlankCanvas;
           if (ty >= 0 && ty < c.height && tx >= 0 && tx < static_cast<int>(mapped.size()) && tx < width)
             expected = mapped[tx] == c.rows[ty] % columns ? kInk : kPaper;
           ASSERT_EQ(image.pixelColor(x, y), expected)
@@ -438,5 +439,5 @@ TEST_F(GlyphBitmaps, WrongLengthOrEmptyBoxDrawsNothing) {
     EXPECT_TRUE(DrawCustomGlyph(canvas, 0, 0, 16, 16, 2));
   }
   EXPECT_EQ(image.copy(0, 0, 20, 20).pixelColor(0, 0), kInk);
-  EXPECT_EQ(before.pixelColor(0, 0), kWhite);
+  EXPECT_EQ(before.pixelColor(0, 0), kBlankCanvas);
 }

@@ -7,6 +7,7 @@
 #include "RenderFixture.h"
 #include "platform/GbkText.h"
 #include "support/GroupFixtures.h"
+#include "support/MarkupFields.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace {
 
 using platform::Gbk;
 
-const std::string B = "\x10";
+using markup_fields::B;
 
 
 TParagraphSection Paragraph(const std::string& text, TPointList hits = {}) {

@@ -3,6 +3,7 @@
 #include "FakeCanvas.h"
 #include "RenderFixture.h"
 #include "platform/GbkText.h"
+#include "support/MarkupFields.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 using platform::Gbk;
 
-const std::string B = "\x10";
+using markup_fields::B;
 
 struct BreakCase {
   const char* name;

@@ -20,7 +20,7 @@ using namespace fixtures;
 
 namespace {
 
-int Count(const QImage& image, const QColor& color) {
+int CountPixels(const QImage& image, const QColor& color) {
   int n = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == color;
@@ -105,7 +105,7 @@ TEST_F(OlderGroupSample, ArticleWithHitsAndItsPicture) {
   image.save(QDir::current().filePath("render-sample-2004-article.png"));
   for (auto& list : content) ClearSectionList(list);
 
-  EXPECT_GT(Count(image, QColor(255, 0, 0)), 200) << "hit backgrounds in the title and the body";
-  EXPECT_GT(Count(image, QColor(0, 0, 0)), 500) << "text";
-  EXPECT_GT(Count(image, QColor(0, 0, 200)), 100) << "the picture's blue";
+  EXPECT_GT(CountPixels(image, QColor(255, 0, 0)), 200) << "hit backgrounds in the title and the body";
+  EXPECT_GT(CountPixels(image, QColor(0, 0, 0)), 500) << "text";
+  EXPECT_GT(CountPixels(image, QColor(0, 0, 200)), 100) << "the picture's blue";
 }

@@ -3,6 +3,7 @@
 #include "FakeCanvas.h"
 #include "RenderFixture.h"
 #include "platform/GbkText.h"
+#include "support/MarkupFields.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,9 @@ namespace {
 
 using platform::Gbk;
 
-const std::string B = "\x10";
+using markup_fields::B;
 
-TParagraphSection Paragraph(const std::string& text, TPointList hits = {}) {
+TParagraphSection PlainParagraph(const std::string& text, TPointList hits = {}) {
   TParagraphSection p;
   p.Text = text;
   p.Hits = std::move(hits);
@@ -32,7 +33,7 @@ TFontRecord Font12() {
 }
 
 // The texts drawn on each line (by their top), in order.
-std::vector<std::pair<int, std::string>> Lines(const TFakeCanvas& canvas) {
+std::vector<std::pair<int, std::string>> DrawnLines(const TFakeCanvas& canvas) {
   std::vector<std::pair<int, std::string>> lines;
   for (const auto& d : canvas.Of(TFakeKind::Text)) {
     if (lines.empty() || lines.back().first != d.Y1)
@@ -60,8 +61,8 @@ TEST_F(Paragraphs, CentredTextIsBalancedOverItsLines) {
   TFakeCanvas canvas(-16);
   QPoint point(10, 0);
   const TFontRecord font = Font12();
-  DrawParagraphCentred(context, canvas, 160, 0, 0, Paragraph(kTwentyFive), font, nullptr, point);
-  const auto lines = Lines(canvas);
+  DrawParagraphCentred(context, canvas, 160, 0, 0, PlainParagraph(kTwentyFive), font, nullptr, point);
+  const auto lines = DrawnLines(canvas);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].second, Gbk("一二三四五六七"));  // round(25 / 2 + 1) = 14 units, not 20
   EXPECT_EQ(lines[1].second, Gbk("八九十百千") + "a");
@@ -73,8 +74,8 @@ TEST_F(Paragraphs, CentredTextIsBalancedOverItsLines) {
 TEST_F(Paragraphs, RightAlignedTextEndsAtTheWidth) {
   TFakeCanvas canvas(-16);
   QPoint point(10, 0);
-  DrawParagraphRight(context, canvas, 160, 0, 0, Paragraph(kTwentyFive), Font12(), nullptr, point);
-  const auto lines = Lines(canvas);
+  DrawParagraphRight(context, canvas, 160, 0, 0, PlainParagraph(kTwentyFive), Font12(), nullptr, point);
+  const auto lines = DrawnLines(canvas);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].second, Gbk("一二三四五六七"));  // 25 / 2 + 2 = 14.5 units
   EXPECT_EQ(FirstX(canvas, lines[0].first), 10 + 160 - 112);
@@ -94,8 +95,8 @@ TEST_F(Paragraphs, AlignmentCodesAndIndents) {
   for (const auto& c : cases) {
     TFakeCanvas canvas(-16);
     QPoint point(0, 0);
-    DrawAlignedParagraph(context, canvas, 200, 0, 0, Paragraph(text), Font12(), c.code, nullptr, point);
-    const auto lines = Lines(canvas);
+    DrawAlignedParagraph(context, canvas, 200, 0, 0, PlainParagraph(text), Font12(), c.code, nullptr, point);
+    const auto lines = DrawnLines(canvas);
     ASSERT_EQ(lines.size(), 1u) << int(c.code);
     EXPECT_EQ(lines[0].second, c.firstLine) << int(c.code);
     EXPECT_EQ(FirstX(canvas, 0), c.firstX) << int(c.code);
@@ -113,7 +114,7 @@ TEST_F(Paragraphs, WithoutWidthOneLineUnlessBoldOutgrowsTheBytes) {
   for (const auto& c : cases) {
     TFakeCanvas canvas(-16);
     QPoint point(0, 0);
-    DrawParagraphLeft(context, canvas, 0, 0, 0, 0, Paragraph(c.text), nullptr, nullptr, point);
+    DrawParagraphLeft(context, canvas, 0, 0, 0, 0, PlainParagraph(c.text), nullptr, nullptr, point);
     EXPECT_EQ(point.y(), c.height) << c.text.size();
   }
 }
@@ -121,20 +122,20 @@ TEST_F(Paragraphs, WithoutWidthOneLineUnlessBoldOutgrowsTheBytes) {
 TEST_F(Paragraphs, ListCellsUseTheCanvasFontAndEmptyTextTakesASampleLine) {
   TFakeCanvas canvas(-20);
   QPoint point(0, 0);
-  DrawParagraphLeft(context, canvas, 0, 0, 0, 0, Paragraph("ab"), nullptr, nullptr, point);
+  DrawParagraphLeft(context, canvas, 0, 0, 0, 0, PlainParagraph("ab"), nullptr, nullptr, point);
   EXPECT_EQ(point.y(), 28);
-  DrawParagraphLeft(context, canvas, 0, 0, 2, 1, Paragraph(""), nullptr, nullptr, point);
+  DrawParagraphLeft(context, canvas, 0, 0, 2, 1, PlainParagraph(""), nullptr, nullptr, point);
   EXPECT_EQ(point.y(), 28 + 16 + 28 + 8);
 }
 
 TEST_F(Paragraphs, AParagraphWithoutStoredWidthIsStillLaidOut) {
   TFakeCanvas canvas(-16);
   QPoint point(0, 0);
-  TParagraphSection p = Paragraph(kTwentyFive);
+  TParagraphSection p = PlainParagraph(kTwentyFive);
   p.Width = 0;
   DrawParagraphLeft(context, canvas, 0, 80, 0, 0, p, nullptr, nullptr, point);
-  EXPECT_EQ(Lines(canvas).size(), 3u);
-  TParagraphSection marksOnly = Paragraph("\x17" + B + "x" + B);
+  EXPECT_EQ(DrawnLines(canvas).size(), 3u);
+  TParagraphSection marksOnly = PlainParagraph("\x17" + B + "x" + B);
   QPoint size;
   MeasureParagraph(context, 80, marksOnly, Font12(), 2, 0, 0, nullptr, nullptr, size);
   TFakeCanvas drawn(-16);
@@ -163,7 +164,7 @@ TEST_F(Paragraphs, MeasuredHeightIsTheDrawnAdvanceForEveryAlignment) {
     for (const uint8_t code : codes)
       for (const int width : widths)
         for (const auto& [before, after] : gaps) {
-          const TParagraphSection p = Paragraph(text);
+          const TParagraphSection p = PlainParagraph(text);
           QPoint size;
           MeasureParagraph(context, width, p, font, code >= 3 ? code + 2 : code, before, after, nullptr, nullptr, size);
           QImage image = NewCanvasImage(400, 600);
@@ -180,12 +181,12 @@ TEST_F(Paragraphs, HitLinesAreRecordedOncePerLine) {
   const TFontRecord font = Font12();
   const std::string text = Gbk("一二三四五六七八九十百千");
   QPoint size;
-  MeasureParagraph(context, 70, Paragraph(text), font, 2, 0, 0, nullptr, nullptr, size);
+  MeasureParagraph(context, 70, PlainParagraph(text), font, 2, 0, 0, nullptr, nullptr, size);
   const int lineHeight = size.y() / 3;
   ASSERT_EQ(lineHeight * 3, size.y()) << "three lines of four characters";
   TIntegerList hitLines = {100};
   QPoint total(0, 100);
-  MeasureParagraph(context, 70, Paragraph(text, {{1, 1, 2}, {0, 3, 2}, {0, 17, 2}}), font, 2, 0, 0, &hitLines, &total,
+  MeasureParagraph(context, 70, PlainParagraph(text, {{1, 1, 2}, {0, 3, 2}, {0, 17, 2}}), font, 2, 0, 0, &hitLines, &total,
                    size);
   EXPECT_EQ(hitLines, (TIntegerList{100, 100 + 2 * lineHeight}));
   EXPECT_EQ(total, QPoint(70, 100 + size.y()));
@@ -193,9 +194,9 @@ TEST_F(Paragraphs, HitLinesAreRecordedOncePerLine) {
 
 TEST_F(Paragraphs, AnOverWideCharacterStillTakesALine) {
   QPoint size;
-  MeasureParagraph(context, 5, Paragraph(Gbk("中文")), Font12(), 2, 0, 0, nullptr, nullptr, size);
+  MeasureParagraph(context, 5, PlainParagraph(Gbk("中文")), Font12(), 2, 0, 0, nullptr, nullptr, size);
   QPoint one;
-  MeasureParagraph(context, 500, Paragraph(Gbk("中文")), Font12(), 2, 0, 0, nullptr, nullptr, one);
+  MeasureParagraph(context, 500, PlainParagraph(Gbk("中文")), Font12(), 2, 0, 0, nullptr, nullptr, one);
   EXPECT_EQ(size.y(), 2 * one.y());
   EXPECT_GT(size.x(), 5);
 }
@@ -207,7 +208,7 @@ TEST_F(Paragraphs, AnOverWideCharacterStillTakesALine) {
 TEST_F(Paragraphs, PassesOnTwoThreadsShareNoState) {
   SystemParam.TextSelectMode = 1;
   const TFontRecord font = Font12();
-  const TParagraphSection p = Paragraph(kTwentyFive + kTwentyFive);
+  const TParagraphSection p = PlainParagraph(kTwentyFive + kTwentyFive);
   struct Result {
     QPoint size;
     int end = 0;

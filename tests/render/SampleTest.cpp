@@ -7,6 +7,7 @@
 
 #include "RenderFixture.h"
 #include "platform/GbkText.h"
+#include "support/MarkupFields.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 
 using platform::Gbk;
 
-const std::string B = "\x10";
+using markup_fields::B;
 
 int Count(const QImage& image, const QColor& color) {
   int n = 0;

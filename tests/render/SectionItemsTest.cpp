@@ -5,6 +5,7 @@
 #include "RenderFixture.h"
 #include "platform/GbkText.h"
 #include "render/TableItems.h"
+#include "support/MarkupFields.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -19,10 +20,10 @@ namespace {
 
 using platform::Gbk;
 
-const std::string B = "\x10";
+using markup_fields::B;
 constexpr int kWidth = 600, kViewHeight = 400;
 
-TParagraphSection Paragraph(const std::string& text, TPointList hits = {}) {
+TParagraphSection SectionParagraph(const std::string& text, TPointList hits = {}) {
   TParagraphSection p;
   p.Text = text;
   p.Hits = std::move(hits);
@@ -37,10 +38,10 @@ TSectionItem Text(TSectionKind kind, uint8_t style, const std::string& text, TPo
   item.Style = style;
   if (kind == skCatalog) {
     auto heading = std::make_unique<TCatalogSection>();
-    heading->Paragraph = Paragraph(text, std::move(hits));
+    heading->Paragraph = SectionParagraph(text, std::move(hits));
     item.Section = std::move(heading);
   } else {
-    item.Section = std::make_unique<TParagraphSection>(Paragraph(text, std::move(hits)));
+    item.Section = std::make_unique<TParagraphSection>(SectionParagraph(text, std::move(hits)));
   }
   return item;
 }
@@ -80,14 +81,14 @@ TSectionItem RuledTable(uint8_t style, int32_t number, double width, double heig
 // Columns of the given widths in units; cell (c, r) holds "cr" (two paragraphs in cell 0 of row 0).
 TSectionItem TextTable(uint8_t style, const std::vector<float>& widths, int rows, const std::string& caption) {
   auto table = std::make_unique<TTextTableSection>();
-  if (!caption.empty()) table->Caption.Paragraphs.push_back(Paragraph(caption));
+  if (!caption.empty()) table->Caption.Paragraphs.push_back(SectionParagraph(caption));
   for (size_t c = 0; c < widths.size(); ++c) {
     TTableColumInfo column;
     column.Width = widths[c];
     for (int r = 0; r < rows; ++r) {
       TTableCellInfo cell;
-      cell.Paragraphs.push_back(Paragraph(std::to_string(c) + std::to_string(r)));
-      if (c == 0 && r == 0) cell.Paragraphs.push_back(Paragraph("\x03" + B + Gbk("连接") + B + "4" + B));
+      cell.Paragraphs.push_back(SectionParagraph(std::to_string(c) + std::to_string(r)));
+      if (c == 0 && r == 0) cell.Paragraphs.push_back(SectionParagraph("\x03" + B + Gbk("连接") + B + "4" + B));
       column.Cells.push_back(std::move(cell));
     }
     column.CellCount = rows;
@@ -111,7 +112,7 @@ TSectionItem Blank(int32_t lines) {
 
 TSectionItem Region(const std::vector<std::string>& lines, const std::string& fileName, TSectionList own) {
   auto region = std::make_unique<TFormatSection>();
-  for (const std::string& line : lines) region->Paragraphs.push_back(Paragraph(line));
+  for (const std::string& line : lines) region->Paragraphs.push_back(SectionParagraph(line));
   region->FileName = fileName;
   region->Region = {20, 30, 0, 0};
   region->Sections = std::move(own);
@@ -203,7 +204,7 @@ TSectionItem PreviousAndNext() {
     for (int r = 0; r < 2; ++r) {
       TTableCellInfo cell;
       cell.Paragraphs.push_back(
-          Paragraph(c == 0 ? Gbk("上篇文章：") : "\x03" + B + Gbk("相邻标题") + B + std::to_string(r + 1) + B));
+          SectionParagraph(c == 0 ? Gbk("上篇文章：") : "\x03" + B + Gbk("相邻标题") + B + std::to_string(r + 1) + B));
       column.Cells.push_back(std::move(cell));
     }
     table->Columns.push_back(std::move(column));

@@ -15,7 +15,7 @@ using platform::Gbk;
 
 constexpr int kTitle = 13, kWordCount = 33;  // 标题 and 字数: shown for articles whatever the catalogue holds
 
-TParagraphSection Paragraph(const std::string& text) {
+TParagraphSection SummaryParagraph(const std::string& text) {
   TParagraphSection p;
   p.Text = text;
   p.Width = static_cast<float>(MarkupTextWidth(text, 1, TFakeGroupMarks().Units()));
@@ -38,13 +38,13 @@ class Summary : public RenderTest {
   TFakeCanvas scratch_{-16};
 };
 
-struct Drawn {
+struct SummaryDrawn {
   std::string Text;
   int X, Y;
 };
 
-std::vector<Drawn> Texts(const TFakeCanvas& canvas) {
-  std::vector<Drawn> texts;
+std::vector<SummaryDrawn> Texts(const TFakeCanvas& canvas) {
+  std::vector<SummaryDrawn> texts;
   for (const auto& d : canvas.Of(TFakeKind::Text)) texts.push_back({d.Text, d.X1, d.Y1});
   return texts;
 }
@@ -75,13 +75,13 @@ TEST_F(Summary, ValuesBesideOrUnderTheirName) {
     SystemParam.ItemAligns[asArticle][kTitle - 1] = c.code;
     InitFontRecord(SystemParam.ItemNameFonts[asArticle], c.nameSize, Gbk("黑体"));
     TGaiYaoSections values;
-    values[kTitle - 1].push_back(Paragraph(c.value));
+    values[kTitle - 1].push_back(SummaryParagraph(c.value));
     TFakeCanvas canvas(-16);
     QPoint point(0, 0);
     DrawSummary(context, canvas, c.width, asArticle, TBrushStyle::Clear, values, point);
     const auto texts = Texts(canvas);
     const auto value =
-        std::find_if(texts.begin(), texts.end(), [&](const Drawn& d) { return d.Text[0] == c.value[0]; });
+        std::find_if(texts.begin(), texts.end(), [&](const SummaryDrawn& d) { return d.Text[0] == c.value[0]; });
     ASSERT_NE(value, texts.end()) << c.name;
     EXPECT_EQ(std::make_pair(value->X, value->Y), std::make_pair(c.valueX, c.valueY)) << c.name;
     QPoint total(0, 0);
@@ -94,7 +94,7 @@ TEST_F(Summary, WithoutNamesValuesTakeTheirAlignment) {
   SystemParam.ShowItemNames[asArticle] = 0;
   SystemParam.ItemAligns[asArticle][kTitle - 1] = 0;  // right
   TGaiYaoSections values;
-  values[kTitle - 1].push_back(Paragraph("abc"));
+  values[kTitle - 1].push_back(SummaryParagraph("abc"));
   TFakeCanvas canvas(-16);
   QPoint point(0, 0);
   DrawSummary(context, canvas, 200, asArticle, TBrushStyle::Clear, values, point);
@@ -107,9 +107,9 @@ TEST_F(Summary, WithoutNamesValuesTakeTheirAlignment) {
 // so that its top lies above the canvas (those lines are not drawn), and 4 paragraph gaps follow it.
 TEST_F(Summary, DrawingEndsWhereTheLayoutEnds) {
   TGaiYaoSections values;
-  values[kTitle - 1] = {Paragraph(Gbk("第一个标题很长很长很长很长很长")), Paragraph(Gbk("第二个标题"))};
-  values[kWordCount - 1] = {Paragraph("1234")};
-  values[2] = {Paragraph(Gbk("不在列表中"))};
+  values[kTitle - 1] = {SummaryParagraph(Gbk("第一个标题很长很长很长很长很长")), SummaryParagraph(Gbk("第二个标题"))};
+  values[kWordCount - 1] = {SummaryParagraph("1234")};
+  values[2] = {SummaryParagraph(Gbk("不在列表中"))};
   for (const int width : {40, 120, 400}) {
     QPoint total(0, 0);
     TIntegerList hitLines;
@@ -129,7 +129,7 @@ TEST_F(Summary, DrawingEndsWhereTheLayoutEnds) {
 
 TEST_F(Summary, LinesWithHitsAreRecorded) {
   TGaiYaoSections values;
-  TParagraphSection title = Paragraph("abcdefghij");
+  TParagraphSection title = SummaryParagraph("abcdefghij");
   title.Hits = {{1, 9, 1}};
   values[kTitle - 1].push_back(title);
   TIntegerList hitLines;

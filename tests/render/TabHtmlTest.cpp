@@ -12,7 +12,7 @@ const std::string kCellStyle =
     "<td  style=\"border-left:FF0000 0px solid;border-top:FF0000 0px solid;"
     "border-right:FF0000 0px solid;border-bottom:FF0000 0px solid\" class=\"YXTableInner\" ";
 
-std::string Lines(std::initializer_list<std::string> lines) {
+std::string TabLines(std::initializer_list<std::string> lines) {
   std::string joined;
   for (const auto& line : lines) joined += (joined.empty() ? "" : "\r\n") + line;
   return joined;
@@ -49,7 +49,7 @@ TEST_F(TableHtml, TwoCellRowOfFormTwo) {
                          .End(0x12, 1)
                          .Bytes;
   EXPECT_EQ(Html(block),
-            Lines({"<table cellSpacing=\"0\" cellpadding=\"0\" border=\"0\" bordercolor=\"FF0000\" "
+            TabLines({"<table cellSpacing=\"0\" cellpadding=\"0\" border=\"0\" bordercolor=\"FF0000\" "
                    "align=\"center\" width=\"166\">",
                    "      <tr height=\"27\">",
                    "        " + kCellStyle + "align=\"center\" width=\"90\">a 12</td>",
@@ -82,7 +82,7 @@ TEST_F(TableHtml, NestedTableLaterRowsFillersAndOuterTextsOfFormOne) {
       "bordercolor=\"FF0000\" align=\"center\">";
   const std::string rowTable = "<table cellSpacing=\"0\" cellpadding=\"0\" border=\"0\" bordercolor=\"FF0000\" ";
   EXPECT_EQ(Html(block),
-            Lines({"<div class=\"YXTableOuter\" align=\"center\">Title</div>",
+            TabLines({"<div class=\"YXTableOuter\" align=\"center\">Title</div>",
                    "    " + rowTable + "align=\"center\" width=\"256\">",
                    "      <tr height=\"18\">",
                    "        " + kCellStyle + "align=\"left\" width=\"90\">A</td>",
@@ -113,7 +113,7 @@ TEST_F(TableHtml, TopRuleClosesTheTableTagAndEmptyCellsGetABlank) {
   const auto block =
       TTableBlockBuilder(2, 10, 5).Code(0x02).Row(1, {{3.2, 1, 1, 0}}, 1).Cell("").End(0x12).Bytes;
   EXPECT_EQ(Html(block, 0),
-            Lines({"<table cellSpacing=\"0\" cellpadding=\"0\" border=\"0\" bordercolor=\"FF0000\" "
+            TabLines({"<table cellSpacing=\"0\" cellpadding=\"0\" border=\"0\" bordercolor=\"FF0000\" "
                    "align=\"center\" width=\"76\" style=\"border-top:FF0000 0px solid\">",
                    "  <tr height=\"9\">",
                    "    " + kCellStyle + "align=\"left\" width=\"28.8\">&nbsp;</td>",

@@ -14,7 +14,7 @@ namespace {
 
 using platform::Gbk;
 
-TParagraphSection Paragraph(const std::string& text) {
+TParagraphSection CellParagraph(const std::string& text) {
   TParagraphSection p;
   p.Text = text;
   p.Width = static_cast<float>(MarkupTextWidth(text, 1, TFakeGroupMarks().Units()));
@@ -30,7 +30,7 @@ TTextTableSection Table(const std::vector<float>& widths, int rows) {
     column.Width = widths[c];
     for (int r = 0; r < rows; ++r) {
       TTableCellInfo cell;
-      cell.Paragraphs.push_back(Paragraph(std::to_string(c) + "," + std::to_string(r)));
+      cell.Paragraphs.push_back(CellParagraph(std::to_string(c) + "," + std::to_string(r)));
       column.Cells.push_back(std::move(cell));
     }
     table.Columns.push_back(std::move(column));
@@ -117,7 +117,7 @@ TEST_F(Tables, ATooWideTableTakesASmallerFontWhenTheScaleIsAutomatic) {
 
 TEST_F(Tables, ACellOfTwoParagraphsMakesItsRowTwoLinesHigh) {
   TTextTableSection table = Table({4, 4}, 2);
-  table.Columns[1].Cells[0].Paragraphs.push_back(Paragraph("x"));
+  table.Columns[1].Cells[0].Paragraphs.push_back(CellParagraph("x"));
   TFakeCanvas canvas(-16);
   QPoint point(0, 0);
   DrawTextTable(context, canvas, 600, table, false, 1, 0, nullptr, point);
@@ -127,7 +127,7 @@ TEST_F(Tables, ACellOfTwoParagraphsMakesItsRowTwoLinesHigh) {
 // Whatever the style, the table moves the point by the height its layout gave it.
 TEST_F(Tables, DrawingTakesTheLaidOutHeightInEveryStyle) {
   TTextTableSection table = Table({3, 12, 30}, 3);
-  table.Caption.Paragraphs.push_back(Paragraph(Gbk("表题")));
+  table.Caption.Paragraphs.push_back(CellParagraph(Gbk("表题")));
   table.Columns[0].Cells[1].Paragraphs.clear();  // an empty cell takes one line
   for (const uint8_t style : {0, 1, 2, 3, 0x80, 0x82, 0x83})
     for (const int width : {60, 300, 900}) {

@@ -33,7 +33,7 @@ class TableThumbnail : public testing::Test {
 
 // The rows across which a red rule runs. Scaling down averages a one-pixel rule with the white
 // around it, so a rule shows as a red tint over most of a row.
-std::vector<int> RuleRows(const QImage& image) {
+std::vector<int> ThumbnailRuleRows(const QImage& image) {
   std::vector<int> rows;
   for (int y = 0; y < image.height(); ++y) {
     int tinted = 0;
@@ -71,7 +71,7 @@ TEST_F(TableThumbnail, StoredTableIsDrawnAndFittedIntoTheBox) {
   // Five units of rows at 5 x 84 / 22 pixels each, with 16 pixels of margin, scaled by 84 / 436.
   EXPECT_NEAR(thumbnail.height(), (5 * 5 * 84.0 / 22 + 16) * 84 / 436, 2);
   // The top, middle and bottom rules survive the scaling.
-  const std::vector<int> rules = RuleRows(thumbnail);
+  const std::vector<int> rules = ThumbnailRuleRows(thumbnail);
   ASSERT_GE(rules.size(), 3u);
   EXPECT_LE(rules.front(), 3);
   EXPECT_GE(rules.back(), thumbnail.height() - 4);

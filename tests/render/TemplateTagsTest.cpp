@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string Joined(const TTemplateAttributes& list) {
+std::string JoinedAttributes(const TTemplateAttributes& list) {
   std::string out;
   for (const auto& entry : list) out += (out.empty() ? "" : "|") + entry;
   return out;
@@ -50,7 +50,7 @@ TEST(NextTemplateTag, ParsesNameAndAttributesAndCutsTheTag) {
     int position = c.start;
     EXPECT_EQ(NextTemplateTag(list, text, name, position), c.found) << c.text;
     EXPECT_EQ(name, c.name) << c.text;
-    EXPECT_EQ(Joined(list), c.found ? c.attributes : "stale") << c.text;
+    EXPECT_EQ(JoinedAttributes(list), c.found ? c.attributes : "stale") << c.text;
     EXPECT_EQ(text, c.rest) << c.text;
     EXPECT_EQ(position, c.position) << c.text;
   }
@@ -66,7 +66,7 @@ TEST(NextTemplateTag, StepsOverDoubleByteCharactersWhole) {
   ASSERT_TRUE(NextTemplateTag(list, text, name, position));
   EXPECT_EQ(position, 5);
   EXPECT_EQ(name, title);
-  EXPECT_EQ(Joined(list), "k=" + title + " x");
+  EXPECT_EQ(JoinedAttributes(list), "k=" + title + " x");
   EXPECT_EQ(text, "\xB0<#x");
 }
 

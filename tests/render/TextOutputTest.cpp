@@ -63,13 +63,13 @@ std::string Placed(std::string text, const std::string& folder) {
   return text;
 }
 
-std::string Lines(std::initializer_list<std::string> lines) {
+std::string OutputLines(std::initializer_list<std::string> lines) {
   std::string text;
   for (const auto& line : lines) text += line + "\r\n";
   return text;
 }
 
-TParagraphSection Value(const std::string& text) {
+TParagraphSection OutputValue(const std::string& text) {
   TParagraphSection value;
   value.Text = text;
   return value;
@@ -78,41 +78,41 @@ TParagraphSection Value(const std::string& text) {
 TEST_F(ArticleText, SummaryBlock) {
   std::string text;
   SummaryToText(asArticle, values_, text);
-  EXPECT_EQ(text, Lines({Gbk("期号：12"), Gbk("日期：2005年3月5日"), Gbk("版号：1"), Gbk("分类：A01 政治"),
+  EXPECT_EQ(text, OutputLines({Gbk("期号：12"), Gbk("日期：2005年3月5日"), Gbk("版号：1"), Gbk("分类：A01 政治"),
                          Gbk("引题：引题"), Gbk("标题：标题"), Gbk("作者：张三"), Gbk("字数：120字"),
                          Gbk("关联：1图片　1表格　1版图")}));
 
   // A second author stands under the first, as far in as the label is long; marks are dropped; an
   // item without values and an item the settings do not list give no line.
-  values_[16 - 1].push_back(Value("\x03\x10" + Gbk("李四") + "\x10" "5\x10" "\x01" "0\x01"));
+  values_[16 - 1].push_back(OutputValue("\x03\x10" + Gbk("李四") + "\x10" "5\x10" "\x01" "0\x01"));
   values_[14 - 1].clear();
   SystemParam.ListItems[asArticle] = {16, 14, 13};
   SummaryToText(asArticle, values_, text);
-  EXPECT_EQ(text, Lines({Gbk("作者：张三"), "      " + Gbk("李四"), Gbk("标题：标题")}));
+  EXPECT_EQ(text, OutputLines({Gbk("作者：张三"), "      " + Gbk("李四"), Gbk("标题：标题")}));
 
   SystemParam.ShowItemNames[asArticle] = 0;
   SummaryToText(asArticle, values_, text);
-  EXPECT_EQ(text, Lines({Gbk("张三"), Gbk("李四"), Gbk("标题")}));
+  EXPECT_EQ(text, OutputLines({Gbk("张三"), Gbk("李四"), Gbk("标题")}));
 }
 
 TEST_F(ArticleText, SectionsWithAndWithoutPlaceholders) {
-  const std::string head = Lines({"    " + Gbk("前言"), "    " + Gbk("见重"), "    " + Gbk("小标题"), Gbk("表题"),
+  const std::string head = OutputLines({"    " + Gbk("前言"), "    " + Gbk("见重"), "    " + Gbk("小标题"), Gbk("表题"),
                                   Gbk("甲") + "    ", Gbk("乙") + "      "});
-  const std::string headings = Lines({"    " + Gbk("第一章"), "    " + Gbk("第一节"), "    " + Gbk("第二章")});
+  const std::string headings = OutputLines({"    " + Gbk("第一章"), "    " + Gbk("第一节"), "    " + Gbk("第二章")});
   std::string text;
   SectionsToText(content_, true, text);
-  EXPECT_EQ(text, head + Lines({Gbk("〖图片〗宽4×高3"), "    " + Gbk("图片说明"), Gbk("〖表格〗宽12×高7"),
+  EXPECT_EQ(text, head + OutputLines({Gbk("〖图片〗宽4×高3"), "    " + Gbk("图片说明"), Gbk("〖表格〗宽12×高7"),
                                 "    " + Gbk("表格说明")}) +
                       headings +
-                      Lines({Gbk("〖文件〗1234ABCD3.pdf"), Gbk("第一行"), Gbk("第二行"), "    " + Gbk("区域段落")}));
+                      OutputLines({Gbk("〖文件〗1234ABCD3.pdf"), Gbk("第一行"), Gbk("第二行"), "    " + Gbk("区域段落")}));
   SectionsToText(content_, false, text);
-  EXPECT_EQ(text, head + Lines({"    " + Gbk("图片说明"), "    " + Gbk("表格说明")}) + headings +
-                      Lines({Gbk("第一行"), Gbk("第二行"), "    " + Gbk("区域段落")}));
+  EXPECT_EQ(text, head + OutputLines({"    " + Gbk("图片说明"), "    " + Gbk("表格说明")}) + headings +
+                      OutputLines({Gbk("第一行"), Gbk("第二行"), "    " + Gbk("区域段落")}));
 }
 
 // The body of both records after its first line.
 std::string BodyTail() {
-  return Lines({Gbk("　　见重<br>"), Gbk("　　小标题<br>　　表题<br>"), Gbk("　　甲    乙      <br>"),
+  return OutputLines({Gbk("　　见重<br>"), Gbk("　　小标题<br>　　表题<br>"), Gbk("　　甲    乙      <br>"),
                 "<div align=\"center\"><img src=\"OUT\\1234ABCD-P0.bmp\"></div><br>", Gbk("　　图片说明<br>"),
                 "<div align=\"center\"><img src=\"OUT\\1234ABCD-T0.BMP\"></div><br>", Gbk("　　表格说明<br>"),
                 Gbk("　　第一章<br>"), Gbk("　　第一节<br>"), Gbk("　　第二章<br>"),
@@ -152,10 +152,10 @@ TEST_F(ArticleText, QiXiaRecord) {
 }
 
 TEST_F(ArticleText, RecordFieldsFromTheirRows) {
-  values_[18 - 1] = {Value(Gbk("通讯")), Value(Gbk("评论"))};  // 体裁
-  values_[9 - 1] = {Value(Gbk("北京")), Value(Gbk("要闻"))};    // 栏目
-  values_[6 - 1] = {Value("A"), Value("B")};                      // 专刊
-  values_[8 - 1] = {Value(Gbk("甲")), Value(Gbk("乙"))};          // 专题
+  values_[18 - 1] = {OutputValue(Gbk("通讯")), OutputValue(Gbk("评论"))};  // 体裁
+  values_[9 - 1] = {OutputValue(Gbk("北京")), OutputValue(Gbk("要闻"))};    // 栏目
+  values_[6 - 1] = {OutputValue("A"), OutputValue("B")};                      // 专刊
+  values_[8 - 1] = {OutputValue(Gbk("甲")), OutputValue(Gbk("乙"))};          // 专题
   TTextStrList lines;
   ASSERT_TRUE(WriteRecBlockExtended(values_, nullptr, out_.Path(), lines));
   EXPECT_EQ(lines[1], Gbk("<分类号>=A-B"));
@@ -194,7 +194,7 @@ TIndexTreeNode* RegionTree() {
 TEST_F(ArticleText, ClassificationIsTheColumnsPlaceAmongTheRegions) {
   FreeTreeNodes(CatalogueTrees[21 - 1]);
   CatalogueTrees[21 - 1] = RegionTree();
-  values_[9 - 1] = {Value(Gbk("北京")), Value(Gbk("华东"))};
+  values_[9 - 1] = {OutputValue(Gbk("北京")), OutputValue(Gbk("华东"))};
   struct Case {
     const char* name;
     bool region, date;
@@ -210,9 +210,9 @@ TEST_F(ArticleText, ClassificationIsTheColumnsPlaceAmongTheRegions) {
   };
   for (const Case& c : cases) {
     TGaiYaoSections values;
-    if (c.region) values[21 - 1] = {Value(Gbk("北京"))};
-    if (c.date) values[3 - 1] = {Value(Gbk("2005年3月5日"))};
-    values[9 - 1] = {Value(Gbk(c.column))};
+    if (c.region) values[21 - 1] = {OutputValue(Gbk("北京"))};
+    if (c.date) values[3 - 1] = {OutputValue(Gbk("2005年3月5日"))};
+    values[9 - 1] = {OutputValue(Gbk(c.column))};
     TTextStrList lines;
     ASSERT_TRUE(WriteRecBlock(values, nullptr, out_.Path(), lines));
     EXPECT_EQ(lines[2], Gbk(c.expected)) << c.name;
@@ -235,7 +235,7 @@ TEST_F(ArticleText, EmphasisInRedForStyleFiveOutsideThePrologue) {
     TSectionItem item;
     item.Kind = skSubtitle;
     item.Style = style;
-    item.Section = std::make_unique<TParagraphSection>(Value("a<b"));
+    item.Section = std::make_unique<TParagraphSection>(OutputValue("a<b"));
     list.push_back(std::move(item));
   }
   std::string text;

@@ -8,7 +8,7 @@ namespace {
 
 using platform::Gbk;
 
-std::string VolumeName(int kind, int volume) {
+std::string VolumeName2003(int kind, int volume) {
   switch (kind) {
     case 0: return "MAIN.CNT";
     case 1: return "PICT.CNT";
@@ -17,7 +17,7 @@ std::string VolumeName(int kind, int volume) {
 }
 
 TItemFiles::TFormat Format2003() {
-  return {{"MAIN.IDX", "PICT.IDX", "", "", "FORMAT.IDX"}, {36, 29, 0, 0, 42}, false, VolumeName};
+  return {{"MAIN.IDX", "PICT.IDX", "", "", "FORMAT.IDX"}, {36, 29, 0, 0, 42}, false, VolumeName2003};
 }
 
 TBytes& Lists(TBytes& bytes, const std::vector<int32_t>& articles, const std::vector<int32_t>& pictures,
@@ -36,7 +36,7 @@ TBytes ParagraphItem2003(uint8_t type, uint8_t style, const std::string& text) {
   return bytes.Raw(Paragraph2003(8, 1, text).Data());
 }
 
-constexpr int kPageVolume = 1;
+constexpr int kPageVolume2003 = 1;
 
 }  // namespace
 
@@ -215,11 +215,11 @@ TGroup2003Builder GoldenGroup2003() {
   picture(6, pictures.AddBlock("%PDF-1.2 picture", zip), TEntry{0, 0}, 2, 0, 0);
 
   // ---- Page images, in FMT001.CNT.
-  TGroupFile& pages = g.Volume(4, kPageVolume);
+  TGroupFile& pages = g.Volume(4, kPageVolume2003);
   auto page = [&](uint16_t issue, uint32_t articles, uint32_t number, int32_t pageFile, int32_t blocks,
                   const TEntry& property, const TEntry& thumbnail) {
     TBytes record;
-    record.U8(6).U8(1).U16(kPageVolume).U16(2003).U16(issue).U32(articles).U32(number).U8(0).U8(6);
+    record.U8(6).U8(1).U16(kPageVolume2003).U16(2003).U16(issue).U32(articles).U32(number).U8(0).U8(6);
     record.I32(pageFile).I32(blocks);
     AppendEntry(record, property);
     AppendEntry(record, thumbnail);

@@ -10,7 +10,7 @@ namespace {
 
 using platform::Gbk;
 
-std::string VolumeName(int kind, int volume) {
+std::string VolumeName2004(int kind, int volume) {
   switch (kind) {
     case 0: return "ARTICLE.CNT";
     case 1: return "PICT" + std::string(volume < 10 ? "00" : volume < 100 ? "0" : "") + std::to_string(volume) + ".CNT";
@@ -24,12 +24,12 @@ TItemFiles::TFormat Format2004() {
   return {{"ARTICLE.IDX", "PICTURE.IDX", "TABLE.IDX", "ADVERT.IDX", "FORMAT.IDX"},
           {38, 75, 76, 46, 55},
           true,
-          VolumeName};
+          VolumeName2004};
 }
 
 // Volumes of the golden group.
 constexpr int kPictureVolume = 7;
-constexpr int kPageVolume = 1;
+constexpr int kPageVolume2004 = 1;
 
 }  // namespace
 
@@ -266,7 +266,7 @@ TGroup2004Builder GoldenGroup2004(TBlockForm settingsForm) {
 
   // ---- Page images, in FMT001.CNT: page 0 with its page file in two pieces, page 1 without.
   {
-    TGroupFile& volume = g.Volume(4, kPageVolume);
+    TGroupFile& volume = g.Volume(4, kPageVolume2004);
     const TEntry thumbnail = volume.AddBlock(SampleJpeg(2, 3), zip);
     const int32_t pageFile = static_cast<int32_t>(volume.Size());
     volume.AddPrefixedBlock("%PDF-1.3 first piece ", zip);
@@ -276,20 +276,20 @@ TGroup2004Builder GoldenGroup2004(TBlockForm settingsForm) {
     property.IntList({0}).IntList({0}).IntList({0});
     const TEntry propertyBlock = volume.AddBlock(property.Data(), zip);
     TBytes record;
-    MonthAndDay(record, 3, 1).U16(kPageVolume).U16(2004).U8(2).I32(pageFile).I32(2);
+    MonthAndDay(record, 3, 1).U16(kPageVolume2004).U16(2004).U8(2).I32(pageFile).I32(2);
     AppendEntry(record, propertyBlock);
     AppendEntry(record, thumbnail);
     record.I32(5).I32(77).I32(500).I32(-1).I32(2).I32(3);
     g.AddRecord(4, record);
   }
   {
-    TGroupFile& volume = g.Volume(4, kPageVolume);
+    TGroupFile& volume = g.Volume(4, kPageVolume2004);
     TBytes property;
     property.Str(Gbk("第二版")).IntList({2}).IntList({}).IntList({}).IntList({}).IntList({});
     property.IntList({});
     const TEntry propertyBlock = volume.AddBlock(property.Data(), raw);
     TBytes record;
-    MonthAndDay(record, 3, 2).U16(kPageVolume).U16(2004).U8(1).I32(0).I32(0);
+    MonthAndDay(record, 3, 2).U16(kPageVolume2004).U16(2004).U8(1).I32(0).I32(0);
     AppendEntry(record, propertyBlock);
     AppendEntry(record, kNoBlock);
     record.I32(5).I32(77).I32(0).I32(-1).I32(0).I32(0);

@@ -187,7 +187,7 @@ TEST(SendResponse, StatusLine) {
   }
 }
 
-struct RangeCase {
+struct ResponseRangeCase {
   TPositionList ranges;
   const char* expected;  // after the Content-Type line; null: the whole stream with 200
 };
@@ -195,7 +195,7 @@ struct RangeCase {
 // The ranges of a request over a stream of 10 bytes: one satisfiable range gets 206 and its bytes;
 // a range that selects nothing, or several ranges, get 200 and the whole stream.
 TEST(SendResponse, Ranges) {
-  const RangeCase cases[] = {
+  const ResponseRangeCase cases[] = {
       {{{2, 6}}, "Content-Length: 4\r\nContent-Range: bytes 2-5/10\r\nContent: \r\n\r\n2345"},
       {{{7, -1}}, "Content-Length: 3\r\nContent-Range: bytes 7-9/10\r\nContent: \r\n\r\n789"},
       {{{-3, -1}}, "Content-Length: 3\r\nContent-Range: bytes 7-9/10\r\nContent: \r\n\r\n789"},

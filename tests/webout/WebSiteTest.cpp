@@ -27,12 +27,12 @@ namespace {
 
 using platform::Gbk;
 
-std::string ReadBytes(const std::string& path) {
+std::string ReadSiteBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
+void WriteSiteBytes(const std::string& path, const std::string& bytes) {
   QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -157,11 +157,11 @@ TEST(WebSiteLinks, RewrittenInPlaceWithTheFileLength) {
   fixtures::TScratchFolder folder;
   for (const auto& c : cases) {
     const std::string path = folder.Path() + "page.pdf";
-    WriteBytes(path, c.before);
+    WriteSiteBytes(path, c.before);
     int called = 0;
     EXPECT_EQ(RewriteSitePdfLinks(path, [&] { ++called; }), c.rewritten) << c.before;
     EXPECT_EQ(called, c.rewritten > 0 ? 1 : 0) << c.before;
-    EXPECT_EQ(ReadBytes(path), c.after.empty() ? c.before : c.after) << c.before;
+    EXPECT_EQ(ReadSiteBytes(path), c.after.empty() ? c.before : c.after) << c.before;
   }
   EXPECT_EQ(RewriteSitePdfLinks(folder.Path() + "missing.pdf", nullptr), -1);
 }
@@ -170,10 +170,10 @@ TEST(WebSiteLinks, ALinkTooShortForItsNumberIsReported) {
   fixtures::TScratchFolder folder;
   const std::string path = folder.Path() + "page.pdf";
   const std::string before = "(http://localhost/a/9999999999)";
-  WriteBytes(path, before);
+  WriteSiteBytes(path, before);
   std::vector<std::string> unfit;
   EXPECT_EQ(RewriteSitePdfLinks(path, nullptr, &unfit), 0);
-  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(ReadSiteBytes(path), before);
   ASSERT_EQ(unfit.size(), 1u);
 }
 
@@ -197,7 +197,7 @@ class WebSiteGroups : public searchtest::RuleGroupsTest {
     job_.Execute();
   }
 
-  std::string Page(const std::string& relative) const { return ReadBytes(site_.Path() + relative); }
+  std::string Page(const std::string& relative) const { return ReadSiteBytes(site_.Path() + relative); }
 
   // The page with the groups' ids written as {G0}, {G1} (hexadecimal) and {D0}, {D1} (decimal).
   std::string Normalised(const std::string& relative) const {
@@ -220,8 +220,8 @@ class WebSiteGroups : public searchtest::RuleGroupsTest {
     const std::string path = std::string(TORVA_TEST_DATA) + "/webout/golden/" + golden;
     const std::string actual = Normalised(relative);
     ASSERT_FALSE(actual.empty()) << relative << " was not written";
-    if (qEnvironmentVariableIsSet("TORVA_UPDATE_GOLDEN")) WriteBytes(path, actual);
-    EXPECT_EQ(actual, ReadBytes(path)) << relative << " differs from " << golden;
+    if (qEnvironmentVariableIsSet("TORVA_UPDATE_GOLDEN")) WriteSiteBytes(path, actual);
+    EXPECT_EQ(actual, ReadSiteBytes(path)) << relative << " differs from " << golden;
   }
 
   std::set<std::string> Files() const {
@@ -332,7 +332,7 @@ TEST_F(WebSiteGroups, EveryWrittenFileIsAnnouncedAndCounted) {
 
 TEST_F(WebSiteGroups, WithoutMenuTemplatesTheStartMenuIsZero) {
   fixtures::TScratchFolder templates;
-  WriteBytes(templates.Path() + "Index.htm", "<#StartMenu>");
+  WriteSiteBytes(templates.Path() + "Index.htm", "<#StartMenu>");
   job_.SetTemplatePath(templates.Path());
   job_.SetTargetPath(site_.Path());
   job_.Execute();
@@ -349,7 +349,7 @@ TEST_F(WebSiteGroups, AStoppedRunWritesNoContentPages) {
 
 TEST_F(WebSiteGroups, APageThatCannotBeSavedIsReportedAndTheRunGoesOn) {
   // A file where the kind's folder should be: every page of the kind fails.
-  WriteBytes(site_.Path() + "Advert", "x");
+  WriteSiteBytes(site_.Path() + "Advert", "x");
   Publish("frames");
   ASSERT_FALSE(messages_.empty());
   EXPECT_EQ(messages_.front(), Gbk("保存文件错误:") + "Advert\\ItemStyle.css");

@@ -29,6 +29,8 @@
 
 #include <limits>
 
+using platform::FormText;
+
 using platform::FromQString;
 using platform::Gbk;
 using platform::ToQString;

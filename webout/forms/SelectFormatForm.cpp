@@ -12,12 +12,12 @@
 #include <QListWidget>
 #include <QPushButton>
 
+using platform::FormText;
+
 using platform::Gbk;
 using platform::ToQString;
 
 namespace {
-
-QString Text(const char* utf8) { return ToQString(Gbk(utf8)); }
 
 constexpr int kClientWidth = 410, kClientHeight = 150;
 constexpr int kButtonWidth = 75, kButtonHeight = 25, kMargin = 8;
@@ -26,19 +26,19 @@ constexpr int kButtonWidth = 75, kButtonHeight = 25, kMargin = 8;
 
 TfrmSelectFormat::TfrmSelectFormat(QWidget* owner) : QDialog(owner) {
   setObjectName("frmSelectFormat");
-  setWindowTitle(Text("选择版图"));
-  setToolTip(Text("选择版图"));
-  lblFormatList = new QLabel(Text("&F选择要浏览的版图："), this);
+  setWindowTitle(FormText("选择版图"));
+  setToolTip(FormText("选择版图"));
+  lblFormatList = new QLabel(FormText("&F选择要浏览的版图："), this);
   lblFormatList->setObjectName("lblFormatList");
   lbFormatList = new QListWidget(this);
   lbFormatList->setObjectName("lbFormatList");
-  lbFormatList->setToolTip(Text("选择要浏览的版图"));
+  lbFormatList->setToolTip(FormText("选择要浏览的版图"));
   lbFormatList->setUniformItemSizes(true);
   lblFormatList->setBuddy(lbFormatList);
   auto button = [this](const char* name, const char* caption, const char* hint) {
-    auto* item = new QPushButton(Text(caption), this);
+    auto* item = new QPushButton(FormText(caption), this);
     item->setObjectName(name);
-    item->setToolTip(Text(hint));
+    item->setToolTip(FormText(hint));
     item->setAutoDefault(false);
     return item;
   };

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using platform::FormText;
+
 using platform::FromQString;
 using platform::Gbk;
 using platform::ToQString;
@@ -44,7 +46,6 @@ QString ProposedAddress() {
   }
   return kInitialAddress;
 }
-
 
 }  // namespace
 

@@ -70,7 +70,7 @@ TEST_F(SummaryItemChooser, ItemsWithoutABoxAreNeverInTheSet) {
   EXPECT_EQ(Items(set), "13");
 }
 
-struct ResultCase {
+struct ItemChooserCase {
   const char* name;
   std::function<void(TfrmSelectGYItems&)> step;
   const char* button;
@@ -80,7 +80,7 @@ struct ResultCase {
 
 TEST_F(SummaryItemChooser, ResultsAndTheSetGivenBack) {
   // Item 1 (期号) has no values in the written groups: its box stays hidden.
-  const ResultCase cases[] = {
+  const ItemChooserCase cases[] = {
       {"OK untouched rewrites and gives 1", [](TfrmSelectGYItems&) {}, "btnOKay", 1, "1 13"},
       {"cancel after a change", [](TfrmSelectGYItems& f) { f.ItemBox(3)->setChecked(true); }, "btnCancel", 2,
        "1 13"},
@@ -98,7 +98,7 @@ TEST_F(SummaryItemChooser, ResultsAndTheSetGivenBack) {
        },
        "btnOKay", 1, "1 2 3 4 5 6 8 9 10 11 12 13 14 15 16 18 19 20 21 24 25 26 27 36"},
   };
-  for (const ResultCase& c : cases) {
+  for (const ItemChooserCase& c : cases) {
     TBitSet40 set = SetOf({1, 13});
     WhenModal([&c](QWidget* form) {
       c.step(*static_cast<TfrmSelectGYItems*>(form));

@@ -83,7 +83,7 @@ TEST(OperatorChooser, ShowsTheTwoNames) {
   EXPECT_TRUE(form.edtItemName1->isReadOnly());
 }
 
-struct ResultCase {
+struct LogicCase {
   const char* name;
   uint8_t offered;
   uint8_t current;
@@ -94,7 +94,7 @@ struct ResultCase {
 };
 
 TEST(OperatorChooser, ResultsAndTheOperatorGivenBack) {
-  const ResultCase cases[] = {
+  const LogicCase cases[] = {
       {"OK untouched", Set({loOr, loAndNot}), loOr, -1, "btnOKay", 5, loOr},
       {"OK after choosing another", Set({loOr, loAndNot}), loOr, loAndNot, "btnOKay", 1, loAndNot},
       {"OK after choosing the same again", Set({loOr, loAndNot}), loOr, loOr, "btnOKay", 5, loOr},
@@ -102,7 +102,7 @@ TEST(OperatorChooser, ResultsAndTheOperatorGivenBack) {
       {"current not offered, OK untouched", Set({loOr, loAndNot}), loAnd, -1, "btnOKay", 5, loAnd},
       {"current not offered, one chosen", Set({loOr, loAndNot}), loAnd, loOr, "btnOKay", 1, loOr},
   };
-  for (const ResultCase& c : cases) {
+  for (const LogicCase& c : cases) {
     WhenModal([&c](QWidget* form) {
       if (c.choose >= 0) Find<QRadioButton>(form, QString("rbLogic%1").arg(c.choose).toUtf8())->click();
       Click(form, c.button);

@@ -36,7 +36,7 @@ class Calendar : public testing::Test {
   TDataGlobalsGuard globals_;
 };
 
-std::string Items(const QComboBox* combo) {
+std::string ComboItems(const QComboBox* combo) {
   std::string text;
   for (int i = 0; i < combo->count(); ++i) text += (i ? "|" : "") + GbkOf(combo->itemText(i));
   return text;
@@ -59,8 +59,8 @@ std::string Weeks(const TfrmSelectDate& form) {
 TEST_F(Calendar, OffersTheArchivesYearsAndMonths) {
   TfrmSelectDate form(nullptr);
   form.Load(kRiQi, PackDate(2004, 1, 1));
-  EXPECT_EQ(Items(form.cbYear), Gbk("2004年|2005年"));
-  EXPECT_EQ(Items(form.cbMonth), Gbk("01月|02月|10月"));
+  EXPECT_EQ(ComboItems(form.cbYear), Gbk("2004年|2005年"));
+  EXPECT_EQ(ComboItems(form.cbMonth), Gbk("01月|02月|10月"));
   EXPECT_EQ(GbkOf(form.sgDateMap->item(0, 0)->text()), Gbk(" 星期日"));
   EXPECT_EQ(GbkOf(form.sgDateMap->item(0, 6)->text()), Gbk(" 星期六"));
 }
@@ -110,7 +110,7 @@ TEST_F(Calendar, AChangedMonthNeverLeavesTheCurrentCellEmpty) {
   EXPECT_EQ(form.ChosenDate(), PackDate(2005, 2, 2)) << "the same cell keeps its place";
 }
 
-struct ResultCase {
+struct CalendarCase {
   const char* name;
   std::function<void(TfrmSelectDate&)> step;
   const char* button;
@@ -119,12 +119,12 @@ struct ResultCase {
 };
 
 TEST_F(Calendar, OkGivesTheChosenDateAndCancelKeepsTheOld) {
-  const ResultCase cases[] = {
+  const CalendarCase cases[] = {
       {"OK as opened", [](TfrmSelectDate&) {}, "btnOKay", 1, PackDate(2004, 10, 12)},
       {"another day", [](TfrmSelectDate& f) { f.SelectDay(20); }, "btnOKay", 1, PackDate(2004, 10, 20)},
       {"cancel", [](TfrmSelectDate& f) { f.SelectDay(20); }, "btnCancel", 2, PackDate(2004, 10, 12)},
   };
-  for (const ResultCase& c : cases) {
+  for (const CalendarCase& c : cases) {
     WhenModal([&c](QWidget* form) {
       c.step(*static_cast<TfrmSelectDate*>(form));
       Click(form, c.button);

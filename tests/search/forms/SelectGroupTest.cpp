@@ -56,7 +56,7 @@ TEST_F(GroupChooser, ListsTheCatalogueGroupsWithTheGivenOnesMarked) {
   EXPECT_EQ(form.sgDataInfo->columnCount(), 7);
 }
 
-struct ResultCase {
+struct GroupCase {
   const char* name;
   TIntegerList given;
   std::function<void(TfrmSelectGroup&)> step;
@@ -66,7 +66,7 @@ struct ResultCase {
 };
 
 TEST_F(GroupChooser, OkGivesTheMarkedIdsInGridOrderAndCancelLeavesThem) {
-  const ResultCase cases[] = {
+  const GroupCase cases[] = {
       {"OK untouched", {33, 11}, [](TfrmSelectGroup&) {}, "btnOKay", 1, {11, 33}},
       {"an id not in the catalogue", {44, 22}, [](TfrmSelectGroup&) {}, "btnOKay", 1, {22}},
       {"a row marked by the button",
@@ -84,7 +84,7 @@ TEST_F(GroupChooser, OkGivesTheMarkedIdsInGridOrderAndCancelLeavesThem) {
        },
        "btnCancel", 2, {33, 44}},
   };
-  for (const ResultCase& c : cases) {
+  for (const GroupCase& c : cases) {
     TIntegerList ids = c.given;
     WhenModal([&c](QWidget* form) {
       c.step(*static_cast<TfrmSelectGroup*>(form));

@@ -86,7 +86,7 @@ TEST_F(ListPicker, EmptySidesDisableTheirButtons) {
   EXPECT_EQ(form.Unchosen().size(), 0u);
 }
 
-struct ResultCase {
+struct ListCase {
   const char* name;
   std::function<void(TfrmSelectList&)> step;
   const char* button;
@@ -97,7 +97,7 @@ struct ResultCase {
 };
 
 TEST_F(ListPicker, ResultsAndWhatTheyGiveBack) {
-  const ResultCase cases[] = {
+  const ListCase cases[] = {
       {"OK without a move", [](TfrmSelectList&) {}, "btnOKay", 5, {1, 3}, {0, 1}, {loAnd, loOr}},
       {"exit after moves", [](TfrmSelectList& f) { f.btnAllLeftClick(); }, "btnCancel", 2, {1, 3}, {0, 1},
        {loAnd, loOr}},
@@ -125,7 +125,7 @@ TEST_F(ListPicker, ResultsAndWhatTheyGiveBack) {
        },
        "btnOKay", 1, {3}, {1}, {loOr}},
   };
-  for (const ResultCase& c : cases) {
+  for (const ListCase& c : cases) {
     TIntegerList selection = {1, 3};
     TByteList flags = {0, 1};
     TLogicList operators = {loAnd, loOr};

@@ -41,7 +41,7 @@ class TreePicker : public testing::Test {
   TIndexTreeNode* first_ = nullptr;
 };
 
-std::string Rows(const QListWidget* list) {
+std::string ListRows(const QListWidget* list) {
   std::string text;
   for (int i = 0; i < list->count(); ++i) text += (i > 0 ? "|" : "") + GbkOf(list->item(i)->text());
   return text;
@@ -55,7 +55,7 @@ std::string Current(const TfrmSelectTree& form) {
 TEST_F(TreePicker, OpensWithTheGivenValuesAndTheFirstLevel) {
   TfrmSelectTree form(nullptr);
   form.Load(first_, TSelectTreeParam{}, {Gbk("北京"), Gbk("上海")}, {loAnd, loOr});
-  EXPECT_EQ(Rows(form.lbSelected), Gbk("[并且]北京|[或者]上海"));
+  EXPECT_EQ(ListRows(form.lbSelected), Gbk("[并且]北京|[或者]上海"));
   EXPECT_TRUE(form.btnMoveLeft->isEnabled());
   EXPECT_TRUE(form.btnAllLeft->isEnabled());
   EXPECT_EQ(form.tvUnSelected->topLevelItemCount(), 2);
@@ -77,7 +77,7 @@ TEST_F(TreePicker, AValueIsItsCaptionOrItsPath) {
     form.btnMoveRightClick();
     ASSERT_EQ(form.Chosen().size(), 1u);
     EXPECT_EQ(form.Chosen()[0].Text, Gbk(c.value));
-    EXPECT_EQ(Rows(form.lbSelected), Gbk("[或者]") + Gbk(c.value));
+    EXPECT_EQ(ListRows(form.lbSelected), Gbk("[或者]") + Gbk(c.value));
   }
 }
 
@@ -121,7 +121,7 @@ TEST_F(TreePicker, TheChosenFilterShowsValuesBeginningWithIt) {
   TfrmSelectTree form(nullptr);
   form.Load(first_, TSelectTreeParam{}, {"A1", "B2", "a3"}, {loAnd, loOr, loOr});
   form.edtSelected->setText(" a ");
-  EXPECT_EQ(Rows(form.lbSelected), Gbk("[并且]A1"));
+  EXPECT_EQ(ListRows(form.lbSelected), Gbk("[并且]A1"));
   EXPECT_FALSE(form.btnMoveDown->isEnabled());
   form.edtSelected->clear();
   EXPECT_EQ(form.lbSelected->count(), 3);
@@ -129,7 +129,7 @@ TEST_F(TreePicker, TheChosenFilterShowsValuesBeginningWithIt) {
   EXPECT_TRUE(form.btnMoveDown->isEnabled());
 }
 
-struct ResultCase {
+struct TreeCase {
   const char* name;
   std::function<void(TfrmSelectTree&)> step;
   const char* button;
@@ -139,7 +139,7 @@ struct ResultCase {
 };
 
 TEST_F(TreePicker, ResultsAndWhatTheyGiveBack) {
-  const ResultCase cases[] = {
+  const TreeCase cases[] = {
       {"OK untouched", [](TfrmSelectTree&) {}, "btnOKay", 5, "北京|上海", {loAnd, loOr}},
       {"second moved up",
        [](TfrmSelectTree& f) {
@@ -158,7 +158,7 @@ TEST_F(TreePicker, ResultsAndWhatTheyGiveBack) {
       {"all left then cancelled", [](TfrmSelectTree& f) { f.btnAllLeftClick(); }, "btnCancel", 2, "北京|上海",
        {loAnd, loOr}},
   };
-  for (const ResultCase& c : cases) {
+  for (const TreeCase& c : cases) {
     TTextStrList texts = {Gbk("北京"), Gbk("上海")};
     TLogicList operators = {loAnd, loOr};
     WhenModal([&c](QWidget* form) {
