@@ -59,29 +59,33 @@ TBlockEncoder::~TBlockEncoder() {
     std::lock_guard lock(Mutex);
     Stopping = true;
   }
-  Changed.notify_all();
+  Queued.notify_all();
   for (std::thread& thread : Threads) thread.join();
 }
 
+// One thread is woken per job, and the waiting caller only when there is one: a wake-up for
+// nothing costs a system call on each side.
 void TBlockEncoder::Submit(TEncodeJob& job) {
   {
     std::lock_guard lock(Mutex);
     job.Done = false;
     Queue.push_back(&job);
   }
-  Changed.notify_all();
+  Queued.notify_one();
 }
 
 void TBlockEncoder::Wait(const TEncodeJob& job) {
   std::unique_lock lock(Mutex);
-  Changed.wait(lock, [&job] { return job.Done; });
+  ++Waiting;
+  Done.wait(lock, [&job] { return job.Done; });
+  --Waiting;
 }
 
 void TBlockEncoder::Run() {
   TDeflater deflater;
   std::unique_lock lock(Mutex);
   for (;;) {
-    Changed.wait(lock, [this] { return !Queue.empty() || Stopping; });
+    Queued.wait(lock, [this] { return !Queue.empty() || Stopping; });
     if (Queue.empty()) return;  // stopping, and nothing left to do
     TEncodeJob* job = Queue.front();
     Queue.pop_front();
@@ -89,6 +93,6 @@ void TBlockEncoder::Run() {
     for (const auto& [payload, block] : job->Blocks) *block = EncodeBlock(*payload, job->Compress, deflater);
     lock.lock();
     job->Done = true;
-    Changed.notify_all();
+    if (Waiting > 0) Done.notify_all();
   }
 }

@@ -66,7 +66,9 @@ private:
   void Run();
 
   std::mutex Mutex;
-  std::condition_variable Changed;
+  std::condition_variable Queued;  // a job or the stop for the threads
+  std::condition_variable Done;    // a job done, for Wait
+  int Waiting = 0;                 // callers in Wait
   std::deque<TEncodeJob*> Queue;
   bool Stopping = false;
   std::vector<std::thread> Threads;  // last: they start when everything else is ready

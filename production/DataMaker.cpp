@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <thread>
+
+#include <sched.h>
 
 namespace fmt = data2005;
 namespace fs = std::filesystem;
@@ -79,6 +82,16 @@ int DayOf(int32_t date) { return (date >> 24) & 0xFF; }
 
 }  // namespace
 
+// The processors this process may run on (taskset and cgroups narrow them), not those the
+// machine has.
+int EncoderThreads() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int processors = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
+                                                                 : int(std::thread::hardware_concurrency());
+  return std::clamp(processors - 1, 2, 16);
+}
+
 TDataMaker::TDataMaker(TKindSet kinds)
     : YearFormat(platform::Gbk("%4d年")),
       MonthFormat(platform::Gbk("%2d月")),
@@ -88,7 +101,7 @@ TDataMaker::TDataMaker(TKindSet kinds)
       Kinds(kinds == 0 ? TKindSet(KindBit(asArticle) | KindBit(asPicture) | KindBit(asTable))
                        : TKindSet(kinds & AllItemKinds)) {
   Header.GroupId = FreshGroupId();
-  Encoder = std::make_unique<TBlockEncoder>(kEncoderThreads);
+  Encoder = std::make_unique<TBlockEncoder>(EncoderThreads());
   for (int item = 1; item <= IndexedItemCount; ++item) {
     const auto& row = SummaryItemTable[item];
     if (row.ItemType >= sitTree && row.ItemType <= sitDate) {

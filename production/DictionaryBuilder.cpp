@@ -135,10 +135,21 @@ public:
     std::lock_guard lock(mutex_);
     if (blocks_.size() * kBlockSize < limit) blocks_.push_back(std::move(block));
   }
+  // The buffer in which a volume's postings are put in code order, kept whole: a volume needs
+  // one as large as its postings in memory.
+  TPostingMemory TakeOrdered() {
+    std::lock_guard lock(mutex_);
+    return std::move(ordered_);
+  }
+  void GiveOrdered(TPostingMemory buffer, size_t limit) {
+    std::lock_guard lock(mutex_);
+    if (buffer.size() > ordered_.size() && buffer.size() <= limit + kBlockSize) ordered_ = std::move(buffer);
+  }
 
 private:
   std::mutex mutex_;
   std::vector<TPostingMemory> blocks_;
+  TPostingMemory ordered_;
 };
 
 constexpr size_t kLargePage = size_t(2) << 20;
@@ -167,7 +178,10 @@ TPostingMemory& TPostingMemory::operator=(TPostingMemory&& other) noexcept {
 }
 
 TVolumeDictionary::TVolumeDictionary(std::string scratchFolder, std::string runPrefix)
-    : ScratchFolder(std::move(scratchFolder)), RunPrefix(std::move(runPrefix)), CodeBytes(65536, 0) {}
+    : ScratchFolder(std::move(scratchFolder)),
+      RunPrefix(std::move(runPrefix)),
+      CodeBytes(65536, 0),
+      Ordered(TSpareBlocks::Instance().TakeOrdered()) {}
 
 TVolumeDictionary::~TVolumeDictionary() {
   {
@@ -178,6 +192,7 @@ TVolumeDictionary::~TVolumeDictionary() {
   if (Worker.joinable()) Worker.join();
   for (TBlock& block : Blocks)
     if (block.Capacity == kBlockSize) TSpareBlocks::Instance().Give(std::move(block.Bytes), MemoryLimit);
+  TSpareBlocks::Instance().GiveOrdered(std::move(Ordered), MemoryLimit);
 }
 
 bool TVolumeDictionary::AddItem(uint32_t record, TDictionary& dictionary) {
@@ -266,7 +281,10 @@ std::span<const uint8_t> TVolumeDictionary::Gather(std::vector<uint64_t>& offset
     offsets[code] = total;
     total += CodeBytes[code];
   }
-  if (Ordered.size() < total) Ordered = TPostingMemory(total);
+  if (Ordered.size() < total) {
+    Ordered = TPostingMemory();  // the old one goes first: the two would pass the memory limit
+    Ordered = TPostingMemory((total + kBlockSize - 1) / kBlockSize * kBlockSize);
+  }
   uint8_t* ordered = Ordered.get();
   std::vector<uint64_t> cursor = offsets;
   for (size_t b = 0; b < BlocksInUse; ++b)

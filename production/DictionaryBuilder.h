@@ -171,7 +171,7 @@ private:
   uint64_t TotalBytes = 0;
   int RunNumber = 0;
   std::vector<std::unique_ptr<TRun>> Runs;
-  TPostingMemory Ordered;  // Gather's, kept for the next spill
+  TPostingMemory Ordered;  // Gather's, kept for the next spill and the next volume
 
   std::mutex Mutex;
   std::condition_variable Changed;
