@@ -23,22 +23,25 @@ bool TDeflater::Compress(std::span<const uint8_t> payload, std::vector<uint8_t>&
   return rc == Z_STREAM_END;
 }
 
-TEncodedBlock EncodeBlock(std::span<const uint8_t> payload, bool compress, TDeflater& deflater) {
-  TEncodedBlock block;
-  if (payload.empty()) return block;
+void EncodeBlock(std::span<const uint8_t> payload, bool compress, TDeflater& deflater, TEncodedBlock& block) {
+  block.Bytes.clear();
+  block.Size = 0;
+  block.Failed = false;
+  if (payload.empty()) return;
   if (payload.size() > size_t(INT32_MAX)) {
     block.Failed = true;
-    return block;
+    return;
   }
   try {
     if (compress) {
       if (!deflater.Compress(payload, block.Bytes)) {
+        block.Bytes.clear();
         block.Failed = true;
-        return block;
+        return;
       }
       if (!block.Bytes.empty() && block.Bytes.size() < payload.size()) {
         block.Size = int32_t(block.Bytes.size());
-        return block;
+        return;
       }
     }
     block.Bytes = XorScramble(payload);
@@ -47,7 +50,6 @@ TEncodedBlock EncodeBlock(std::span<const uint8_t> payload, bool compress, TDefl
     block = TEncodedBlock();
     block.Failed = true;
   }
-  return block;
 }
 
 TBlockEncoder::TBlockEncoder(int threads) {
@@ -90,7 +92,7 @@ void TBlockEncoder::Run() {
     TEncodeJob* job = Queue.front();
     Queue.pop_front();
     lock.unlock();
-    for (const auto& [payload, block] : job->Blocks) *block = EncodeBlock(*payload, job->Compress, deflater);
+    for (const auto& [payload, block] : job->Blocks) EncodeBlock(*payload, job->Compress, deflater, *block);
     lock.lock();
     job->Done = true;
     if (Waiting > 0) Done.notify_all();

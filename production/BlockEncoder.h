@@ -40,8 +40,9 @@ private:
   bool Ready = false;
 };
 
-// Compressed when compress is set and that makes the payload smaller, scrambled otherwise.
-TEncodedBlock EncodeBlock(std::span<const uint8_t> payload, bool compress, TDeflater& deflater);
+// Compressed when compress is set and that makes the payload smaller, scrambled otherwise. The
+// block's bytes keep their storage for the next block encoded into it.
+void EncodeBlock(std::span<const uint8_t> payload, bool compress, TDeflater& deflater, TEncodedBlock& block);
 
 // The blocks of one item: each payload is encoded into its block. The payloads stay untouched
 // until the job is done.

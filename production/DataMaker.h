@@ -298,6 +298,9 @@ private:
     int ContentAt = 0, SummaryAt = 0;
   };
   std::deque<std::unique_ptr<TPendingItem>> PendingItems;
+  // Written items whose buffers the next items fill: growing fresh ones costs an allocation each
+  // time they double.
+  std::vector<std::unique_ptr<TPendingItem>> SpareItems;
   std::unique_ptr<TBlockEncoder> Encoder;  // compresses text items' blocks while they are indexed
   TDeflater Deflater;                      // compresses every other block
   TDictionary ItemDictionary;  // the item being indexed; kept for its storage

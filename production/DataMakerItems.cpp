@@ -111,7 +111,8 @@ private:
 // ---- Blocks -----------------------------------------------------------------------------------
 
 bool TDataMaker::WriteBlock(std::vector<uint8_t>& buffer, TStream& stream, TBlockEntry* pair) {
-  const TEncodedBlock block = EncodeBlock(buffer, Compress != 0, Deflater);
+  TEncodedBlock block;
+  EncodeBlock(buffer, Compress != 0, Deflater, block);
   buffer.clear();
   return WriteEncoded(block, stream, pair);
 }
@@ -309,13 +310,21 @@ bool TDataMaker::StoreTextItem(TArticleState kind, std::vector<uint8_t> record, 
     ok = FlushPending();
     return WriteIndexRecord(kind, record) && ok;
   }
+  while (PendingItems.size() > kPendingItems) ok = FlushOldest() && ok;
+  std::unique_ptr<TPendingItem> item;
+  if (SpareItems.empty()) {
+    item = std::make_unique<TPendingItem>();
+  } else {
+    item = std::move(SpareItems.back());
+    SpareItems.pop_back();
+  }
   TBufferStream content = BlockBuffer();
+  item->Content.clear();
+  content.Data->swap(item->Content);
   const TRegionTarget target = VolumeTarget(kind);
   for (const TSectionList* list : contents) ok = ok && WriteSectionList(content, *list, target);
-  while (PendingItems.size() > kPendingItems) ok = FlushOldest() && ok;
-  auto item = std::make_unique<TPendingItem>();
   item->Kind = kind;
-  item->Content = std::move(*content.Data);
+  item->Content.swap(*content.Data);
   item->Summary = std::move(summary);
   item->Record = std::move(record);
   item->SummaryAt = summaryAt;
@@ -338,6 +347,7 @@ bool TDataMaker::FlushOldest() {
   PutEntry(item.Record, item.ContentAt, content);
   PutEntry(item.Record, item.SummaryAt, summary);
   ok = WriteIndexRecord(item.Kind, item.Record) && ok;
+  SpareItems.push_back(std::move(PendingItems.front()));
   PendingItems.pop_front();
   return ok;
 }
