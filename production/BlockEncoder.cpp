@@ -92,6 +92,7 @@ void TBlockEncoder::Run() {
     TEncodeJob* job = Queue.front();
     Queue.pop_front();
     lock.unlock();
+    if (job->Also) job->Also();
     for (const auto& [payload, block] : job->Blocks) EncodeBlock(*payload, job->Compress, deflater, *block);
     lock.lock();
     job->Done = true;

@@ -1,13 +1,14 @@
 #pragma once
 // Content blocks encoded apart from where they are written, so that the data-group writer can
-// compress the blocks of its latest items on threads of their own while it indexes their words
-// and takes the next item.
+// compress the blocks of its latest items (and put their words in order) on threads of their own
+// while it takes the next items.
 
 #include <zlib.h>
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -48,6 +49,7 @@ void EncodeBlock(std::span<const uint8_t> payload, bool compress, TDeflater& def
 // until the job is done.
 struct TEncodeJob {
   std::vector<std::pair<const std::vector<uint8_t>*, TEncodedBlock*>> Blocks;
+  std::function<void()> Also;  // more of the item's work, done on the same thread first
   bool Compress = true;
   bool Done = false;
 };

@@ -331,10 +331,28 @@ bool TDataMaker::StoreTextItem(TArticleState kind, std::vector<uint8_t> record, 
   item->ContentAt = contentAt;
   item->Job.Blocks = {{&item->Content, &item->ContentBlock}, {&item->Summary, &item->SummaryBlock}};
   item->Job.Compress = Compress != 0;
+  item->Indexed = MakeDictionary;
+  item->Job.Also = nullptr;
+  if (item->Indexed) {
+    item->Number = uint32_t(RecordCounts[kind]);
+    item->Coding = Coding();
+    item->Texts.Clear();
+    GatherTexts(&titles, contents, &tables, nullptr, item->Texts);
+    item->Job.Also = [pending = item.get()] { MakePostings(*pending); };
+  }
   Encoder->Submit(item->Job);
   PendingItems.push_back(std::move(item));
-  if (MakeDictionary) ok = IndexItem(kind, &titles, contents, &tables, nullptr) && ok;
   return ok || Fail();
+}
+
+// On an encoder's thread: the words of each encoder's items are put in order in a dictionary of
+// its own.
+void TDataMaker::MakePostings(TPendingItem& item) {
+  thread_local TDictionary dictionary;
+  dictionary.Clear();
+  item.Postings.clear();
+  item.Texts.IndexInto(dictionary, item.Coding);
+  if (!dictionary.Empty()) dictionary.AppendPostings(item.Number, item.Postings);
 }
 
 bool TDataMaker::FlushOldest() {
@@ -347,6 +365,8 @@ bool TDataMaker::FlushOldest() {
   PutEntry(item.Record, item.ContentAt, content);
   PutEntry(item.Record, item.SummaryAt, summary);
   ok = WriteIndexRecord(item.Kind, item.Record) && ok;
+  if (item.Indexed && !item.Postings.empty())
+    ok = (Dictionaries[item.Kind] && Dictionaries[item.Kind]->AddPostings(item.Postings)) && ok;
   SpareItems.push_back(std::move(PendingItems.front()));
   PendingItems.pop_front();
   return ok;

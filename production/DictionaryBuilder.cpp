@@ -21,6 +21,16 @@ namespace {
 // Segments end where the field or the high byte changes, and after 65,535 positions.
 inline bool SameSegment(uint64_t a, uint64_t b) { return ((a ^ b) >> 16) == 0; }
 
+constexpr size_t kBlockSize = size_t(4) << 20;
+constexpr size_t kRecordHead = 6;  // u16 code, u32 length
+// An item's postings take at most this many bytes per character: a posting record of its own.
+constexpr uint64_t kMostBytesPerKey = kPostingHeadSize + kSegmentHeadSize + 2;
+// Items queued for the dictionary's thread before the writer waits for it.
+constexpr size_t kQueuedItems = 16;
+// Items queued before the dictionary's thread is woken: a wake-up per item costs more than
+// taking the item in.
+constexpr size_t kWakeBatch = 8;
+
 }  // namespace
 
 // Keys arrive ordered by field and position, so a stable sort by code alone (two byte-wide
@@ -61,6 +71,16 @@ void TDictionary::ForEachPosting(uint32_t record,
     }
   }
   Keys.clear();
+}
+
+void TDictionary::AppendPostings(uint32_t record, std::vector<uint8_t>& out) {
+  out.reserve(out.size() + Keys.size() * (kMostBytesPerKey + kRecordHead));
+  ForEachPosting(record, [&out](uint16_t code, size_t size) {
+    const size_t at = out.size();
+    out.resize(at + kRecordHead + size);
+    PutU32(PutU16(out.data() + at, code), uint32_t(size));
+    return out.data() + at + kRecordHead;
+  });
 }
 
 void IndexText(TDictionary& dictionary, std::string_view text, uint32_t& position, uint8_t field,
@@ -107,14 +127,28 @@ void IndexText(TDictionary& dictionary, std::string_view text, uint32_t& positio
   position += kParagraphGap;
 }
 
-namespace {
+void TItemTexts::Add(std::string_view text, uint8_t field) {
+  Entries.push_back({Text.size(), text.size(), field, std::exchange(Restart, false)});
+  Text.append(text);
+}
 
-constexpr size_t kBlockSize = size_t(4) << 20;
-constexpr size_t kRecordHead = 6;  // u16 code, u32 length
-// An item's postings take at most this many bytes per character: a posting record of its own.
-constexpr uint64_t kMostBytesPerKey = kPostingHeadSize + kSegmentHeadSize + 2;
-// Items queued for the dictionary's thread before the writer waits for it.
-constexpr size_t kQueuedItems = 16;
+uint64_t TItemTexts::PostingBytesBound() const { return kMostBytesPerKey * Text.size(); }
+
+void TItemTexts::Clear() {
+  Text.clear();
+  Entries.clear();
+  Restart = true;
+}
+
+void TItemTexts::IndexInto(TDictionary& dictionary, const TCharCoding& coding) const {
+  uint32_t position = 0;
+  for (const TEntry& entry : Entries) {
+    if (entry.Restart) position = 0;
+    IndexText(dictionary, std::string_view(Text).substr(entry.Start, entry.Length), position, entry.Field, coding);
+  }
+}
+
+namespace {
 
 // Log blocks that a finished volume leaves for the next one, of this group or the next: fresh
 // memory costs a page fault per page on its first write.
@@ -197,21 +231,58 @@ TVolumeDictionary::~TVolumeDictionary() {
 
 bool TVolumeDictionary::AddItem(uint32_t record, TDictionary& dictionary) {
   std::unique_lock lock(Mutex);
-  if (!Worker.joinable()) Worker = std::thread([this] { Run(); });
-  Changed.wait(lock, [this] { return Queue.size() < kQueuedItems; });
-  TQueued& queued = Queue.emplace_back();
+  TQueued& queued = Admit(lock);
   queued.Record = record;
   if (!Spare.empty()) {
     queued.Dictionary = std::move(Spare.back());
     Spare.pop_back();
   }
   std::swap(queued.Dictionary, dictionary);
-  QueuedBound += kMostBytesPerKey * queued.Dictionary.Size();
-  const bool failed = std::exchange(Failed, false);
-  lock.unlock();
-  Changed.notify_all();
   dictionary.Clear();
+  return Admitted(lock, kMostBytesPerKey * queued.Dictionary.Size());
+}
+
+bool TVolumeDictionary::AddPostings(std::vector<uint8_t>& postings) {
+  std::unique_lock lock(Mutex);
+  TQueued& queued = Admit(lock);
+  if (!SparePostings.empty()) {
+    queued.Postings = std::move(SparePostings.back());
+    SparePostings.pop_back();
+  }
+  queued.Postings.swap(postings);
+  postings.clear();
+  return Admitted(lock, queued.Postings.size());
+}
+
+TVolumeDictionary::TQueued& TVolumeDictionary::Admit(std::unique_lock<std::mutex>& lock) {
+  if (!Worker.joinable()) Worker = std::thread([this] { Run(); });
+  Changed.wait(lock, [this] { return Queue.size() < kQueuedItems; });
+  return Queue.emplace_back();
+}
+
+// The thread is woken once a few items wait: Drain wakes it for the rest.
+bool TVolumeDictionary::Admitted(std::unique_lock<std::mutex>& lock, uint64_t bound) {
+  Queue.back().Bound = bound;
+  QueuedBound += bound;
+  const bool failed = std::exchange(Failed, false);
+  const bool wake = Queue.size() >= kWakeBatch;
+  lock.unlock();
+  if (wake) Changed.notify_all();
   return !failed;
+}
+
+void TVolumeDictionary::TakeIn(TQueued& item) {
+  if (item.Postings.empty()) {
+    item.Dictionary.ForEachPosting(item.Record, [this](uint16_t code, size_t size) { return Append(code, size); });
+    return;
+  }
+  const std::vector<uint8_t>& postings = item.Postings;
+  for (size_t at = 0; at + kRecordHead <= postings.size();) {
+    const uint16_t code = GetU16(postings.data() + at);
+    const size_t size = GetU32(postings.data() + at + 2);
+    std::memcpy(Append(code, size), postings.data() + at + kRecordHead, size);
+    at += kRecordHead + size;
+  }
 }
 
 void TVolumeDictionary::Run() {
@@ -223,14 +294,18 @@ void TVolumeDictionary::Run() {
     Queue.pop_front();
     Taking = true;
     lock.unlock();
-    const uint64_t bound = kMostBytesPerKey * item.Dictionary.Size();
-    item.Dictionary.ForEachPosting(item.Record, [this](uint16_t code, size_t size) { return Append(code, size); });
+    TakeIn(item);
     const bool spilled = MemoryBytes <= MemoryLimit || Spill();
     lock.lock();
     Settled = TotalBytes;
-    QueuedBound -= bound;
+    QueuedBound -= item.Bound;
     Failed = Failed || !spilled;
-    Spare.push_back(std::move(item.Dictionary));
+    if (item.Postings.empty()) {
+      Spare.push_back(std::move(item.Dictionary));
+    } else {
+      item.Postings.clear();
+      SparePostings.push_back(std::move(item.Postings));
+    }
     Taking = false;
     Changed.notify_all();
   }
@@ -238,6 +313,7 @@ void TVolumeDictionary::Run() {
 
 void TVolumeDictionary::Drain() {
   std::unique_lock lock(Mutex);
+  Changed.notify_all();
   Changed.wait(lock, [this] { return Queue.empty() && !Taking; });
 }
 
