@@ -73,14 +73,16 @@ void TDictionary::ForEachPosting(uint32_t record,
   Keys.clear();
 }
 
+// The records go into room for the most they can take, cut to their size at the end.
 void TDictionary::AppendPostings(uint32_t record, std::vector<uint8_t>& out) {
-  out.reserve(out.size() + Keys.size() * (kMostBytesPerKey + kRecordHead));
-  ForEachPosting(record, [&out](uint16_t code, size_t size) {
-    const size_t at = out.size();
-    out.resize(at + kRecordHead + size);
-    PutU32(PutU16(out.data() + at, code), uint32_t(size));
-    return out.data() + at + kRecordHead;
+  size_t end = out.size();
+  out.resize(end + Keys.size() * (kMostBytesPerKey + kRecordHead));
+  ForEachPosting(record, [&out, &end](uint16_t code, size_t size) {
+    uint8_t* head = out.data() + end;
+    end += kRecordHead + size;
+    return PutU32(PutU16(head, code), uint32_t(size));
   });
+  out.resize(end);
 }
 
 void IndexText(TDictionary& dictionary, std::string_view text, uint32_t& position, uint8_t field,
