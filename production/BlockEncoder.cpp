@@ -65,19 +65,31 @@ TBlockEncoder::~TBlockEncoder() {
   for (std::thread& thread : Threads) thread.join();
 }
 
-// One thread is woken per job, and the waiting caller only when there is one: a wake-up for
-// nothing costs a system call on each side.
+namespace {
+
+// Jobs queued before a thread is woken for them: a wake-up costs a system call on each side,
+// more than a small job, and the caller waits for a job only a good many jobs later.
+constexpr size_t kWakeBatch = 4;
+
+}  // namespace
+
 void TBlockEncoder::Submit(TEncodeJob& job) {
+  bool wake = false;
   {
     std::lock_guard lock(Mutex);
     job.Done = false;
     Queue.push_back(&job);
+    wake = Queue.size() >= kWakeBatch;
   }
-  Queued.notify_one();
+  if (wake) Queued.notify_one();
 }
 
+// The threads are woken for the jobs queued short of a batch; the caller is woken only when it
+// waits.
 void TBlockEncoder::Wait(const TEncodeJob& job) {
   std::unique_lock lock(Mutex);
+  if (job.Done) return;
+  Queued.notify_all();
   ++Waiting;
   Done.wait(lock, [&job] { return job.Done; });
   --Waiting;

@@ -61,6 +61,7 @@ public:
   TBlockEncoder(const TBlockEncoder&) = delete;
   TBlockEncoder& operator=(const TBlockEncoder&) = delete;
 
+  // The job may wait in the queue until a few more come or a caller waits for one.
   void Submit(TEncodeJob& job);
   // Returns when the job is done.
   void Wait(const TEncodeJob& job);
