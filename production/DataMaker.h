@@ -310,7 +310,7 @@ private:
   // Written items whose buffers the next items fill: growing fresh ones costs an allocation each
   // time they double.
   std::vector<std::unique_ptr<TPendingItem>> SpareItems;
-  std::unique_ptr<TBlockEncoder> Encoder;  // compresses text items' blocks while they are indexed
+  std::unique_ptr<TBlockEncoder> Encoder;  // compresses text items' blocks and orders their words
   TDeflater Deflater;                      // compresses every other block
   TDictionary ItemDictionary;  // the item being indexed; kept for its storage
   TItemTexts ItemTexts;        // its texts, likewise
