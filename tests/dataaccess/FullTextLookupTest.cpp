@@ -138,6 +138,38 @@ TEST_F(DictionaryGroup, PhrasesChainByPosition) {
   }
 }
 
+// Positions run on past 65,535 in the high byte of a segment: a phrase that stands across that
+// step, or right before or after it, is found like any other, with the pair index and without.
+TEST_F(DictionaryGroup, PhraseAcrossTheHighByteOfItsPositions) {
+  const auto after = [](size_t filler) { return std::string(filler, 'x') + "ab"; };
+  Write(13, 5,
+        {{{0, kBody, after(65535)},      // across 65,535 and 65,536
+          {1, kBody, "ab" + Gbk("ａ")},  // a full-width variant of a, for the search by width
+          {2, kBody, after(65534)},      // ends at 65,535
+          {3, kBody, after(65536)},      // starts at 65,536
+          {4, kBody, after(131071)}}});  // across the second step
+  const struct {
+    const char* term;
+    bool ignoreWidth;  // a and ａ differ in width: the characters are chained one by one
+    const char* selected;
+  } cases[] = {
+      {"ab", false, "0:1,1:1,2:1,3:1,4:1"},
+      {"xab", false, "0:1,2:1,3:1,4:1"},
+      {"ab", true, "0:1,1:1,2:1,3:1,4:1"},
+      {"xab", true, "0:1,2:1,3:1,4:1"},
+  };
+  for (const uint32_t pairBlockBytes : {0u, 1u}) {
+    if (pairBlockBytes > 0) ReadyPairIndexes(pairBlockBytes);
+    for (const auto& c : cases) {
+      TFullTextOptions options;
+      options.IgnoreWidth = c.ignoreWidth;
+      options.PairIndexBlockBytes = pairBlockBytes;
+      EXPECT_EQ(Search(0, Terms({{0, c.term}}), options), c.selected)
+          << c.term << ", width " << c.ignoreWidth << ", pairs " << pairBlockBytes;
+    }
+  }
+}
+
 TEST_F(DictionaryGroup, NegatedTermHoldsOverTheUnionOfVolumes) {
   // X stands in record 0 of the first volume and record 3 of the second; each volume indexes
   // only its own records.

@@ -1,7 +1,9 @@
 // The reader's full-text lookup over groups written by the data-group writer agrees with a
 // brute-force scan of the texts the groups were made from: which articles a phrase selects and how
 // often it stands in each, for the full text and for the titles, with and without the case and
-// width switches, across several dictionary volumes, and for a negated term.
+// width switches, across several dictionary volumes, and for a negated term. Long fields, whose
+// positions pass 65,535, have a table of their own: random texts would reach that step only by
+// chance.
 #include "MakerSample.h"
 
 #include "dataaccess/Data2005.h"
@@ -282,3 +284,73 @@ TEST_P(WrittenGroupLookup, PhrasesAgreeWithAScanOfTheTexts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Minors, WrittenGroupLookup, ::testing::Values(7, 13));
+
+namespace {
+
+// A phrase in a long body, after `before` positions of filler.
+struct TLongFieldCase {
+  const char* name;
+  uint32_t before;     // positions of the field before the phrase
+  std::string text;    // what follows them
+  std::string phrase;  // looked for; found once, in this article only
+};
+
+}  // namespace
+
+// Positions past 65,535 go into the high byte of their segment: a phrase is found on either side
+// of each step of the high byte and across it, with the pair index and without.
+TEST(WrittenLongFieldLookup, PhrasesStandAcrossTheHighByteOfTheirPositions) {
+  const std::string zhong = Gbk("中"), wen = Gbk("文");
+  const TLongFieldCase cases[] = {
+      {"ends at 65,535", 65534, "ab", "ab"},
+      {"across 65,535 and 65,536", 65535, "ab", "ab"},
+      {"starts at 65,536", 65536, "ab", "ab"},
+      {"three characters across the step", 65534, "abc", "abc"},
+      {"filler before the phrase", 65535, "ab", "xab"},
+      {"a double-byte character across the step", 65535, zhong + wen, zhong + wen},
+      {"a blank across the step", 65535, "a b", "a b"},
+      {"across 131,071 and 131,072", 131071, "ab", "ab"},
+      {"in a later paragraph", 65535 - 11, std::string("\n") + "xab", "ab"},
+  };
+  fixtures::TScratchFolder output;
+  {
+    TDataMaker maker(KindBit(asArticle));
+    ASSERT_TRUE(maker.OpenOutput(output.Path()));
+    maker.SetDataMinor(13);
+    for (const TLongFieldCase& c : cases) {
+      TArticleIndex index;
+      TTitleSections titles;
+      TSectionList prologue, body, epilogue;
+      // A line break starts a second paragraph, ten positions on (the writer's gap between them).
+      const size_t paragraphBreak = c.text.find('\n');
+      if (paragraphBreak == std::string::npos) {
+        body.push_back(makertest::ParagraphItem(std::string(c.before, 'x') + c.text));
+      } else {
+        body.push_back(makertest::ParagraphItem(std::string(c.before, 'x')));
+        body.push_back(makertest::ParagraphItem(c.text.substr(paragraphBreak + 1)));
+      }
+      TTableImageList tables;
+      ASSERT_TRUE(maker.AddArticle(index, titles, prologue, body, epilogue, tables));
+    }
+    ASSERT_TRUE(maker.WriteListFile());
+    ASSERT_TRUE(maker.FinishKind(asArticle));
+  }
+  TData2005 reader;
+  reader.Open(output.Path());
+  for (const uint32_t pairBlockBytes : {0u, 1u}) {
+    TFullTextOptions options;
+    options.PairIndexBlockBytes = pairBlockBytes;
+    if (pairBlockBytes > 0) {
+      TSearchResults results;
+      reader.SearchItemKind(0, asArticle, {TStrSearch{0, "a", 0, 0}}, options, results);
+      pairindex::WaitForPairIndexes();
+    }
+    for (size_t n = 0; n < std::size(cases); ++n) {
+      TSearchResults results;
+      reader.SearchItemKind(0, asArticle, {TStrSearch{0, cases[n].phrase, 0, 0}}, options, results);
+      ASSERT_EQ(results.size(), std::size(cases));
+      EXPECT_EQ(results[n].Selected, 1) << cases[n].name << ", pairs " << pairBlockBytes;
+      EXPECT_EQ(results[n].Count, 1) << cases[n].name << ", pairs " << pairBlockBytes;
+    }
+  }
+}

@@ -126,9 +126,9 @@ TGroupFile DictionaryFile(const THeaderFields& header, const std::vector<TDicPos
 }
 
 std::vector<TDicPosting> TextPostings(const std::vector<TFieldText>& texts, bool newCodes) {
-  std::map<std::pair<uint16_t, uint32_t>, std::map<uint8_t, std::vector<uint16_t>>> places;
+  std::map<std::pair<uint16_t, uint32_t>, std::map<uint8_t, std::vector<uint32_t>>> places;
   for (const auto& [record, field, text] : texts) {
-    uint16_t position = 0;
+    uint32_t position = 0;
     for (size_t i = 0; i < text.size();) {
       const auto b = static_cast<uint8_t>(text[i]);
       if (b == 1) {
@@ -149,10 +149,18 @@ std::vector<TDicPosting> TextPostings(const std::vector<TFieldText>& texts, bool
       }
     }
   }
+  // A segment holds the positions of one field that share bits 16-23, at most 65,535 of them.
   std::vector<TDicPosting> postings;
   for (const auto& [key, fields] : places) {
     TDicPosting posting{key.first, key.second, {}};
-    for (const auto& [field, positions] : fields) posting.Segments.push_back({field, 0, positions});
+    for (const auto& [field, positions] : fields)
+      for (const uint32_t position : positions) {
+        const auto high = static_cast<uint8_t>(position >> 16);
+        if (posting.Segments.empty() || posting.Segments.back().Field != field ||
+            posting.Segments.back().High != high || posting.Segments.back().Positions.size() == 0xFFFF)
+          posting.Segments.push_back({field, high, {}});
+        posting.Segments.back().Positions.push_back(static_cast<uint16_t>(position));
+      }
     postings.push_back(posting);
   }
   return postings;

@@ -102,7 +102,8 @@ struct TFieldText {
 };
 // The postings of plain texts: every character but a blank gets a code, a GBK character and a
 // full-width blank take two positions; a self-made character "\x01n\x01" is 256 + n. newCodes:
-// a GBK character is coded lead byte first, otherwise trail byte first.
+// a GBK character is coded lead byte first, otherwise trail byte first. Positions past 65,535 go
+// into segments of their high byte, as the writer puts them.
 std::vector<TDicPosting> TextPostings(const std::vector<TFieldText>& texts, bool newCodes);
 
 // The index files and content volumes of a data group under construction, in the frame and under
