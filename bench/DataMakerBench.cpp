@@ -82,8 +82,10 @@ std::vector<TArticleInput> Inputs(const std::vector<TBenchArticle>& articles) {
   return inputs;
 }
 
-// Arg: 1 with full-text dictionaries, 0 without. The writer compresses on a second thread, so
-// the time is the wall-clock time.
+// Arg: 1 with full-text dictionaries, 0 without. The writer works on several threads, so the
+// time is the wall-clock time and "CPU" the processor time of all its threads: on a busy machine
+// the wall-clock rate follows the share of the processors the writer gets, the processor time
+// does not.
 void WriteGroup(benchmark::State& state) {
   int64_t bytes = 0;
   const auto& articles = Articles(bytes);
@@ -114,5 +116,5 @@ void WriteGroup(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(Deflate9)->Unit(benchmark::kMillisecond);
-BENCHMARK(WriteGroup)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteGroup)->Arg(1)->Arg(0)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

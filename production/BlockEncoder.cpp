@@ -23,22 +23,25 @@ bool TDeflater::Compress(std::span<const uint8_t> payload, std::vector<uint8_t>&
   return rc == Z_STREAM_END;
 }
 
-TEncodedBlock EncodeBlock(std::span<const uint8_t> payload, bool compress, TDeflater& deflater) {
-  TEncodedBlock block;
-  if (payload.empty()) return block;
+void EncodeBlock(std::span<const uint8_t> payload, bool compress, TDeflater& deflater, TEncodedBlock& block) {
+  block.Bytes.clear();
+  block.Size = 0;
+  block.Failed = false;
+  if (payload.empty()) return;
   if (payload.size() > size_t(INT32_MAX)) {
     block.Failed = true;
-    return block;
+    return;
   }
   try {
     if (compress) {
       if (!deflater.Compress(payload, block.Bytes)) {
+        block.Bytes.clear();
         block.Failed = true;
-        return block;
+        return;
       }
       if (!block.Bytes.empty() && block.Bytes.size() < payload.size()) {
         block.Size = int32_t(block.Bytes.size());
-        return block;
+        return;
       }
     }
     block.Bytes = XorScramble(payload);
@@ -47,7 +50,6 @@ TEncodedBlock EncodeBlock(std::span<const uint8_t> payload, bool compress, TDefl
     block = TEncodedBlock();
     block.Failed = true;
   }
-  return block;
 }
 
 TBlockEncoder::TBlockEncoder(int threads) {
@@ -59,36 +61,53 @@ TBlockEncoder::~TBlockEncoder() {
     std::lock_guard lock(Mutex);
     Stopping = true;
   }
-  Changed.notify_all();
+  Queued.notify_all();
   for (std::thread& thread : Threads) thread.join();
 }
 
+namespace {
+
+// Jobs queued before a thread is woken for them: a wake-up costs a system call on each side,
+// more than a small job, and the caller waits for a job only a good many jobs later.
+constexpr size_t kWakeBatch = 4;
+
+}  // namespace
+
 void TBlockEncoder::Submit(TEncodeJob& job) {
+  bool wake = false;
   {
     std::lock_guard lock(Mutex);
     job.Done = false;
     Queue.push_back(&job);
+    wake = Queue.size() >= kWakeBatch;
   }
-  Changed.notify_all();
+  if (wake) Queued.notify_one();
 }
 
+// The threads are woken for the jobs queued short of a batch; the caller is woken only when it
+// waits.
 void TBlockEncoder::Wait(const TEncodeJob& job) {
   std::unique_lock lock(Mutex);
-  Changed.wait(lock, [&job] { return job.Done; });
+  if (job.Done) return;
+  Queued.notify_all();
+  ++Waiting;
+  Done.wait(lock, [&job] { return job.Done; });
+  --Waiting;
 }
 
 void TBlockEncoder::Run() {
   TDeflater deflater;
   std::unique_lock lock(Mutex);
   for (;;) {
-    Changed.wait(lock, [this] { return !Queue.empty() || Stopping; });
+    Queued.wait(lock, [this] { return !Queue.empty() || Stopping; });
     if (Queue.empty()) return;  // stopping, and nothing left to do
     TEncodeJob* job = Queue.front();
     Queue.pop_front();
     lock.unlock();
-    for (const auto& [payload, block] : job->Blocks) *block = EncodeBlock(*payload, job->Compress, deflater);
+    if (job->Also) job->Also();
+    for (const auto& [payload, block] : job->Blocks) EncodeBlock(*payload, job->Compress, deflater, *block);
     lock.lock();
     job->Done = true;
-    Changed.notify_all();
+    if (Waiting > 0) Done.notify_all();
   }
 }

@@ -1,13 +1,14 @@
 #pragma once
 // Content blocks encoded apart from where they are written, so that the data-group writer can
-// compress the blocks of its latest items on threads of their own while it indexes their words
-// and takes the next item.
+// compress the blocks of its latest items (and put their words in order) on threads of their own
+// while it takes the next items.
 
 #include <zlib.h>
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -40,13 +41,15 @@ private:
   bool Ready = false;
 };
 
-// Compressed when compress is set and that makes the payload smaller, scrambled otherwise.
-TEncodedBlock EncodeBlock(std::span<const uint8_t> payload, bool compress, TDeflater& deflater);
+// Compressed when compress is set and that makes the payload smaller, scrambled otherwise. The
+// block's bytes keep their storage for the next block encoded into it.
+void EncodeBlock(std::span<const uint8_t> payload, bool compress, TDeflater& deflater, TEncodedBlock& block);
 
 // The blocks of one item: each payload is encoded into its block. The payloads stay untouched
 // until the job is done.
 struct TEncodeJob {
   std::vector<std::pair<const std::vector<uint8_t>*, TEncodedBlock*>> Blocks;
+  std::function<void()> Also;  // more of the item's work, done on the same thread first
   bool Compress = true;
   bool Done = false;
 };
@@ -58,6 +61,7 @@ public:
   TBlockEncoder(const TBlockEncoder&) = delete;
   TBlockEncoder& operator=(const TBlockEncoder&) = delete;
 
+  // The job may wait in the queue until a few more come or a caller waits for one.
   void Submit(TEncodeJob& job);
   // Returns when the job is done.
   void Wait(const TEncodeJob& job);
@@ -66,7 +70,9 @@ private:
   void Run();
 
   std::mutex Mutex;
-  std::condition_variable Changed;
+  std::condition_variable Queued;  // a job or the stop for the threads
+  std::condition_variable Done;    // a job done, for Wait
+  int Waiting = 0;                 // callers in Wait
   std::deque<TEncodeJob*> Queue;
   bool Stopping = false;
   std::vector<std::thread> Threads;  // last: they start when everything else is ready

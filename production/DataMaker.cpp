@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <thread>
+
+#include <sched.h>
 
 namespace fmt = data2005;
 namespace fs = std::filesystem;
@@ -79,6 +82,16 @@ int DayOf(int32_t date) { return (date >> 24) & 0xFF; }
 
 }  // namespace
 
+// The processors this process may run on (taskset and cgroups narrow them), not those the
+// machine has.
+int EncoderThreads() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int processors = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
+                                                                 : int(std::thread::hardware_concurrency());
+  return std::clamp(processors - 1, 2, 16);
+}
+
 TDataMaker::TDataMaker(TKindSet kinds)
     : YearFormat(platform::Gbk("%4d年")),
       MonthFormat(platform::Gbk("%2d月")),
@@ -88,7 +101,7 @@ TDataMaker::TDataMaker(TKindSet kinds)
       Kinds(kinds == 0 ? TKindSet(KindBit(asArticle) | KindBit(asPicture) | KindBit(asTable))
                        : TKindSet(kinds & AllItemKinds)) {
   Header.GroupId = FreshGroupId();
-  Encoder = std::make_unique<TBlockEncoder>(kEncoderThreads);
+  Encoder = std::make_unique<TBlockEncoder>(EncoderThreads());
   for (int item = 1; item <= IndexedItemCount; ++item) {
     const auto& row = SummaryItemTable[item];
     if (row.ItemType >= sitTree && row.ItemType <= sitDate) {
@@ -205,14 +218,17 @@ bool TDataMaker::NextVolume(TArticleState kind, int64_t incoming) {
   // The postings of the items the dictionary has not taken in yet, and a pending item's blocks, are
   // no larger than their bounds: when even those leave room, the volume goes on without waiting.
   TVolumeDictionary* dictionary = Dictionaries[kind].get();
-  const int64_t postings = dictionary ? int64_t(dictionary->PostingBytesBound()) : 0;
   if (PendingIn(kind)) {
-    int64_t bound = ContentStreams[kind]->Size();
+    int64_t bound = ContentStreams[kind]->Size() + (dictionary ? int64_t(dictionary->PostingBytesBound()) : 0);
     for (const auto& item : PendingItems)
-      if (item->Kind == kind) bound += int64_t(item->Content.size() + item->Summary.size());
-    if (bound + postings + incoming < MaxFileSize) return true;
+      if (item->Kind == kind)
+        bound += int64_t(item->Content.size() + item->Summary.size() +
+                         (item->Indexed ? item->Texts.PostingBytesBound() : 0));
+    if (bound + incoming < MaxFileSize) return true;
     if (!FlushPending()) return false;
   }
+  // The pending items' postings are in the dictionary now.
+  const int64_t postings = dictionary ? int64_t(dictionary->PostingBytesBound()) : 0;
   const int64_t size = ContentStreams[kind]->Size();
   if (size <= TDataFileHeader::kSize || size + postings + incoming < MaxFileSize) return true;
   if (dictionary && size + int64_t(dictionary->PostingBytes()) + incoming < MaxFileSize) return true;
@@ -265,6 +281,8 @@ void TDataMaker::SetMaxFileSize(int32_t bytes) {
 
 void TDataMaker::SetMakeDictionary(bool on) {
   MakeDictionary = on;
+  // The postings gathered so far go, those of the items still pending included.
+  for (auto& item : PendingItems) item->Indexed = false;
   for (auto& dictionary : Dictionaries)
     if (dictionary) dictionary->Reset();
 }

@@ -244,10 +244,12 @@ private:
   bool IndexItem(TArticleState kind, const TTitleSections* titles,
                  const std::array<const TSectionList*, 3>& contents, const TTableImageList* tables,
                  const TByteList* ownTable);
-  void IndexSection(const TSectionItem& item, uint8_t field, TDictionary& dictionary,
-                    uint32_t& position, const TTableImageList* tables, size_t& tableCounter);
-  void IndexStoredTable(const TByteList& table, uint8_t field, TDictionary& dictionary,
-                        uint32_t& position);
+  // The item's texts in the order they are indexed.
+  void GatherTexts(const TTitleSections* titles, const std::array<const TSectionList*, 3>& contents,
+                   const TTableImageList* tables, const TByteList* ownTable, TItemTexts& texts);
+  void GatherSection(const TSectionItem& item, uint8_t field, TItemTexts& texts,
+                     const TTableImageList* tables, size_t& tableCounter);
+  void GatherStoredTable(const TByteList& table, uint8_t field, TItemTexts& texts);
   bool FlushDictionary(TArticleState kind, TDictionary& dictionary);
   bool WriteDictionary(TArticleState kind, const TMakerProgress& progress);
   TCharCoding Coding() const { return {Header.MinorVersion, GetHalfWidthCount()}; }
@@ -293,14 +295,25 @@ private:
     TArticleState Kind = asArticle;
     std::vector<uint8_t> Content, Summary;  // the payloads, read by the encoder
     TEncodedBlock ContentBlock, SummaryBlock;
+    // With dictionaries: the texts, put in order into posting records by the encoder.
+    bool Indexed = false;
+    uint32_t Number = 0;  // its record number
+    TCharCoding Coding;
+    TItemTexts Texts;
+    std::vector<uint8_t> Postings;
     TEncodeJob Job;
     std::vector<uint8_t> Record;            // its index record, the two pairs still to fill in
     int ContentAt = 0, SummaryAt = 0;
   };
+  static void MakePostings(TPendingItem& item);
   std::deque<std::unique_ptr<TPendingItem>> PendingItems;
-  std::unique_ptr<TBlockEncoder> Encoder;  // compresses text items' blocks while they are indexed
+  // Written items whose buffers the next items fill: growing fresh ones costs an allocation each
+  // time they double.
+  std::vector<std::unique_ptr<TPendingItem>> SpareItems;
+  std::unique_ptr<TBlockEncoder> Encoder;  // compresses text items' blocks and orders their words
   TDeflater Deflater;                      // compresses every other block
   TDictionary ItemDictionary;  // the item being indexed; kept for its storage
+  TItemTexts ItemTexts;        // its texts, likewise
   std::array<int32_t, ItemKindCount> RecordCounts{};
   std::array<bool, ItemKindCount> Finished{};
   bool ListWritten = false;

@@ -19,41 +19,43 @@ constexpr int kContentRows[3] = {32, 33, 34};
 bool TDataMaker::IndexItem(TArticleState kind, const TTitleSections* titles,
                            const std::array<const TSectionList*, 3>& contents,
                            const TTableImageList* tables, const TByteList* ownTable) {
+  ItemTexts.Clear();
+  GatherTexts(titles, contents, tables, ownTable, ItemTexts);
   TDictionary& dictionary = ItemDictionary;
   dictionary.Clear();
-  const TCharCoding coding = Coding();
-  if (titles)
-    for (int i = 0; i < 3; ++i) {
-      uint32_t position = 0;
-      for (const auto& paragraph : (*titles)[i])
-        IndexText(dictionary, paragraph.Text, position, GetTagKind(kTitleRows[i]), coding);
-    }
-  size_t tableCounter = 0;
-  for (int i = 0; i < 3; ++i) {
-    uint32_t position = 0;
-    const uint8_t field = GetTagKind(kContentRows[i]);
-    if (i == 1 && ownTable) IndexStoredTable(*ownTable, field, dictionary, position);
-    if (contents[i])
-      for (const auto& item : *contents[i])
-        IndexSection(item, field, dictionary, position, tables, tableCounter);
-  }
+  ItemTexts.IndexInto(dictionary, Coding());
   return dictionary.Empty() || FlushDictionary(kind, dictionary);
 }
 
-void TDataMaker::IndexSection(const TSectionItem& item, uint8_t field, TDictionary& dictionary,
-                              uint32_t& position, const TTableImageList* tables, size_t& tableCounter) {
-  const TCharCoding coding = Coding();
+void TDataMaker::GatherTexts(const TTitleSections* titles, const std::array<const TSectionList*, 3>& contents,
+                             const TTableImageList* tables, const TByteList* ownTable, TItemTexts& texts) {
+  if (titles)
+    for (int i = 0; i < 3; ++i) {
+      texts.StartField();
+      for (const auto& paragraph : (*titles)[i]) texts.Add(paragraph.Text, GetTagKind(kTitleRows[i]));
+    }
+  size_t tableCounter = 0;
+  for (int i = 0; i < 3; ++i) {
+    texts.StartField();
+    const uint8_t field = GetTagKind(kContentRows[i]);
+    if (i == 1 && ownTable) GatherStoredTable(*ownTable, field, texts);
+    if (contents[i])
+      for (const auto& item : *contents[i]) GatherSection(item, field, texts, tables, tableCounter);
+  }
+}
+
+void TDataMaker::GatherSection(const TSectionItem& item, uint8_t field, TItemTexts& texts,
+                               const TTableImageList* tables, size_t& tableCounter) {
   const auto paragraphs = [&](const TParagraphSections& list) {
-    for (const auto& paragraph : list) IndexText(dictionary, paragraph.Text, position, field, coding);
+    for (const auto& paragraph : list) texts.Add(paragraph.Text, field);
   };
   const auto sections = [&](const TSectionList& list) {
-    for (const auto& nested : list) IndexSection(nested, field, dictionary, position, tables, tableCounter);
+    for (const auto& nested : list) GatherSection(nested, field, texts, tables, tableCounter);
   };
   switch (item.Kind) {
     case skParagraph:
     case skSubtitle:
-      if (const auto* paragraph = item.Record<TParagraphSection>())
-        IndexText(dictionary, paragraph->Text, position, field, coding);
+      if (const auto* paragraph = item.Record<TParagraphSection>()) texts.Add(paragraph->Text, field);
       break;
     case skTextTable:
       if (const auto* table = item.Record<TTextTableSection>()) {
@@ -66,18 +68,16 @@ void TDataMaker::IndexSection(const TSectionItem& item, uint8_t field, TDictiona
       if (const auto* picture = item.Record<TPictureSection>()) sections(picture->Caption);
       break;
     case skLineTable:
-      if (tables && tableCounter < tables->size())
-        IndexStoredTable((*tables)[tableCounter++], field, dictionary, position);
+      if (tables && tableCounter < tables->size()) GatherStoredTable((*tables)[tableCounter++], field, texts);
       if (const auto* table = item.Record<TLineTableSection>()) sections(table->Cells);
       break;
     case skCatalog:
-      if (const auto* heading = item.Record<TCatalogSection>())
-        IndexText(dictionary, heading->Paragraph.Text, position, field, coding);
+      if (const auto* heading = item.Record<TCatalogSection>()) texts.Add(heading->Paragraph.Text, field);
       break;
     case skFormat:
       // A region that the minor version leaves out of the group leaves its words out too.
       if (const auto* region = item.Record<TFormatSection>(); region && WritesSection(item)) {
-        IndexText(dictionary, region->Text, position, field, coding);
+        texts.Add(region->Text, field);
         sections(region->Sections);
       }
       break;
@@ -87,14 +87,12 @@ void TDataMaker::IndexSection(const TSectionItem& item, uint8_t field, TDictiona
 }
 
 // Every cell text of a stored table, each as a text of its own.
-void TDataMaker::IndexStoredTable(const TByteList& table, uint8_t field, TDictionary& dictionary,
-                                  uint32_t& position) {
-  const TCharCoding coding = Coding();
+void TDataMaker::GatherStoredTable(const TByteList& table, uint8_t field, TItemTexts& texts) {
   int32_t at = 0;
   for (std::string text;;) {
     NextTableCellText(table, at, text);
     if (text.empty()) break;
-    IndexText(dictionary, text, position, field, coding);
+    texts.Add(text, field);
   }
 }
 

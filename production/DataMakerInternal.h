@@ -48,10 +48,13 @@ inline std::array<TValueField, 4> FormatValueFields(TFormatIndex& index) {
 
 }  // namespace maker_rows
 
-// Threads that compress the blocks of articles and adverts.
-inline constexpr int kEncoderThreads = 2;
+// Threads that compress the blocks of articles and adverts: level-9 compression is most of the
+// writer's work, so every processor the writer may run on but one (the writer's own) takes part,
+// and never fewer than two.
+int EncoderThreads();
 // Items that wait at most for their blocks beyond the one being indexed: enough that the writer
-// seldom waits for one, which on a busy machine costs a wake-up of its thread each time.
+// seldom waits for one, which on a busy machine costs a wake-up of its thread each time, and that
+// every encoder has an item to take.
 inline constexpr size_t kPendingItems = 16;
 
 namespace maker_record {

@@ -111,7 +111,8 @@ private:
 // ---- Blocks -----------------------------------------------------------------------------------
 
 bool TDataMaker::WriteBlock(std::vector<uint8_t>& buffer, TStream& stream, TBlockEntry* pair) {
-  const TEncodedBlock block = EncodeBlock(buffer, Compress != 0, Deflater);
+  TEncodedBlock block;
+  EncodeBlock(buffer, Compress != 0, Deflater, block);
   buffer.clear();
   return WriteEncoded(block, stream, pair);
 }
@@ -309,23 +310,49 @@ bool TDataMaker::StoreTextItem(TArticleState kind, std::vector<uint8_t> record, 
     ok = FlushPending();
     return WriteIndexRecord(kind, record) && ok;
   }
+  while (PendingItems.size() > kPendingItems) ok = FlushOldest() && ok;
+  std::unique_ptr<TPendingItem> item;
+  if (SpareItems.empty()) {
+    item = std::make_unique<TPendingItem>();
+  } else {
+    item = std::move(SpareItems.back());
+    SpareItems.pop_back();
+  }
   TBufferStream content = BlockBuffer();
+  item->Content.clear();
+  content.Data->swap(item->Content);
   const TRegionTarget target = VolumeTarget(kind);
   for (const TSectionList* list : contents) ok = ok && WriteSectionList(content, *list, target);
-  while (PendingItems.size() > kPendingItems) ok = FlushOldest() && ok;
-  auto item = std::make_unique<TPendingItem>();
   item->Kind = kind;
-  item->Content = std::move(*content.Data);
+  item->Content.swap(*content.Data);
   item->Summary = std::move(summary);
   item->Record = std::move(record);
   item->SummaryAt = summaryAt;
   item->ContentAt = contentAt;
   item->Job.Blocks = {{&item->Content, &item->ContentBlock}, {&item->Summary, &item->SummaryBlock}};
   item->Job.Compress = Compress != 0;
+  item->Indexed = MakeDictionary;
+  item->Job.Also = nullptr;
+  if (item->Indexed) {
+    item->Number = uint32_t(RecordCounts[kind]);
+    item->Coding = Coding();
+    item->Texts.Clear();
+    GatherTexts(&titles, contents, &tables, nullptr, item->Texts);
+    item->Job.Also = [pending = item.get()] { MakePostings(*pending); };
+  }
   Encoder->Submit(item->Job);
   PendingItems.push_back(std::move(item));
-  if (MakeDictionary) ok = IndexItem(kind, &titles, contents, &tables, nullptr) && ok;
   return ok || Fail();
+}
+
+// On an encoder's thread: the words of each encoder's items are put in order in a dictionary of
+// its own.
+void TDataMaker::MakePostings(TPendingItem& item) {
+  thread_local TDictionary dictionary;
+  dictionary.Clear();
+  item.Postings.clear();
+  item.Texts.IndexInto(dictionary, item.Coding);
+  if (!dictionary.Empty()) dictionary.AppendPostings(item.Number, item.Postings);
 }
 
 bool TDataMaker::FlushOldest() {
@@ -338,6 +365,9 @@ bool TDataMaker::FlushOldest() {
   PutEntry(item.Record, item.ContentAt, content);
   PutEntry(item.Record, item.SummaryAt, summary);
   ok = WriteIndexRecord(item.Kind, item.Record) && ok;
+  if (item.Indexed && !item.Postings.empty())
+    ok = (Dictionaries[item.Kind] && Dictionaries[item.Kind]->AddPostings(item.Postings)) && ok;
+  SpareItems.push_back(std::move(PendingItems.front()));
   PendingItems.pop_front();
   return ok;
 }

@@ -21,6 +21,16 @@ namespace {
 // Segments end where the field or the high byte changes, and after 65,535 positions.
 inline bool SameSegment(uint64_t a, uint64_t b) { return ((a ^ b) >> 16) == 0; }
 
+constexpr size_t kBlockSize = size_t(4) << 20;
+constexpr size_t kRecordHead = 6;  // u16 code, u32 length
+// An item's postings take at most this many bytes per character: a posting record of its own.
+constexpr uint64_t kMostBytesPerKey = kPostingHeadSize + kSegmentHeadSize + 2;
+// Items queued for the dictionary's thread before the writer waits for it.
+constexpr size_t kQueuedItems = 16;
+// Items queued before the dictionary's thread is woken: a wake-up per item costs more than
+// taking the item in.
+constexpr size_t kWakeBatch = 8;
+
 }  // namespace
 
 // Keys arrive ordered by field and position, so a stable sort by code alone (two byte-wide
@@ -61,6 +71,18 @@ void TDictionary::ForEachPosting(uint32_t record,
     }
   }
   Keys.clear();
+}
+
+// The records go into room for the most they can take, cut to their size at the end.
+void TDictionary::AppendPostings(uint32_t record, std::vector<uint8_t>& out) {
+  size_t end = out.size();
+  out.resize(end + Keys.size() * (kMostBytesPerKey + kRecordHead));
+  ForEachPosting(record, [&out, &end](uint16_t code, size_t size) {
+    uint8_t* head = out.data() + end;
+    end += kRecordHead + size;
+    return PutU32(PutU16(head, code), uint32_t(size));
+  });
+  out.resize(end);
 }
 
 void IndexText(TDictionary& dictionary, std::string_view text, uint32_t& position, uint8_t field,
@@ -107,14 +129,28 @@ void IndexText(TDictionary& dictionary, std::string_view text, uint32_t& positio
   position += kParagraphGap;
 }
 
-namespace {
+void TItemTexts::Add(std::string_view text, uint8_t field) {
+  Entries.push_back({Text.size(), text.size(), field, std::exchange(Restart, false)});
+  Text.append(text);
+}
 
-constexpr size_t kBlockSize = size_t(4) << 20;
-constexpr size_t kRecordHead = 6;  // u16 code, u32 length
-// An item's postings take at most this many bytes per character: a posting record of its own.
-constexpr uint64_t kMostBytesPerKey = kPostingHeadSize + kSegmentHeadSize + 2;
-// Items queued for the dictionary's thread before the writer waits for it.
-constexpr size_t kQueuedItems = 16;
+uint64_t TItemTexts::PostingBytesBound() const { return kMostBytesPerKey * Text.size(); }
+
+void TItemTexts::Clear() {
+  Text.clear();
+  Entries.clear();
+  Restart = true;
+}
+
+void TItemTexts::IndexInto(TDictionary& dictionary, const TCharCoding& coding) const {
+  uint32_t position = 0;
+  for (const TEntry& entry : Entries) {
+    if (entry.Restart) position = 0;
+    IndexText(dictionary, std::string_view(Text).substr(entry.Start, entry.Length), position, entry.Field, coding);
+  }
+}
+
+namespace {
 
 // Log blocks that a finished volume leaves for the next one, of this group or the next: fresh
 // memory costs a page fault per page on its first write.
@@ -135,10 +171,21 @@ public:
     std::lock_guard lock(mutex_);
     if (blocks_.size() * kBlockSize < limit) blocks_.push_back(std::move(block));
   }
+  // The buffer in which a volume's postings are put in code order, kept whole: a volume needs
+  // one as large as its postings in memory.
+  TPostingMemory TakeOrdered() {
+    std::lock_guard lock(mutex_);
+    return std::move(ordered_);
+  }
+  void GiveOrdered(TPostingMemory buffer, size_t limit) {
+    std::lock_guard lock(mutex_);
+    if (buffer.size() > ordered_.size() && buffer.size() <= limit + kBlockSize) ordered_ = std::move(buffer);
+  }
 
 private:
   std::mutex mutex_;
   std::vector<TPostingMemory> blocks_;
+  TPostingMemory ordered_;
 };
 
 constexpr size_t kLargePage = size_t(2) << 20;
@@ -167,7 +214,10 @@ TPostingMemory& TPostingMemory::operator=(TPostingMemory&& other) noexcept {
 }
 
 TVolumeDictionary::TVolumeDictionary(std::string scratchFolder, std::string runPrefix)
-    : ScratchFolder(std::move(scratchFolder)), RunPrefix(std::move(runPrefix)), CodeBytes(65536, 0) {}
+    : ScratchFolder(std::move(scratchFolder)),
+      RunPrefix(std::move(runPrefix)),
+      CodeBytes(65536, 0),
+      Ordered(TSpareBlocks::Instance().TakeOrdered()) {}
 
 TVolumeDictionary::~TVolumeDictionary() {
   {
@@ -178,25 +228,63 @@ TVolumeDictionary::~TVolumeDictionary() {
   if (Worker.joinable()) Worker.join();
   for (TBlock& block : Blocks)
     if (block.Capacity == kBlockSize) TSpareBlocks::Instance().Give(std::move(block.Bytes), MemoryLimit);
+  TSpareBlocks::Instance().GiveOrdered(std::move(Ordered), MemoryLimit);
 }
 
 bool TVolumeDictionary::AddItem(uint32_t record, TDictionary& dictionary) {
   std::unique_lock lock(Mutex);
-  if (!Worker.joinable()) Worker = std::thread([this] { Run(); });
-  Changed.wait(lock, [this] { return Queue.size() < kQueuedItems; });
-  TQueued& queued = Queue.emplace_back();
+  TQueued& queued = Admit(lock);
   queued.Record = record;
   if (!Spare.empty()) {
     queued.Dictionary = std::move(Spare.back());
     Spare.pop_back();
   }
   std::swap(queued.Dictionary, dictionary);
-  QueuedBound += kMostBytesPerKey * queued.Dictionary.Size();
-  const bool failed = std::exchange(Failed, false);
-  lock.unlock();
-  Changed.notify_all();
   dictionary.Clear();
+  return Admitted(lock, kMostBytesPerKey * queued.Dictionary.Size());
+}
+
+bool TVolumeDictionary::AddPostings(std::vector<uint8_t>& postings) {
+  std::unique_lock lock(Mutex);
+  TQueued& queued = Admit(lock);
+  if (!SparePostings.empty()) {
+    queued.Postings = std::move(SparePostings.back());
+    SparePostings.pop_back();
+  }
+  queued.Postings.swap(postings);
+  postings.clear();
+  return Admitted(lock, queued.Postings.size());
+}
+
+TVolumeDictionary::TQueued& TVolumeDictionary::Admit(std::unique_lock<std::mutex>& lock) {
+  if (!Worker.joinable()) Worker = std::thread([this] { Run(); });
+  Changed.wait(lock, [this] { return Queue.size() < kQueuedItems; });
+  return Queue.emplace_back();
+}
+
+// The thread is woken once a few items wait: Drain wakes it for the rest.
+bool TVolumeDictionary::Admitted(std::unique_lock<std::mutex>& lock, uint64_t bound) {
+  Queue.back().Bound = bound;
+  QueuedBound += bound;
+  const bool failed = std::exchange(Failed, false);
+  const bool wake = Queue.size() >= kWakeBatch;
+  lock.unlock();
+  if (wake) Changed.notify_all();
   return !failed;
+}
+
+void TVolumeDictionary::TakeIn(TQueued& item) {
+  if (item.Postings.empty()) {
+    item.Dictionary.ForEachPosting(item.Record, [this](uint16_t code, size_t size) { return Append(code, size); });
+    return;
+  }
+  const std::vector<uint8_t>& postings = item.Postings;
+  for (size_t at = 0; at + kRecordHead <= postings.size();) {
+    const uint16_t code = GetU16(postings.data() + at);
+    const size_t size = GetU32(postings.data() + at + 2);
+    std::memcpy(Append(code, size), postings.data() + at + kRecordHead, size);
+    at += kRecordHead + size;
+  }
 }
 
 void TVolumeDictionary::Run() {
@@ -208,14 +296,18 @@ void TVolumeDictionary::Run() {
     Queue.pop_front();
     Taking = true;
     lock.unlock();
-    const uint64_t bound = kMostBytesPerKey * item.Dictionary.Size();
-    item.Dictionary.ForEachPosting(item.Record, [this](uint16_t code, size_t size) { return Append(code, size); });
+    TakeIn(item);
     const bool spilled = MemoryBytes <= MemoryLimit || Spill();
     lock.lock();
     Settled = TotalBytes;
-    QueuedBound -= bound;
+    QueuedBound -= item.Bound;
     Failed = Failed || !spilled;
-    Spare.push_back(std::move(item.Dictionary));
+    if (item.Postings.empty()) {
+      Spare.push_back(std::move(item.Dictionary));
+    } else {
+      item.Postings.clear();
+      SparePostings.push_back(std::move(item.Postings));
+    }
     Taking = false;
     Changed.notify_all();
   }
@@ -223,6 +315,7 @@ void TVolumeDictionary::Run() {
 
 void TVolumeDictionary::Drain() {
   std::unique_lock lock(Mutex);
+  Changed.notify_all();
   Changed.wait(lock, [this] { return Queue.empty() && !Taking; });
 }
 
@@ -266,7 +359,10 @@ std::span<const uint8_t> TVolumeDictionary::Gather(std::vector<uint64_t>& offset
     offsets[code] = total;
     total += CodeBytes[code];
   }
-  if (Ordered.size() < total) Ordered = TPostingMemory(total);
+  if (Ordered.size() < total) {
+    Ordered = TPostingMemory();  // the old one goes first: the two would pass the memory limit
+    Ordered = TPostingMemory((total + kBlockSize - 1) / kBlockSize * kBlockSize);
+  }
   uint8_t* ordered = Ordered.get();
   std::vector<uint64_t> cursor = offsets;
   for (size_t b = 0; b < BlocksInUse; ++b)

@@ -20,10 +20,10 @@
 // the scratch folder when they outgrow the memory limit, so a volume of any size is written in one
 // merge pass over its runs.
 //
-// Threads: the writer's thread only gathers an item's characters; ordering them into posting
-// records, the log and the spills run on a thread of the volume's own, a few items behind, so that
-// they overlap with the writer's compression threads. The log's blocks are kept for the next
-// spill and, up to the memory limit, for the next group.
+// Threads: an item's characters may be ordered into posting records on any thread (the writer
+// does it on its compression threads, TItemTexts and AppendPostings); the log and the spills run
+// on a thread of the volume's own, which takes the items in record order, a few items behind. The
+// log's blocks are kept for the next spill and, up to the memory limit, for the next group.
 
 #include <condition_variable>
 #include <cstdint>
@@ -76,6 +76,9 @@ public:
   // segment. Positions beyond 16,777,215 repeat high bytes of lower ones: the format's limit. The
   // dictionary is empty afterwards.
   void ForEachPosting(uint32_t record, const std::function<uint8_t*(uint16_t code, size_t size)>& space);
+  // The same records appended to out, each behind its u16 code and u32 size, as
+  // TVolumeDictionary::AddPostings takes them.
+  void AppendPostings(uint32_t record, std::vector<uint8_t>& out);
 
 private:
   std::vector<uint64_t> Keys;     // code << 32 | field << 24 | position (24 bits)
@@ -86,6 +89,30 @@ private:
 // the text and the paragraph gap of 10.
 void IndexText(TDictionary& dictionary, std::string_view text, uint32_t& position, uint8_t field,
                const TCharCoding& coding);
+
+// The texts of one item in the order they are indexed, copied so that they can be indexed on
+// another thread once the item's sections are gone. Each field's texts start at position 0.
+class TItemTexts {
+public:
+  void StartField() { Restart = true; }
+  void Add(std::string_view text, uint8_t field);
+  bool Empty() const { return Entries.empty(); }
+  // At least the bytes of the posting records the texts make.
+  uint64_t PostingBytesBound() const;
+  void Clear();
+  // IndexText over every text.
+  void IndexInto(TDictionary& dictionary, const TCharCoding& coding) const;
+
+private:
+  struct TEntry {
+    size_t Start = 0, Length = 0;
+    uint8_t Field = 0;
+    bool Restart = false;
+  };
+  std::string Text;
+  std::vector<TEntry> Entries;
+  bool Restart = true;
+};
 
 // Memory for a volume's postings, in the system's large pages where it offers them: fresh memory
 // costs a page fault per page on its first write, and the postings are written once through.
@@ -120,6 +147,9 @@ public:
   // Moves one item's postings in and empties the dictionary (which gets the storage of an earlier
   // item's). False when a run file could not be written.
   bool AddItem(uint32_t record, TDictionary& dictionary);
+  // The same with the item's records already made (TDictionary::AppendPostings); postings gets
+  // the storage of an earlier item's, empty.
+  bool AddPostings(std::vector<uint8_t>& postings);
 
   // Posting bytes gathered since the volume was started (they count against its size limit),
   // once the items added so far are in.
@@ -142,6 +172,8 @@ private:
   struct TQueued {
     uint32_t Record = 0;
     TDictionary Dictionary;
+    std::vector<uint8_t> Postings;  // the records when they are made already
+    uint64_t Bound = 0;             // at least the bytes of its posting records
   };
   struct TBlock {
     TPostingMemory Bytes;
@@ -156,6 +188,12 @@ private:
   std::span<const uint8_t> Gather(std::vector<uint64_t>& offsets);
   void DropMemory();
   bool Spill();
+  // Waits for room in the queue (starting the thread with the first item) and queues an empty
+  // item; Admitted counts the item's bound in and unlocks. False when a spill failed since the
+  // last item.
+  TQueued& Admit(std::unique_lock<std::mutex>& lock);
+  bool Admitted(std::unique_lock<std::mutex>& lock, uint64_t bound);
+  void TakeIn(TQueued& item);
   // The thread that takes in the queued items; Drain waits until it has taken every one.
   void Run();
   void Drain();
@@ -171,12 +209,13 @@ private:
   uint64_t TotalBytes = 0;
   int RunNumber = 0;
   std::vector<std::unique_ptr<TRun>> Runs;
-  TPostingMemory Ordered;  // Gather's, kept for the next spill
+  TPostingMemory Ordered;  // Gather's, kept for the next spill and the next volume
 
   std::mutex Mutex;
   std::condition_variable Changed;
   std::deque<TQueued> Queue;           // items not yet taken in, oldest first
   std::vector<TDictionary> Spare;      // dictionaries whose storage the next items get
+  std::vector<std::vector<uint8_t>> SparePostings;  // the same for made records
   uint64_t QueuedBound = 0;            // at least the posting bytes of the items not yet taken in
   uint64_t Settled = 0;                // TotalBytes as the thread last left it
   bool Taking = false;                 // the thread is taking an item in

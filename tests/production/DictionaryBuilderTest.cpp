@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -131,17 +132,62 @@ TEST(DictionaryText, OverfullSegmentContinuesInASecondOne) {
 
 namespace {
 
+const std::string& Word(uint32_t n) {
+  static const std::string words[] = {Gbk("新闻"), Gbk("中文报纸"), "abc", Gbk("经济　文化"), "x y"};
+  return words[n % 5];
+}
+
+// An item's texts: a title, then a few body texts, each field from position 0.
+void IndexItemTexts(TDictionary& dictionary, uint32_t record) {
+  uint32_t position = 0;
+  IndexText(dictionary, Word(record + 3), position, dfTitle, {});
+  position = 0;
+  for (uint32_t k = 0; k <= record % 7; ++k)
+    IndexText(dictionary, Word(record + k) + std::to_string(record), position, dfBody, {});
+}
+
+TItemTexts ItemTexts(uint32_t record) {
+  TItemTexts texts;
+  texts.StartField();
+  texts.Add(Word(record + 3), dfTitle);
+  texts.StartField();
+  for (uint32_t k = 0; k <= record % 7; ++k) texts.Add(Word(record + k) + std::to_string(record), dfBody);
+  return texts;
+}
+
+constexpr uint32_t kItems = 300;
+
+// The items' posting records made from their texts on several threads at once, each thread
+// with a dictionary of its own, as the writer's compression threads make them.
+std::vector<std::vector<uint8_t>> PostingsMadeOnThreads() {
+  std::vector<std::vector<uint8_t>> postings(kItems);
+  std::vector<std::thread> threads;
+  for (uint32_t t = 0; t < 4; ++t)
+    threads.emplace_back([&postings, t] {
+      TDictionary dictionary;
+      for (uint32_t record = t; record < kItems; record += 4) {
+        ItemTexts(record).IndexInto(dictionary, {});
+        dictionary.AppendPostings(record, postings[record]);
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  return postings;
+}
+
 // Indexes a few hundred items with varied text into a volume and writes its dictionary after a
-// 16-byte stand-in header.
-std::vector<uint8_t> WriteVolume(size_t memoryLimit, const std::string& scratch) {
+// 16-byte stand-in header. With madeOnThreads the items come as ready posting records.
+std::vector<uint8_t> WriteVolume(size_t memoryLimit, const std::string& scratch, bool madeOnThreads = false) {
   TVolumeDictionary volume(scratch, "run");
   volume.SetMemoryLimit(memoryLimit);
-  const std::string words[] = {Gbk("新闻"), Gbk("中文报纸"), "abc", Gbk("经济　文化"), "x y"};
-  for (uint32_t record = 0; record < 300; ++record) {
+  std::vector<std::vector<uint8_t>> made = madeOnThreads ? PostingsMadeOnThreads() : std::vector<std::vector<uint8_t>>();
+  for (uint32_t record = 0; record < kItems; ++record) {
+    if (madeOnThreads) {
+      EXPECT_TRUE(volume.AddPostings(made[record]));
+      EXPECT_TRUE(made[record].empty());
+      continue;
+    }
     TDictionary dictionary;
-    uint32_t position = 0;
-    for (uint32_t k = 0; k <= record % 7; ++k)
-      IndexText(dictionary, words[(record + k) % 5] + std::to_string(record), position, dfBody, {});
+    IndexItemTexts(dictionary, record);
     EXPECT_TRUE(volume.AddItem(record, dictionary));
     EXPECT_TRUE(dictionary.Empty());
   }
@@ -186,6 +232,14 @@ TEST(DictionaryVolume, FileIsOrderedAndCompleteWithOrWithoutSpilling) {
     total += length;
   }
   EXPECT_EQ(total, inMemory.size());
+}
+
+TEST(DictionaryVolume, RecordsMadeOnOtherThreadsGiveTheSameFile) {
+  QTemporaryDir scratch;
+  const std::string folder = scratch.path().toStdString();
+  const std::vector<uint8_t> expected = WriteVolume(size_t(1) << 30, folder);
+  EXPECT_EQ(WriteVolume(size_t(1) << 30, folder, true), expected);
+  EXPECT_EQ(WriteVolume(512, folder, true), expected) << "spilled";
 }
 
 TEST(DictionaryVolume, EmptyVolumeHasNoEntries) {
