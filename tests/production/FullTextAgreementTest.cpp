@@ -155,6 +155,13 @@ std::string Term(const std::vector<TAgreementToken>& phrase) {
 
 class WrittenGroupLookup : public ::testing::TestWithParam<int> {};
 
+// A first lookup starts the build of the group's pair index; the lookups after it use the index.
+void BuildPairIndex(TData2005& reader, const TFullTextOptions& options) {
+  TSearchResults results;
+  reader.SearchItemKind(0, asArticle, {TStrSearch{0, "a", 0, 0}}, options, results);
+  pairindex::WaitForPairIndexes();
+}
+
 }  // namespace
 
 TEST_P(WrittenGroupLookup, PhrasesAgreeWithAScanOfTheTexts) {
@@ -225,11 +232,7 @@ TEST_P(WrittenGroupLookup, PhrasesAgreeWithAScanOfTheTexts) {
   for (const uint32_t pairBlockBytes : {0u, 1u}) {
     TFullTextOptions pairs;
     pairs.PairIndexBlockBytes = pairBlockBytes;
-    if (pairBlockBytes > 0) {
-      TSearchResults results;
-      reader.SearchItemKind(0, asArticle, {TStrSearch{0, "a", 0, 0}}, pairs, results);
-      pairindex::WaitForPairIndexes();
-    }
+    if (pairBlockBytes > 0) BuildPairIndex(reader, pairs);
     int withMatches = 0;
     for (size_t i = 0; i < phrases.size(); ++i) {
       const std::vector<TAgreementToken>& phrase = phrases[i];
@@ -340,11 +343,7 @@ TEST(WrittenLongFieldLookup, PhrasesStandAcrossTheHighByteOfTheirPositions) {
   for (const uint32_t pairBlockBytes : {0u, 1u}) {
     TFullTextOptions options;
     options.PairIndexBlockBytes = pairBlockBytes;
-    if (pairBlockBytes > 0) {
-      TSearchResults results;
-      reader.SearchItemKind(0, asArticle, {TStrSearch{0, "a", 0, 0}}, options, results);
-      pairindex::WaitForPairIndexes();
-    }
+    if (pairBlockBytes > 0) BuildPairIndex(reader, options);
     for (size_t n = 0; n < std::size(cases); ++n) {
       TSearchResults results;
       reader.SearchItemKind(0, asArticle, {TStrSearch{0, cases[n].phrase, 0, 0}}, options, results);
