@@ -409,6 +409,17 @@ void TRevertJob::RevertTextTable(const TSectionItem& item, TLines& lines) {
   lines.push_back(tags_[kTextTable].CloseTag);
 }
 
+// What a picture or a table written to the file `name` carries before its data: its page, its
+// file, its authors and its caption.
+void TRevertJob::RevertCaptioned(const TIntegerList& pages, const TIntegerList& authorIds, const TSectionList& caption,
+                                 const std::string& name, TLines& lines) {
+  if (!pages.empty()) AddTagged(lines, kPage, PageKeys(pages));
+  AddTagged(lines, kFile, NameOf(name));
+  const std::string authors = ListValueText(kZuoZhe, authorIds, kAuthor);
+  if (!authors.empty()) AddTagged(lines, kAuthor, authors);
+  RevertSections(caption, FolderOf(name), lines);
+}
+
 void TRevertJob::RevertPicture(const TSectionItem& item, TLines& lines) {
   const int row = kPicture + Placement(item.Style);
   lines.push_back(tags_[size_t(row)].OpenTag);
@@ -418,12 +429,8 @@ void TRevertJob::RevertPicture(const TSectionItem& item, TLines& lines) {
   const auto* picture = item.Record<TPictureSection>();
   if (picture && reader_->ReadPictureIndex(picture->PictureNo, index, titles, &caption)) {
     ++pictures_;
-    if (!index.BanHao.empty()) AddTagged(lines, kPage, PageKeys(index.BanHao));
     const std::string name = TaggedFileName(RevertPictureFolder, index.RiQi, pictures_, running_, page_);
-    AddTagged(lines, kFile, NameOf(name));
-    const std::string authors = ListValueText(kZuoZhe, index.ZuoZhe, kAuthor);
-    if (!authors.empty()) AddTagged(lines, kAuthor, authors);
-    RevertSections(caption, FolderOf(name), lines);
+    RevertCaptioned(index.BanHao, index.ZuoZhe, caption, name, lines);
     TByteList data;
     const std::string extension = PictureExtension(index.FormatCode);
     if (!extension.empty() && reader_->GetPictureData(picture->PictureNo, data) && !data.empty())
@@ -442,12 +449,8 @@ void TRevertJob::RevertLineTable(const TSectionItem& item, TLines& lines) {
   const auto* table = item.Record<TLineTableSection>();
   if (table && reader_->ReadTableIndex(table->TableNo, index, titles, &caption)) {
     ++tables_;
-    if (!index.BanHao.empty()) AddTagged(lines, kPage, PageKeys(index.BanHao));
     const std::string name = TaggedFileName(RevertTableFolder, index.RiQi, tables_, running_, page_);
-    AddTagged(lines, kFile, NameOf(name));
-    const std::string authors = ListValueText(kZuoZhe, index.ZuoZhe, kAuthor);
-    if (!authors.empty()) AddTagged(lines, kAuthor, authors);
-    RevertSections(caption, FolderOf(name), lines);
+    RevertCaptioned(index.BanHao, index.ZuoZhe, caption, name, lines);
     TByteList data;
     if (reader_->GetTableData(table->TableNo, data) && !data.empty())
       SaveBytes(name, std::string(data.begin(), data.end()));

@@ -89,6 +89,8 @@ class TRevertJob {
 
   void RevertSections(const TSectionList& sections, const std::string& folder, TLines& lines);
   void RevertParagraph(const TSectionItem& item, const std::string& folder, TLines& lines);
+  void RevertCaptioned(const TIntegerList& pages, const TIntegerList& authorIds, const TSectionList& caption,
+                       const std::string& name, TLines& lines);
   void RevertPicture(const TSectionItem& item, TLines& lines);
   void RevertLineTable(const TSectionItem& item, TLines& lines);
   void RevertTextTable(const TSectionItem& item, TLines& lines);

@@ -8,6 +8,7 @@
 #include "foundation/forms/FormSetup.h"
 #include "platform/GbkText.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -70,6 +71,17 @@ TJobDialog::TJobDialog(QWidget* owner) : TWorkerDialog(owner, kResultClosed) {
     ++Seconds;
     ShowSeconds();
   });
+}
+
+void TJobDialog::LayOutJobBoxes(QWidget* parameters, QWidget* progress,
+                                std::initializer_list<QPushButton*> buttons) {
+  auto* row = new QHBoxLayout;
+  for (QPushButton* button : buttons) row->addWidget(button);
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(parameters);
+  layout->addWidget(progress);
+  layout->addLayout(row);
 }
 
 void TJobDialog::SetJobControls(const TJobControls& controls) {

@@ -12,6 +12,7 @@
 
 #include <QDialog>
 
+#include <initializer_list>
 #include <string>
 
 class QTimer;
@@ -84,6 +85,9 @@ class TJobDialog : public TWorkerDialog {
 
   // Once the controls are made: 终止 and the cancel button start working.
   void SetJobControls(const TJobControls& controls);
+  // The job dialogs' layout: the parameters above the progress, the buttons in a row below, the
+  // dialog as large as its contents.
+  void LayOutJobBoxes(QWidget* parameters, QWidget* progress, std::initializer_list<QPushButton*> buttons);
   // Runs worker (configured, not started) with its messages in list, which is emptied first: the
   // time counts from 0 and the controls switch to the run.
   void StartJob(TTORVAThread* worker, TTextStrList& list);

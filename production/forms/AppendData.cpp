@@ -20,12 +20,10 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdint>
@@ -126,14 +124,7 @@ TfrmAppendData::TfrmAppendData(QWidget* owner) : TJobDialog(owner) {
   progress->addRow(FormText("&G处理进度："), pbProgress);
   progress->addRow(FormText("&F当前文件："), edtCurrentFile);
   progress->addRow(FormText("&M耗费时间："), edtSeconds);
-  auto* buttons = new QHBoxLayout;
-  for (QPushButton* button : {btnProperties, btnStart, btnBreak, btnHelp, btnCancel, btnMessages})
-    buttons->addWidget(button);
-  auto* layout = new QVBoxLayout(this);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
-  layout->addWidget(gbParameters);
-  layout->addWidget(gbProgress);
-  layout->addLayout(buttons);
+  LayOutJobBoxes(gbParameters, gbProgress, {btnProperties, btnStart, btnBreak, btnHelp, btnCancel, btnMessages});
   edtSourcePath->setMinimumWidth(420);
 
   connect(edtTargetPath, &QLineEdit::textChanged, this, [this] { edtTargetPathChange(); });

@@ -16,7 +16,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -80,14 +79,7 @@ TfrmDerive::TfrmDerive(QWidget* owner) : TJobDialog(owner) {
   progress->addRow(FormText("&D数据路径："), edtDataPath);
   progress->addRow(FormText("&M耗费时间："), edtSeconds);
   progress->addRow(FormText("&Y数据类别："), edtDataType);
-  auto* buttons = new QHBoxLayout;
-  for (QPushButton* button : {btnProperties, btnStart, btnBreak, btnHelp, btnCancel, btnMessages})
-    buttons->addWidget(button);
-  auto* layout = new QVBoxLayout(this);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
-  layout->addWidget(gbParameters);
-  layout->addWidget(gbProgress);
-  layout->addLayout(buttons);
+  LayOutJobBoxes(gbParameters, gbProgress, {btnProperties, btnStart, btnBreak, btnHelp, btnCancel, btnMessages});
   edtOutPath->setMinimumWidth(420);
 
   connect(edtOutPath, &QLineEdit::textChanged, this, [this] { edtOutPathChange(); });

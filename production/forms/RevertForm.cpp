@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
-#include <QVBoxLayout>
 
 using platform::FormText;
 
@@ -132,16 +131,9 @@ TfrmRevert2Text::TfrmRevert2Text(QWidget* owner, const std::string& defaultFolde
   btnMessages->setEnabled(false);
   SetJobControls({gbParams, gbProgress, edtSeconds, btnStart, btnBreak, btnCancel, btnHelp, btnMessages});
 
-  auto* buttons = new QHBoxLayout;
-  for (QPushButton* button : {btnStart, btnBreak, btnDataGroups, btnHelp, btnCancel, btnMessages}) {
+  for (QPushButton* button : {btnStart, btnBreak, btnDataGroups, btnHelp, btnCancel, btnMessages})
     button->setAutoDefault(button == btnStart);
-    buttons->addWidget(button);
-  }
-  auto* layout = new QVBoxLayout(this);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
-  layout->addWidget(gbParams);
-  layout->addWidget(gbProgress);
-  layout->addLayout(buttons);
+  LayOutJobBoxes(gbParams, gbProgress, {btnStart, btnBreak, btnDataGroups, btnHelp, btnCancel, btnMessages});
 
   connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
   connect(btnDataGroups, &QPushButton::clicked, this, [this] { btnDataGroupsClick(); });
