@@ -28,6 +28,8 @@
 #include <cstdio>
 #include <functional>
 
+#include <unistd.h>
+
 namespace {
 
 void ReportStep(const char* step) {
@@ -56,9 +58,18 @@ class TQuitWhenPainted : public QObject {
   bool done_ = false;
 };
 
+// The browser engine refuses to start as root inside its sandbox and takes the whole program with
+// it; a program run as root (a container, a fresh machine) runs the engine without the sandbox.
+void AllowBrowserAsRoot() {
+  if (geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return;
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  std::fprintf(stderr, "torva: running as root, so the embedded browser runs without its sandbox.\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  AllowBrowserAsRoot();       // before the browser engine reads its settings
   RegisterFrontPageScheme();  // before the application object, or the page's links never arrive
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the browser engine needs it
   QApplication app(argc, argv);
