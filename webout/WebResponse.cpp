@@ -11,6 +11,31 @@ namespace {
 constexpr int64_t kBlockSize = 1048576;  // body stretches are sent in blocks of at most 1 MiB
 constexpr int kMaxFailedSends = 10;
 
+// The standard reason phrase of a status code, so that a handler that sets only the code (404)
+// is answered with it rather than with the default "200 OK"; empty for a code it does not know
+// and for 200 itself, the default that a single range turns into 206.
+const char* StandardReason(int32_t code) {
+  switch (code) {
+    case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 304: return "Not Modified";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 413: return "Payload Too Large";
+    case 416: return "Range Not Satisfiable";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 503: return "Service Unavailable";
+    default: return "";
+  }
+}
+
 int32_t ClampToInt32(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));
 }
@@ -142,7 +167,8 @@ std::string TWebResponse::CustomHeaderText() const {
 //   "Content: " CRLF
 //   CRLF
 //
-// STATUS is the handler's code and reason when both are set, else "206 Partial Content" for one
+// STATUS is the handler's code and reason when both are set (a known code without a reason takes
+// its standard reason), else "206 Partial Content" for one
 // satisfiable range over a stream, else "200 OK". Content-Length counts the bytes that follow.
 bool SendResponse(TWebResponse& response, const TSendFunction& send) {
   TSender sender(send);
@@ -153,9 +179,11 @@ bool SendResponse(TWebResponse& response, const TSendFunction& send) {
 
   int statusCode = 200;
   std::string status = "200 OK";
-  if (!response.ReasonString.empty() && response.StatusCode > 0) {
+  const std::string reason =
+      response.ReasonString.empty() ? StandardReason(response.StatusCode) : response.ReasonString;
+  if (!reason.empty() && response.StatusCode > 0) {
     statusCode = response.StatusCode;
-    status = std::to_string(response.StatusCode) + " " + response.ReasonString;
+    status = std::to_string(response.StatusCode) + " " + reason;
   } else if (range.Valid) {
     statusCode = 206;
     status = "206 Partial Content";

@@ -172,7 +172,9 @@ struct StatusCase {
 TEST(SendResponse, StatusLine) {
   const StatusCase cases[] = {
       {404, "Not Found", "HTTP/1.0 404 Not Found\r\n"},
-      {404, "", "HTTP/1.0 200 OK\r\n"},
+      {404, "", "HTTP/1.0 404 Not Found\r\n"},
+      {431, "", "HTTP/1.0 431 Request Header Fields Too Large\r\n"},
+      {299, "", "HTTP/1.0 200 OK\r\n"},
       {0, "Nothing", "HTTP/1.0 200 OK\r\n"},
       {-1, "Negative", "HTTP/1.0 200 OK\r\n"},
       {302, "Found", "HTTP/1.0 302 Found\r\n"},

@@ -229,7 +229,9 @@ TEST_F(WebServerTest, AnswersAreByteExact) {
       {"status with reason", {"GET /missing HTTP/1.0\r\n\r\n"},
        "HTTP/1.0 404 Not Found\r\nServer: MERO WebServer 1.0\r\nContent-Type: text/html\r\nContent: \r\n\r\n",
        {"MISSING"}},
-      {"status without reason", {"GET /noreason HTTP/1.0\r\n\r\n"}, kDefaultAnswer, {"NOREASON"}},
+      {"status without reason takes the standard one", {"GET /noreason HTTP/1.0\r\n\r\n"},
+       "HTTP/1.0 404 Not Found\r\nServer: MERO WebServer 1.0\r\nContent-Type: text/html\r\nContent: \r\n\r\n",
+       {"NOREASON"}},
       {"cookie", {"GET /cookie HTTP/1.0\r\n\r\n"},
        "HTTP/1.0 200 OK\r\nServer: MERO WebServer 1.0\r\nSet-Cookie: a=1; path=/\r\n"
        "Content-Type: text/html\r\nContent: \r\n\r\n",
