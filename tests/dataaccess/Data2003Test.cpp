@@ -6,6 +6,7 @@
 
 #include "support/GlobalsGuard.h"
 #include "support/Group2003Fixture.h"
+#include "support/ReaderOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -15,25 +16,6 @@ using platform::Gbk;
 using namespace fixtures;
 
 namespace {
-
-int32_t Date2003(int year, int month, int day) { return year | (month << 16) | (day << 24); }
-
-std::string Texts2003(const TParagraphSections& paragraphs) {
-  std::string joined;
-  for (const auto& p : paragraphs) joined += (joined.empty() ? "" : "|") + p.Text;
-  return joined;
-}
-
-// The kinds of a list's entries, "-" after those without a record.
-std::string Kinds2003(const TSectionList& list) {
-  std::string kinds;
-  for (const auto& item : list) {
-    if (!kinds.empty()) kinds += ",";
-    kinds += std::to_string(int(item.Kind));
-    if (std::holds_alternative<std::monostate>(item.Section)) kinds += "-";
-  }
-  return kinds;
-}
 
 std::string Names(TItemIndexStrings* list) {
   if (!list) return "none";
@@ -114,7 +96,7 @@ TEST_F(Golden2003, ArticleRecordWithIntegerParagraphSizes) {
   TArticleIndex a;
   TTitleSections titles;
   ASSERT_TRUE(reader_.ReadArticleIndex(0, a, titles));
-  EXPECT_EQ(a.RiQi, Date2003(2003, 6, 1));
+  EXPECT_EQ(a.RiQi, PackDate(2003, 6, 1));
   EXPECT_EQ(a.QiHao, 3);
   EXPECT_EQ(a.TiaoHao, 1);
   EXPECT_EQ(a.FenLei, Gbk("A01 政治"));
@@ -125,7 +107,7 @@ TEST_F(Golden2003, ArticleRecordWithIntegerParagraphSizes) {
   EXPECT_EQ(a.LanMu, TIntegerList{1});
   EXPECT_EQ(a.BanMing, TIntegerList{2});
   EXPECT_TRUE(a.ZhuanTi.empty());
-  EXPECT_EQ(Texts2003(titles[0]), Gbk("引题"));
+  EXPECT_EQ(ParagraphTexts(titles[0]), Gbk("引题"));
   ASSERT_EQ(titles[1].size(), 1u);
   EXPECT_EQ(titles[1][0].Text, Gbk("标题"));
   EXPECT_FLOAT_EQ(titles[1][0].Width, 9.0f);
@@ -133,7 +115,7 @@ TEST_F(Golden2003, ArticleRecordWithIntegerParagraphSizes) {
 
   // Without a property block the record alone is read.
   ASSERT_TRUE(reader_.ReadArticleIndex(3, a, titles));
-  EXPECT_EQ(a.RiQi, Date2003(2003, 6, 2));
+  EXPECT_EQ(a.RiQi, PackDate(2003, 6, 2));
   EXPECT_EQ(a.QiHao, 4);
   EXPECT_FALSE(reader_.ReadArticleIndex(4, a, titles));
   TAdvertIndex advert;
@@ -144,23 +126,23 @@ TEST_F(Golden2003, ContentHoldsTheItemsTheBlockHolds) {
   TContentSections sections;
   TIndexTreeNode* catalogue = nullptr;
   ASSERT_TRUE(reader_.LoadArticleContent(0, sections, &catalogue));
-  EXPECT_EQ(Kinds2003(sections[0]), "0");
+  EXPECT_EQ(SectionKinds(sections[0]), "0");
   // Eight announced, seven stored: the picture of a table type becomes a ruled table, type 4 a
   // catalogue heading, an unknown type an entry without record.
-  EXPECT_EQ(Kinds2003(sections[1]), "0,1,2,3,4,5,9-");
+  EXPECT_EQ(SectionKinds(sections[1]), "0,1,2,3,4,5,9-");
   EXPECT_TRUE(sections[2].empty());
   const TSectionList& body = sections[1];
   EXPECT_EQ(body[0].Record<TParagraphSection>()->Text, Gbk("中文报纸"));
   EXPECT_FLOAT_EQ(body[0].Record<TParagraphSection>()->Width, 8.0f);
   EXPECT_EQ(body[1].Style, 3);
-  EXPECT_EQ(Texts2003(body[2].Record<TTextTableSection>()->Columns[0].Cells[0].Paragraphs), Gbk("甲"));
+  EXPECT_EQ(ParagraphTexts(body[2].Record<TTextTableSection>()->Columns[0].Cells[0].Paragraphs), Gbk("甲"));
 
   const auto* picture = body[3].Record<TPictureSection>();
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->PictureNo, 1);
   EXPECT_EQ(picture->StoredWidth, 5);
   EXPECT_EQ(picture->StoredHeight, 4);
-  EXPECT_EQ(Kinds2003(picture->Caption), "0");
+  EXPECT_EQ(SectionKinds(picture->Caption), "0");
 
   const auto* ruled = body[4].Record<TLineTableSection>();
   ASSERT_NE(ruled, nullptr);
@@ -170,7 +152,7 @@ TEST_F(Golden2003, ContentHoldsTheItemsTheBlockHolds) {
   // The table is laid out at the size its stored head gives, in table units.
   EXPECT_DOUBLE_EQ(ruled->TableWidth, 10.0);
   EXPECT_DOUBLE_EQ(ruled->TableHeight, 5.0);
-  ASSERT_EQ(Kinds2003(ruled->Cells), "0");
+  ASSERT_EQ(SectionKinds(ruled->Cells), "0");
   EXPECT_EQ(ruled->Cells[0].Record<TParagraphSection>()->Text, Gbk("表格说明"));
 
   ASSERT_NE(catalogue, nullptr);
@@ -179,7 +161,7 @@ TEST_F(Golden2003, ContentHoldsTheItemsTheBlockHolds) {
   for (auto& list : sections) ClearSectionList(list);
 
   ASSERT_TRUE(reader_.LoadArticleContent(1, sections, nullptr));
-  EXPECT_EQ(Kinds2003(sections[1]), "0");
+  EXPECT_EQ(SectionKinds(sections[1]), "0");
   ASSERT_TRUE(reader_.LoadArticleContent(2, sections, nullptr));  // counts of 0: nothing read
   for (const auto& list : sections) EXPECT_TRUE(list.empty());
   EXPECT_FALSE(reader_.LoadArticleContent(3, sections, nullptr));  // no content block
@@ -197,14 +179,14 @@ TEST_F(Golden2003, PicturesTakeTheirArticlesValues) {
   EXPECT_EQ(p.RelatedArticle, 0);
   EXPECT_EQ(p.ZuoZhe, (TIntegerList{0, 1}));  // its own authors
   // The rest comes from article 0.
-  EXPECT_EQ(p.RiQi, Date2003(2003, 6, 1));
+  EXPECT_EQ(p.RiQi, PackDate(2003, 6, 1));
   EXPECT_EQ(p.TiaoHao, 1);
   EXPECT_EQ(p.QiHao, 3);
   EXPECT_EQ(p.FenLei, Gbk("A01 政治"));
   EXPECT_EQ(p.BanHao, TIntegerList{PageNumberValue(1, 1)});
   EXPECT_EQ(p.LanMu, TIntegerList{1});
   EXPECT_EQ(p.RelatedPictures, (TIntegerList{0, 1}));
-  EXPECT_EQ(Kinds2003(caption), "0");
+  EXPECT_EQ(SectionKinds(caption), "0");
   ClearSectionList(caption);
 
   struct Case {
@@ -241,10 +223,10 @@ TEST_F(Golden2003, TablesArePicturesOfATableType) {
   ASSERT_TRUE(reader_.ReadTableIndex(0, t, titles, &caption));
   EXPECT_DOUBLE_EQ(t.Width, 90.0);  // the stored 10 and 5, times 9
   EXPECT_DOUBLE_EQ(t.Height, 45.0);
-  EXPECT_EQ(t.RiQi, Date2003(2003, 6, 1));
+  EXPECT_EQ(t.RiQi, PackDate(2003, 6, 1));
   EXPECT_EQ(t.ZuoZhe, TIntegerList{0});
   EXPECT_EQ(t.RelatedArticle, 0);
-  EXPECT_EQ(Kinds2003(caption), "0");
+  EXPECT_EQ(SectionKinds(caption), "0");
   ClearSectionList(caption);
   TByteList data;
   ASSERT_TRUE(reader_.GetTableData(0, data));
@@ -261,7 +243,7 @@ TEST_F(Golden2003, TablesArePicturesOfATableType) {
 TEST_F(Golden2003, PageListsTheArticlesOfItsDateAndNumber) {
   TFormatIndex f;
   ASSERT_TRUE(reader_.ReadFormatIndex(0, f));
-  EXPECT_EQ(f.RiQi, Date2003(2003, 6, 1));
+  EXPECT_EQ(f.RiQi, PackDate(2003, 6, 1));
   EXPECT_EQ(f.QiHao, 3);
   EXPECT_EQ(f.BanHao, TIntegerList{1});  // the page number
   EXPECT_EQ(f.PictureFormat, 13);
@@ -332,8 +314,7 @@ TEST(Data2003, ValueListsStopAtABlockCutShort) {
   std::string& list = files["LIST.CNT"];
   size_t at = 16 + 4 + 16;
   for (int block = 0; block < 3; ++block) {
-    int32_t size = 0;
-    std::memcpy(&size, list.data() + at, 4);
+    const int32_t size = StoredI32(list, at);
     at += 4 + size_t(std::abs(size));
   }
   list.resize(at + 6);

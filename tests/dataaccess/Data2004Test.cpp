@@ -7,6 +7,7 @@
 
 #include "support/DataGlobalsGuard.h"
 #include "support/Group2004Fixture.h"
+#include "support/ReaderOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +17,6 @@ using platform::Gbk;
 using namespace fixtures;
 
 namespace {
-
-int32_t Date2004(int year, int month, int day) { return year | (month << 16) | (day << 24); }
-
-std::string Texts2004(const TParagraphSections& paragraphs) {
-  std::string joined;
-  for (const auto& p : paragraphs) joined += (joined.empty() ? "" : "|") + p.Text;
-  return joined;
-}
-
-// The kinds of a list's entries, "-" after those without a record.
-std::string Kinds2004(const TSectionList& list) {
-  std::string kinds;
-  for (const auto& item : list) {
-    if (!kinds.empty()) kinds += ",";
-    kinds += std::to_string(int(item.Kind));
-    if (std::holds_alternative<std::monostate>(item.Section)) kinds += "-";
-  }
-  return kinds;
-}
 
 // The golden 2004 group in a scratch folder, opened by a 2004 reader; the parameter chooses how
 // the settings block is stored.
@@ -73,17 +55,15 @@ TEST_P(Golden2004, ListFileSettingsSkippedSectionsAndTagOrder) {
   // No key widths are stored: compact dates use four digits for the year, two for the month.
   EXPECT_EQ(reader_.YearKeyWidth, 4);
   EXPECT_EQ(reader_.MonthKeyWidth, 2);
-  EXPECT_EQ(reader_.DateToKey(Date2004(2004, 3, 5)), "20040305");
+  EXPECT_EQ(reader_.DateToKey(PackDate(2004, 3, 5)), "20040305");
   EXPECT_EQ(reader_.NumberToKey(7), "007");
 
-  // Byte i of the 62 belongs to the row at place i of the 2004 order.
-  ASSERT_EQ(TData2004::TagOrder().size(), 62u);
-  EXPECT_EQ(TData2004::TagOrder()[44], 65);
-  EXPECT_EQ(TData2004::TagOrder()[50], 81);
+  // Each of the 62 bytes lands on its row of the 2004 order.
   EXPECT_EQ(reader_.TagCodes[65], 0x1C);
   EXPECT_EQ(reader_.TagCodes[66], 0x1D);
   EXPECT_EQ(reader_.TagCodes[33], kGolden2004Body);
   EXPECT_EQ(reader_.TagCodes[79], 0x1A);
+  EXPECT_EQ(reader_.TagCodes[81], 0x20);  // stored between 61 and 68
   // Rows without a byte: buttons, links, small text and the others the format lacks.
   for (int row : {9, 10, 16, 21, 28, 31, 43, 49, 57, 59, 67, 69, 80}) EXPECT_EQ(reader_.TagCodes[row], 0) << row;
 
@@ -104,7 +84,7 @@ TEST_P(Golden2004, ArticleRecordAndMappedTexts) {
   TArticleIndex a;
   TTitleSections titles;
   ASSERT_TRUE(reader_.ReadArticleIndex(0, a, titles));
-  EXPECT_EQ(a.RiQi, Date2004(2004, 3, 5));
+  EXPECT_EQ(a.RiQi, PackDate(2004, 3, 5));
   EXPECT_EQ(a.TiaoHao, 1);
   EXPECT_EQ(a.QiHao, 5);
   EXPECT_EQ(a.ZQiHao, 77);
@@ -122,16 +102,16 @@ TEST_P(Golden2004, ArticleRecordAndMappedTexts) {
   EXPECT_EQ(a.RelatedFormats, TIntegerList{0});
   EXPECT_EQ(a.RelatedPictures, (TIntegerList{0, 1}));
   EXPECT_TRUE(a.TiCai.empty());
-  EXPECT_EQ(Texts2004(titles[0]), Gbk("引题"));
+  EXPECT_EQ(ParagraphTexts(titles[0]), Gbk("引题"));
   ASSERT_EQ(titles[1].size(), 1u);
   EXPECT_EQ(titles[1][0].Text, "\x02" + Gbk("标题") + "\x02");  // the group's bold byte mapped
   EXPECT_FLOAT_EQ(titles[1][0].Width, 9.5f);
-  EXPECT_EQ(Texts2004(titles[2]), Gbk("副题"));
+  EXPECT_EQ(ParagraphTexts(titles[2]), Gbk("副题"));
 
   ASSERT_TRUE(reader_.ReadArticleIndex(1, a, titles));
-  EXPECT_EQ(a.RiQi, Date2004(2004, 3, 6));
+  EXPECT_EQ(a.RiQi, PackDate(2004, 3, 6));
   EXPECT_EQ(a.RelatedAdvert, -1);
-  EXPECT_EQ(Texts2004(titles[1]), Gbk("次条"));
+  EXPECT_EQ(ParagraphTexts(titles[1]), Gbk("次条"));
   EXPECT_FALSE(reader_.ReadArticleIndex(2, a, titles));
   EXPECT_EQ(a.ZiShu, 0);
 }
@@ -140,19 +120,19 @@ TEST_P(Golden2004, ContentKeepsEveryEntry) {
   TContentSections sections;
   TIndexTreeNode* catalogue = nullptr;
   ASSERT_TRUE(reader_.LoadArticleContent(0, sections, &catalogue));
-  EXPECT_EQ(Kinds2004(sections[0]), "0");
+  EXPECT_EQ(SectionKinds(sections[0]), "0");
   // Kinds 7, 8, 9 and 200 carry no data and stay; so does blank lines of 0 lines and the picture
   // the group lacks (kind 9).
-  EXPECT_EQ(Kinds2004(sections[1]), "0,1,2,3,4,5,5,5,6,6,7-,8-,9-,9-,200-");
+  EXPECT_EQ(SectionKinds(sections[1]), "0,1,2,3,4,5,5,5,6,6,7-,8-,9-,9-,200-");
   // The epilogue announces three entries; the block holds one.
-  EXPECT_EQ(Kinds2004(sections[2]), "0");
+  EXPECT_EQ(SectionKinds(sections[2]), "0");
   const TSectionList& body = sections[1];
 
   EXPECT_EQ(body[0].Record<TParagraphSection>()->Text,
             Gbk("自造") + "\x01" "0\x01\x02" + Gbk("重要") + "\x02" + Gbk("的中文报纸"));
   const auto* table = body[2].Record<TTextTableSection>();
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(Texts2004(table->Columns[1].Cells[0].Paragraphs), Gbk("乙"));
+  EXPECT_EQ(ParagraphTexts(table->Columns[1].Cells[0].Paragraphs), Gbk("乙"));
 
   // The picture stored with Style 5 is placed centred.
   EXPECT_EQ(body[3].Style, 1);
@@ -160,13 +140,13 @@ TEST_P(Golden2004, ContentKeepsEveryEntry) {
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->StoredWidth, 4);
   EXPECT_EQ(picture->StoredHeight, 3);
-  EXPECT_EQ(Kinds2004(picture->Caption), "0,9-");  // its caption's picture of itself stays, unloaded
+  EXPECT_EQ(SectionKinds(picture->Caption), "0,9-");  // its caption's picture of itself stays, unloaded
 
   const auto* ruled = body[4].Record<TLineTableSection>();
   ASSERT_NE(ruled, nullptr);
   EXPECT_DOUBLE_EQ(ruled->TableWidth, 12.0);
   EXPECT_FLOAT_EQ(ruled->Scale, 9.0f);
-  EXPECT_EQ(Kinds2004(ruled->Cells), "0");
+  EXPECT_EQ(SectionKinds(ruled->Cells), "0");
   EXPECT_EQ(body[8].BlankLines(), 2);
   EXPECT_EQ(body[9].BlankLines(), 0);
   EXPECT_EQ(body[14].Style, 4);
@@ -189,7 +169,7 @@ TEST_P(Golden2004, PicturesInADecimalVolume) {
   TTitleSections titles;
   TSectionList caption;
   ASSERT_TRUE(reader_.ReadPictureIndex(0, p, titles, &caption));
-  EXPECT_EQ(p.RiQi, Date2004(2004, 3, 5));
+  EXPECT_EQ(p.RiQi, PackDate(2004, 3, 5));
   EXPECT_EQ(p.FormatCode, 1);
   EXPECT_EQ(p.TiaoHao, 1);
   EXPECT_EQ(p.Sequence, 1);
@@ -205,7 +185,7 @@ TEST_P(Golden2004, PicturesInADecimalVolume) {
   EXPECT_EQ(p.RelatedFormats, TIntegerList{0});
   EXPECT_EQ(p.ZuoZhe, TIntegerList{0});
   for (const auto& title : titles) EXPECT_TRUE(title.empty());  // pictures have no titles
-  EXPECT_EQ(Kinds2004(caption), "0,9-");
+  EXPECT_EQ(SectionKinds(caption), "0,9-");
   ClearSectionList(caption);
   EXPECT_TRUE(QFile::exists(QString::fromStdString(folder_.Path() + "PICT007.CNT")));
 
@@ -240,7 +220,7 @@ TEST_P(Golden2004, TableHasNoSequenceAndABitmapThumbnail) {
   TTitleSections titles;
   TSectionList caption;
   ASSERT_TRUE(reader_.ReadTableIndex(0, t, titles, &caption));
-  EXPECT_EQ(t.RiQi, Date2004(2004, 3, 5));
+  EXPECT_EQ(t.RiQi, PackDate(2004, 3, 5));
   EXPECT_DOUBLE_EQ(t.Width, 12.0);
   EXPECT_DOUBLE_EQ(t.Height, 7.0);
   EXPECT_EQ(t.TiaoHao, 1);
@@ -251,7 +231,7 @@ TEST_P(Golden2004, TableHasNoSequenceAndABitmapThumbnail) {
   EXPECT_EQ(t.Further, (std::array<int32_t, 2>{9, 10}));
   EXPECT_EQ(t.LanMu, TIntegerList{4});
   EXPECT_EQ(t.FenLei, Gbk("B02 经济"));
-  EXPECT_EQ(Kinds2004(caption), "0");
+  EXPECT_EQ(SectionKinds(caption), "0");
   EXPECT_EQ(caption[0].Record<TParagraphSection>()->Text, Gbk("表格说明"));
   ClearSectionList(caption);
 
@@ -268,7 +248,7 @@ TEST_P(Golden2004, AdvertRecordAndContent) {
   TAdvertIndex a;
   TTitleSections titles;
   ASSERT_TRUE(reader_.ReadAdvertIndex(0, a, titles));
-  EXPECT_EQ(a.RiQi, Date2004(2004, 3, 5));
+  EXPECT_EQ(a.RiQi, PackDate(2004, 3, 5));
   EXPECT_EQ(a.TiaoHao, 2);
   EXPECT_EQ(a.ZiShu, 10);
   EXPECT_EQ(a.RelatedArticle, 0);
@@ -281,10 +261,10 @@ TEST_P(Golden2004, AdvertRecordAndContent) {
   EXPECT_EQ(a.ChanPin, TIntegerList{5});
   EXPECT_EQ(a.DanWei, TIntegerList{6});
   EXPECT_TRUE(a.PinPai.empty());
-  EXPECT_EQ(Texts2004(titles[1]), Gbk("广告"));
+  EXPECT_EQ(ParagraphTexts(titles[1]), Gbk("广告"));
   TContentSections sections;
   ASSERT_TRUE(reader_.LoadAdvertContent(0, sections, nullptr));
-  EXPECT_EQ(Kinds2004(sections[1]), "0");
+  EXPECT_EQ(SectionKinds(sections[1]), "0");
   EXPECT_EQ(sections[1][0].Record<TParagraphSection>()->Text, Gbk("广告正文"));
   EXPECT_TRUE(reader_.HasContent(asAdvert, 0, true));
 }
@@ -292,7 +272,7 @@ TEST_P(Golden2004, AdvertRecordAndContent) {
 TEST_P(Golden2004, PageImagesAndTheirPageFile) {
   TFormatIndex f;
   ASSERT_TRUE(reader_.ReadFormatIndex(0, f));
-  EXPECT_EQ(f.RiQi, Date2004(2004, 3, 1));
+  EXPECT_EQ(f.RiQi, PackDate(2004, 3, 1));
   EXPECT_EQ(f.Name, Gbk("第一版中文报纸"));
   EXPECT_EQ(f.PictureFormat, 2);
   EXPECT_EQ(f.QiHao, 5);

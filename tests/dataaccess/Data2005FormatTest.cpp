@@ -1,15 +1,31 @@
 #include "dataaccess/Data2005Format.h"
 
+#include "dataaccess/Data2005.h"
+#include "foundation/StructureSettings.h"
+
+#include "support/GlobalsGuard.h"
+#include "support/Group2005Fixture.h"
+
 #include <gtest/gtest.h>
 
-TEST(Data2005Format, TagOrderGrowsWithTheMinorVersion) {
-  const size_t counts[] = {65, 66, 67, 70, 70, 71, 72, 72, 72, 73, 76, 78, 80, 82};
-  for (int minor = 0; minor <= 13; ++minor)
-    EXPECT_EQ(data2005::TagOrder(minor).size(), counts[minor]) << "minor " << minor;
-  EXPECT_EQ(data2005::TagOrder(5)[70], 79);  // the 71st byte of minor 5 is the right-lower note
-  auto full = data2005::TagOrder(13);
-  EXPECT_EQ(std::vector<uint8_t>(full.begin(), full.end()),
-            std::vector<uint8_t>(data2005::kFullTagOrder.begin(), data2005::kFullTagOrder.end()));
+// A group stores one tag byte per row its minor version knows, in the format's order: a row
+// counted wrongly for a minor version moves every byte after it to another row.
+TEST(Data2005Format, TagBytesOfEveryMinorVersionLandOnTheirRows) {
+  TGlobalsGuard globals;
+  fixtures::TScratchFolder work;
+  SystemParam.WorkDir = work.Path();
+  for (int minor = 0; minor <= 13; ++minor) {
+    fixtures::TScratchFolder folder;
+    fixtures::GoldenGroup2005(minor).WriteTo(folder);
+    TData2005 reader;
+    reader.Open(folder.Path());
+    EXPECT_EQ(reader.TagCodes[69], minor >= 1 ? 0x03 : 0) << "minor " << minor;
+    EXPECT_EQ(reader.TagCodes[67], minor >= 5 ? 0x04 : 0) << "minor " << minor;
+    EXPECT_EQ(reader.TagCodes[81], 0x20) << "minor " << minor;  // stored between rows 67 and 68
+    EXPECT_EQ(reader.TagCodes[79], 0x1A) << "minor " << minor;
+    EXPECT_EQ(reader.TagCodes[80], minor >= 9 ? 0x1B : 0) << "minor " << minor;
+    EXPECT_NE(reader.GetValueList(1), nullptr) << "minor " << minor;  // the directory after the tags
+  }
 }
 
 TEST(Data2005Format, VolumeNumbersAreThreeUpperCaseHexDigits) {

@@ -1,5 +1,4 @@
 // The 2005 reader against golden groups built byte by byte (tests/support/Group2005Fixture).
-#include "foundation/StructureSettings.h"
 #include "dataaccess/Data2005.h"
 #include "foundation/StructureSettings.h"
 #include "dataaccess/DataInfo.h"
@@ -7,6 +6,7 @@
 
 #include "support/DataGlobalsGuard.h"
 #include "support/Group2005Fixture.h"
+#include "support/ReaderOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +19,6 @@ using platform::Gbk;
 using namespace fixtures;
 
 namespace {
-
-int32_t Date(int year, int month, int day) { return year | (month << 16) | (day << 24); }
-
-std::string Texts(const TParagraphSections& paragraphs) {
-  std::string joined;
-  for (const auto& p : paragraphs) joined += (joined.empty() ? "" : "|") + p.Text;
-  return joined;
-}
-
-std::string Kinds(const TSectionList& list) {
-  std::string kinds;
-  for (const auto& item : list) kinds += std::to_string(int(item.Kind));
-  return kinds;
-}
 
 // A golden group of one minor version in a scratch folder, opened by a 2005 reader.
 class GoldenGroup : public testing::TestWithParam<int> {
@@ -113,7 +99,7 @@ TEST_P(GoldenGroup, ArticleRecord) {
   TTitleSections titles;
   ASSERT_TRUE(reader_.ReadArticleIndex(0, a, titles));
   const int m = Minor();
-  EXPECT_EQ(a.RiQi, Date(2005, 3, 5));
+  EXPECT_EQ(a.RiQi, PackDate(2005, 3, 5));
   EXPECT_EQ(a.TiaoHao, 1);
   EXPECT_EQ(a.QiHao, 12);
   EXPECT_EQ(a.ZQiHao, 345);
@@ -121,8 +107,8 @@ TEST_P(GoldenGroup, ArticleRecord) {
   EXPECT_EQ(a.RelatedAdvert, 0);
   EXPECT_EQ(a.FenLei, Gbk("A01 政治"));
   EXPECT_EQ(a.DiQu, m >= 6 ? Gbk("北京") : "");
-  EXPECT_EQ(a.FaBu, m >= 12 ? Date(2005, 3, 1) : 0);
-  EXPECT_EQ(a.ShiShi, m >= 12 ? Date(2005, 4, 1) : 0);
+  EXPECT_EQ(a.FaBu, m >= 12 ? PackDate(2005, 3, 1) : 0);
+  EXPECT_EQ(a.ShiShi, m >= 12 ? PackDate(2005, 4, 1) : 0);
   EXPECT_EQ(a.BanHao, TIntegerList{1});
   EXPECT_EQ(a.ZuoZhe, TIntegerList{0});
   EXPECT_EQ(a.LanMu, TIntegerList{2});
@@ -139,7 +125,7 @@ TEST_P(GoldenGroup, ArticleRecord) {
   EXPECT_EQ(a.RelatedFormats, TIntegerList{0});
   EXPECT_EQ(a.RelatedPictures, TIntegerList{0});
 
-  EXPECT_EQ(Texts(titles[0]), Gbk("引题"));
+  EXPECT_EQ(ParagraphTexts(titles[0]), Gbk("引题"));
   ASSERT_EQ(titles[1].size(), 1u);
   EXPECT_EQ(titles[1][0].Text, "\x02" + Gbk("标题") + "\x02");  // the group's bold byte mapped
   EXPECT_FLOAT_EQ(titles[1][0].Width, 9.5f);  // sizes as stored
@@ -148,8 +134,8 @@ TEST_P(GoldenGroup, ArticleRecord) {
 
   // The second article lies in volume 1.
   ASSERT_TRUE(reader_.ReadArticleIndex(1, a, titles));
-  EXPECT_EQ(a.RiQi, Date(2005, 3, 6));
-  EXPECT_EQ(Texts(titles[1]), Gbk("次条"));
+  EXPECT_EQ(a.RiQi, PackDate(2005, 3, 6));
+  EXPECT_EQ(ParagraphTexts(titles[1]), Gbk("次条"));
   EXPECT_EQ(a.RelatedAdvert, -1);
 }
 
@@ -157,9 +143,9 @@ TEST_P(GoldenGroup, ArticleContentHoldsEverySectionKind) {
   TContentSections sections;
   TIndexTreeNode* catalogue = nullptr;
   ASSERT_TRUE(reader_.LoadArticleContent(0, sections, &catalogue));
-  EXPECT_EQ(Kinds(sections[0]), "0");
+  EXPECT_EQ(SectionKinds(sections[0]), "0");
   // Dropped: blank lines without lines, a kind without data, a picture the group lacks.
-  EXPECT_EQ(Kinds(sections[1]), Minor() >= 13 ? "0123455568" : "012345556");
+  EXPECT_EQ(SectionKinds(sections[1]), Minor() >= 13 ? "0,1,2,3,4,5,5,5,6,8" : "0,1,2,3,4,5,5,5,6");
   EXPECT_TRUE(sections[2].empty());
   const TSectionList& body = sections[1];
 
@@ -175,14 +161,14 @@ TEST_P(GoldenGroup, ArticleContentHoldsEverySectionKind) {
   const auto* table = body[2].Record<TTextTableSection>();
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->Caption.Attribute, 7);
-  EXPECT_EQ(Texts(table->Caption.Paragraphs), Gbk("表题"));
+  EXPECT_EQ(ParagraphTexts(table->Caption.Paragraphs), Gbk("表题"));
   EXPECT_EQ(table->ColumnCount, 2);
   EXPECT_EQ(table->RowCount, 1);
   ASSERT_EQ(table->Columns.size(), 2u);
   EXPECT_FLOAT_EQ(table->Columns[0].Width, 6.0f);
   EXPECT_FLOAT_EQ(table->Columns[1].Width, 8.0f);
   EXPECT_EQ(table->Columns[1].Cells[0].Attribute, 2);
-  EXPECT_EQ(Texts(table->Columns[1].Cells[0].Paragraphs), Gbk("乙"));
+  EXPECT_EQ(ParagraphTexts(table->Columns[1].Cells[0].Paragraphs), Gbk("乙"));
 
   const auto* picture = body[3].Record<TPictureSection>();
   ASSERT_NE(picture, nullptr);
@@ -190,7 +176,7 @@ TEST_P(GoldenGroup, ArticleContentHoldsEverySectionKind) {
   EXPECT_EQ(picture->StoredWidth, 4);
   EXPECT_EQ(picture->StoredHeight, 3);
   // The caption's paragraph; the caption's picture of itself is not followed.
-  EXPECT_EQ(Kinds(picture->Caption), "0");
+  EXPECT_EQ(SectionKinds(picture->Caption), "0");
 
   const auto* ruled = body[4].Record<TLineTableSection>();
   ASSERT_NE(ruled, nullptr);
@@ -225,9 +211,9 @@ TEST_P(GoldenGroup, ArticleContentHoldsEverySectionKind) {
     EXPECT_EQ(region->FileName, "1234ABCD3.pdf");
     EXPECT_EQ(region->Extension, ".pdf");
     EXPECT_EQ(region->Region, (std::array<int32_t, 4>{10, 20, 30, 40}));
-    EXPECT_EQ(Texts(region->Paragraphs), Gbk("第一行") + "|" + Gbk("第二行"));
+    EXPECT_EQ(ParagraphTexts(region->Paragraphs), Gbk("第一行") + "|" + Gbk("第二行"));
     EXPECT_FLOAT_EQ(region->Paragraphs[0].Width, 6.0f);
-    EXPECT_EQ(Kinds(region->Sections), "0");
+    EXPECT_EQ(SectionKinds(region->Sections), "0");
     EXPECT_EQ(work_.Read("1234ABCD3.pdf"), "REGION-FILE");
   }
   for (auto& list : sections) ClearSectionList(list);
@@ -255,7 +241,7 @@ TEST_P(GoldenGroup, PictureRecordAndBlocks) {
   TSectionList caption;
   ASSERT_TRUE(reader_.ReadPictureIndex(0, p, titles, &caption));
   const int m = Minor();
-  EXPECT_EQ(p.RiQi, Date(2005, 3, 5));
+  EXPECT_EQ(p.RiQi, PackDate(2005, 3, 5));
   EXPECT_EQ(p.FormatCode, 1);
   EXPECT_EQ(p.TiaoHao, 1);
   EXPECT_EQ(p.Sequence, 1);
@@ -273,8 +259,8 @@ TEST_P(GoldenGroup, PictureRecordAndBlocks) {
   EXPECT_EQ(p.RelatedFormats, TIntegerList{0});
   EXPECT_EQ(p.ZuoZhe, TIntegerList{1});
   EXPECT_EQ(p.RenWu, m >= 3 ? TIntegerList{1} : TIntegerList{});
-  EXPECT_EQ(Texts(titles[1]), Gbk("图题"));
-  EXPECT_EQ(Kinds(caption), "0");
+  EXPECT_EQ(ParagraphTexts(titles[1]), Gbk("图题"));
+  EXPECT_EQ(SectionKinds(caption), "0");
   ClearSectionList(caption);
 
   QImage image;
@@ -302,13 +288,13 @@ TEST_P(GoldenGroup, TableRecordAndBlocks) {
   EXPECT_EQ(t.RelatedAdvert, -1);
   EXPECT_EQ(t.Further, (std::array<int32_t, 2>{9, 10}));
   EXPECT_EQ(t.FenLei, Gbk("B02 经济"));
-  EXPECT_EQ(t.FaBu, Minor() >= 12 ? Date(2005, 1, 0) : 0);
+  EXPECT_EQ(t.FaBu, Minor() >= 12 ? PackDate(2005, 1, 0) : 0);
   EXPECT_EQ(t.LanMu, TIntegerList{4});
   EXPECT_EQ(t.RelatedPictures, TIntegerList{0});
   EXPECT_TRUE(t.RelatedTables.empty());
   EXPECT_EQ(t.JiGou, Minor() >= 3 ? TIntegerList{2} : TIntegerList{});
-  EXPECT_EQ(Texts(titles[1]), Gbk("表名"));
-  EXPECT_EQ(Kinds(caption), "0");
+  EXPECT_EQ(ParagraphTexts(titles[1]), Gbk("表名"));
+  EXPECT_EQ(SectionKinds(caption), "0");
   ClearSectionList(caption);
 
   TByteList data;
@@ -339,7 +325,7 @@ TEST_P(GoldenGroup, AdvertRecordAndContent) {
   EXPECT_EQ(a.DanWei, TIntegerList{6});
   EXPECT_EQ(a.PinPai, m >= 10 ? TIntegerList{7} : TIntegerList{});
   EXPECT_EQ(a.LeiXing, m >= 10 ? TIntegerList{8} : TIntegerList{});
-  EXPECT_EQ(Texts(titles[1]), Gbk("广告"));
+  EXPECT_EQ(ParagraphTexts(titles[1]), Gbk("广告"));
 
   TContentSections sections;
   ASSERT_TRUE(reader_.LoadAdvertContent(0, sections, nullptr));
@@ -353,7 +339,7 @@ TEST_P(GoldenGroup, PageImageRecordAreasAndPageFile) {
   TFormatIndex f;
   ASSERT_TRUE(reader_.ReadFormatIndex(0, f));
   const int m = Minor();
-  EXPECT_EQ(f.RiQi, Date(2005, 3, 1));
+  EXPECT_EQ(f.RiQi, PackDate(2005, 3, 1));
   EXPECT_EQ(f.Name, Gbk("第一版"));
   EXPECT_EQ(f.PictureFormat, 2);
   EXPECT_EQ(f.ZiShu, 500);
@@ -388,11 +374,7 @@ TEST_P(GoldenGroup, PageImageRecordAreasAndPageFile) {
 TEST_P(GoldenGroup, ChainedPageFileIsReassembled) {
   // The page file's place is in the record at offsets 15 and 19.
   std::string index = folder_.Read("FORMAT.IDX");
-  auto i32At = [&](size_t at) {
-    return int32_t(uint8_t(index[at]) | uint8_t(index[at + 1]) << 8 | uint8_t(index[at + 2]) << 16 |
-                   uint8_t(index[at + 3]) << 24);
-  };
-  const int32_t offset = i32At(24 + 15), blocks = i32At(24 + 19);
+  const int32_t offset = StoredI32(index, 24 + 15), blocks = StoredI32(index, 24 + 19);
   EXPECT_EQ(blocks, 2);
   const std::string pdf = work_.Path() + "page.pdf";
   ASSERT_TRUE(reader_.ReadChainedFile(asFormat, 0, offset, blocks, pdf));
@@ -483,7 +465,7 @@ TEST_P(GoldenGroup, LinksOfEveryType) {
 
   TSectionList note;
   ASSERT_TRUE(reader_.LoadLinkContent(2, note));
-  EXPECT_EQ(Kinds(note), "06");
+  EXPECT_EQ(SectionKinds(note), "0,6");
   EXPECT_EQ(note[0].Record<TParagraphSection>()->Text, Gbk("注释"));
   ClearSectionList(note);
   // An item link's target is an item number, not a place in the list file.
@@ -561,12 +543,10 @@ TEST_P(GoldenGroup, PictureWithoutCaptionListSkipsTheCaption) {
   group.WriteTo(damaged);
   std::string index = damaged.Read("PICTURE.IDX");
   const size_t sizeAt = 24 + 11 + 4;  // the property entry's size
-  int32_t size = int32_t(uint8_t(index[sizeAt]) | uint8_t(index[sizeAt + 1]) << 8 |
-                         uint8_t(index[sizeAt + 2]) << 16 | uint8_t(index[sizeAt + 3]) << 24);
+  const int32_t size = StoredI32(index, sizeAt);
   ASSERT_LT(size, 0);  // stored scrambled: its payload can be cut without breaking a stream
   std::string volume = damaged.Read("PICT000.CNT");
-  const int32_t offset = int32_t(uint8_t(index[sizeAt - 4]) | uint8_t(index[sizeAt - 3]) << 8 |
-                                 uint8_t(index[sizeAt - 2]) << 16 | uint8_t(index[sizeAt - 1]) << 24);
+  const int32_t offset = StoredI32(index, sizeAt - 4);
   // Re-store the block 3 bytes shorter: the last caption item loses its number.
   std::string payload = volume.substr(offset, -size);
   TBytes patched;
@@ -633,7 +613,7 @@ TEST(Data2005, FileOfAnotherGroupCountsAsMissing) {
   EXPECT_EQ(reader.GetRecordCount(asTable), 1);
   TContentSections sections;
   ASSERT_TRUE(reader.LoadArticleContent(0, sections, nullptr));
-  EXPECT_EQ(Kinds(sections[1]), "012455568");  // the body's picture is gone
+  EXPECT_EQ(SectionKinds(sections[1]), "0,1,2,4,5,5,5,6,8");  // the body's picture is gone
 }
 
 TEST(Data2005, MissingListFileLeavesTheItemsReadable) {

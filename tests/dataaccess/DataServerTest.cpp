@@ -123,11 +123,22 @@ TEST(DataServer, GroupNumberFormats) {
   for (const auto& c : cases) EXPECT_EQ(IsGroupNumberFormat(c.format), c.accepted) << c.format;
 }
 
-TEST(DataServer, FindTagByCodeAndParagraphs) {
-  EXPECT_EQ(FindTagByCode(2, 0x02), 66);
-  EXPECT_EQ(FindTagByCode(2, 0x10), 68);
-  EXPECT_EQ(FindTagByCode(2, 0x77), 81);
-  EXPECT_EQ(FindTagByCode(1, 5), 33);
+// A code found in stored text names the tag row of its class: record fields, block structure,
+// inline marks.
+TEST(DataServer, FindTagByCode) {
+  struct Case { int tagClass; uint8_t code; int row; };
+  const Case cases[] = {
+      {0, 0, 0},     {0, 1, 5},     {0, 2, 6},     {0, 3, 7},     // date, lead title, title, subtitle
+      {1, 4, 32},    {1, 5, 33},    {1, 6, 34},    {1, 0, 35},    // prologue, body, epilogue, paragraph
+      {2, 0x01, 65}, {2, 0x02, 66}, {2, 0x04, 67}, {2, 0x10, 68}, // glyph, bold, button, boundary
+      {2, 0x03, 69}, {2, 0x11, 70}, {2, 0x14, 73}, {2, 0x15, 74}, // link, fraction, box, first note
+      {2, 0x1A, 79}, {2, 0x1B, 80},                               // last note, small text
+      {2, 0x77, 81},  // no such mark: the row after the class
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindTagByCode(c.tagClass, c.code), c.row) << c.tagClass << "/" << int(c.code);
+}
+
+TEST(DataServer, AddParagraphSection) {
   TParagraphSections list;
   AddParagraphSection("", list);
   EXPECT_TRUE(list.empty());

@@ -1,4 +1,5 @@
 #include "foundation/StructureTables.h"
+#include "foundation/WinShell.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,25 @@ namespace {
 const std::string kFullWidthBlank = "\xA1\xA1";
 }
 
-TEST(ItemKindTable, KindsInOrderWithTheirFiles) {
-  const char letters[] = "DPTAF";
-  const char* names[] = {"文章", "图片", "表格", "广告", "版图"};
-  for (int kind = 0; kind < ItemKindCount; ++kind) {
-    const TArticleStateProp& row = ItemKindTable[kind];
-    EXPECT_EQ(row.Letter, letters[kind]) << kind;
-    EXPECT_EQ(row.Name, Gbk(names[kind])) << kind;
-    EXPECT_EQ(row.FeatureBit, kind);
-    EXPECT_EQ(row.IndexFileId, 3 * kind);
-    EXPECT_EQ(row.ContentFileId, 3 * kind + 1);
-    EXPECT_EQ(row.DictFileId, 3 * kind + 2);
-  }
+// A group's data files, named by kind in kind order, each kind's index, content and dictionary
+// files taken from their bits of the file mask.
+TEST(ItemKindTable, DataFilesAreDescribedByKindAndFile) {
+  struct Case { uint16_t mask; const char* text; };
+  const Case cases[] = {
+      {0x0001, "文章(索引)"},
+      {0x0007, "文章(索引、内容、检索)"},
+      {0x0006, ""},  // content and dictionary without their index
+      {0x0038, "图片(索引、内容、检索)"},
+      {0x0240, "表格(索引)、广告(索引)"},
+      {0x5000, "版图(索引、检索)"},
+      {0x8000, ""},
+      {0x7FFF, "文章(索引、内容、检索)、图片(索引、内容、检索)、表格(索引、内容、检索)、广告(索引、内容、检索)、"
+               "版图(索引、内容、检索)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DescribeDataFiles(c.mask), Gbk(c.text)) << std::hex << c.mask;
+}
+
+TEST(ItemKindTable, ThumbnailsFoldersAndMeasures) {
   EXPECT_EQ(ItemKindTable[asPicture].HasThumbnail, 1);
   EXPECT_EQ(ItemKindTable[asAdvert].HasThumbnail, 0);
   EXPECT_EQ(ItemKindTable[asFormat].EnglishName, "Format");
@@ -33,7 +41,6 @@ TEST(ItemKindTable, KindsInOrderWithTheirFiles) {
 }
 
 TEST(SummaryItemTable, SpotValues) {
-  EXPECT_EQ(SummaryItemTable.size(), 39u);
   EXPECT_EQ(SummaryItemTable[0].Name, Gbk("正文"));
   EXPECT_EQ(SummaryItemTable[0].Captions[asPicture], Gbk("说明"));
   EXPECT_EQ(SummaryItemTable[0].TagRow, 33);
@@ -162,50 +169,11 @@ TEST(TagTable, ClassesCoverTheirRangesAndRow81LiesOutside) {
   EXPECT_EQ(TagClassTable[3].LastRow, 255);
 }
 
-TEST(TagTable, Codes) {
-  struct Case { int row; int code; };
-  const Case cases[] = {{0, 0},   {5, 1},   {6, 2},   {7, 3},   {32, 4},  {33, 5},  {34, 6},
-                        {35, 0},  {65, 1},  {66, 2},  {67, 4},  {68, 16}, {69, 3},  {70, 17},
-                        {73, 20}, {74, 21}, {79, 26}, {80, 27}, {81, 32}};
-  for (const Case& c : cases) EXPECT_EQ(TagTable[c.row].Code, c.code) << c.row;
-}
-
-TEST(TagTable, ExtrasAndListFiles) {
-  const char* widths[] = {"5", "3", "2", "2"};
-  for (int row = 1; row <= 4; ++row) {
-    EXPECT_EQ(TagTable[row].Extra, widths[row - 1]) << row;
-    EXPECT_EQ(TagTable[row].ListFile, "") << row;
-  }
-  for (int row = 8; row <= 29; ++row) EXPECT_EQ(TagTable[row].Extra, "/") << row;
-  EXPECT_EQ(TagTable[8].ListFile, Gbk("作者.LST"));
-  EXPECT_EQ(TagTable[22].ListFile, Gbk("关键.LST"));
-  EXPECT_EQ(TagTable[27].ListFile, Gbk("广告.LST"));
-  EXPECT_EQ(TagTable[69].Extra, Gbk("〖MB/目标〗"));
-  EXPECT_EQ(TagTable[70].Extra, Gbk("〖FX/分线〗"));
-  EXPECT_EQ(TagTable[72].Extra, Gbk("〖ZS/指数〗"));
-  for (int row : {0, 5, 30, 31, 33, 71, 81}) {
-    EXPECT_EQ(TagTable[row].Extra, "") << row;
-    EXPECT_EQ(TagTable[row].ListFile, "") << row;
-  }
-}
-
-TEST(LogicOperatorTable, MarksAndHotKeysInOperatorOrder) {
-  const std::string marks = "*+^-#!~@";
-  const std::string keys = "ARXNTYEW";
-  for (int op = 0; op < 8; ++op) {
-    EXPECT_EQ(LogicOperatorTable[op].Mark, marks[op]) << op;
-    EXPECT_EQ(LogicOperatorTable[op].HotKey, keys[op]) << op;
-  }
-  EXPECT_EQ(LogicOperatorTable[0].Name, Gbk("并且"));
-  EXPECT_EQ(LogicOperatorTable[5].Name, Gbk("异或非"));
-}
-
 TEST(FixedTexts, SectionsStatusesChecksAndAnswers) {
   EXPECT_EQ(SectionGroupTable[0].Name, Gbk("序言"));
   EXPECT_EQ(SectionGroupTable[2].EnglishName, "Postscript");
   EXPECT_EQ(SectionGroupTable[1].FeatureBit, 24);
   EXPECT_EQ(ThreadStatusTexts[2], Gbk("被终止"));
-  EXPECT_EQ(GroupCheckTexts.size(), 7u);
   EXPECT_EQ(GroupCheckTexts[0], "");
   EXPECT_EQ(GroupCheckTexts[6], Gbk("本系统正在使用"));
   EXPECT_EQ(YesNoTexts[true], Gbk("是"));

@@ -19,13 +19,7 @@ namespace {
 
 class PrevEdition : public ::testing::Test {
 protected:
-  void SetUp() override {
-    saved = EditionFeatures;
-    for (int feature : {LanZhouPaperFeature, ChengChuanPaperFeature, QingYuMagazineFeature})
-      EditionFeatures.Include(feature);
-  }
-  void TearDown() override { EditionFeatures = saved; }
-  TBitSet40 saved;
+  oldfix::TOldEditionsSwitchedOn editions;
 };
 
 struct TDetectionCase {

@@ -67,13 +67,33 @@ TEST(RevertMarkup, EveryMarkBecomesNestedTags) {
 
 // ---- Tag configuration lines ----------------------------------------------------------------------
 
+// The fourth string: a number field's width, "/" for a listed field, an inline mark's second tag;
+// the fifth: a listed field's list file.
 TEST(TagIniValue, WritesCodeInHexAndTheFourStrings) {
+  struct Case { int row; const char* line; };
+  const Case cases[] = {
+      {0, "1,00,〖RQ/日期〗,〖-RQ/日期〗,,"},
+      {1, "1,00,〖ZQ/总期〗,〖-ZQ/总期〗,5,"},
+      {2, "1,00,〖QH/期号〗,〖-QH/期号〗,3,"},
+      {3, "1,00,〖BH/版号〗,〖-BH/版号〗,2,"},
+      {4, "1,00,〖TH/条号〗,〖-TH/条号〗,2,"},
+      {5, "1,01,〖YT/引题〗,〖-YT/引题〗,,"},
+      {8, "1,00,〖ZZ/作者〗,〖-ZZ/作者〗,/,作者.LST"},
+      {22, "1,00,〖GJ/关键〗,〖-GJ/关键〗,/,关键.LST"},
+      {27, "1,00,〖GL/分类〗,〖-GL/分类〗,/,广告.LST"},  // the adverts' own category list
+      {29, "1,00,〖LX/类型〗,〖-LX/类型〗,/,类型.LST"},
+      {30, "1,00,〖MJ/面积〗,〖-MJ/面积〗,,"},
+      {31, "1,00,〖QY/区域〗,〖-QY/区域〗,,"},
+      {33, "1,05,〖ZW/正文〗,〖-ZW/正文〗,,"},
+      {69, "1,03,〖LK/连接〗,〖-LK/连接〗,〖MB/目标〗,"},
+      {70, "1,11,〖FS/分式〗,〖-FS/分式〗,〖FX/分线〗,"},
+      {71, "1,12,〖KH/括号〗,〖-KH/括号〗,,"},
+      {72, "1,13,〖KF/开方〗,〖-KF/开方〗,〖ZS/指数〗,"},
+      {79, "1,1A,〖RD/右下〗,〖-RD/右下〗,,"},
+      {81, "1,20,〖KG/空格〗,〖-KG/空格〗,,"},
+  };
   const TRevertTags tags = DefaultRevertTags();
-  EXPECT_EQ(tags[0].Code, 0);
-  EXPECT_EQ(TagIniValue(tags[0]), Gbk("1,00,〖RQ/日期〗,〖-RQ/日期〗,,"));
-  EXPECT_EQ(TagIniValue(tags[8]), Gbk("1,00,〖ZZ/作者〗,〖-ZZ/作者〗,/,作者.LST"));
-  EXPECT_EQ(TagIniValue(tags[79]), Gbk("1,1A,〖RD/右下〗,〖-RD/右下〗,,"));
-  EXPECT_EQ(TagIniValue(tags[70]), Gbk("1,11,〖FS/分式〗,〖-FS/分式〗,〖FX/分线〗,"));
+  for (const Case& c : cases) EXPECT_EQ(TagIniValue(tags[size_t(c.row)]), Gbk(c.line)) << c.row;
 }
 
 struct TParseCase {

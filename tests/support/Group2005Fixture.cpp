@@ -1,5 +1,6 @@
 #include "Group2005Fixture.h"
 
+#include "foundation/StructureTrees.h"
 #include "platform/GbkText.h"
 
 namespace fixtures {
@@ -9,8 +10,6 @@ namespace {
 using platform::Gbk;
 
 const std::array<const char*, 5> kVolumePrefixes = {"ARTI", "PICT", "TAB", "ADV", "FMT"};
-
-int32_t Date(int year, int month, int day) { return year | (month << 16) | (day << 24); }
 
 std::string VolumeName(int kind, int volume) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -194,7 +193,7 @@ TGroup2005Builder GoldenGroup2005(int minor) {
     property.Raw(StoredParagraphs({{4, 1, Gbk("引题")}}).Data());
     property.Raw(StoredParagraphs({{9.5f, 1.25f, bold + Gbk("标题") + bold}}).Data());
     property.Raw(StoredParagraphs({}).Data());
-    if (m >= 12) property.I32(Date(2005, 3, 1)).I32(Date(2005, 4, 1));
+    if (m >= 12) property.I32(PackDate(2005, 3, 1)).I32(PackDate(2005, 4, 1));
     property.IntList({1}).IntList({0}).IntList({2}).IntList({0}).IntList({}).IntList({3});
     if (m >= 3) property.IntList({0}).IntList({1}).IntList({2});
     if (m >= 11) property.IntList({0}).IntList({1});
@@ -202,7 +201,7 @@ TGroup2005Builder GoldenGroup2005(int minor) {
     const TEntry propertyBlock = volume.AddBlock(property.Data(), zip);
 
     TBytes record;
-    record.I32(Date(2005, 3, 5)).U16(0).U16(1);
+    record.I32(PackDate(2005, 3, 5)).U16(0).U16(1);
     AppendEntry(record, propertyBlock);
     AppendEntry(record, bodyBlock);
     record.I32(12).I32(345).I32(120).I32(0);
@@ -225,7 +224,7 @@ TGroup2005Builder GoldenGroup2005(int minor) {
     property.IntList({}).IntList({}).IntList({}).IntList({});
     const TEntry propertyBlock = volume.AddBlock(property.Data(), raw);
     TBytes record;
-    record.I32(Date(2005, 3, 6)).U16(1).U16(2);
+    record.I32(PackDate(2005, 3, 6)).U16(1).U16(2);
     AppendEntry(record, propertyBlock);
     AppendEntry(record, bodyBlock);
     record.I32(12).I32(345).I32(50).I32(-1);
@@ -252,7 +251,7 @@ TGroup2005Builder GoldenGroup2005(int minor) {
     property.Raw(NumberItem(3, 1, 0).Data());
     const TEntry propertyBlock = volume.AddBlock(property.Data(), raw);
     TBytes record;
-    record.I32(Date(2005, 3, 5)).U8(1).U16(0).U16(1).U16(1);
+    record.I32(PackDate(2005, 3, 5)).U8(1).U16(0).U16(1).U16(1);
     AppendEntry(record, propertyBlock);
     AppendEntry(record, data);
     AppendEntry(record, thumbnail);
@@ -272,7 +271,7 @@ TGroup2005Builder GoldenGroup2005(int minor) {
     if (m >= 6) property.Str("");
     property.Raw(StoredParagraphs({}).Data()).Raw(StoredParagraphs({{4, 1, Gbk("表名")}}).Data());
     property.Raw(StoredParagraphs({}).Data());
-    if (m >= 12) property.I32(Date(2005, 1, 0)).I32(0);
+    if (m >= 12) property.I32(PackDate(2005, 1, 0)).I32(0);
     property.IntList({4}).IntList({1}).IntList({0}).IntList({0}).IntList({0}).IntList({});
     property.IntList({0}).IntList({}).IntList({});
     if (m >= 3) property.IntList({}).IntList({2});
@@ -280,7 +279,7 @@ TGroup2005Builder GoldenGroup2005(int minor) {
     property.Raw(ParagraphItem(0, 1, {8, 1, Gbk("表格说明")}).Data());
     const TEntry propertyBlock = volume.AddBlock(property.Data(), zip);
     TBytes record;
-    record.I32(Date(2005, 3, 5)).F64(12).F64(7).U8(2).U16(0).U16(1).U16(1);
+    record.I32(PackDate(2005, 3, 5)).F64(12).F64(7).U8(2).U16(0).U16(1).U16(1);
     AppendEntry(record, propertyBlock);
     AppendEntry(record, data);
     AppendEntry(record, thumbnail);
@@ -299,14 +298,14 @@ TGroup2005Builder GoldenGroup2005(int minor) {
     if (m >= 6) property.Str(Gbk("广州"));
     property.Raw(StoredParagraphs({}).Data()).Raw(StoredParagraphs({{4, 1, Gbk("广告")}}).Data());
     property.Raw(StoredParagraphs({}).Data());
-    if (m >= 12) property.I32(Date(2005, 3, 5)).I32(Date(2005, 12, 31));
+    if (m >= 12) property.I32(PackDate(2005, 3, 5)).I32(PackDate(2005, 12, 31));
     if (m >= 10) property.I32(4);
     property.IntList({1}).IntList({1}).IntList({0}).IntList({0}).IntList({}).IntList({});
     property.IntList({5}).IntList({6});
     if (m >= 10) property.IntList({7}).IntList({8});
     const TEntry propertyBlock = volume.AddBlock(property.Data(), zip);
     TBytes record;
-    record.I32(Date(2005, 3, 5)).U16(0).U16(2);
+    record.I32(PackDate(2005, 3, 5)).U16(0).U16(2);
     AppendEntry(record, propertyBlock);
     AppendEntry(record, bodyBlock);
     record.I32(12).I32(345).I32(10).I32(0).I32(0).I32(1);
@@ -332,7 +331,7 @@ TGroup2005Builder GoldenGroup2005(int minor) {
     property.IntList({0, 1}).IntList({0}).IntList({0}).IntList({0});
     const TEntry propertyBlock = volume.AddBlock(property.Data(), zip);
     TBytes record;
-    record.I32(Date(2005, 3, 1)).U16(0).U8(2);
+    record.I32(PackDate(2005, 3, 1)).U16(0).U8(2);
     AppendEntry(record, propertyBlock);
     record.I32(pageFile).I32(2);
     AppendEntry(record, picture);
@@ -372,7 +371,7 @@ TGroup2005Builder LargeGroup2005(int articles) {
     property.IntList({n % 20}).IntList({}).IntList({}).IntList({});
     const TEntry propertyBlock = volume.AddBlock(property.Data(), TBlockForm::Compressed);
     TBytes record;
-    record.I32(Date(2005, 1 + n % 12, 1 + n % 28)).U16(static_cast<uint16_t>(volumeNumber)).U16(1);
+    record.I32(PackDate(2005, 1 + n % 12, 1 + n % 28)).U16(static_cast<uint16_t>(volumeNumber)).U16(1);
     AppendEntry(record, propertyBlock);
     AppendEntry(record, bodyBlock);
     record.I32(1 + n / 100).I32(1 + n / 100).I32(1200).I32(-1);

@@ -332,48 +332,55 @@ TEST_F(WebServerTest, IdleConnectionDoesNotBlockLaterRequests) {
   close(idleToo);
 }
 
-TEST_F(WebServerTest, HugeHeadGets431) {
+// A request the server refuses, sent whole on a connection that then stays open.
+struct RefusalCase {
+  const char* name;
+  std::string request;
+  std::string answer;  // every byte the client receives once it stops sending
+};
+
+std::string HugeHead() {
   std::string head = "GET / HTTP/1.0\r\nX-Fill: ";
   head.append(10 * 1024 * 1024, 'a');
-  head += "\r\n\r\n";
-  // The server reads and drops what the client still sends after the answer, so the client can
-  // finish sending and then read the whole answer.
-  EXPECT_EQ(Exchange(port, head),
-            "HTTP/1.0 431 Request Header Fields Too Large\r\nServer: MERO WebServer 1.0\r\n"
-            "Content-Type: text/plain\r\nContent-Length: 37\r\nContent: \r\n\r\n"
-            "431 Request Header Fields Too Large\r\n");
-  EXPECT_TRUE(log.empty());
-  EXPECT_EQ(Exchange(port, "GET / HTTP/1.0\r\n\r\n"), kDefaultAnswer);
+  return head + "\r\n\r\n";
 }
 
-TEST_F(WebServerTest, HugeBodyGets413) {
-  EXPECT_EQ(Exchange(port, "POST /f HTTP/1.0\r\nContent-Length: 2000000\r\n\r\nabc"),
-            "HTTP/1.0 413 Payload Too Large\r\nServer: MERO WebServer 1.0\r\nContent-Type: text/plain\r\n"
-            "Content-Length: 23\r\nContent: \r\n\r\n413 Payload Too Large\r\n");
-  EXPECT_TRUE(log.empty());
-  EXPECT_EQ(Exchange(port, "GET / HTTP/1.0\r\n\r\n"), kDefaultAnswer);
+// Waits, running the application's events, for a client call on a thread of its own.
+template <typename T>
+T Await(std::future<T>& call) {
+  EXPECT_TRUE(RunEventsUntil([&] { return call.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  return call.get();
 }
 
-TEST_F(WebServerTest, ShortBodyDoesNotBlockLaterRequests) {
-  const int shortBody = Connect(port);
-  ASSERT_GE(shortBody, 0);
-  ASSERT_TRUE(SendAll(shortBody, "POST /f HTTP/1.0\r\nContent-Length: 100\r\n\r\nabc"));
-  EXPECT_EQ(Exchange(port, "GET / HTTP/1.0\r\n\r\n"), kDefaultAnswer);
-  // Ending the connection with the body still short is a malformed request.
-  shutdown(shortBody, SHUT_WR);
-  EXPECT_EQ(ReceiveAll(shortBody).substr(0, 25), "HTTP/1.0 400 Bad Request\r");
-  close(shortBody);
-  EXPECT_EQ(log, (std::vector<std::string>{"DEFAULT"}));
-}
-
-TEST_F(WebServerTest, CutHeadGets400) {
-  const int cut = Connect(port);
-  ASSERT_GE(cut, 0);
-  ASSERT_TRUE(SendAll(cut, "GET / HTTP/1.0\r\nHost: 127"));
-  shutdown(cut, SHUT_WR);
-  EXPECT_EQ(ReceiveAll(cut).substr(0, 25), "HTTP/1.0 400 Bad Request\r");
-  close(cut);
-  EXPECT_TRUE(log.empty());
+// The server reads and drops what a client still sends after a refusal, so the client can finish
+// sending and then read the whole answer; meanwhile other requests are answered, and the refused
+// one never reaches the handler.
+TEST_F(WebServerTest, RefusedRequestsKeepNoOneOut) {
+  const RefusalCase cases[] = {
+      {"huge head", HugeHead(),
+       "HTTP/1.0 431 Request Header Fields Too Large\r\nServer: MERO WebServer 1.0\r\n"
+       "Content-Type: text/plain\r\nContent-Length: 37\r\nContent: \r\n\r\n"
+       "431 Request Header Fields Too Large\r\n"},
+      {"huge body", "POST /f HTTP/1.0\r\nContent-Length: 2000000\r\n\r\nabc",
+       "HTTP/1.0 413 Payload Too Large\r\nServer: MERO WebServer 1.0\r\nContent-Type: text/plain\r\n"
+       "Content-Length: 23\r\nContent: \r\n\r\n413 Payload Too Large\r\n"},
+      // Ending the connection with the head or the body still short is a malformed request.
+      {"cut head", "GET / HTTP/1.0\r\nHost: 127", kBadRequest},
+      {"short body", "POST /f HTTP/1.0\r\nContent-Length: 100\r\n\r\nabc", kBadRequest},
+  };
+  for (const RefusalCase& c : cases) {
+    log.clear();
+    const int fd = Connect(port);
+    ASSERT_GE(fd, 0) << c.name;
+    auto sent = std::async(std::launch::async, [&] { return SendAll(fd, c.request); });
+    EXPECT_TRUE(Await(sent)) << c.name;
+    EXPECT_EQ(Exchange(port, "GET / HTTP/1.0\r\n\r\n"), kDefaultAnswer) << c.name;
+    shutdown(fd, SHUT_WR);
+    auto answer = std::async(std::launch::async, [fd] { return ReceiveAll(fd); });
+    EXPECT_EQ(Await(answer), c.answer) << c.name;
+    close(fd);
+    EXPECT_EQ(log, (std::vector<std::string>{"DEFAULT"})) << c.name;
+  }
 }
 
 TEST_F(WebServerTest, SlowRequestGets408AndSilentConnectionIsClosed) {

@@ -3,9 +3,26 @@
 // and numbers are given in the comments of each builder, so that the tests can hold the converted
 // group against them field by field.
 
+#include "support/GlobalsGuard.h"
+
+#include "production/PrevEdition.h"
+
 #include <string>
 
 namespace oldfix {
+
+// The detectors of the three old editions switched on while it lives; the program's globals are
+// put back as they were when it goes.
+class TOldEditionsSwitchedOn {
+ public:
+  TOldEditionsSwitchedOn() {
+    for (int feature : {LanZhouPaperFeature, ChengChuanPaperFeature, QingYuMagazineFeature})
+      EditionFeatures.Include(feature);
+  }
+
+ private:
+  TGlobalsGuard globals_;
+};
 
 // The first newspaper's 1998 disc: README.TXT, RIQI.IDX (1998 at byte 1), MAIN.IDX with four
 // records, MAIN.CNT with inverted texts, twelve month folders and the day folder 9812/981225 with
