@@ -4,6 +4,7 @@
 
 #include "app/ReaderRules.h"
 #include "app/UnitMain.h"
+#include "app/UrlCache.h"
 
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/DataServer.h"

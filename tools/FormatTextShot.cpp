@@ -110,12 +110,14 @@ int main(int argc, char** argv) {
       form.edtLayoutPath->setText(target + "/layout");
       form.SetFileBreak(0);
       Settle(8);
-      SaveScreen(shots + "/format-text-dialog.png");
+      // Once the browser engine runs, import takes a virtual display as black: the dialogs are
+      // saved on their own.
+      form.grab().save(shots + "/format-text-dialog.png");
       step = kRunning;
       form.btnOKay->click();
     } else if (step == kRunning && !form.Tag) {
       Settle(8);
-      SaveScreen(shots + "/format-text-finished.png");
+      form.grab().save(shots + "/format-text-finished.png");
       messages = static_cast<int>(form.Messages.size());
       std::printf("work list: %d articles, %d page images\n", form.WorkList.Totals[asArticle], form.WorkList.Totals[asFormat]);
       step = kDone;
@@ -147,8 +149,6 @@ int main(int argc, char** argv) {
   DriveModal<TfrmSelectFormat>([&] { window.edtGotoPageDblClick(); }, [&](TfrmSelectFormat& form) {
     if (shown >= 0) return false;
     Settle(8);
-    // The screen behind it holds the page-image view's browser, which import takes as black on a
-    // virtual display: the chooser is saved on its own.
     form.grab().save(shots + "/page-image-chooser.png");
     form.lbFormatList->setCurrentRow(2);
     shown = form.lbFormatList->count();

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QWebEngineProfile>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -681,19 +680,4 @@ void TClientThread::FinishConnection() {
   const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(kDrainMs);
   std::string scratch;
   while (Receive(connection_, scratch, deadline) > 0) scratch.clear();
-}
-
-// ---------------------------------------------------------------------------------------------
-
-void ClearUrlCache() {
-  QCoreApplication* application = QCoreApplication::instance();
-  if (!application) return;
-  auto clear = [] {
-    if (QWebEngineProfile* profile = QWebEngineProfile::defaultProfile()) profile->clearHttpCache();
-  };
-  if (QThread::currentThread() == application->thread()) {
-    clear();
-  } else {
-    QMetaObject::invokeMethod(application, clear, Qt::QueuedConnection);
-  }
 }

@@ -124,7 +124,3 @@ class TClientThread {
 // ("127.0.0.1" or "localhost") with the server's port, or without a port when that is 80. A head
 // without a Host header passes.
 bool HostHeadersAllowed(std::string_view head, int port);
-
-// Empties the embedded browser's HTTP cache (the default web-engine profile's), so that a page
-// file written again is fetched again. Nothing is reported.
-void ClearUrlCache();

@@ -2,6 +2,7 @@
 
 #include "dataaccess/DataServer.h"
 #include "dataaccess/forms/FormSkin.h"
+#include "dataaccess/forms/TargetFolder.h"
 #include "foundation/Compress.h"
 #include "foundation/MsgDlg.h"
 #include "foundation/StructureTables.h"

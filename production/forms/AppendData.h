@@ -6,7 +6,8 @@
 // here: the data manager's caller saves the list.
 
 #include "dataaccess/DataInfo.h"
-#include "dataaccess/forms/JobDialog.h"
+#include "dataaccess/forms/FormWidgets.h"
+#include "foundation/forms/JobDialog.h"
 #include "production/CopyData.h"
 
 #include <string>

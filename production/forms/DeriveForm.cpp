@@ -2,6 +2,7 @@
 
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/forms/FormSkin.h"
+#include "dataaccess/forms/TargetFolder.h"
 #include "foundation/MsgDlg.h"
 #include "foundation/Tools.h"
 #include "foundation/forms/FormSetup.h"

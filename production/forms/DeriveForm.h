@@ -4,7 +4,8 @@
 // source folder, the progress and the time taken, lets the user stop it (after asking) and cannot
 // be closed.
 
-#include "dataaccess/forms/JobDialog.h"
+#include "dataaccess/forms/FormWidgets.h"
+#include "foundation/forms/JobDialog.h"
 #include "production/ExportGroup.h"
 
 class QCheckBox;

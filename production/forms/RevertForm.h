@@ -7,7 +7,8 @@
 // at the end; the messages button shows what went wrong.
 
 #include "dataaccess/DataInfo.h"
-#include "dataaccess/forms/JobDialog.h"
+#include "dataaccess/forms/FormWidgets.h"
+#include "foundation/forms/JobDialog.h"
 #include "production/RevertText.h"
 
 #include <array>

@@ -4,11 +4,15 @@
 // cannot be closed while the worker runs; when the worker ends, the caller's done callback gets
 // it, and the window closes.
 
-#include "dataaccess/forms/JobDialog.h"
+#include "foundation/forms/JobDialog.h"
 #include "search/Searching.h"
 
 #include <functional>
 #include <memory>
+
+class QProgressBar;
+class QPushButton;
+class QTimer;
 
 // Receives the finished worker on the user-interface thread, before the window closes: reads its
 // Status, Search() and ResultNode() and takes what it keeps (TakeResultNode, TakeSearch); what it

@@ -16,8 +16,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
-#include <QWebEnginePage>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -820,46 +818,6 @@ TEST_F(WebServerTest, ChromiumFetchesAFile) {
   EXPECT_TRUE(dom.contains("torva local server says hello")) << dom.toStdString() << "\n"
                                                                 << browser.readAllStandardError().toStdString();
   EXPECT_NE(std::find(log.begin(), log.end(), "HELLO.HTM"), log.end());
-}
-
-// A page that says it stays fresh for an hour is loaded from the browser's cache the second time;
-// once ClearUrlCache has run (called from a worker, as from anywhere; it hands the work to the
-// application's thread), the browser fetches it from the server again.
-TEST_F(WebServerTest, ClearUrlCacheMakesTheBrowserFetchAgain) {
-  // The browser engine lives on in this process and may come back to the address it used; away
-  // from the port the other tests use, it cannot open connections to their servers.
-  server->SetPort(StartPort() + 500);
-  ASSERT_TRUE(server->Active());
-  port = server->Port();
-  extraHandler = [](TWebRequest& request, TWebResponse& response) {
-    if (request.Document != "FRESH.HTM") return;
-    response.CustomHeaders = {"Cache-Control=max-age=3600"};
-    response.Content = "<html><body>fresh</body></html>";
-  };
-  const QUrl address(QString("http://127.0.0.1:%1/fresh.htm").arg(port));
-  auto load = [&] {
-    QWebEnginePage page;
-    bool finished = false;
-    bool succeeded = false;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) {
-      finished = true;
-      succeeded = ok;
-    });
-    page.load(address);
-    return RunEventsUntil([&] { return finished; }) && succeeded;
-  };
-  auto fetches = [&] { return std::count(log.begin(), log.end(), "FRESH.HTM"); };
-  ASSERT_TRUE(load());
-  ASSERT_EQ(fetches(), 1);
-  ASSERT_TRUE(load());
-  ASSERT_EQ(fetches(), 1) << "the second load should come from the cache";
-  std::thread worker([] { ClearUrlCache(); });
-  worker.join();
-  QElapsedTimer settle;
-  settle.start();
-  RunEventsUntil([&] { return settle.elapsed() > 200; });
-  ASSERT_TRUE(load());
-  EXPECT_EQ(fetches(), 2);
 }
 
 }  // namespace

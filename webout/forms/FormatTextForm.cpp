@@ -25,7 +25,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 #include <limits>
 
@@ -147,19 +146,8 @@ TfrmFormatText::TfrmFormatText(QWidget* owner) : TJobDialog(owner) {
   progress->addWidget(pbProgress, 1, 1, 1, 3);
   progress->addWidget(lblDataPath, 2, 0);
   progress->addWidget(edtDataPath, 2, 1, 1, 3);
-  auto* buttons = new QVBoxLayout;
-  for (QPushButton* item : {btnOKay, btnBreak, btnClose, btnDataGroups, btnHelp, btnMessages}) {
-    item->setAutoDefault(false);
-    buttons->addWidget(item);
-  }
-  buttons->addStretch();
-  auto* left = new QVBoxLayout;
-  left->addWidget(gbParams);
-  left->addWidget(gbProgress);
-  auto* layout = new QHBoxLayout(this);
-  layout->addLayout(left, 1);
-  layout->addLayout(buttons);
-  setMinimumWidth(640);
+  LayOutJobBoxes(gbParams, gbProgress, {btnOKay, btnBreak, btnClose, btnDataGroups, btnHelp, btnMessages});
+  edtTextPath->setMinimumWidth(480);
 
   connect(btnOKay, &QPushButton::clicked, this, [this] { btnOKayClick(); });
   connect(btnMessages, &QPushButton::clicked, this, [this] { btnMessagesClick(); });

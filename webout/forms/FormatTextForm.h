@@ -6,7 +6,8 @@
 // the dialog cannot be closed while the worker runs.
 
 #include "dataaccess/DataInfo.h"
-#include "dataaccess/forms/JobDialog.h"
+#include "dataaccess/forms/FormWidgets.h"
+#include "foundation/forms/JobDialog.h"
 #include "foundation/CountedLists.h"
 #include "webout/FormatText.h"
 

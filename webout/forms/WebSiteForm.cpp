@@ -14,14 +14,12 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using platform::FormText;
 
@@ -109,19 +107,8 @@ TfrmWebSite::TfrmWebSite(QWidget* owner) : TJobDialog(owner) {
   progress->addWidget(pbProgress, 1, 1, 1, 3);
   progress->addWidget(lblProcessing, 2, 0);
   progress->addWidget(edtProcessing, 2, 1, 1, 3);
-  auto* buttons = new QVBoxLayout;
-  for (QPushButton* item : {btnStart, btnBreak, btnCancel, btnDataGroups, btnHelp, btnMessages}) {
-    item->setAutoDefault(false);
-    buttons->addWidget(item);
-  }
-  buttons->addStretch();
-  auto* left = new QVBoxLayout;
-  left->addWidget(gbParams);
-  left->addWidget(gbProgress);
-  auto* layout = new QHBoxLayout(this);
-  layout->addLayout(left, 1);
-  layout->addLayout(buttons);
-  setMinimumWidth(560);
+  LayOutJobBoxes(gbParams, gbProgress, {btnStart, btnBreak, btnCancel, btnDataGroups, btnHelp, btnMessages});
+  edtSamplePath->setMinimumWidth(420);
 
   connect(edtTargetPath, &QLineEdit::textChanged, this, [this] { UpdateStart(); });
   connect(edtBaseAddr, &QLineEdit::textChanged, this, [this] { UpdateStart(); });

@@ -4,7 +4,8 @@
 // progress and the file being written, lets the user stop the worker and reports how it ended. It
 // cannot be closed while the worker runs.
 
-#include "dataaccess/forms/JobDialog.h"
+#include "dataaccess/forms/FormWidgets.h"
+#include "foundation/forms/JobDialog.h"
 #include "foundation/CountedLists.h"
 #include "webout/WebSiteThread.h"
 

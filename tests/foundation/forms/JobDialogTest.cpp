@@ -1,6 +1,6 @@
 // The run every job dialog shares: the controls a run switches and gives back, the time shown in
 // the display script, 终止 asking first, closing refused while the worker runs.
-#include "dataaccess/forms/JobDialog.h"
+#include "foundation/forms/JobDialog.h"
 
 #include "foundation/Chinese.h"
 #include "foundation/TorvaThread.h"

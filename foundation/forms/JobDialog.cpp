@@ -1,11 +1,9 @@
-#include "dataaccess/forms/JobDialog.h"
+#include "foundation/forms/JobDialog.h"
 
-#include "dataaccess/DataInfo.h"
 #include "foundation/Chinese.h"
 #include "foundation/MsgDlg.h"
 #include "foundation/TorvaThread.h"
 #include "foundation/Tools.h"
-#include "foundation/forms/FormSetup.h"
 #include "platform/GbkText.h"
 
 #include <QBoxLayout>
@@ -16,24 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-using platform::Gbk;
 using platform::ToQString;
-
-bool TargetFolderAccepted(const std::string& folder, const std::string& dataWord) {
-  TDataFileHeader header;
-  uint16_t mask = 0;
-  const int check = CheckDataGroupFolder(AddPathDelimiter(folder), header, mask, -1);
-  if (check == gckUsable || check == gckInstalled)
-    return ShowMessageBox(Gbk("路径“") + folder + Gbk("”下已经有本系统可以使用的数据。单击“确定”用") + dataWord +
-                              Gbk("数据覆盖该数据，单击“放弃”重新选择路径。"),
-                          mtWarning, mbOK | mbCancel) == mrOk;
-  if (check == gckInUse) {
-    ShowMessageBox(Gbk("路径“") + folder + Gbk("”下已经有本系统正在使用的数据，所以新的数据不能存放到该目录中。"),
-                   mtError, mbCancel);
-    return false;
-  }
-  return true;
-}
 
 TWorkerDialog::TWorkerDialog(QWidget* owner, int closedResult, Qt::WindowFlags flags)
     : QDialog(owner, flags), closedResult_(closedResult) {}

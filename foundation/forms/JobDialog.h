@@ -1,13 +1,12 @@
 #pragma once
 // What the dialogs that run one job worker share (adding a data group, export and merge, the
 // tagged and the formatted text, publishing; the search's progress window shares the part about
-// the worker): the widgets they are made of, named as their code and tests find them, and the way
-// a run goes. While the worker runs the parameters are off and
-// the progress on, the time taken counts up each second, 终止 stops the worker only after asking,
-// and the dialog refuses to close with its own text; the worker's first message enables the
-// messages button. When the worker ends the controls come back and the dialog's own ending runs.
+// the worker): the layout of their boxes and buttons, and the way a run goes. While the worker runs
+// the parameters are off and the progress on, the time taken counts up each second, 终止 stops the
+// worker only after asking, and the dialog refuses to close with its own text; the worker's first
+// message enables the messages button. When the worker ends the controls come back and the
+// dialog's own ending runs.
 
-#include "dataaccess/forms/FormWidgets.h"
 #include "foundation/CountedLists.h"
 
 #include <QDialog>
@@ -15,13 +14,10 @@
 #include <initializer_list>
 #include <string>
 
+class QLineEdit;
+class QPushButton;
 class QTimer;
 class TTORVAThread;
-
-// Whether new data may be written into folder (GBK): an empty folder or one without data may; one
-// holding a group the program could use only when the user agrees to overwrite it with
-// dataWord + "数据"; one holding a group in use never (the user is told).
-bool TargetFolderAccepted(const std::string& folder, const std::string& dataWord);
 
 // A dialog that runs one worker: stopping it asks first, and the dialog refuses to close while the
 // worker runs.
