@@ -123,6 +123,7 @@ int32_t WriteGroup(const TTestGroup& group, const std::string& folder) {
     index.RiQi = item.Date;
     index.DiQu = item.DiQu;
     index.ZiShu = item.Words;
+    index.MianJi = item.Area;
     index.BanHao = PageIds(maker, item.Pages);
     TSectionList prologue, body = Body(item.Body), epilogue;
     TTableImageList tables;

@@ -33,6 +33,7 @@ struct TTestItem {
   std::vector<int32_t> Pages;        // 版号, as number keys
   std::vector<std::string> Authors;  // 作者 (articles only)
   int32_t Words = 0;                 // 字数
+  int32_t Area = 0;                  // 面积 (adverts only): 1 a whole page, n a 1/n page
 };
 
 struct TTestGroup {
