@@ -312,6 +312,39 @@ void SettleWorkers() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The rounds of the search worker and of the repaint that gave other than they give alone.
+struct TDifferences {
+  int Searches = 0, Repaints = 0;
+  int RepaintsMade = 0;
+};
+
+// Runs the jobs' rounds beside a search worker while this thread repaints and keeps its event loop
+// turning, as a job's modal dialog does, until every round of each has ended.
+TDifferences RunBesideSearchAndRepaint(const std::vector<int32_t>& groups, int rounds,
+                                       const std::vector<TWorkerRounds*>& jobs) {
+  const uint64_t searched = SearchRound(groups), repainted = RepaintRound(groups[0]);
+  EXPECT_NE(searched, 0u);
+  std::atomic<int> searchDifferences = 0;
+  std::atomic<bool> searching = true;
+  std::thread searcher([&] {
+    for (int r = 0; r < rounds; ++r) searchDifferences += SearchRound(groups) != searched;
+    searching = false;
+  });
+  TDifferences differences;
+  for (;;) {
+    bool working = false;
+    for (TWorkerRounds* job : jobs) working = job->Turn() || working;
+    if (!working && !searching && differences.RepaintsMade >= rounds) break;
+    differences.Repaints += RepaintRound(groups[0]) != repainted;
+    ++differences.RepaintsMade;
+    QCoreApplication::processEvents();
+  }
+  searcher.join();
+  SettleWorkers();
+  differences.Searches = searchDifferences;
+  return differences;
+}
+
 class ThreadStress : public testing::Test {
  protected:
   void SetUp() override {
@@ -389,29 +422,15 @@ TEST_F(ThreadStress, SearchRepaintAndPrintAtOnceGiveWhatOneThreadGives) {
 // each round writes is the one the merge writes alone.
 TEST_F(ThreadStress, ExportBesideSearchAndRepaintWritesWhatItWritesAlone) {
   const std::vector<int32_t> groups = WriteGroups();
-  const uint64_t searched = SearchRound(groups), repainted = RepaintRound(groups[0]), exported = ExportedAlone();
-  ASSERT_NE(searched, 0u);
+  const uint64_t exported = ExportedAlone();
   ASSERT_NE(exported, 0u);
 
   const int rounds = Rounds();
-  std::atomic<int> searchDifferences = 0;
-  std::atomic<bool> searching = true;
-  std::thread searcher([&] {
-    for (int r = 0; r < rounds; ++r) searchDifferences += SearchRound(groups) != searched;
-    searching = false;
-  });
   TWorkerRounds exports = ExportRounds(output_, rounds);
-  int repaints = 0, repaintDifferences = 0;
-  while (exports.Turn() || searching || repaints < rounds) {
-    repaintDifferences += RepaintRound(groups[0]) != repainted;
-    ++repaints;
-    QCoreApplication::processEvents();
-  }
-  searcher.join();
-  SettleWorkers();
+  const TDifferences differences = RunBesideSearchAndRepaint(groups, rounds, {&exports});
 
-  EXPECT_EQ(searchDifferences, 0);
-  EXPECT_EQ(repaintDifferences, 0) << "of " << repaints << " repaints";
+  EXPECT_EQ(differences.Searches, 0);
+  EXPECT_EQ(differences.Repaints, 0) << "of " << differences.RepaintsMade << " repaints";
   EXPECT_EQ(exports.Digests, std::vector<uint64_t>(size_t(rounds), exported));
 }
 
@@ -448,7 +467,7 @@ TEST_F(ThreadStress, WebSiteBesideExportSearchAndRepaintWritesWhatItWritesAlone)
   const std::vector<int32_t> groups = WriteGroups();
   EditionFeatures = DefaultEditionFeatures();  // the article kind is published
   CatalogueItems = {13, 3, 4, 16};             // 标题, 日期, 版号, 作者
-  const uint64_t searched = SearchRound(groups), repainted = RepaintRound(groups[0]), exported = ExportedAlone();
+  const uint64_t exported = ExportedAlone();
   TWorkerRounds alone = SiteRounds(output_, "alone", groups, 1);
   while (alone.Turn()) QCoreApplication::processEvents();
   SettleWorkers();
@@ -459,26 +478,11 @@ TEST_F(ThreadStress, WebSiteBesideExportSearchAndRepaintWritesWhatItWritesAlone)
     EXPECT_TRUE(std::filesystem::is_directory(output_.Path() + "alone0/Article/Contents/" + GroupHex(id)));
 
   const int rounds = Rounds();
-  std::atomic<int> searchDifferences = 0;
-  std::atomic<bool> searching = true;
-  std::thread searcher([&] {
-    for (int r = 0; r < rounds; ++r) searchDifferences += SearchRound(groups) != searched;
-    searching = false;
-  });
   TWorkerRounds exports = ExportRounds(output_, rounds), sites = SiteRounds(output_, "site", groups, rounds);
-  int repaints = 0, repaintDifferences = 0;
-  for (;;) {
-    const bool exporting = exports.Turn(), publishing = sites.Turn();
-    if (!exporting && !publishing && !searching && repaints >= rounds) break;
-    repaintDifferences += RepaintRound(groups[0]) != repainted;
-    ++repaints;
-    QCoreApplication::processEvents();
-  }
-  searcher.join();
-  SettleWorkers();
+  const TDifferences differences = RunBesideSearchAndRepaint(groups, rounds, {&exports, &sites});
 
-  EXPECT_EQ(searchDifferences, 0);
-  EXPECT_EQ(repaintDifferences, 0) << "of " << repaints << " repaints";
+  EXPECT_EQ(differences.Searches, 0);
+  EXPECT_EQ(differences.Repaints, 0) << "of " << differences.RepaintsMade << " repaints";
   EXPECT_EQ(exports.Digests, std::vector<uint64_t>(size_t(rounds), exported));
   EXPECT_EQ(sites.Digests, std::vector<uint64_t>(size_t(rounds), published));
 }
