@@ -65,6 +65,7 @@ void MergeTwoYears(benchmark::State& state) {
       ClearItemIndexList(list);
       for (const auto& group : InstalledGroups.Items) AddItemIndex(list, group.Header.GroupId, nullptr);
     };
+    job.TakeSnapshot();
     if (!job.Run()) return state.SkipWithError("the merge failed");
     for (const auto& group : InstalledGroups.Items) {
       SetCurrentGroup(group.Header.GroupId);

@@ -2,7 +2,37 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <exception>
+#include <memory>
+
+namespace {
+
+// A synchronised call shown to the race detector. Qt makes the call on the worker, hands it to the
+// user-interface thread, hands its end back and frees it on the worker, all through a mutex and a
+// semaphore the detector cannot see. The call holds a copy of this object as its last member: made
+// there, the copy publishes what the worker wrote of the call; the call receives that before it
+// reads anything else of itself, marks its end when done, and every copy reads the mark as it
+// goes, so that the call's work comes before the worker frees it and goes on.
+class TCallHandOver {
+ public:
+  TCallHandOver() : ended_(std::make_shared<std::atomic<bool>>(false)) {}
+  TCallHandOver(const TCallHandOver& other) : ended_(other.ended_) {
+    handedOver_.fetch_add(1, std::memory_order_release);
+  }
+  TCallHandOver& operator=(const TCallHandOver&) = delete;
+  ~TCallHandOver() { Ended(); }
+
+  static void Receive() { handedOver_.load(std::memory_order_acquire); }
+  void End() const { ended_->store(true, std::memory_order_release); }
+  bool Ended() const { return ended_->load(std::memory_order_acquire); }
+
+ private:
+  static inline std::atomic<uint32_t> handedOver_ = 0;
+  std::shared_ptr<std::atomic<bool>> ended_;
+};
+
+}  // namespace
 
 TTORVAThread::TTORVAThread(QObject* parent) : QThread(parent) {
   // finished is emitted on the worker's own thread; the queued connection brings the completion
@@ -46,17 +76,20 @@ void TTORVAThread::Synchronize(const std::function<void()>& fn) {
   // An exception of fn is carried back and raised again on the calling worker thread, where the
   // worker's own handling applies, instead of escaping into the user-interface event loop.
   std::exception_ptr failure;
+  const TCallHandOver handOver;
   QMetaObject::invokeMethod(
       app,
-      [&fn, &failure] {
+      [&fn, &failure, handOver] {
+        TCallHandOver::Receive();
         try {
           fn();
         } catch (...) {
           failure = std::current_exception();
         }
+        handOver.End();
       },
       Qt::BlockingQueuedConnection);
-  if (failure) std::rethrow_exception(failure);
+  if (handOver.Ended() && failure) std::rethrow_exception(failure);
 }
 
 void TTORVAThread::run() {

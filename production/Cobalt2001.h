@@ -28,8 +28,9 @@ int32_t OldPageValue(int32_t stored);
 class TCobalt2001 : public TDataUpgrader {
 public:
   TCobalt2001(uint16_t edition, TKindSet kinds, const TGroupProperties* properties,
-              const std::string& source, const std::string& target)
-      : TDataUpgrader(edition, kinds, properties, source, target) {}
+              const std::string& source, const std::string& target,
+              const TMakerSettings& writer)
+      : TDataUpgrader(edition, kinds, properties, source, target, writer) {}
   static bool CheckSource(uint16_t edition, const std::string& folder);
   static const TUpgraderClass Class;
 

@@ -14,8 +14,8 @@ std::string RewriteCategoryCode(std::string code);
 class TCobalt2002 : public TCobalt2001 {
 public:
   TCobalt2002(uint16_t edition, TKindSet kinds, const TGroupProperties* properties,
-              const std::string& source, const std::string& target)
-      : TCobalt2001(edition, kinds, properties, source, target) {}
+              const std::string& source, const std::string& target, const TMakerSettings& writer)
+      : TCobalt2001(edition, kinds, properties, source, target, writer) {}
   static bool CheckSource(uint16_t edition, const std::string& folder);
   static const TUpgraderClass Class;
 

@@ -80,16 +80,18 @@ bool SourceFilesExist(const std::string& folder, const std::vector<std::string>&
 }
 
 TDataUpgrader::TDataUpgrader(uint16_t edition, TKindSet kinds, const TGroupProperties* properties,
-                             const std::string& sourceFolder, const std::string& targetFolder)
+                             const std::string& sourceFolder, const std::string& targetFolder,
+                             const TMakerSettings& writer)
     : Edition(edition), SourceFolder(AddPathDelimiter(sourceFolder)),
-      Maker(std::make_unique<TDataMaker>(kinds)) {
+      Maker(std::make_unique<TDataMaker>(kinds, writer)) {
   if (!Maker->OpenOutput(targetFolder)) return;
   if (properties) ApplyGroupProperties(*properties, *Maker);
   Maker->OnValueCaption = [this](int item, int32_t number, std::string& caption) {
     ValueCaption(item, number, caption);
   };
   // The program may carry the category tree of the old editions.
-  if (ExtractResource("FENLEI", "IDX")) LoadCategoryTree(AddPathDelimiter(SystemParam.WorkDir) + "FENLEI.IDX");
+  if (!writer.WorkFolder.empty() && ExtractResource("FENLEI", "IDX", writer.WorkFolder))
+    LoadCategoryTree(AddPathDelimiter(writer.WorkFolder) + "FENLEI.IDX");
   Opened = true;
 }
 

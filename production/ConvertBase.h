@@ -4,13 +4,14 @@
 // edition's converter (Cobalt1998 ... QuillUpgrader) only opens its old files and reads them
 // through the virtual operations below. The driver:
 //
-//   auto upgrader = cls.Create(edition, kinds, properties, source, target);   // opens both sides
+//   auto upgrader = cls.Create(edition, kinds, properties, source, target, writer);   // opens both sides
 //   for kinds 0..4: total += upgrader->GetItemCount(kind);
 //   for i < GetItemCount(0): upgrader->ConvertArticle(i);   (pictures and tables go with their article)
 //   for i < GetItemCount(4): upgrader->ConvertPageImage(i);
 //   upgrader->FinishList(); for kinds 0..4: upgrader->FinishKind(kind);
 //
-// Runs on one worker thread; the converter, its files and its writer belong to that thread.
+// Runs on one worker thread; the converter, its files and its writer belong to that thread. What it
+// reads of the program's state comes with the writer's settings, taken on the interface thread.
 
 #include "production/DataMaker.h"
 #include "production/GroupProperties.h"
@@ -79,7 +80,7 @@ public:
 protected:
   // Creates the writer and opens the output; `Opened` tells whether that worked.
   TDataUpgrader(uint16_t edition, TKindSet kinds, const TGroupProperties* properties,
-                const std::string& sourceFolder, const std::string& targetFolder);
+                const std::string& sourceFolder, const std::string& targetFolder, const TMakerSettings& writer);
 
   // Opens the old files, sets the writer's marks and captions, loads glyphs and value lists.
   virtual void OpenSource() = 0;
@@ -136,7 +137,8 @@ protected:
 
   template <typename T>
   friend std::unique_ptr<TDataUpgrader> CreateUpgrader(uint16_t, TKindSet, const TGroupProperties*,
-                                                       const std::string&, const std::string&);
+                                                       const std::string&, const std::string&,
+                                                       const TMakerSettings&);
 
 private:
   bool ConvertGraphic(int32_t articleNo, TArticleIndex& article, TSectionItem& section,
@@ -148,8 +150,9 @@ private:
 template <typename T>
 std::unique_ptr<TDataUpgrader> CreateUpgrader(uint16_t edition, TKindSet kinds,
                                               const TGroupProperties* properties,
-                                              const std::string& source, const std::string& target) {
-  std::unique_ptr<TDataUpgrader> upgrader(new T(edition, kinds, properties, source, target));
+                                              const std::string& source, const std::string& target,
+                                              const TMakerSettings& writer) {
+  std::unique_ptr<TDataUpgrader> upgrader(new T(edition, kinds, properties, source, target, writer));
   if (!upgrader->Opened) return nullptr;
   upgrader->OpenSource();
   return upgrader;
@@ -160,7 +163,8 @@ struct TUpgraderClass {
   const char* Name;  // TCobalt1998 ...
   std::unique_ptr<TDataUpgrader> (*Create)(uint16_t edition, TKindSet kinds,
                                            const TGroupProperties* properties,
-                                           const std::string& source, const std::string& target);
+                                           const std::string& source, const std::string& target,
+                                           const TMakerSettings& writer);
   bool (*CheckSource)(uint16_t edition, const std::string& folder);
 };
 

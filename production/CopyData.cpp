@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -90,6 +91,10 @@ void TCopyDataJob::StepProgress(int64_t delta) {
   if (progress_.Advance(delta)) ShowProgress();
 }
 
+void TCopyDataJob::TakeSnapshot() {
+  if (PrevData.Year != 0) writer_ = TakeMakerSettings();
+}
+
 bool TCopyDataJob::Run() {
   failures_ = 0;
   const fs::path target = LocalFolder(TargetFolder);
@@ -156,7 +161,7 @@ bool TCopyDataJob::CopyGroupFiles() {
   }
   const bool complete = !Cancelled() && failures_ == 0 && MoveGroupFiles(staging, TargetFolder);
   fs::remove_all(staging, ec);
-  if (complete) NoteGroupFolderWritten(TargetFolder);
+  if (complete) NoteGroupWritten(TargetFolder);
   return complete;
 }
 
@@ -229,9 +234,12 @@ bool TCopyDataJob::ConvertGroup(const std::string& source) {
   ShowCurrent(Gbk("准备"));
   ShowProgress();
   const TUpgraderClass* upgraderClass = UpgraderClassFor(PrevData);
+  // A snapshot's group id names one group only.
+  const std::optional<TMakerSettings> writer = std::exchange(writer_, std::nullopt);
   std::unique_ptr<TDataUpgrader> upgrader =
-      upgraderClass ? upgraderClass->Create(PrevData.Year, PrevData.Kinds, &Properties, source, TargetFolder)
-                    : nullptr;
+      upgraderClass && writer
+          ? upgraderClass->Create(PrevData.Year, PrevData.Kinds, &Properties, source, TargetFolder, *writer)
+          : nullptr;
   if (!upgrader) {
     AddMessage(Gbk("打开或创建数据文件错误:") + TargetFolder);
     return false;
@@ -261,11 +269,12 @@ bool TCopyDataJob::ConvertGroup(const std::string& source) {
     StepProgress(1);
   }
   upgrader.reset();
-  NoteGroupFolderWritten(TargetFolder);
+  NoteGroupWritten(TargetFolder);
   return complete && !Cancelled();
 }
 
 TCopyDataThread::TCopyDataThread(TCopyDataJob job) : job_(std::move(job)) {
+  job_.TakeSnapshot();
   const TCopyHooks dialog = job_.Hooks;
   TCopyHooks& hooks = job_.Hooks;
   hooks.Cancelled = [this] { return Terminated() || Status != tsNormal; };

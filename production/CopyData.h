@@ -11,12 +11,14 @@
 
 #include "dataaccess/DataServer.h"
 #include "foundation/TorvaThread.h"
+#include "production/DataMaker.h"
 #include "production/GroupProperties.h"
 #include "production/PrevEdition.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 // "可移动", "网络" or "光盘" for a folder on a removable, network or optical drive, whose reading
@@ -61,8 +63,11 @@ class TCopyDataJob {
   bool CopyToTemp = false;
   TCopyHooks Hooks;
 
+  // On the interface thread, once the fields above are set: what a conversion's writer reads of
+  // the program's state (its group id, checked against the installed groups, and the work folder).
+  void TakeSnapshot();
   // The whole run on the calling thread. True when the new group stands in TargetFolder and every
-  // file was read and written.
+  // file was read and written. A conversion uses up the snapshot: each needs one of its own.
   bool Run();
   // Files that could not be read, created or written.
   int Failures() const { return failures_; }
@@ -84,10 +89,11 @@ class TCopyDataJob {
 
   TCopyProgress progress_;
   int failures_ = 0;
+  std::optional<TMakerSettings> writer_;
 };
 
 // The add-data dialog's worker: runs a TCopyDataJob, reaching the dialog through synchronised
-// calls. Status: tsNormal when the group is complete, tsCancelled after a stop, tsError when it
+// calls. Made on the interface thread, where it takes the job's snapshot. Status: tsNormal when the group is complete, tsCancelled after a stop, tsError when it
 // could not be written whole.
 class TCopyDataThread : public TTORVAThread {
   Q_OBJECT

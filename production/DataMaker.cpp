@@ -62,7 +62,8 @@ bool InsertAscending(TIntegerList& list, int32_t value) {
 }
 
 // Ids are compared as the unsigned numbers they are written as: stamps from 2032 on have the top
-// bit set. -1 stands for "no group" in the reader and is never given.
+// bit set. -1 stands for "no group" in the reader and is never given. Reads the installed groups:
+// the interface thread's.
 int32_t FreshGroupId() {
   static std::mutex mutex;
   static uint32_t last = 0;
@@ -82,6 +83,8 @@ int DayOf(int32_t date) { return (date >> 24) & 0xFF; }
 
 }  // namespace
 
+TMakerSettings TakeMakerSettings() { return {FreshGroupId(), SystemParam.WorkDir}; }
+
 // The processors this process may run on (taskset and cgroups narrow them), not those the
 // machine has.
 int EncoderThreads() {
@@ -92,15 +95,18 @@ int EncoderThreads() {
   return std::clamp(processors - 1, 2, 16);
 }
 
-TDataMaker::TDataMaker(TKindSet kinds)
+TDataMaker::TDataMaker(TKindSet kinds) : TDataMaker(kinds, TakeMakerSettings()) {}
+
+TDataMaker::TDataMaker(TKindSet kinds, const TMakerSettings& settings)
     : YearFormat(platform::Gbk("%4d年")),
       MonthFormat(platform::Gbk("%2d月")),
       DayFormat(platform::Gbk("%2d日")),
       PageUnit(platform::Gbk("版")),
       Header(ProgramFileHeader),
       Kinds(kinds == 0 ? TKindSet(KindBit(asArticle) | KindBit(asPicture) | KindBit(asTable))
-                       : TKindSet(kinds & AllItemKinds)) {
-  Header.GroupId = FreshGroupId();
+                       : TKindSet(kinds & AllItemKinds)),
+      WorkFolder(settings.WorkFolder) {
+  Header.GroupId = settings.GroupId;
   Encoder = std::make_unique<TBlockEncoder>(EncoderThreads());
   for (int item = 1; item <= IndexedItemCount; ++item) {
     const auto& row = SummaryItemTable[item];
@@ -121,7 +127,7 @@ TDataMaker::~TDataMaker() {
   Encoder.reset();  // it may still read the pending items' payloads
   if (!Committed) Discard();
   for (auto& root : IndexTrees) FreeTreeNodes(root);
-  for (const std::string& name : UsedRegionFiles) DeleteFiles(SystemParam.WorkDir, name, false);
+  for (const std::string& name : UsedRegionFiles) DeleteFiles(WorkFolder, name, false);
 }
 
 TIndexTreeNode* TDataMaker::GetItemTree(int item) const {
@@ -247,7 +253,7 @@ bool TDataMaker::Commit() {
   fs::remove(staging, ec);
   Committed = true;
   // Readers that have an installed group of this folder open read it afresh.
-  NoteGroupFolderWritten(OutputFolder);
+  NoteGroupWritten(OutputFolder);
   return true;
 }
 
@@ -481,16 +487,15 @@ int32_t TDataMaker::AppendArticleLink(const TArticleLink& link, const TSectionLi
   return int32_t(Links.size() - 1);
 }
 
-int32_t TDataMaker::AddArticleLink(int32_t index, const TArticleLink* link) {
-  TDataServer* server = CurrentDataServer();
-  if (!server || index < 0 || size_t(index) >= server->GetArticleLinks().size()) return -1;
-  const auto key = std::make_pair(server->Header.GroupId, index);
+int32_t TDataMaker::AddArticleLink(TDataServer& source, int32_t index, const TArticleLink* link) {
+  if (index < 0 || size_t(index) >= source.GetArticleLinks().size()) return -1;
+  const auto key = std::make_pair(source.Header.GroupId, index);
   const auto found = LinkSources.find(key);
   if (found != LinkSources.end()) return found->second;
-  const TArticleLink& source = link ? *link : server->GetArticleLinks()[index];
+  const TArticleLink& copied = link ? *link : source.GetArticleLinks()[index];
   TSectionList content;
-  if (source.LinkType == fmt::kLinkToNote && !server->LoadLinkContent(index, content)) return -1;
-  const int32_t number = AppendArticleLink(source, &content);
+  if (copied.LinkType == fmt::kLinkToNote && !source.LoadLinkContent(index, content)) return -1;
+  const int32_t number = AppendArticleLink(copied, &content);
   ClearSectionList(content);
   if (number >= 0) LinkSources.emplace(key, number);
   return number;
@@ -506,15 +511,14 @@ int32_t TDataMaker::AppendButtonInfo(const TButtonInfo& button, TByteList& pictu
   return int32_t(Buttons.size() - 1);
 }
 
-int32_t TDataMaker::AddButtonInfo(int32_t index) {
-  TDataServer* server = CurrentDataServer();
-  if (!server || index < 0 || size_t(index) >= server->GetButtonInfos().size()) return -1;
-  const auto key = std::make_pair(server->Header.GroupId, index);
+int32_t TDataMaker::AddButtonInfo(TDataServer& source, int32_t index) {
+  if (index < 0 || size_t(index) >= source.GetButtonInfos().size()) return -1;
+  const auto key = std::make_pair(source.Header.GroupId, index);
   const auto found = ButtonSources.find(key);
   if (found != ButtonSources.end()) return found->second;
   TByteList picture;
-  server->GetButtonData(index, picture);
-  const int32_t number = AppendButtonInfo(server->GetButtonInfos()[index], picture);
+  source.GetButtonData(index, picture);
+  const int32_t number = AppendButtonInfo(source.GetButtonInfos()[index], picture);
   if (number >= 0) ButtonSources.emplace(key, number);
   return number;
 }

@@ -52,17 +52,32 @@ using TTableImageList = std::vector<TByteList>;
 // Progress of a long step: (steps in total, steps done).
 using TMakerProgress = std::function<void(int total, int done)>;
 
+// What a writer reads of the program's state: the new group's id and the work folder, where page
+// files and region files wait. A writer on a worker is given these as its job took them on the
+// interface thread, since the installed groups and the settings may change while it runs.
+struct TMakerSettings {
+  int32_t GroupId = 0;
+  std::string WorkFolder;  // GBK
+};
+
+// On the interface thread: a fresh group id (see TDataMaker::GetGroupId), checked against the
+// installed groups as they stand, and the work folder. An id given once is never given again in
+// this run of the program.
+TMakerSettings TakeMakerSettings();
+
 class TDataMaker {
 public:
-  // An empty set stands for articles, pictures and tables. The group id is taken now.
+  // An empty set stands for articles, pictures and tables. With the settings as they stand now
+  // (TakeMakerSettings): on the interface thread only.
   explicit TDataMaker(TKindSet kinds);
+  TDataMaker(TKindSet kinds, const TMakerSettings& settings);
   ~TDataMaker();
   TDataMaker(const TDataMaker&) = delete;
   TDataMaker& operator=(const TDataMaker&) = delete;
 
-  // A new group's id: the time the writer was made, or, when that id is taken already by a group
-  // this program wrote (several groups written within one second by an export, a merge or a
-  // conversion) or by an installed group, the next free value after it.
+  // A new group's id: the time its settings were taken, or, when that id is taken already by a
+  // group this program wrote or set out to write (several groups within one second by an export, a
+  // merge or a conversion) or by an installed group, the next free value after it.
   int32_t GetGroupId() const { return Header.GroupId; }
   TKindSet GetKinds() const { return Kinds; }
   uint16_t GetDataMinor() const { return Header.MinorVersion; }
@@ -107,12 +122,12 @@ public:
   uint16_t GetHalfWidthCount() const { return static_cast<uint16_t>(HalfWidthBitmaps.size()); }
   uint16_t GetFullWidthCount() const { return static_cast<uint16_t>(FullWidthBitmaps.size()); }
 
-  // Copies link `index` of the calling thread's current group (its record, or the given one in its
-  // place) and, for a note, its content. The same source link copied again gives the same number.
-  // -1 when the index is outside the current group's links or the content cannot be stored.
-  int32_t AddArticleLink(int32_t index, const TArticleLink* link);
-  // The same for button `index` of the current group and its picture.
-  int32_t AddButtonInfo(int32_t index);
+  // Copies link `index` of the source group (its record, or the given one in its place) and, for a
+  // note, its content. The same source link copied again gives the same number. -1 when the index
+  // is outside the source's links or the content cannot be stored.
+  int32_t AddArticleLink(TDataServer& source, int32_t index, const TArticleLink* link);
+  // The same for button `index` of the source group and its picture.
+  int32_t AddButtonInfo(TDataServer& source, int32_t index);
   // A new link of this group; content holds a note's section items (type 3). -1 on failure.
   int32_t AppendArticleLink(const TArticleLink& link, const TSectionList* content);
   // A new button of this group with its picture bytes (emptied). -1 on failure.
@@ -265,6 +280,7 @@ private:
 
   TDataFileHeader Header;
   TKindSet Kinds = 0;
+  std::string WorkFolder;     // GBK
   std::string StagingFolder;  // where the files grow until the group is complete (GBK)
   std::string ScratchFolder;  // run files of the dictionaries (local path)
   std::unique_ptr<TOutputFile> ListStream;

@@ -57,9 +57,8 @@ void AddRelated(TIntegerList& target, const TIntegerList& numbers) {
   for (int32_t number : numbers) AddRelated(target, number);
 }
 
-// A file of the work folder (a GBK name), looked up without regard to case; empty when absent.
-fs::path FindWorkFile(const std::string& name) {
-  const std::string folder = SystemParam.WorkDir;
+// A file of the work folder (GBK names), looked up without regard to case; empty when absent.
+fs::path FindWorkFile(const std::string& folder, const std::string& name) {
   if (folder.empty() || name.empty()) return {};
   const fs::path local = platform::GbkPathToLocal(AddPathDelimiter(folder));
   const std::string localName = platform::GbkPathToLocal(name);
@@ -150,7 +149,7 @@ bool TDataMaker::StorePageFile(const TRegionTarget& target, const std::string& n
                                int32_t& offset, int32_t& pieces, bool keepSource) {
   offset = -1;
   pieces = 0;
-  const fs::path path = FindWorkFile(name);
+  const fs::path path = FindWorkFile(WorkFolder, name);
   if (path.empty()) return true;
   std::ifstream in(path, std::ios::binary);
   if (!in) return true;
@@ -607,7 +606,7 @@ bool TDataMaker::AddFormat(TFormatIndex& index, const TIntegerList& columnIds,
 
   const std::string pageFile = pageFileName.empty() ? std::string() : pageFileName + ".PDF";
   std::error_code ec;
-  const fs::path pagePath = FindWorkFile(pageFile);
+  const fs::path pagePath = FindWorkFile(WorkFolder, pageFile);
   const int64_t pageSize = pagePath.empty() ? 0 : int64_t(fs::file_size(pagePath, ec));
   TBlockEntry data{-1, 0}, thumb{-1, 0}, summary{-1, 0};
   int32_t pageOffset = -1, pagePieces = 0;

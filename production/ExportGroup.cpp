@@ -12,6 +12,9 @@
 #include "production/MarkupRenumber.h"
 #include "production/PageFileLinks.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
 #include <cmath>
 #include <filesystem>
 #include <numeric>
@@ -95,30 +98,61 @@ void TDeriveJob::Advance(int by) {
 
 // ---- The run ------------------------------------------------------------------------------------
 
+void TDeriveJob::TakeSnapshot() {
+  ClearItemIndexList(WorkList);
+  if (Collector) Collector(AllItems ? 0 : 1, WorkList);
+  Snapshot.Sources.clear();
+  for (const int32_t id : WorkList.GroupIds) {
+    const int index = FindGroupById(id);
+    TDeriveSource& source = Snapshot.Sources.emplace_back();
+    if (index < 0) continue;
+    const TDataGroupInfo& group = InstalledGroups.Items[size_t(index)];
+    source = {ReaderClassOf(group.Header), group.Folder, group.FileMask, group.InUse != 0};
+  }
+  Kinds = ExportKinds();
+  const TMakerSettings settings = TakeMakerSettings();
+  Writer = std::make_unique<TDataMaker>(Kinds, settings);
+  for (const int item : {kGGFenLei, kFenLei, kDiQu})
+    if (const TIndexTreeNode* root = CatalogueTrees[item - 1]) Writer->SeedTree(item, root->FirstChild);
+  Snapshot.WorkFolder = settings.WorkFolder;
+  Snapshot.PrefixMarks = CataloguePrefixMarks;
+  Snapshot.MonthLevel = EditionFeatures.Contains(MonthLevelFeature);
+  Snapshot.DayLevel = EditionFeatures.Contains(DayLevelFeature);
+  Snapshot.ProgramFolder = ProgramDir;
+  Snapshot.ProgramFile = platform::FromQString(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+  Snapshot.MusicFolder = MusicFolder;
+  Snapshot.MusicList = MusicList;
+}
+
 TKindSet TDeriveJob::ExportKinds() const {
   TKindSet kinds = KindBit(Kind);
   if (!RelatedKinds) return kinds;
-  for (int32_t id : WorkList.GroupIds) {
-    const int index = FindGroupById(id);
-    if (index < 0 || !InstalledGroups.Items[index].InUse) continue;
-    const uint16_t mask = InstalledGroups.Items[index].FileMask;
+  for (const TDeriveSource& source : Snapshot.Sources) {
+    if (!source.ReaderClass || !source.InUse) continue;
     for (int k = 0; k < ItemKindCount; ++k) {
       const auto& row = ItemKindTable[TArticleState(k)];
-      if ((mask >> row.IndexFileId & 1) && (mask >> row.ContentFileId & 1)) kinds |= KindBit(TArticleState(k));
+      if ((source.FileMask >> row.IndexFileId & 1) && (source.FileMask >> row.ContentFileId & 1))
+        kinds |= KindBit(TArticleState(k));
     }
   }
   return kinds;
 }
 
+bool TDeriveJob::ReadSource(int g) {
+  if (Reader && ReaderSource == g) return true;
+  const TDeriveSource& source = Snapshot.Sources[size_t(g)];
+  if (!source.ReaderClass) return false;
+  Reader = source.ReaderClass();
+  Reader->Open(source.Folder);
+  Reader->FileMask = source.FileMask;
+  ReaderSource = g;
+  return true;
+}
+
 bool TDeriveJob::Run() {
+  if (!Writer) return false;
   Total = 100;
   ShowStep(dsPreparing);
-  if (Collector)
-    Collector(AllItems ? 0 : 1, WorkList);
-  else
-    ClearItemIndexList(WorkList);
-  Kinds = ExportKinds();
-  Writer = std::make_unique<TDataMaker>(Kinds);
   Numbering = std::make_unique<TMarkupNumbering>();
   Numbering->Glyph = [this](int32_t k) {
     const auto half = Reader->GetDBCGlyph(k);
@@ -128,17 +162,18 @@ bool TDeriveJob::Run() {
     const uint16_t number = Writer->AddSBCChar(std::span<const uint8_t, 32>(full.data(), 32));
     return int32_t(Writer->GetHalfWidthCount()) + number;
   };
-  Numbering->Button = [this](int32_t k) { return k < 0 ? kUnmapped : Writer->AddButtonInfo(k); };
+  Numbering->Button = [this](int32_t k) { return k < 0 ? kUnmapped : Writer->AddButtonInfo(*Reader, k); };
   Numbering->Link = [this](int32_t k) { return MapLink(k); };
 
   const bool prepared = Prepare(OutputFolder);
   for (int g = 0; prepared && g < WorkList.Count() && !Cancelled(); ++g) ExportGroup(g);
   if (prepared && !Cancelled() && CopySystemFiles) {
-    ShowPath(ProgramDir);
+    ShowPath(Snapshot.ProgramFolder);
     CopyProgramFiles();
   }
   const bool complete = prepared && !Cancelled() && Finish();
-  Reader = nullptr;
+  Reader.reset();
+  ReaderSource = -1;
   Writer.reset();
   std::error_code ec;
   if (!PageFolder.empty()) fs::remove_all(platform::GbkPathToLocal(PageFolder), ec);
@@ -147,10 +182,8 @@ bool TDeriveJob::Run() {
 }
 
 // The writer's output is the folder beside the target; the new group takes its units from the
-// sources and its prefix marks and category trees from the catalogue.
+// sources and its prefix marks from the catalogue (its category trees came with the snapshot).
 bool TDeriveJob::Prepare(const std::string& folder) {
-  for (const int item : {kGGFenLei, kFenLei, kDiQu})
-    if (const TIndexTreeNode* root = CatalogueTrees[item - 1]) Writer->SeedTree(item, root->FirstChild);
   std::string path = folder;
   while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
   const size_t separator = path.find_last_of("/\\");
@@ -160,12 +193,12 @@ bool TDeriveJob::Prepare(const std::string& folder) {
   if (!parent.empty()) fs::create_directories(platform::GbkPathToLocal(parent), ec);
   const std::string id = Hex8(Writer->GetGroupId());
   StagingFolder = parent + "." + name + ".export-" + id + "/";
-  PageFolder = AddPathDelimiter(SystemParam.WorkDir) + "EXPORT" + id + "/";
+  PageFolder = AddPathDelimiter(Snapshot.WorkFolder) + "EXPORT" + id + "/";
   if (!Writer->OpenOutput(StagingFolder)) return false;
   ApplyGroupProperties(Properties, *Writer);
   ChooseUnits();
   for (char letter = 'A'; letter < 'A' + PrefixLetterCount; ++letter)
-    Writer->SetPrefixMark(letter, CataloguePrefixMarks[letter - 'A']);
+    Writer->SetPrefixMark(letter, Snapshot.PrefixMarks[letter - 'A']);
   RegisterHalfWidthGlyphs();
   Offsets = {};
   Done = Total;
@@ -175,40 +208,36 @@ bool TDeriveJob::Prepare(const std::string& folder) {
 // The units of the new group come from the last group of the run whose dates carry the month and
 // day levels that the edition's dates have; without such a group, from the last group.
 void TDeriveJob::ChooseUnits() {
-  const bool months = EditionFeatures.Contains(MonthLevelFeature);
-  const bool days = EditionFeatures.Contains(DayLevelFeature);
-  TDataServer* chosen = nullptr;
+  int chosen = -1;
   for (int g = WorkList.Count() - 1; g >= 0; --g) {
-    if (!SetCurrentGroup(WorkList.GroupIds[g])) continue;
-    TDataServer* reader = CurrentDataServer();
-    if (!chosen) chosen = reader;
-    if ((!months || !reader->MonthFormat.empty()) && (!days || !reader->DayFormat.empty())) {
-      chosen = reader;
+    if (!ReadSource(g)) continue;
+    if (chosen < 0) chosen = g;
+    if ((!Snapshot.MonthLevel || !Reader->MonthFormat.empty()) &&
+        (!Snapshot.DayLevel || !Reader->DayFormat.empty())) {
+      chosen = g;
       break;
     }
   }
-  if (!chosen) return;
-  Writer->YearFormat = chosen->YearFormat;
-  Writer->MonthFormat = chosen->MonthFormat;
-  Writer->DayFormat = chosen->DayFormat;
-  Writer->PageUnit = chosen->PageUnit;
+  if (chosen < 0 || !ReadSource(chosen)) return;
+  Writer->YearFormat = Reader->YearFormat;
+  Writer->MonthFormat = Reader->MonthFormat;
+  Writer->DayFormat = Reader->DayFormat;
+  Writer->PageUnit = Reader->PageUnit;
 }
 
 // Marked-up text numbers a full-width character after every half-width one: the half-width
 // characters of every source go in first, so that their count is final before any text.
 void TDeriveJob::RegisterHalfWidthGlyphs() {
-  for (int32_t id : WorkList.GroupIds) {
-    if (!SetCurrentGroup(id)) continue;
-    const TDataServer* reader = CurrentDataServer();
-    for (const auto& glyph : reader->HalfGlyphs)
+  for (int g = 0; g < WorkList.Count(); ++g) {
+    if (!ReadSource(g)) continue;
+    for (const auto& glyph : Reader->HalfGlyphs)
       if (glyph.size() == 16) Writer->AddDBCChar(std::span<const uint8_t, 16>(glyph.data(), 16));
   }
 }
 
 void TDeriveJob::ExportGroup(int groupIndex) {
   GroupIndex = groupIndex;
-  if (!SetCurrentGroup(WorkList.GroupIds[groupIndex])) return;
-  Reader = CurrentDataServer();
+  if (!ReadSource(groupIndex)) return;
   ShowPath(Reader->Folder);
   // The last group's units are the ones the list file keeps.
   Writer->YearFormat = Reader->YearFormat;
@@ -292,7 +321,7 @@ bool TDeriveJob::Finish() {
   } else if (!MoveGroupFiles(staging, OutputFolder) || !MoveRemainingFiles(staging, target)) {
     return false;
   }
-  NoteGroupFolderWritten(OutputFolder);
+  NoteGroupWritten(OutputFolder);
   Done = Total;
   return true;
 }
@@ -329,7 +358,7 @@ int32_t TDeriveJob::MapValue(int item, int32_t source) {
   if (SummaryItemTable[item].ValueOrder != 0 && letter >= 1 && letter <= PrefixLetterCount) {
     const std::string& mark = Reader->PrefixMarks[letter - 1];
     for (int own = 1; own <= PrefixLetterCount; ++own)
-      if (CataloguePrefixMarks[own - 1] == mark) {
+      if (Snapshot.PrefixMarks[own - 1] == mark) {
         id = (source & ~(0x3F << 24)) | (own << 24);
         break;
       }
@@ -353,7 +382,7 @@ int32_t TDeriveJob::MapLink(int32_t source) {
     if (target < 0) return kUnmapped;
     copy.Target.Offset = target;
   }
-  return Writer->AddArticleLink(source, &copy);
+  return Writer->AddArticleLink(*Reader, source, &copy);
 }
 
 void TDeriveJob::MapParagraphs(TParagraphSections& paragraphs) {
@@ -573,6 +602,7 @@ void TDeriveJob::RewritePageLinks(const std::string& fileName, int32_t page) {
 // ---- The worker -----------------------------------------------------------------------------------
 
 TDeriveThread::TDeriveThread(std::unique_ptr<TDeriveJob> job) : job_(std::move(job)) {
+  job_->TakeSnapshot();
   TDeriveHooks dialog = job_->Hooks;
   TDeriveHooks& hooks = job_->Hooks;
   hooks.Cancelled = [this] { return Terminated() || Status != tsNormal; };

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class TDataMaker;
 class TDataServer;
@@ -41,8 +42,35 @@ std::string DeriveStepText(int step);
 std::string DeriveModeName(int mode);
 
 // Fills the work list: selection 0 every item of the kind under the current node, 1 the ticked
-// rows only; one entry per data group, groups without items left out.
+// rows only; one entry per data group, groups without items left out. Called on the interface
+// thread, by TakeSnapshot.
 using TDeriveCollector = std::function<void(int selection, TItemIndexList& workList)>;
+
+// A source group of a run as the installed list gave it when the run was set up; no reader class
+// when the list held no group of that id.
+struct TDeriveSource {
+  TDataServerClass ReaderClass = nullptr;
+  std::string Folder;  // GBK, with a trailing separator
+  uint16_t FileMask = 0;
+  bool InUse = false;
+};
+
+// Everything a run reads of the program's state besides its source groups' files, taken on the
+// interface thread before it starts, so that the run goes on unchanged whatever happens to the
+// installed groups, the catalogue and the settings meanwhile.
+// The work list, the kinds and the writer are taken at the same time (TDeriveJob::TakeSnapshot):
+// the writer's group id is checked against the installed groups then, and its category trees are
+// copied from the catalogue's.
+struct TDeriveSnapshot {
+  std::vector<TDeriveSource> Sources;  // by entry of the work list
+  std::string WorkFolder;              // GBK, the writer's
+  TPrefixMarkList PrefixMarks;         // the catalogue's
+  bool MonthLevel = false;  // the edition dates by months
+  bool DayLevel = false;    // ... and by days
+  // The program's own files, for CopySystemFiles.
+  std::string ProgramFolder, ProgramFile, MusicFolder;
+  TTextStrList MusicList;
+};
 
 // Where a run reports to; every hook may be empty.
 struct TDeriveHooks {
@@ -68,14 +96,14 @@ class TDeriveJob {
   bool RelatedKinds = true;
   TDeriveHooks Hooks;
 
-  // The whole run on the calling thread (which reads through its own current reader). True when
+  // On the interface thread, once the switches above are set: the work list from the collector
+  // and everything else the run reads (TDeriveSnapshot).
+  void TakeSnapshot();
+  // The whole run on the calling thread, from the snapshot, through readers of its own. True when
   // the new group stands complete in OutputFolder; false after a stop or a failure, with
-  // OutputFolder as it was.
+  // OutputFolder as it was, and without a snapshot. One run per snapshot.
   bool Run();
 
-  // The kinds the new group holds: the dialog's kind and, with related kinds, every kind that an
-  // installed group of the work list in use has files of.
-  TKindSet ExportKinds() const;
   const TItemIndexList& GetWorkList() const { return WorkList; }
 
  private:
@@ -85,6 +113,12 @@ class TDeriveJob {
   void ShowPath(const std::string& path);
   void Advance(int by = 1);
 
+  // The kinds the new group holds: the dialog's kind and, with related kinds, every kind that a
+  // source in use has files of.
+  TKindSet ExportKinds() const;
+  // Makes the source of work-list entry g the one read (Reader); false when the group was not
+  // installed when the run was set up.
+  bool ReadSource(int g);
   bool Prepare(const std::string& folder);
   void ChooseUnits();
   void RegisterHalfWidthGlyphs();
@@ -117,10 +151,12 @@ class TDeriveJob {
   TIntegerList ColumnIdsOf(const TIntegerList& articles);
   void RewritePageLinks(const std::string& fileName, int32_t page);
 
+  TDeriveSnapshot Snapshot;
   TItemIndexList WorkList;
   std::unique_ptr<TDataMaker> Writer;
   std::unique_ptr<TMarkupNumbering> Numbering;
-  TDataServer* Reader = nullptr;  // the group being exported
+  std::unique_ptr<TDataServer> Reader;  // the source being read
+  int ReaderSource = -1;                // its work-list entry
   int GroupIndex = -1;
   std::array<int32_t, ItemKindCount> Offsets{};
   // Per kind, the group's export list and where each source record stands in it.
@@ -136,8 +172,9 @@ class TDeriveJob {
 };
 
 // The worker of the export dialog: runs a TDeriveJob, reaching the dialog through the
-// synchronised calls. Status: tsNormal after a complete group, tsCancelled after a stop,
-// tsError when the group could not be written.
+// synchronised calls. Made on the interface thread, where it takes the job's snapshot. Status:
+// tsNormal after a complete group, tsCancelled after a stop, tsError when the group could not be
+// written.
 class TDeriveThread : public TTORVAThread {
   Q_OBJECT
 

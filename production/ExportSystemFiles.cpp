@@ -1,13 +1,9 @@
 // The program's own files beside an exported group, so that its folder becomes a complete system.
 #include "dataaccess/DataInfo.h"
-#include "dataaccess/StartupConfig.h"
 #include "foundation/GbkIniFile.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
 #include "production/ExportGroup.h"
-
-#include <QCoreApplication>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <stdexcept>
@@ -48,19 +44,19 @@ void TDeriveJob::CopyProgramFiles() {
     std::error_code ec;
     return fs::is_regular_file(platform::GbkPathToLocal(path), ec);
   };
-  if (!MusicList.empty()) {
+  if (!Snapshot.MusicList.empty()) {
     // The new system's settings: no installed groups of this machine, the music that goes along.
     try {
       TGbkIniFile ini;
       ini.LoadFromFile(OutputFolder + "TORVA.INI");
       const std::string data = Gbk("数据"), music = Gbk("音乐");
       for (const std::string& key : ini.ReadSection(data)) ini.DeleteKey(data, key);
-      for (const std::string& line : MusicList) {
+      for (const std::string& line : Snapshot.MusicList) {
         const size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
         const std::string file = line.substr(equals + 1);
-        const std::string name = MusicFolder + file;
-        const std::string source = ResolveProgramPath(name, ProgramDir);
+        const std::string name = Snapshot.MusicFolder + file;
+        const std::string source = ResolveProgramPath(name, Snapshot.ProgramFolder);
         // A name that would lead out of the output folder is not copied.
         if (!StaysInside(name) || !exists(source)) continue;
         ini.WriteString(music, line.substr(0, equals), file);
@@ -72,9 +68,10 @@ void TDeriveJob::CopyProgramFiles() {
     }
   }
   std::vector<std::string> names(std::begin(kProgramFiles), std::end(kProgramFiles));
-  names.push_back(platform::FromQString(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
+  names.push_back(Snapshot.ProgramFile);
   for (const std::string& name : names)
-    if (!name.empty() && exists(ProgramDir + name)) files.push_back({ProgramDir + name, name});
+    if (!name.empty() && exists(Snapshot.ProgramFolder + name))
+      files.push_back({Snapshot.ProgramFolder + name, name});
   std::error_code ec;
   for (const TCopyEntry& file : files) Total += int64_t(fs::file_size(platform::GbkPathToLocal(file.Source), ec));
   ShowStep(dsSystemFiles);

@@ -1,7 +1,9 @@
 #include "production/GroupFiles.h"
 
 #include "dataaccess/Data2005Format.h"
+#include "dataaccess/DataInfo.h"
 #include "dataaccess/DataServer.h"
+#include "foundation/TorvaThread.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
 
@@ -22,4 +24,8 @@ bool MoveGroupFiles(const fs::path& from, const std::string& outputFolder) {
   if (ec) return false;
   fs::rename(from / TDataServer::ListFileName(), output / TDataServer::ListFileName(), ec);
   return !ec;
+}
+
+void NoteGroupWritten(const std::string& outputFolder) {
+  TTORVAThread::Synchronize([&] { NoteGroupFolderWritten(outputFolder); });
 }

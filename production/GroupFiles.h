@@ -9,3 +9,8 @@
 // beside new data), then every new file, LIST.CNT last, since a folder without LIST.CNT is no
 // group. Sub-folders of `from` stay where they are. False when a file cannot be moved.
 bool MoveGroupFiles(const std::filesystem::path& from, const std::string& outputFolder);
+
+// Tells the installed groups in outputFolder that a group was written there
+// (NoteGroupFolderWritten), on the interface thread, which owns the installed list: a worker waits
+// for it there.
+void NoteGroupWritten(const std::string& outputFolder);

@@ -28,8 +28,9 @@
 class TQuillUpgrader : public TDataUpgrader {
 public:
   TQuillUpgrader(uint16_t disk, TKindSet kinds, const TGroupProperties* properties,
-                 const std::string& source, const std::string& target)
-      : TDataUpgrader(disk, kinds, properties, source, target) {}
+                 const std::string& source, const std::string& target,
+                 const TMakerSettings& writer)
+      : TDataUpgrader(disk, kinds, properties, source, target, writer) {}
   static bool CheckSource(uint16_t disk, const std::string& folder);
   static const TUpgraderClass Class;
 

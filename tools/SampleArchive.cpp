@@ -199,10 +199,18 @@ std::string CodeOf(const char* caption) {
   return text.substr(0, text.find(' '));
 }
 
+// The writer's settings with a work folder of the archive's own, where its page files wait.
+TMakerSettings ArchiveMakerSettings(const QTemporaryDir& work) {
+  TMakerSettings settings = TakeMakerSettings();
+  settings.WorkFolder = work.path().toStdString() + "/";
+  return settings;
+}
+
 class TArchiveWriter {
 public:
   TArchiveWriter(const TArchivePlan& plan, std::vector<TPassage> passages)
-      : Plan(plan), Text(std::move(passages), 20230101), Maker(AllItemKinds) {}
+      : Plan(plan), Text(std::move(passages), 20230101), Work(std::make_unique<QTemporaryDir>()),
+        Maker(AllItemKinds, ArchiveMakerSettings(*Work)) {}
 
   bool Write(const std::string& folder, TArchiveCounts& counts, std::string& error,
              void (*progress)(int, int));
@@ -219,8 +227,8 @@ private:
 
   TArchivePlan Plan;
   TTextSource Text;
-  TDataMaker Maker;
   std::unique_ptr<QTemporaryDir> Work;
+  TDataMaker Maker;
   TMarkupUnits Units;
   std::vector<TPicture> Pictures, Thumbnails, Pages, PageThumbnails;
   int32_t NoteLink = -1;
@@ -620,7 +628,6 @@ bool TArchiveWriter::WriteIssue(int issue, TArchiveCounts& counts) {
 
 bool TArchiveWriter::Write(const std::string& folder, TArchiveCounts& counts, std::string& error,
                            void (*progress)(int, int)) {
-  Work = std::make_unique<QTemporaryDir>();
   const std::string previousWork = SystemParam.WorkDir;
   SystemParam.WorkDir = Work->path().toStdString() + "/";
   Prepare();

@@ -150,11 +150,8 @@ void TfrmDerive::btnStartClick() {
   job->CopySystemFiles = ckSystemFiles->isChecked();
   job->AllItems = ckAllArticles->isChecked();
   job->RelatedKinds = ckRelatedArticles->isChecked();
-  // The collector reads the main window's list: it runs on this thread.
-  if (Collector)
-    job->Collector = [collector = Collector](int selection, TItemIndexList& list) {
-      TTORVAThread::Synchronize([&] { collector(selection, list); });
-    };
+  // The collector reads the main window's list: the worker calls it here, as it is made.
+  job->Collector = Collector;
   job->Hooks.Step = [this](const std::string& text) { edtDataType->setText(ToQString(text)); };
   job->Hooks.Path = [this](const std::string& text) { edtDataPath->setText(ToQString(text)); };
   job->Hooks.Progress = [this](int total, int done) {

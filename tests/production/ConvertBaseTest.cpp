@@ -41,10 +41,11 @@ struct TFakeArticle {
 class TFakeUpgrader : public TDataUpgrader {
 public:
   TFakeUpgrader(uint16_t edition, TKindSet kinds, const TGroupProperties* properties,
-                const std::string& source, const std::string& target)
-      : TDataUpgrader(edition, kinds, properties, source, target) {}
+                const std::string& source, const std::string& target,
+                const TMakerSettings& writer)
+      : TDataUpgrader(edition, kinds, properties, source, target, writer) {}
   static std::unique_ptr<TFakeUpgrader> Make(const std::string& target, TKindSet kinds = 7) {
-    auto made = CreateUpgrader<TFakeUpgrader>(2000, kinds, nullptr, "/nowhere", target);
+    auto made = CreateUpgrader<TFakeUpgrader>(2000, kinds, nullptr, "/nowhere", target, TakeMakerSettings());
     return std::unique_ptr<TFakeUpgrader>(static_cast<TFakeUpgrader*>(made.release()));
   }
   int32_t GetItemCount(int kind) override { return kind == 0 ? int32_t(Articles.size()) : 0; }

@@ -142,6 +142,7 @@ TEST_F(ConvertData, TheConvertedGroupStandsInTheTargetFromTheSourceOrACopyOfIt) 
     job_.CopyToTemp = copyFirst;
     std::vector<std::string> steps;
     job_.Hooks.CurrentFile = [&steps](const std::string& name) { steps.push_back(name); };
+    job_.TakeSnapshot();
     ASSERT_TRUE(job_.Run()) << copyFirst;
     EXPECT_EQ(ArticlesInTarget(), 2) << copyFirst;  // the article of 1970 lies outside the disk
     EXPECT_EQ(std::count(steps.begin(), steps.end(), Gbk("文章图表")), 1) << copyFirst;
@@ -157,6 +158,7 @@ TEST_F(ConvertData, AConversionStoppedAmongItsArticlesStillWritesAListFile) {
   job_.Hooks.CurrentFile = [&converting](const std::string& name) { converting = name == Gbk("文章图表"); };
   bool stopped = false;
   job_.Hooks.Cancelled = [&] { return stopped = stopped || (converting && articles >= 1); };
+  job_.TakeSnapshot();
   EXPECT_FALSE(job_.Run());
   EXPECT_TRUE(fs::exists(target_.Path() + "LIST.CNT"));
   EXPECT_EQ(ArticlesInTarget(), 1);

@@ -256,33 +256,28 @@ TEST(DataMaker, DatePathsAndCategoriesIndexTheItems) {
   EXPECT_FALSE(categories->Next->FirstChild->Next) << "no node is made for Z9";
 }
 
-TEST(DataMaker, LinksAndButtonsOfTheCurrentGroupAreCopiedOnce) {
+TEST(DataMaker, LinksAndButtonsOfTheSourceGroupAreCopiedOnce) {
   TDataGlobalsGuard globals;
   fixtures::TScratchFolder work, source, output;
   SystemParam.WorkDir = work.Path();
   work.Write(kRegionFileName, RegionFileBytes());
-  const int32_t sourceId = WriteSample(source.Path(), 13);
-  TDataGroupInfo info;
-  info.Header = ProgramFileHeader;
-  info.Header.GroupId = sourceId;
-  info.Folder = source.Path();
-  InstalledGroups.Items.push_back(info);
-  ASSERT_TRUE(SetCurrentGroup(sourceId));
+  WriteSample(source.Path(), 13);
+  TData2005 sourceReader;
+  sourceReader.Open(source.Path());
   {
     TDataMaker maker(KindBit(asArticle));
     ASSERT_TRUE(maker.OpenOutput(output.Path()));
-    EXPECT_EQ(maker.AddArticleLink(1, nullptr), 0);
-    EXPECT_EQ(maker.AddArticleLink(2, nullptr), 1);
-    EXPECT_EQ(maker.AddArticleLink(1, nullptr), 0);
-    EXPECT_EQ(maker.AddArticleLink(3, nullptr), -1);
-    EXPECT_EQ(maker.AddButtonInfo(0), 0);
-    EXPECT_EQ(maker.AddButtonInfo(0), 0);
-    EXPECT_EQ(maker.AddButtonInfo(1), -1);
+    EXPECT_EQ(maker.AddArticleLink(sourceReader, 1, nullptr), 0);
+    EXPECT_EQ(maker.AddArticleLink(sourceReader, 2, nullptr), 1);
+    EXPECT_EQ(maker.AddArticleLink(sourceReader, 1, nullptr), 0);
+    EXPECT_EQ(maker.AddArticleLink(sourceReader, 3, nullptr), -1);
+    EXPECT_EQ(maker.AddButtonInfo(sourceReader, 0), 0);
+    EXPECT_EQ(maker.AddButtonInfo(sourceReader, 0), 0);
+    EXPECT_EQ(maker.AddButtonInfo(sourceReader, 1), -1);
     std::mt19937 random(8);
     ASSERT_TRUE(AddPlainArticle(maker, 10, random));
     ASSERT_TRUE(Finish(maker));
   }
-  InstalledGroups.Items.pop_back();
   SystemParam.WorkDir = "";
   TData2005 reader;
   reader.Open(output.Path());

@@ -1,5 +1,6 @@
 // Export and merge read back through the 2005 reader: every renumbered reference must name the
 // item it named in its source group.
+#include "dataaccess/Catalogue.h"
 #include "dataaccess/Data2005.h"
 #include "dataaccess/DataInfo.h"
 #include "foundation/GbkIniFile.h"
@@ -18,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace maker_rows;
@@ -294,6 +297,12 @@ std::vector<uint8_t> Bytes(std::span<const uint8_t> span) { return {span.begin()
 template <size_t N>
 std::vector<uint8_t> Bytes(const std::array<uint8_t, N>& array) { return {array.begin(), array.end()}; }
 
+// A run as its worker makes it: the snapshot first (on this thread, the interface thread here).
+bool RunFromSnapshot(TDeriveJob& job) {
+  job.TakeSnapshot();
+  return job.Run();
+}
+
 class ExportGroup : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -348,7 +357,7 @@ TEST_F(ExportGroup, MergeShiftsTheSecondGroupAndEveryReferenceToIt) {
   WriteTwoGroups();
   const std::string output = parent.Path() + "merged/";
   auto job = Job(dmMerge, output, InstalledInUse());
-  ASSERT_TRUE(job->Run());
+  ASSERT_TRUE(RunFromSnapshot(*job));
 
   TData2005 reader;
   reader.Open(output);
@@ -439,7 +448,7 @@ TEST_F(ExportGroup, ExportOfANodeTakesItsRelatedItemsInTheOrderTheyAreNamed) {
   const std::string output = parent.Path() + "node/";
   auto job = Job(dmExport, output, node);
   job->AllItems = false;
-  ASSERT_TRUE(job->Run());
+  ASSERT_TRUE(RunFromSnapshot(*job));
 
   TData2005 reader;
   reader.Open(output);
@@ -504,7 +513,7 @@ TEST_F(ExportGroup, StopLeavesTargetAndInstalledListAsTheyWere) {
     int progress = 0;
     job->Hooks.Progress = [&](int, int) { ++progress; };
     job->Hooks.Cancelled = [&] { return progress >= stopAt; };
-    EXPECT_FALSE(job->Run()) << stopAt;
+    EXPECT_FALSE(RunFromSnapshot(*job)) << stopAt;
     EXPECT_EQ(Snapshot(parent.Path()), before) << stopAt;
     EXPECT_EQ(InstalledGroups.Items.size(), installed);
   }
@@ -521,7 +530,7 @@ TEST_F(ExportGroup, AFinishedRunReplacesTheGroupInTheTargetAndKeepsOtherFiles) {
   older.Articles = 20;
   WriteGroup(output, older);
   auto job = Job(dmMerge, output, InstalledInUse());
-  ASSERT_TRUE(job->Run());
+  ASSERT_TRUE(RunFromSnapshot(*job));
   TData2005 reader;
   reader.Open(output);
   EXPECT_EQ(reader.GetRecordCount(asArticle), 15);
@@ -534,6 +543,69 @@ TEST_F(ExportGroup, AFinishedRunReplacesTheGroupInTheTargetAndKeepsOtherFiles) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(parent.Path())) names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"old"});
+}
+
+// What a group holds, its own id aside: per article its title, body marks, authors and link
+// targets; per picture its title and bytes; per page its areas and page file; the prefix marks.
+std::string GroupContent(const std::string& folder) {
+  TData2005 reader;
+  reader.Open(folder);
+  std::string content;
+  for (int32_t n = 0; n < reader.GetRecordCount(asArticle); ++n) {
+    TArticleIndex index;
+    TTitleSections titles;
+    if (!reader.ReadArticleIndex(n, index, titles)) return "unreadable article " + std::to_string(n);
+    content += Title(reader, n) + " " + MarkNumbers(BodyText(reader, n));
+    for (int32_t author : index.ZuoZhe) content += " " + reader.GetListValueName(kZuoZhe, author);
+    content += "\n";
+  }
+  for (const TArticleLink& link : reader.GetArticleLinks()) content += "link " + std::to_string(link.Target.Offset) + "\n";
+  for (int32_t n = 0; n < reader.GetRecordCount(asPicture); ++n) {
+    TPictureIndex index;
+    TTitleSections titles;
+    TByteList data;
+    if (!reader.ReadPictureIndex(n, index, titles, nullptr) || !reader.GetPictureData(n, data))
+      return "unreadable picture " + std::to_string(n);
+    content += titles[1][0].Text + " " + std::string(data.begin(), data.end()) + "\n";
+  }
+  fixtures::TScratchFolder pages;
+  for (int32_t n = 0; n < reader.GetRecordCount(asFormat); ++n) {
+    TFormatIndex index;
+    if (!reader.ReadFormatIndex(n, index)) return "unreadable page " + std::to_string(n);
+    content += std::to_string(index.Areas.size()) + " " + ExportedPageFile(reader, n, pages) + "\n";
+  }
+  for (const std::string& mark : reader.PrefixMarks) content += mark + "|";
+  return content;
+}
+
+// The dialog may stop being modal around a running job: the installed groups, the work folder and
+// the catalogue can change under it. The run writes what they were when it was set up.
+TEST_F(ExportGroup, ARunWritesTheStateItsSnapshotTookWhateverChangesMeanwhile) {
+  WriteTwoGroups();
+  CataloguePrefixMarks[0] = Gbk("增刊");
+  auto alone = Job(dmMerge, parent.Path() + "alone/", InstalledInUse());
+  ASSERT_TRUE(RunFromSnapshot(*alone));
+  const std::vector<std::string> messagesAlone = std::exchange(messages, {});
+
+  auto job = Job(dmMerge, parent.Path() + "changed/", InstalledInUse());
+  job->TakeSnapshot();
+  const TDataGroupInfo second = InstalledGroups.Items[1];
+  InstalledGroups.Items = {second};
+  InstalledGroups.Items[0].InUse = 0;
+  InstalledGroups.Items[0].Folder = groupA.Path();
+  fixtures::TScratchFolder otherWork;
+  SystemParam.WorkDir = otherWork.Path();
+  CataloguePrefixMarks[0] = Gbk("特刊");
+  const bool complete = job->Run();
+  CataloguePrefixMarks[0].clear();
+  ASSERT_TRUE(complete);
+
+  const std::string written = GroupContent(parent.Path() + "alone/");
+  EXPECT_NE(written.find(Gbk("标题C4")), std::string::npos) << "both groups are in the merge";
+  EXPECT_NE(written.find(Gbk("增刊")), std::string::npos);
+  EXPECT_EQ(GroupContent(parent.Path() + "changed/"), written);
+  EXPECT_EQ(messages, messagesAlone);
+  EXPECT_TRUE(fs::is_empty(otherWork.Path())) << "the page files pass through the work folder of the snapshot";
 }
 
 }  // namespace
@@ -561,7 +633,7 @@ TEST_F(ExportGroup, ProgramFilesAndMusicGoBesideTheGroupWritable) {
   }
   auto job = Job(dmMerge, output, InstalledInUse());
   job->CopySystemFiles = true;
-  ASSERT_TRUE(job->Run());
+  ASSERT_TRUE(RunFromSnapshot(*job));
 
   const struct {
     const char* name;

@@ -18,9 +18,11 @@ using platform::Gbk;
 
 namespace {
 
-// Writes a group of one article whose body is `text` into folder; its id.
-int32_t WriteOneArticle(const std::string& folder, const std::string& text) {
-  TDataMaker maker(KindBit(asArticle));
+// Writes a group of one article whose body is `text` into folder, with the settings as they stand
+// or as a job took them; its id.
+int32_t WriteOneArticle(const std::string& folder, const std::string& text,
+                        const TMakerSettings& settings = TakeMakerSettings()) {
+  TDataMaker maker(KindBit(asArticle), settings);
   EXPECT_TRUE(maker.OpenOutput(folder));
   TArticleIndex index;
   TTitleSections titles;
@@ -82,6 +84,34 @@ TEST_F(GroupIdentity, GroupsWrittenWithinOneSecondGetTheirOwnIdsAndBothInstall) 
   EXPECT_NE(id, ids[0]);
   EXPECT_NE(id, ids[1]);
   EXPECT_EQ(Install(third.Path()), gckUsable);
+}
+
+// A job takes its group's id on the interface thread before it starts, and its writer writes that
+// id while the installed list changes: neither a group installed before nor one installed
+// meanwhile has it, and no later job is given it again.
+TEST_F(GroupIdentity, AnIdTakenForAJobMeetsNoGroupInstalledBeforeOrMeanwhile) {
+  InstalledGroups = {};
+  fixtures::TScratchFolder before, meanwhile, job;
+  WriteOneArticle(before.Path(), Gbk("之前"));
+  ASSERT_EQ(Install(before.Path()), gckUsable);
+  const TMakerSettings taken = TakeMakerSettings();
+  EXPECT_NE(taken.GroupId, InstalledGroups.Items[0].Header.GroupId);
+
+  // Meanwhile a group of this program is written and installed, and groups of another one whose
+  // ids are the next stamps after both.
+  const int32_t written = WriteOneArticle(meanwhile.Path(), Gbk("其间"));
+  ASSERT_EQ(Install(meanwhile.Path()), gckUsable);
+  for (const int32_t id : {taken.GroupId, written}) {
+    TDataGroupInfo foreign;
+    foreign.Header.GroupId = int32_t(uint32_t(id) + 1);
+    InstalledGroups.Items.push_back(foreign);
+  }
+
+  EXPECT_EQ(WriteOneArticle(job.Path(), Gbk("任务"), taken), taken.GroupId);
+  EXPECT_NE(written, taken.GroupId);
+  EXPECT_EQ(Install(job.Path()), gckUsable);
+  const int32_t next = TakeMakerSettings().GroupId;
+  for (const TDataGroupInfo& group : InstalledGroups.Items) EXPECT_NE(next, group.Header.GroupId);
 }
 
 // A worker's reader has the group open when the writer rewrites the group's folder: at its next

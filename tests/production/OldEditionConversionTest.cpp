@@ -307,7 +307,8 @@ public:
     const TUpgraderClass* cls = UpgraderClassFor(result);
     if (result.Year == 0 || !cls) return;
     TGroupProperties properties;
-    auto upgrader = cls->Create(result.Year, result.Kinds, &properties, source.Path(), output.Path());
+    auto upgrader = cls->Create(result.Year, result.Kinds, &properties, source.Path(), output.Path(),
+                                TakeMakerSettings());
     if (!upgrader) return;
     for (int32_t i = 0; i < upgrader->GetItemCount(asArticle); ++i) written.push_back(upgrader->ConvertArticle(i));
     EXPECT_TRUE(upgrader->FinishList());

@@ -1,25 +1,35 @@
-// Three threads at once over groups written by the writer, as the program runs them while a job's
+// Threads at once over groups written by the writer, as the program runs them while a job's
 // dialog is up: a search worker looks phrases up in the dictionaries and marks their hits in the
-// articles it finds, the interface thread repaints a viewer's worth of paragraphs, and a print
-// worker draws articles onto pages. Each thread reads through its own reader and draws with its
-// own drawing context; every round must give what the same work gave on one thread. Built under
+// articles it finds, the interface thread repaints a viewer's worth of paragraphs, a print worker
+// draws articles onto pages, and the workers of an export and of a web site write a new group and
+// a site from the installed ones. Each thread reads through its own reader and draws with its own
+// drawing context; every round must give what the same work gave on one thread. Built under
 // ThreadSanitizer by scripts/tsan, where any data race fails the run.
 #include "support/DataGlobalsGuard.h"
 #include "support/GroupFixtures.h"
+#include "dataaccess/Catalogue.h"
+#include "dataaccess/Data2005.h"
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/MarkupText.h"
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 #include "production/DataMaker.h"
+#include "production/ExportGroup.h"
 #include "render/Canvas.h"
 #include "render/DrawText.h"
+#include "webout/WebSiteThread.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,6 +195,156 @@ uint64_t PrintRound(int32_t group) {
   return digest;
 }
 
+// ---- Jobs with a worker of their own ------------------------------------------------------------
+
+// What a group holds, its id aside: the titles and bodies of its articles.
+uint64_t GroupDigest(const std::string& folder) {
+  TData2005 reader;
+  reader.Open(folder);
+  uint64_t digest = 14695981039346656037ull;
+  Digest(digest, reader.GetRecordCount(asArticle));
+  for (int32_t n = 0; n < reader.GetRecordCount(asArticle); ++n) {
+    TArticleIndex index;
+    TTitleSections titles;
+    TContentSections content;
+    if (!reader.ReadArticleIndex(n, index, titles) || !reader.LoadArticleContent(n, content, nullptr)) return 0;
+    for (const auto& paragraph : titles[1]) Digest(digest, paragraph.Text.data(), paragraph.Text.size());
+    for (const auto& item : content[1])
+      if (const auto* paragraph = item.Record<TParagraphSection>())
+        Digest(digest, paragraph->Text.data(), paragraph->Text.size());
+    for (auto& list : content) ClearSectionList(list);
+  }
+  return digest;
+}
+
+// Every file below a folder: its path there and its bytes, in path order.
+uint64_t FolderDigest(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  uint64_t digest = 14695981039346656037ull;
+  for (const fs::path& file : files) {
+    const std::string name = fs::relative(file, folder).generic_string();
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    Digest(digest, name.data(), name.size());
+    Digest(digest, bytes.data(), bytes.size());
+  }
+  return digest;
+}
+
+// The merge of the installed groups in use into folder, as its dialog sets it up.
+std::unique_ptr<TDeriveJob> MergeJob(const std::string& folder) {
+  auto job = std::make_unique<TDeriveJob>();
+  job->Mode = dmMerge;
+  job->OutputFolder = folder;
+  job->Collector = [](int, TItemIndexList& list) {
+    for (const int32_t id : GroupIdsInUse()) AddItemIndex(list, id, nullptr);
+  };
+  return job;
+}
+
+// A job's worker as its dialog runs it, round after round: made on this thread, where it takes its
+// snapshot, and started; its completion hook, here too, digests what the round wrote (0 for a
+// round that failed).
+class TWorkerRounds {
+ public:
+  using TMake = std::function<TTORVAThread*(int round)>;
+  using TDigestOf = std::function<uint64_t(int round)>;
+  TWorkerRounds(int rounds, TMake make, TDigestOf digest)
+      : rounds_(rounds), make_(std::move(make)), digest_(std::move(digest)) {}
+
+  // Starts the next round when none runs; false once the last one has ended.
+  bool Turn() {
+    if (running_) return true;
+    if (started_ == rounds_) return false;
+    const int round = started_++;
+    TTORVAThread* worker = make_(round);
+    worker->OnTerminate = [this, round](TTORVAThread* sender) {
+      Digests.push_back(sender->Status == TTORVAThread::tsNormal ? digest_(round) : 0);
+      running_ = false;
+    };
+    running_ = true;
+    worker->start();
+    return true;
+  }
+
+  std::vector<uint64_t> Digests;
+
+ private:
+  const int rounds_;
+  const TMake make_;
+  const TDigestOf digest_;
+  int started_ = 0;
+  bool running_ = false;
+};
+
+// The export's rounds: the merge into a folder of each round's own.
+TWorkerRounds ExportRounds(const fixtures::TScratchFolder& output, int rounds) {
+  const auto folder = [&output](int round) { return output.Path() + "export" + std::to_string(round) + "/"; };
+  return TWorkerRounds(
+      rounds, [folder](int round) { return new TDeriveThread(MergeJob(folder(round))); },
+      [folder](int round) { return GroupDigest(folder(round)); });
+}
+
+// The web site's rounds: the site of the groups, from the program's own templates, into a folder
+// of each round's own whose name starts with prefix.
+TWorkerRounds SiteRounds(const fixtures::TScratchFolder& output, const std::string& prefix,
+                         const std::vector<int32_t>& groups, int rounds) {
+  const auto folder = [&output, prefix](int round) { return output.Path() + prefix + std::to_string(round) + "/"; };
+  return TWorkerRounds(
+      rounds,
+      [folder, groups](int round) {
+        auto* worker = new TWebSiteThread;
+        worker->DataGroups = groups;
+        worker->SetTargetPath(folder(round));
+        worker->SetBaseAddress("http://127.0.0.1:8080");
+        return worker;
+      },
+      [folder](int round) { return FolderDigest(folder(round)); });
+}
+
+// Lets the workers' ends be handled and their objects go.
+void SettleWorkers() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The rounds of the search worker and of the repaint that gave other than they give alone.
+struct TDifferences {
+  int Searches = 0, Repaints = 0;
+  int RepaintsMade = 0;
+};
+
+// Runs the jobs' rounds beside a search worker while this thread repaints and keeps its event loop
+// turning, as a job's modal dialog does, until every round of each has ended.
+TDifferences RunBesideSearchAndRepaint(const std::vector<int32_t>& groups, int rounds,
+                                       const std::vector<TWorkerRounds*>& jobs) {
+  const uint64_t searched = SearchRound(groups), repainted = RepaintRound(groups[0]);
+  EXPECT_NE(searched, 0u);
+  std::atomic<int> searchDifferences = 0;
+  std::atomic<bool> searching = true;
+  std::thread searcher([&] {
+    for (int r = 0; r < rounds; ++r) searchDifferences += SearchRound(groups) != searched;
+    searching = false;
+  });
+  TDifferences differences;
+  for (;;) {
+    bool working = false;
+    for (TWorkerRounds* job : jobs) working = job->Turn() || working;
+    if (!working && !searching && differences.RepaintsMade >= rounds) break;
+    differences.Repaints += RepaintRound(groups[0]) != repainted;
+    ++differences.RepaintsMade;
+    QCoreApplication::processEvents();
+  }
+  searcher.join();
+  SettleWorkers();
+  differences.Searches = searchDifferences;
+  return differences;
+}
+
 class ThreadStress : public testing::Test {
  protected:
   void SetUp() override {
@@ -192,8 +352,24 @@ class ThreadStress : public testing::Test {
     SetDefaultSystemParam(SystemParam);
     SystemParam.WorkDir = work_.Path();
   }
+  // The two groups, written and installed.
+  std::vector<int32_t> WriteGroups() {
+    return {WriteAndInstall(first_.Path(), 1), WriteAndInstall(second_.Path(), 2)};
+  }
+
+  // The merge run alone on this thread.
+  uint64_t ExportedAlone() {
+    auto job = MergeJob(output_.Path() + "alone/");
+    job->TakeSnapshot();
+    if (!job->Run()) return 0;
+    TData2005 merged;
+    merged.Open(output_.Path() + "alone/");
+    EXPECT_EQ(merged.GetRecordCount(asArticle), 2 * kArticles);
+    return GroupDigest(output_.Path() + "alone/");
+  }
+
   TDataGlobalsGuard globals_;
-  fixtures::TScratchFolder work_, first_, second_;
+  fixtures::TScratchFolder work_, first_, second_, output_;
 };
 
 }  // namespace
@@ -240,4 +416,73 @@ TEST_F(ThreadStress, SearchRepaintAndPrintAtOnceGiveWhatOneThreadGives) {
   EXPECT_EQ(searchDifferences, 0);
   EXPECT_EQ(printDifferences, 0);
   EXPECT_EQ(repaintDifferences, 0) << "of " << repaints << " repaints";
+}
+
+// The export's worker beside the search worker while the interface thread repaints: the merged group
+// each round writes is the one the merge writes alone.
+TEST_F(ThreadStress, ExportBesideSearchAndRepaintWritesWhatItWritesAlone) {
+  const std::vector<int32_t> groups = WriteGroups();
+  const uint64_t exported = ExportedAlone();
+  ASSERT_NE(exported, 0u);
+
+  const int rounds = Rounds();
+  TWorkerRounds exports = ExportRounds(output_, rounds);
+  const TDifferences differences = RunBesideSearchAndRepaint(groups, rounds, {&exports});
+
+  EXPECT_EQ(differences.Searches, 0);
+  EXPECT_EQ(differences.Repaints, 0) << "of " << differences.RepaintsMade << " repaints";
+  EXPECT_EQ(exports.Digests, std::vector<uint64_t>(size_t(rounds), exported));
+}
+
+// The export reads nothing of the installed list while it runs: the interface thread changes the
+// list under it, as the data-group manager could once the export's dialog stops being modal, and
+// every round still writes what the merge writes alone.
+TEST_F(ThreadStress, ExportKeepsToItsSnapshotWhileTheInstalledListChanges) {
+  WriteGroups();
+  const uint64_t exported = ExportedAlone();
+  ASSERT_NE(exported, 0u);
+
+  const int rounds = Rounds();
+  TWorkerRounds exports = ExportRounds(output_, rounds);
+  const TDataGroupList installed = InstalledGroups;
+  TDataGroupInfo other = installed.Items[0];
+  other.Folder = work_.Path();
+  while (exports.Turn()) {
+    // Set up every round with the list as it was; grown and moved while the round runs.
+    for (int k = 0; k < 8; ++k) InstalledGroups.Items.push_back(other);
+    InstalledGroups.Items[0].InUse = 0;
+    CataloguePrefixMarks[0] = Gbk("特刊");
+    QCoreApplication::processEvents();
+    InstalledGroups = installed;
+    CataloguePrefixMarks[0].clear();
+  }
+  SettleWorkers();
+
+  EXPECT_EQ(exports.Digests, std::vector<uint64_t>(size_t(rounds), exported));
+}
+
+// The web site's worker beside the export's and the search worker while the interface thread
+// repaints: each round writes the site the job writes alone, file for file.
+TEST_F(ThreadStress, WebSiteBesideExportSearchAndRepaintWritesWhatItWritesAlone) {
+  const std::vector<int32_t> groups = WriteGroups();
+  EditionFeatures = DefaultEditionFeatures();  // the article kind is published
+  CatalogueItems = {13, 3, 4, 16};             // 标题, 日期, 版号, 作者
+  const uint64_t exported = ExportedAlone();
+  TWorkerRounds alone = SiteRounds(output_, "alone", groups, 1);
+  while (alone.Turn()) QCoreApplication::processEvents();
+  SettleWorkers();
+  ASSERT_EQ(alone.Digests.size(), 1u);
+  const uint64_t published = alone.Digests[0];
+  ASSERT_NE(published, 0u);
+  for (const int32_t id : groups)
+    EXPECT_TRUE(std::filesystem::is_directory(output_.Path() + "alone0/Article/Contents/" + GroupHex(id)));
+
+  const int rounds = Rounds();
+  TWorkerRounds exports = ExportRounds(output_, rounds), sites = SiteRounds(output_, "site", groups, rounds);
+  const TDifferences differences = RunBesideSearchAndRepaint(groups, rounds, {&exports, &sites});
+
+  EXPECT_EQ(differences.Searches, 0);
+  EXPECT_EQ(differences.Repaints, 0) << "of " << differences.RepaintsMade << " repaints";
+  EXPECT_EQ(exports.Digests, std::vector<uint64_t>(size_t(rounds), exported));
+  EXPECT_EQ(sites.Digests, std::vector<uint64_t>(size_t(rounds), published));
 }

@@ -14,10 +14,12 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QtTest/QTest>
 
 #include <filesystem>
+#include <utility>
 
 using platform::Gbk;
 using platform::ToQString;
@@ -121,11 +123,12 @@ TEST(DeriveForm, ARunReportsSuccessAndAStopLeavesTheTargetAlone) {
   std::filesystem::remove_all(output);
   {
     TfrmDerive form(nullptr);
-    // The stop is asked for while the worker fills its work list.
-    form.Collector = [&form, collect = WholeGroup(id, 3)](int selection, TItemIndexList& list) {
-      collect(selection, list);
-      form.btnBreakClick();
-    };
+    form.Collector = WholeGroup(id, 3);
+    // The stop is asked for when the worker's first progress reaches the dialog.
+    bool asked = false;
+    QObject::connect(form.pbProgress, &QProgressBar::valueChanged, &form, [&form, &asked] {
+      if (!std::exchange(asked, true)) form.btnBreakClick();
+    });
     form.edtOutPath->setText(QString::fromStdString(output));
     TMessageRecorder boxes;
     boxes.Answers = {mrYes};
