@@ -123,7 +123,7 @@ std::string TWebSiteJob::IndexTreeList(TArticleState kind, const TTemplateAttrib
   const std::vector<int> items = ListedItems(kind);
   for (size_t f = 0; f < items.size(); ++f) {
     const std::string id = "RootChild" + std::to_string(f);
-    const std::string caption = SiteText(SummaryItemCaption(items[f], kind));
+    const std::string caption = SiteText(site_.Caption(items[f], kind));
     text += kCrlf + Blanks(n + 2) + "<div><nobr>";
     text += TagImageHtml(attributes, f + 1 == items.size() ? "Bottom" : "Middle", " align=\"absmiddle\"",
                          kCrlf + Blanks(n + 4));
@@ -320,11 +320,11 @@ void TWebSiteJob::WriteTreePages(TTreeRun& run) {
       return CompareStrings(LowerAscii(a.Value->Text), LowerAscii(b.Value->Text)) > 0;
     };
     auto key = [](const TValueEntry& v) { return v.Value->Items ? v.Value->Items->Tag : 0; };
-    if (SystemParam.ListOrder == 0 && type == sitValueList)
+    if (site_.Settings.ListOrder == 0 && type == sitValueList)
       std::stable_sort(run.Values.begin(), run.Values.end(), byTextDescending);
-    else if (SystemParam.ListOrder == 0)
+    else if (site_.Settings.ListOrder == 0)
       std::stable_sort(run.Values.begin(), run.Values.end(), [&](const auto& a, const auto& b) { return key(a) > key(b); });
-    else if (SystemParam.ListOrder == 2 && type == sitValueList)
+    else if (site_.Settings.ListOrder == 2 && type == sitValueList)
       std::stable_sort(run.Values.begin(), run.Values.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
     run.Count = static_cast<int>(run.Values.size());
   }
@@ -354,7 +354,7 @@ std::string TWebSiteJob::TreePageList(TTreeRun& run, const TTemplateAttributes& 
     if (run.Pages > 1) text += PagingBar(run, attributes, page, kScriptNewline);
     return website::CutFront(text, static_cast<int>(kScriptNewline.size()) + n);
   }
-  const std::string caption = SiteText(SummaryItemCaption(run.Item, run.Kind));
+  const std::string caption = SiteText(site_.Caption(run.Item, run.Kind));
   std::string text = "<div><nobr>";
   text += TagImageHtml(attributes, "RootOpened", " id=\"IRoot\" class=\"Root\" alt=\"-\" onclick=\"TreeNodeClicked(this)\"",
                        kCrlf + Blanks(n + 2));
@@ -374,7 +374,7 @@ std::string TWebSiteJob::TreeEntries(TTreeRun& run, const TTemplateAttributes& a
   const std::string column = run.ListForm ? std::string()
                              : run.LastField ? FullWidthSpace()
                                              : TagImageHtml(attributes, "VertLine", " align=\"absmiddle\"");
-  const std::string unit = SiteText(ItemKindTable[run.Kind].Measure);
+  const std::string unit = SiteText(site_.Kinds[run.Kind].Measure);
   const std::string key = run.Key();
   std::string text;
   while (run.Entry < run.Count && (run.RowCount <= 0 || run.Entry < page * run.RowCount)) {
@@ -399,7 +399,7 @@ std::string TWebSiteJob::TreeEntries(TTreeRun& run, const TTemplateAttributes& a
       text += sep + Blanks(n + 4) + "<a id=\"A" + id + "\" class=\"" + cls + "\" onclick=\"TreeNodeClicked(this)\" title=\"" + caption + "\"";
       text += count == 0 ? " style=\"cursor:hand\">" + caption
                          : " href=\"" + MenuFileName(run.Kind, run.Item, "000001", "/", run.Ordinal) + "\" target=\"main\">" + caption;
-      if (SystemParam.ShowItemCount) text += "(" + std::to_string(count) + unit + ")";
+      if (site_.Settings.ShowItemCount) text += "(" + std::to_string(count) + unit + ")";
       text += "</a>";
       text += sep + Blanks(n + 2) + "</nobr></div>";
       if (HasChildWithItems(node, run.Kind)) {
@@ -426,7 +426,7 @@ std::string TWebSiteJob::TreeEntries(TTreeRun& run, const TTemplateAttributes& a
               MenuFileName(run.Kind, run.Item, "000001", "/", value.Number) + "\" class=\"Leaf\"" +
               TagAttributeHtml(attributes, "Main", "target") + " title=\"" + name +
               "\" onclick=\"TreeNodeClicked(this)\">" + name;
-      if (SystemParam.ShowItemCount)
+      if (site_.Settings.ShowItemCount)
         text += "(" + std::to_string(CountItemsOfKind(run.Kind, value.Value->Items.get(), Selection())) + unit + ")";
       text += "</a>";
       text += sep + Blanks(n + 2) + "</nobr></div>";
@@ -502,7 +502,7 @@ std::string TWebSiteJob::ChildLines(TTreeRun& run, const TIndexTreeNode* node, c
   const std::string column = run.ListForm ? std::string()
                              : run.LastField ? FullWidthSpace()
                                              : TagImageHtml(attributes, "VertLine", " align=\"absmiddle\"");
-  const std::string unit = SiteText(ItemKindTable[run.Kind].Measure);
+  const std::string unit = SiteText(site_.Kinds[run.Kind].Measure);
   const std::string target = TagAttributeHtml(attributes, "Main", "target");
   // The two forms differ in how a line is wrapped: a line of the page's script string, or a piece
   // of a script string expression.
@@ -526,7 +526,7 @@ std::string TWebSiteJob::ChildLines(TTreeRun& run, const TIndexTreeNode* node, c
       text += open + indent + "<a id=\"A" + id + "\" class=\"" + cls + "\" onclick=\"TreeNodeClicked(this)\" title=\"" + caption + "\"";
       text += count == 0 ? " style=\"cursor:hand\">" + caption
                          : " href=\"" + MenuFileName(run.Kind, run.Item, "000001", "/", run.Ordinal) + "\"" + target + ">" + caption;
-      if (SystemParam.ShowItemCount) text += "(" + std::to_string(count) + unit + ")";
+      if (site_.Settings.ShowItemCount) text += "(" + std::to_string(count) + unit + ")";
       text += "</a>" + close;
       text += open + "</nobr></div>" + close;
       if (HasChildWithItems(child, run.Kind)) {

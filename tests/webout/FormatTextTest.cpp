@@ -196,6 +196,7 @@ class FormatTextRuns : public ::testing::Test {
     job_.SetLayoutPath(output_.Path() + "layout");
     job_.OnMessage = [this](const std::string& message) { messages_.push_back(message); };
     job_.OnFileCreated = [this] { ++filesCreated_; };
+    job_.TakeSnapshot();
   }
 
   std::string Hex() const { return CardinalToRadix(static_cast<uint32_t>(groupId_), 8, '0', 16); }
@@ -251,6 +252,13 @@ class FormatTextRuns : public ::testing::Test {
 TEST_F(FormatTextRuns, SplitByMonthGivesOneFilePerMonth) {
   Run(fsMonth);
   EXPECT_TRUE(messages_.empty()) << messages_.front();
+  ExpectGolden("month");
+}
+
+TEST_F(FormatTextRuns, SettingsChangedWhileTheJobRunsLeaveItsTextsAsTheyWere) {
+  InstalledGroups.Items.front().Name = "renamed";
+  for (auto& indent : SystemParam.ParagraphIndent) indent += 3;
+  Run(fsMonth);
   ExpectGolden("month");
 }
 

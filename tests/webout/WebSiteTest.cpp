@@ -183,6 +183,23 @@ TEST(WebSiteLinks, ALinkTooShortForItsNumberIsReported) {
   ASSERT_EQ(unfit.size(), 1u);
 }
 
+// Every file of a site, by its normalised path, with its size and digest: what a change to the
+// writers must leave as it is. Page files keep their size only: the archive's own differ from
+// one writing to the next.
+std::string SiteManifest(const std::set<std::string>& files, const std::function<std::string(const std::string&)>& normalise,
+                         const std::function<std::string(const std::string&)>& page) {
+  std::map<std::string, std::string> lines;
+  for (const std::string& file : files) {
+    const std::string bytes = page(file);
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha1).toHex();
+    lines[normalise(file)] = std::to_string(bytes.size()) + " " + (file.ends_with(".pdf") ? "-" : digest.toStdString());
+  }
+  std::string manifest;
+  for (const auto& [file, line] : lines) manifest += file + " " + line + "\n";
+  return manifest;
+}
+
 // ---- Whole sites of two groups --------------------------------------------------------------------
 
 class WebSiteGroups : public searchtest::RuleGroupsTest {
@@ -200,6 +217,8 @@ class WebSiteGroups : public searchtest::RuleGroupsTest {
     job_.OnMessage = [this](const std::string& message) { messages_.push_back(message); };
     job_.OnCurrentFile = [this](const std::string& name) { announced_.push_back(name); };
     job_.OnProgress = [this](int32_t max, int32_t position) { lastProgress_ = {max, position}; };
+    job_.TakeSnapshot();
+    if (afterSnapshot_) afterSnapshot_();
     job_.Execute();
   }
 
@@ -231,6 +250,15 @@ class WebSiteGroups : public searchtest::RuleGroupsTest {
     EXPECT_EQ(actual, ReadSiteBytes(path)) << relative << " differs from " << golden;
   }
 
+  void ExpectManifest(const std::string& manifest) {
+    const std::string actual = SiteManifest(
+        Files(), [this](const std::string& file) { return NormalisedText(file); },
+        [this](const std::string& file) { return Normalised(file); });
+    const std::string path = std::string(TORVA_TEST_DATA) + "/webout/golden/" + manifest;
+    if (qEnvironmentVariableIsSet("TORVA_UPDATE_GOLDEN")) WriteSiteBytes(path, actual);
+    EXPECT_EQ(actual, ReadSiteBytes(path)) << manifest;
+  }
+
   std::set<std::string> Files() const {
     std::set<std::string> files;
     const QString root = QString::fromStdString(site_.Path());
@@ -241,6 +269,7 @@ class WebSiteGroups : public searchtest::RuleGroupsTest {
 
   fixtures::TScratchFolder site_;
   TWebSiteJob job_;
+  std::function<void()> afterSnapshot_;  // changes the program's state while the job runs
   std::vector<std::string> messages_, announced_;
   std::pair<int32_t, int32_t> lastProgress_{0, 0};
 };
@@ -278,23 +307,6 @@ TEST_F(WebSiteGroups, PagesOfTheFrameTemplatesMatchTheReviewedOnes) {
   for (const auto& [page, golden] : pages) ExpectGolden(page, golden);
 }
 
-// Every file of a site, by its normalised path, with its size and digest: what a change to the
-// writers must leave as it is. Page files keep their size only: the archive's own differ from
-// one writing to the next.
-std::string SiteManifest(const std::set<std::string>& files, const std::function<std::string(const std::string&)>& normalise,
-                         const std::function<std::string(const std::string&)>& page) {
-  std::map<std::string, std::string> lines;
-  for (const std::string& file : files) {
-    const std::string bytes = page(file);
-    const QByteArray digest =
-        QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha1).toHex();
-    lines[normalise(file)] = std::to_string(bytes.size()) + " " + (file.ends_with(".pdf") ? "-" : digest.toStdString());
-  }
-  std::string manifest;
-  for (const auto& [file, line] : lines) manifest += file + " " + line + "\n";
-  return manifest;
-}
-
 TEST_F(WebSiteGroups, EveryFileOfEachTemplateSetMatchesTheReviewedManifest) {
   struct Run {
     const char* templates;  // empty: the program's own set
@@ -310,20 +322,31 @@ TEST_F(WebSiteGroups, EveryFileOfEachTemplateSetMatchesTheReviewedManifest) {
     SystemParam.PdfPageImages = run.pdfPageImages;
     SystemParam.PictureScale = run.pictureScale;
     job_ = TWebSiteJob();
-    if (*run.templates)
+    if (*run.templates) {
       Publish(run.templates);
-    else {
+    } else {
       job_.SetTargetPath(site_.Path());
       job_.SetBaseAddress("http://127.0.0.1:8080");
+      job_.TakeSnapshot();
       job_.Execute();
     }
-    const std::string actual = SiteManifest(
-        Files(), [this](const std::string& file) { return NormalisedText(file); },
-        [this](const std::string& file) { return Normalised(file); });
-    const std::string path = std::string(TORVA_TEST_DATA) + "/webout/golden/" + run.manifest;
-    if (qEnvironmentVariableIsSet("TORVA_UPDATE_GOLDEN")) WriteSiteBytes(path, actual);
-    EXPECT_EQ(actual, ReadSiteBytes(path)) << run.manifest;
+    ExpectManifest(run.manifest);
   }
+}
+
+TEST_F(WebSiteGroups, SettingsChangedWhileTheJobRunsLeaveItsPagesAsTheyWere) {
+  SystemParam.PdfPageImages = 1;
+  SystemParam.PictureScale = 0;
+  afterSnapshot_ = [] {
+    ProductTitle = "changed";
+    SystemParam.HorzEdge += 7;
+    SystemParam.ShowItemCount = !SystemParam.ShowItemCount;
+    SystemParam.PdfPageImages = 0;
+    for (TDataGroupInfo& group : InstalledGroups.Items) group.Name = "renamed";
+    CatalogueItems = {13};
+  };
+  Publish("frames");
+  ExpectManifest("frames.manifest");
 }
 
 TEST_F(WebSiteGroups, TreeListTemplatesGiveSelfContainedTreePages) {
@@ -390,6 +413,7 @@ TEST_F(WebSiteGroups, WithoutMenuTemplatesTheStartMenuIsZero) {
   WriteSiteBytes(templates.Path() + "Index.htm", "<#StartMenu>");
   job_.SetTemplatePath(templates.Path());
   job_.SetTargetPath(site_.Path());
+  job_.TakeSnapshot();
   job_.Execute();
   EXPECT_EQ(Page("Article/Index.htm"), "0");
   for (const std::string& file : Files()) EXPECT_EQ(file.find("/Menus/"), std::string::npos) << file;
