@@ -254,27 +254,6 @@ void TWebSiteJob::FillSitePage(TSitePage& page, TArticleState kind) {
   page.BackgroundPicture = [this] { return BackgroundPicture(); };
 }
 
-std::string TWebSiteJob::StateTag(TArticleState kind, const TTemplateAttributes& attributes) {
-  TSitePage page;
-  FillSitePage(page, kind);
-  return SiteStateTag(page, attributes);
-}
-
-std::string TWebSiteJob::ExpandTemplate(std::string text, const TTagHandler& handler) {
-  TSitePage page;
-  FillSitePage(page, asArticle);
-  TTemplateAttributes attributes;
-  std::string name;
-  int position = 1;
-  while (NextTemplateTag(attributes, text, name, position)) {
-    const TTagEntry<TSitePage>* common = SitePageTags().Find(name);
-    const std::string expansion = common ? common->Expand(page, attributes) : handler ? handler(name, attributes) : "";
-    text.insert(static_cast<size_t>(position - 1), expansion);
-    position += static_cast<int>(expansion.size());
-  }
-  return text;
-}
-
 // ---- The job: what is published -----------------------------------------------------------------
 
 std::vector<int32_t> TWebSiteJob::PublishedGroups() const {
@@ -440,7 +419,9 @@ void TWebSiteJob::WriteStyleSheets() {
 
 void TWebSiteJob::SaveTemplatePage(const std::string& text, const std::string& name) {
   SetCurrentFile(name + ".htm");
-  SavePage(ExpandTemplate(text, nullptr));
+  TSitePage page;
+  FillSitePage(page, asArticle);
+  SavePage(ExpandTags(text, SitePageTags(), page));
 }
 
 // ---- Kind pages ---------------------------------------------------------------------------------

@@ -182,10 +182,6 @@ class TWebSiteJob {
   // The template name + ".htm" of the template folder; without a template folder, of the program's
   // own template set.
   bool LoadTemplate(const std::string& name, std::string& text) const;
-  // Expands the template: the tags every page knows through their table, every other tag through
-  // handler (none: dropped).
-  using TTagHandler = std::function<std::string(const std::string& name, const TTemplateAttributes& attributes)>;
-  std::string ExpandTemplate(std::string text, const TTagHandler& handler);
 
  private:
   // Frame of every page: announce, save under the target folder, report a failure, count.
@@ -206,7 +202,6 @@ class TWebSiteJob {
   // The part of a page's tag context that every page of the run shares.
   void FillSitePage(TSitePage& page, TArticleState kind);
   std::string BackgroundPicture();
-  std::string StateTag(TArticleState kind, const TTemplateAttributes& attributes);
 
   // Summary items the tree index lists for a kind: rows 1 to 37 but 28, of types 1 to 5, available;
   // the advert kind's 分类 stands for 广告分类.

@@ -195,3 +195,39 @@ const TTagTable<TSitePage>& FootPageTags() {
                                            {"OnRelated", FootOnRelatedTag}}};
   return table;
 }
+
+// ---- Tree pages ---------------------------------------------------------------------------------
+
+namespace {
+
+std::string TreePart(const std::function<std::string(const TTemplateAttributes&)>& part,
+                     const TTemplateAttributes& attributes) {
+  return part ? part(attributes) : std::string();
+}
+
+}  // namespace
+
+std::string TreeListTag(TTreePage& page, const TTemplateAttributes& attributes) {
+  return TreePart(page.TreeList, attributes);
+}
+
+std::string TreeFunctionsTag(TTreePage& page, const TTemplateAttributes& attributes) {
+  return TreePart(page.Functions, attributes);
+}
+
+std::string TreeOnLoadTag(TTreePage& page, const TTemplateAttributes& attributes) {
+  return TreePart(page.OnLoad, attributes);
+}
+
+const TTagTable<TTreePage>& TreePageTags() {
+  static const TTagTable<TTreePage> table{
+      SiteCommonTags<TTreePage>(),
+      {{"State", SiteStateTag}, {"TreeList", TreeListTag}, {"Functions", TreeFunctionsTag}}};
+  return table;
+}
+
+const TTagTable<TTreePage>& ChildrenPageTags() {
+  static const TTagTable<TTreePage> table{SiteCommonTags<TTreePage>(),
+                                          {{"TreeList", TreeListTag}, {"OnLoad", TreeOnLoadTag}}};
+  return table;
+}

@@ -101,6 +101,22 @@ struct TPageFilePage : TSitePage {
 std::string PageFileDataTag(TPageFilePage& page, const TTemplateAttributes& attributes);
 const TTagTable<TPageFilePage>& PageFilePageTags();
 
+// ---- Tree pages ---------------------------------------------------------------------------------
+
+// The tree index of a kind, one of its tree pages, or a children page. The tree writer gives the
+// lists and scripts, which walk the catalogue as the menus number it; a page type without one of
+// them leaves its tag empty.
+struct TTreePage : TSitePage {
+  std::function<std::string(const TTemplateAttributes& attributes)> TreeList, Functions, OnLoad;
+};
+
+std::string TreeListTag(TTreePage& page, const TTemplateAttributes& attributes);
+std::string TreeFunctionsTag(TTreePage& page, const TTemplateAttributes& attributes);
+std::string TreeOnLoadTag(TTreePage& page, const TTemplateAttributes& attributes);
+// The tree index and the tree pages know State; the children pages do not.
+const TTagTable<TTreePage>& TreePageTags();
+const TTagTable<TTreePage>& ChildrenPageTags();
+
 // ---- Menu pages ---------------------------------------------------------------------------------
 
 // The Index page of a menu: the items of a tree node or value.

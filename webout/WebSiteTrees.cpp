@@ -11,6 +11,7 @@
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
 #include "webout/WebSitePieces.h"
+#include "webout/WebSiteTags.h"
 
 #include <algorithm>
 
@@ -274,12 +275,11 @@ void TWebSiteJob::WriteItemTrees(TArticleState kind, const std::string& treesTex
   const std::string& folder = ItemKindTable[kind].EnglishName;
   int lastItem = -1;
   SetCurrentFile(folder + "\\Trees\\ItemTrees.htm");
-  SavePage(ExpandTemplate(treesText, [&](const std::string& tag, const TTemplateAttributes& attributes) -> std::string {
-    if (SameTextNoCase(tag, "State")) return StateTag(kind, attributes);
-    if (SameTextNoCase(tag, "TreeList")) return IndexTreeList(kind, attributes, lastItem);
-    if (SameTextNoCase(tag, "Functions")) return TreeFunctions(kind, attributes, nullptr);
-    return {};
-  }));
+  TTreePage page;
+  FillSitePage(page, kind);
+  page.TreeList = [&](const TTemplateAttributes& attributes) { return IndexTreeList(kind, attributes, lastItem); };
+  page.Functions = [&](const TTemplateAttributes& attributes) { return TreeFunctions(kind, attributes, nullptr); };
+  SavePage(ExpandTags(treesText, TreePageTags(), page));
   const std::vector<int> items = ListedItems(kind);
   for (size_t f = 0; f < items.size() && !IsStopped(); ++f) {
     TTreeRun run;
@@ -329,14 +329,15 @@ void TWebSiteJob::WriteTreePages(TTreeRun& run) {
     run.Count = static_cast<int>(run.Values.size());
   }
   const std::string folder = ItemKindTable[run.Kind].EnglishName + "\\Trees\\" + run.Key() + "\\";
-  for (int page = 1; !IsStopped() && run.Entry < run.Count; ++page) {
+  TTreePage treePage;
+  FillSitePage(treePage, run.Kind);
+  int page = 1;
+  treePage.TreeList = [&](const TTemplateAttributes& attributes) { return TreePageList(run, attributes, page); };
+  if (run.ListForm)
+    treePage.Functions = [&](const TTemplateAttributes& attributes) { return TreeFunctions(run.Kind, attributes, &run); };
+  for (; !IsStopped() && run.Entry < run.Count; ++page) {
     SetCurrentFile(folder + HexPath(page, "").substr(3) + ".htm");
-    SavePage(ExpandTemplate(*run.PageText, [&](const std::string& tag, const TTemplateAttributes& attributes) -> std::string {
-      if (SameTextNoCase(tag, "State")) return StateTag(run.Kind, attributes);
-      if (SameTextNoCase(tag, "TreeList")) return TreePageList(run, attributes, page);
-      if (run.ListForm && SameTextNoCase(tag, "Functions")) return TreeFunctions(run.Kind, attributes, &run);
-      return {};
-    }));
+    SavePage(ExpandTags(*run.PageText, TreePageTags(), treePage));
   }
 }
 
@@ -481,16 +482,21 @@ void TWebSiteJob::WriteChildrenPage(TTreeRun& run, const TIndexTreeNode* node, c
   const std::string remembered = CurrentFile;
   SetCurrentFile(ItemKindTable[run.Kind].EnglishName + "\\Trees\\" + run.Key() + "\\Children\\" +
                  HexPath(run.Children, "").substr(3) + ".htm");
-  const std::string expanded =
-      ExpandTemplate(*run.ChildText, [&](const std::string& tag, const TTemplateAttributes& attributes) -> std::string {
-        const int n = TagNumber(attributes, "LeftSpace", 10);
-        if (!run.ListForm && SameTextNoCase(tag, "TreeList"))
-          return website::CutFront(ChildLines(run, node, container, attributes), static_cast<int>(kScriptNewline.size()) + n);
-        if (run.ListForm && SameTextNoCase(tag, "OnLoad"))
-          return "parent.LastBranch.innerHTML=" + website::CutFront(ChildLines(run, node, container, attributes), static_cast<int>(kCrlf.size()) + n + 3) +
-                 ";" + kCrlf + Blanks(n) + "parent.LastBranch.style.display=\"\";";
-        return {};
-      });
+  TTreePage page;
+  FillSitePage(page, run.Kind);
+  if (!run.ListForm)
+    page.TreeList = [&](const TTemplateAttributes& attributes) {
+      const int n = TagNumber(attributes, "LeftSpace", 10);
+      return website::CutFront(ChildLines(run, node, container, attributes), static_cast<int>(kScriptNewline.size()) + n);
+    };
+  else
+    page.OnLoad = [&](const TTemplateAttributes& attributes) {
+      const int n = TagNumber(attributes, "LeftSpace", 10);
+      return "parent.LastBranch.innerHTML=" +
+             website::CutFront(ChildLines(run, node, container, attributes), static_cast<int>(kCrlf.size()) + n + 3) +
+             ";" + kCrlf + Blanks(n) + "parent.LastBranch.style.display=\"\";";
+    };
+  const std::string expanded = ExpandTags(*run.ChildText, ChildrenPageTags(), page);
   Max += 1;
   SavePage(expanded);
   CurrentFile = remembered;
