@@ -392,6 +392,37 @@ void TFormatTextJob::FillItem(TFormatItem& item) {
   item.Stopped = StopTest();
 }
 
+void TFormatTextJob::FillImages(TFormatImageItem& item, TArticleState kind, int32_t n, const std::string& folder,
+                                const std::string& stem, const std::string& thumbnailFailure,
+                                const std::string& pictureFailure) {
+  auto images = std::make_shared<std::optional<TFormatImages>>();
+  item.Images = [this, images, kind, n]() -> const TFormatImages& {
+    if (!*images) {
+      TFormatImages& read = images->emplace();
+      if (kind == asPicture)
+        reader_->GetPictureImage(n, read.Image);
+      else
+        reader_->GetFormatImage(n, read.Image);
+      reader_->GetThumbnail(kind, n, read.Thumbnail);
+      if (kind == asPicture)
+        reader_->GetPictureData(n, read.ImageData);
+      else
+        reader_->GetFormatData(n, read.ImageData);
+      reader_->GetThumbnailData(kind, n, read.ThumbnailData);
+    }
+    return **images;
+  };
+  item.ImageFile = [this, images = item.Images, folder, stem, thumbnailFailure, pictureFailure](bool thumbnail) {
+    const TFormatImages& read = images();
+    const QImage& source = thumbnail ? read.Thumbnail : read.Image;
+    const std::string relative = GroupHexName() + (thumbnail ? "\\T" : "\\P") + stem + ".JPG";
+    const bool exists = EnsureJpeg(
+        folder + relative, [&](QImage& out) { return !(out = source).isNull(); },
+        (thumbnail ? thumbnailFailure : pictureFailure) + relative);
+    return exists ? ShownName(relative) : std::string();
+  };
+}
+
 // ---- Articles -------------------------------------------------------------------------------------
 
 std::string TFormatTextJob::FillArticleTemplate(const std::string& text, int32_t n, TPackedDate* date) {
@@ -503,26 +534,8 @@ std::string TFormatTextJob::FillPictureTemplate(const std::string& text, int32_t
   context.Picture = &picture;
   context.Caption = &caption;
 
-  TFormatImages images;
-  bool imagesRead = false;
-  context.Images = [&]() -> const TFormatImages& {
-    if (!imagesRead) {
-      imagesRead = true;
-      reader_->GetPictureImage(n, images.Image);
-      reader_->GetThumbnail(asPicture, n, images.Thumbnail);
-      reader_->GetPictureData(n, images.ImageData);
-      reader_->GetThumbnailData(asPicture, n, images.ThumbnailData);
-    }
-    return images;
-  };
-  context.ImageFile = [&](bool thumbnail) {
-    const QImage& source = thumbnail ? context.Images().Thumbnail : context.Images().Image;
-    const std::string relative = GroupHexName() + (thumbnail ? "\\T" : "\\P") + PictureKey(picture) + ".JPG";
-    const bool exists = EnsureJpeg(
-        PicturePath + relative, [&](QImage& out) { return !(out = source).isNull(); },
-        Gbk(thumbnail ? "保存图片缩略图文件错误:" : "保存图片文件错误:") + relative);
-    return exists ? ShownName(relative) : std::string();
-  };
+  FillImages(context, asPicture, n, PicturePath, PictureKey(picture), Gbk("保存图片缩略图文件错误:"),
+             Gbk("保存图片文件错误:"));
 
   std::string result = ExpandTags(text, FormatPictureTags(), context, StopTest());
   ClearSectionList(caption);
@@ -562,26 +575,7 @@ std::string TFormatTextJob::FillPageTemplate(const std::string& text, int32_t n,
   context.Page = &page;
   context.Area = area;
 
-  TFormatImages images;
-  bool imagesRead = false;
-  context.Images = [&]() -> const TFormatImages& {
-    if (!imagesRead) {
-      imagesRead = true;
-      reader_->GetFormatImage(n, images.Image);
-      reader_->GetThumbnail(asFormat, n, images.Thumbnail);
-      reader_->GetFormatData(n, images.ImageData);
-      reader_->GetThumbnailData(asFormat, n, images.ThumbnailData);
-    }
-    return images;
-  };
-  context.ImageFile = [&](bool thumbnail) {
-    const QImage& source = thumbnail ? context.Images().Thumbnail : context.Images().Image;
-    const std::string relative = hex + (thumbnail ? "\\T" : "\\P") + key + ".JPG";
-    const bool exists = EnsureJpeg(
-        LayoutPath + relative, [&](QImage& out) { return !(out = source).isNull(); },
-        Gbk(thumbnail ? "保存版式图片缩略图文件错误:" : "保存版式图片文件错误:") + relative);
-    return exists ? ShownName(relative) : std::string();
-  };
+  FillImages(context, asFormat, n, LayoutPath, key, Gbk("保存版式图片缩略图文件错误:"), Gbk("保存版式图片文件错误:"));
   const std::string pageFile = hex + "\\" + key;
   context.WritePageFile = [&] {
     if (OutputFileExists(LayoutPath + pageFile + ".PDF")) return true;

@@ -48,6 +48,7 @@
 
 class TDataServer;
 struct TFormatItem;
+struct TFormatImageItem;
 
 enum TFormatTextSplit : uint8_t {
   fsMonth = 0, fsDate = 1, fsPage = 2, fsArticle = 3, fsLines = 4, fsSize = 5
@@ -153,6 +154,10 @@ class TFormatTextJob {
 
   // The part of an item template's tag context that every item of the current group shares.
   void FillItem(TFormatItem& item);
+  // The images of a picture or page image (kind), read on first use, and its image files named by
+  // Style TMB and PIC: folder + group + \T or \P + stem + .JPG, written when missing.
+  void FillImages(TFormatImageItem& item, TArticleState kind, int32_t n, const std::string& folder,
+                  const std::string& stem, const std::string& thumbnailFailure, const std::string& pictureFailure);
   std::string ValueTemplateText(const std::vector<std::string>& values, const std::string& splitter);
   std::string AssociatedFiles(const TArticleIndex& article, const std::string& splitter);
   std::string SectionsText(const TSectionList& list, int textSet, int section, int leftSpace) const;

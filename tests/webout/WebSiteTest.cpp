@@ -6,15 +6,15 @@
 
 #include "dataaccess/Catalogue.h"
 #include "dataaccess/DataInfo.h"
+#include "dataaccess/InitData.h"
 #include "dataaccess/StartupConfig.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
 #include "search/groups/SearchGroups.h"
-#include "dataaccess/InitData.h"
 #include "support/DataGlobalsGuard.h"
 #include "support/GroupFixtures.h"
-#include "tools/SampleArchive.h"
+#include "webout/TinyArchive.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -440,19 +440,12 @@ TEST_F(WebSiteGroups, APageThatCannotBeSavedIsReportedAndTheRunGoesOn) {
 class WebSiteSample : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::vector<samples::TPassage> passages = {
-        {Gbk("春晓"), Gbk("孟浩然"), {Gbk("春眠不觉晓，处处闻啼鸟。"), Gbk("夜来风雨声，花落知多少。")}},
-        {Gbk("静夜思"), Gbk("李白"), {Gbk("床前明月光，疑是地上霜。"), Gbk("举头望明月，低头思故乡。")}},
-    };
     samples::TArchivePlan plan;
     plan.Issues = 2;
     plan.PagesPerIssue = 2;
     plan.ArticlesPerPage = 2;
     plan.ArticleBytes = 60;
-    archive_ = std::make_unique<fixtures::TScratchFolder>();
-    samples::TArchiveCounts counts;
-    std::string error;
-    if (!samples::WriteSampleArchive(archive_->Path(), plan, passages, counts, error)) archive_.reset();
+    archive_ = webouttest::WriteTinyArchive(plan, 2);
   }
   static void TearDownTestSuite() { archive_.reset(); }
 
