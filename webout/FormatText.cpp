@@ -11,6 +11,7 @@
 #include "render/ItemHtml.h"
 #include "render/OutputFiles.h"
 #include "render/TabDraw.h"
+#include "webout/FormatTextTags.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,25 +31,6 @@ const std::string kTextLineEnd = "\r\n";
 
 std::string Hex8(int32_t value) { return CardinalToRadix(static_cast<uint32_t>(value), 8, '0', 16); }
 
-std::string Trimmed(const std::string& text) { return std::string(TrimControls(text)); }
-
-std::string Attribute(const TTemplateAttributes& attributes, const char* key, const std::string& defaultValue) {
-  std::string value;
-  GetTemplateAttribute(attributes, key, defaultValue, value);
-  return value;
-}
-
-bool Is(const std::string& text, const char* name) { return SameTextNoCase(text, name); }
-
-int LeftSpace(const TTemplateAttributes& attributes) {
-  return std::max(0, static_cast<int>(RadixToInt(Attribute(attributes, "LeftSpace", "0"), 0, ' ', 10)));
-}
-
-// Format applied to a whole number (default "%d").
-std::string Number(const TTemplateAttributes& attributes, int64_t value, const char* defaultFormat = "%d") {
-  return FormatString(Attribute(attributes, "Format", defaultFormat), {value});
-}
-
 QString LocalPath(const std::string& gbkPath) { return QString::fromStdString(platform::GbkPathToLocal(gbkPath)); }
 
 int64_t LocalFileSize(const std::string& gbkPath) {
@@ -61,8 +43,7 @@ int ColumnWidth(float width) {
   return static_cast<int>(std::clamp<double>(std::nearbyint(static_cast<double>(width)), 0, 4096)) + 2;
 }
 
-int StyleIndent(const TSectionItem& item, int textSet, int section) {
-  const TSystemParam& s = SystemParam;
+int StyleIndent(const TSectionItem& item, int textSet, int section, const TSystemParam& s) {
   const int g = std::clamp(section, 0, SectionCount - 1);
   const bool caption = textSet != 0;
   switch (item.Kind) {
@@ -77,14 +58,15 @@ int StyleIndent(const TSectionItem& item, int textSet, int section) {
   }
 }
 
-std::string ParagraphLine(const TSectionItem& item, const TParagraphSection& paragraph, int textSet, int section) {
-  return IndentText(StyleIndent(item, textSet, section)) + StripMarkup(paragraph.Text);
+std::string ParagraphLine(const TSectionItem& item, const TParagraphSection& paragraph, int textSet, int section,
+                          const TSystemParam& settings) {
+  return IndentText(StyleIndent(item, textSet, section, settings)) + StripMarkup(paragraph.Text);
 }
 
 void TableLines(TTextStrList& lines, const TSectionItem& item, const TTextTableSection& table, int textSet,
-                int section) {
+                int section, const TSystemParam& settings) {
   for (const TParagraphSection& paragraph : table.Caption.Paragraphs)
-    lines.push_back(ParagraphLine(item, paragraph, textSet, section));
+    lines.push_back(ParagraphLine(item, paragraph, textSet, section, settings));
   size_t rows = 0;
   for (const TTableColumInfo& column : table.Columns) rows = std::max(rows, column.Cells.size());
   rows = std::min(rows, static_cast<size_t>(std::max(table.RowCount, 0)));
@@ -120,12 +102,15 @@ std::string PackedNumberText(int32_t value, const std::string& format) {
 }
 
 std::string PackedDateText(TPackedDate date, const std::string& separator, bool groupFormats) {
+  const TDataServer* reader = groupFormats ? CurrentDataServer() : nullptr;
+  return PackedDateText(date, separator, !groupFormats || (reader && !reader->MonthFormat.empty()),
+                        !groupFormats || (reader && !reader->DayFormat.empty()));
+}
+
+std::string PackedDateText(TPackedDate date, const std::string& separator, bool months, bool days) {
   const int year = date & 0xFFFF;
   const int month = (date >> 16) & 0xFF;
   const int day = (static_cast<uint32_t>(date) >> 24) & 0xFF;
-  const TDataServer* reader = groupFormats ? CurrentDataServer() : nullptr;
-  const bool months = !groupFormats || (reader && !reader->MonthFormat.empty());
-  const bool days = !groupFormats || (reader && !reader->DayFormat.empty());
   std::string text = FormatReplace("%4d", {int64_t{year}}, ' ', '0');
   if (months && month != 0) text += separator + FormatReplace("%2d", {int64_t{month}}, ' ', '0');
   if (months && month != 0 && days && day != 0) text += separator + FormatReplace("%2d", {int64_t{day}}, ' ', '0');
@@ -196,28 +181,36 @@ std::string FormatReal(const std::string& format, double value) {
 }
 
 void FormatSectionsToText(TTextStrList& lines, const TSectionList& list, int textSet, int section) {
+  FormatSectionsToText(lines, list, textSet, section, SystemParam);
+}
+
+void FormatSectionsToText(TTextStrList& lines, const TSectionList& list, int textSet, int section,
+                          const TSystemParam& settings) {
   for (const TSectionItem& item : list) {
     switch (item.Kind) {
       case skParagraph:
       case skSubtitle:
         if (const auto* paragraph = item.Record<TParagraphSection>())
-          lines.push_back(ParagraphLine(item, *paragraph, textSet, section));
+          lines.push_back(ParagraphLine(item, *paragraph, textSet, section, settings));
         break;
       case skCatalog:
         if (const auto* heading = item.Record<TCatalogSection>())
-          lines.push_back(ParagraphLine(item, heading->Paragraph, textSet, section));
+          lines.push_back(ParagraphLine(item, heading->Paragraph, textSet, section, settings));
         break;
       case skTextTable:
-        if (const auto* table = item.Record<TTextTableSection>()) TableLines(lines, item, *table, textSet, section);
+        if (const auto* table = item.Record<TTextTableSection>()) TableLines(lines, item, *table, textSet, section, settings);
         break;
       case skPicture:
-        if (const auto* picture = item.Record<TPictureSection>()) FormatSectionsToText(lines, picture->Caption, 1, section);
+        if (const auto* picture = item.Record<TPictureSection>())
+          FormatSectionsToText(lines, picture->Caption, 1, section, settings);
         break;
       case skLineTable:
-        if (const auto* table = item.Record<TLineTableSection>()) FormatSectionsToText(lines, table->Cells, 1, section);
+        if (const auto* table = item.Record<TLineTableSection>())
+          FormatSectionsToText(lines, table->Cells, 1, section, settings);
         break;
       case skFormat:
-        if (const auto* region = item.Record<TFormatSection>()) FormatSectionsToText(lines, region->Sections, 1, section);
+        if (const auto* region = item.Record<TFormatSection>())
+          FormatSectionsToText(lines, region->Sections, 1, section, settings);
         break;
       default:
         break;
@@ -226,28 +219,6 @@ void FormatSectionsToText(TTextStrList& lines, const TSectionList& list, int tex
 }
 
 // ---- The job --------------------------------------------------------------------------------------
-
-// What GYItem reads of an item: the fields of the table of summary items that its kind carries.
-struct TFormatTextJob::TItemFields {
-  TArticleState Kind = asArticle;
-  int32_t QiHao = 0, ZQiHao = 0;
-  TPackedDate RiQi = 0, FaBu = 0, ShiShi = 0;
-  bool IssueDates = false;  // 发布 and 实施
-  const TIntegerList* BanHao = nullptr;
-  std::array<const TIntegerList*, IndexedItemCount + 1> Lists{};
-  const std::string* FenLei = nullptr;
-  const std::string* DiQu = nullptr;
-  int32_t TiaoHao = 0, Sequence = 0;
-  bool HasTiaoHao = false, HasSequence = false;
-  const TGaiYaoSections* Texts = nullptr;
-  int32_t SeCai = -1;
-  bool HasSeCai = false;
-  int32_t ZiShu = 0;
-  bool HasZiShu = false;
-  const TArticleIndex* Article = nullptr;
-  const TFormatIndex* FirstPage = nullptr;
-  int32_t ArticleNo = -1;
-};
 
 // The lines collected for the next text file of WriteArticleFiles.
 struct TFormatTextJob::TArticleRun {
@@ -267,7 +238,14 @@ struct TFormatTextJob::TArticleRun {
   }
 };
 
-TFormatTextJob::TFormatTextJob() = default;
+TFormatTextSnapshot TakeFormatTextSnapshot() {
+  TFormatTextSnapshot snapshot;
+  snapshot.Settings = SystemParam;
+  for (const TDataGroupInfo& group : InstalledGroups.Items) snapshot.GroupNames.emplace(group.Header.GroupId, group.Name);
+  return snapshot;
+}
+
+TFormatTextJob::TFormatTextJob() { TakeSnapshot(); }
 TFormatTextJob::~TFormatTextJob() = default;
 
 void TFormatTextJob::SetTextPath(const std::string& folder) { TextPath = AddPathDelimiter(folder); }
@@ -351,142 +329,17 @@ bool TFormatTextJob::EnsureJpeg(const std::string& fileName, const std::function
 
 // ---- Expansion ------------------------------------------------------------------------------------
 
-std::string TFormatTextJob::Expand(std::string text, const TTagHandler& handler) {
-  TTemplateAttributes attributes;
-  std::string name;
-  int position = 1;
-  while (!IsStopped()) {
-    attributes.clear();
-    if (!NextTemplateTag(attributes, text, name, position)) break;
-    const std::string expansion = handler(name, attributes);
-    text.insert(static_cast<size_t>(position - 1), expansion);
-    position += static_cast<int>(expansion.size());
-  }
-  return text;
-}
-
-std::string TFormatTextJob::CommonTag(const std::string& name, const TTemplateAttributes& attributes,
-                                      const TItemFields& fields, bool& known) {
-  known = true;
-  if (Is(name, "GroupName")) {
-    const int index = FindGroupById(groupId_);
-    return index >= 0 ? InstalledGroups.Items[static_cast<size_t>(index)].Name : std::string();
-  }
-  if (Is(name, "GYItem")) return GYItemText(attributes, fields);
-  known = false;
-  return {};
-}
-
 std::string TFormatTextJob::ValueTemplateText(const std::vector<std::string>& values, const std::string& splitter) {
   QFile file(LocalPath(TemplateFolder + splitter + TemplateExt));
   if (!file.open(QIODevice::ReadOnly)) return {};
   const QByteArray bytes = file.readAll();
   const std::string valueTemplate(bytes.constData(), static_cast<size_t>(bytes.size()));
   std::string text;
-  for (const std::string& value : values)
-    text += Expand(valueTemplate, [&value](const std::string& name, const TTemplateAttributes& attributes) {
-      return Is(name, "ItemName") ? FormatString(Attribute(attributes, "Format", "%s"), {value}) : std::string();
-    });
-  return Trimmed(text);
-}
-
-namespace {
-
-std::string Joined(const std::vector<std::string>& values, const std::string& splitter) {
-  std::string text;
-  for (size_t i = 0; i < values.size(); ++i) text += (i ? splitter : std::string()) + values[i];
-  return text;
-}
-
-}  // namespace
-
-std::string TFormatTextJob::ListValuesText(int item, const TIntegerList& ids, const TTemplateAttributes& attributes) {
-  if (ids.empty()) return {};
-  const std::string format = Attribute(attributes, "Format", "%s");
-  std::vector<std::string> values;
-  for (int32_t id : ids) values.push_back(FormatString(format, {reader_->GetListValueName(item, id)}));
-  const std::string splitter = Attribute(attributes, "Splitter", " ");
-  if (!splitter.empty() && OutputFileExists(TemplateFolder + splitter + TemplateExt))
-    return ValueTemplateText(values, splitter);
-  return Joined(values, splitter);
-}
-
-std::string TFormatTextJob::NumbersText(const TIntegerList& numbers, const TTemplateAttributes& attributes) {
-  if (numbers.empty()) return {};
-  const std::string format = Attribute(attributes, "Format", "%2d");
-  std::vector<std::string> values;
-  for (int32_t number : numbers) values.push_back(PackedNumberText(number, format));
-  const std::string splitter = Attribute(attributes, "Splitter", " ");
-  if (!splitter.empty() && OutputFileExists(TemplateFolder + splitter + TemplateExt))
-    return ValueTemplateText(values, splitter);
-  return Joined(values, splitter);
-}
-
-std::string TFormatTextJob::GYItemText(const TTemplateAttributes& attributes, const TItemFields& fields) {
-  const std::string style = Attribute(attributes, "Style", "");
-  int row = 0;
-  for (int r = 1; r <= IndexedItemCount && row == 0; ++r)
-    if (SameTextNoCase(SummaryItemTable[static_cast<size_t>(r)].Key, style)) row = r;
-  if (row == 0) {
-    if (!fields.Article) return {};
-    if (Is(style, "Position")) return PagePositionClass(*fields.Article, fields.FirstPage, fields.ArticleNo);
-    if (Is(style, "SizeStr")) return WordCountClass(fields.Article->ZiShu);
-    return {};
+  for (const std::string& value : values) {
+    TFormatValue context{value};
+    text += ExpandTags(valueTemplate, FormatValueTags(), context, StopTest());
   }
-  const std::string splitter = Attribute(attributes, "Splitter", " ");
-  switch (row) {
-    case 1:
-    case 2:
-      return PackedNumberText(row == 1 ? fields.QiHao : fields.ZQiHao, Attribute(attributes, "Format", "%2d"));
-    case 3:
-    case 22:
-    case 23: {
-      // A date of 0 is an item without that date: it gives nothing rather than the year "0000".
-      const TPackedDate date = row == 3 ? fields.RiQi : row == 22 ? fields.FaBu : fields.ShiShi;
-      if (date == 0 || (row != 3 && !fields.IssueDates)) return {};
-      return PackedDateText(date, Attribute(attributes, "Splitter", "-"), row == 3);
-    }
-    case 4:
-      return fields.BanHao ? NumbersText(*fields.BanHao, attributes) : std::string();
-    case 10:
-    case 21: {
-      const std::string* text = row == 10 ? fields.FenLei : fields.DiQu;
-      return text ? FormatString(Attribute(attributes, "Format", "%s"), {*text}) : std::string();
-    }
-    case 11:
-    case 35: {
-      const bool has = row == 11 ? fields.HasTiaoHao : fields.HasSequence;
-      const int32_t value = row == 11 ? fields.TiaoHao : fields.Sequence;
-      if (!has || value == 0) return {};
-      return FormatReplace(Attribute(attributes, "Format", "%2d"), {int64_t{value}}, ' ', '0');
-    }
-    case 12:
-    case 13:
-    case 14: {
-      if (!fields.Texts) return {};
-      std::vector<std::string> texts;
-      for (const TParagraphSection& paragraph : (*fields.Texts)[static_cast<size_t>(row - 1)])
-        texts.push_back(StripMarkup(paragraph.Text));
-      return Joined(texts, splitter);
-    }
-    case 25: {
-      if (!fields.HasSeCai || fields.SeCai < 0) return {};
-      const std::string name = reader_->GetListValueName(25, fields.SeCai);
-      return name.empty() ? std::string() : FormatString(Attribute(attributes, "Format", "%s"), {name});
-    }
-    case 32: {
-      if (!fields.HasZiShu || fields.ZiShu < 1) return {};
-      const std::string format = Attribute(attributes, "Format", "%d");
-      return fields.Kind == asPicture ? FormatReplace(format, {int64_t{fields.ZiShu}}, ' ', '0')
-                                      : FormatString(format, {int64_t{fields.ZiShu}});
-    }
-    case 34:
-      return fields.Article ? AssociatedFiles(*fields.Article, splitter) : std::string();
-    default:
-      break;
-  }
-  const TIntegerList* list = fields.Lists[static_cast<size_t>(row)];
-  return list ? ListValuesText(row, *list, attributes) : std::string();
+  return formattext::Trimmed(text);
 }
 
 std::string TFormatTextJob::AssociatedFiles(const TArticleIndex& article, const std::string& splitter) {
@@ -507,35 +360,67 @@ std::string TFormatTextJob::AssociatedFiles(const TArticleIndex& article, const 
       TByteList block;
       return reader_->GetTableData(t, block) && DrawTableToBitmap(image, {}, block, nullptr);
     });
-  return Joined(names, splitter);
-}
-
-std::string TFormatTextJob::ExpandCoordinates(const std::string& text, double width, double y, double x,
-                                              double height) {
-  return Expand(text, [&](const std::string& name, const TTemplateAttributes& attributes) -> std::string {
-    const bool isX = Is(name, "X");
-    if (!isX && !Is(name, "Y")) return {};
-    const double value = isX ? x : y;
-    const std::string style = Attribute(attributes, "Style", "");
-    if (Is(style, "Pixels"))
-      return FormatReplace(Attribute(attributes, "Format", "%d"), {static_cast<int64_t>(value)}, ' ', '0');
-    if (Is(style, "Percent")) {
-      const std::string text = FormatReal(Attribute(attributes, "Format", "%.2f"),
-                                          SafeDivide(value, isX ? width : height) * 100);
-      std::string zeros = text;
-      std::replace(zeros.begin(), zeros.end(), ' ', '0');
-      return zeros;
-    }
-    return {};
-  });
+  return formattext::Joined(names, splitter);
 }
 
 std::string TFormatTextJob::SectionsText(const TSectionList& list, int textSet, int section, int leftSpace) const {
   TTextStrList lines;
-  FormatSectionsToText(lines, list, textSet, section);
+  FormatSectionsToText(lines, list, textSet, section, snapshot_.Settings);
   std::string text;
   for (const std::string& line : lines) text += kTextLineEnd + std::string(static_cast<size_t>(leftSpace), ' ') + line;
   return text;
+}
+
+void TFormatTextJob::FillItem(TFormatItem& item) {
+  const auto name = snapshot_.GroupNames.find(groupId_);
+  item.GroupName = name == snapshot_.GroupNames.end() ? std::string() : name->second;
+  item.Fields.GroupMonths = !reader_->MonthFormat.empty();
+  item.Fields.GroupDays = !reader_->DayFormat.empty();
+  item.ListValueName = [this](int row, int32_t id) { return reader_->GetListValueName(row, id); };
+  item.JoinValues = [this](const std::vector<std::string>& values, const std::string& splitter) {
+    if (!splitter.empty() && OutputFileExists(TemplateFolder + splitter + TemplateExt))
+      return ValueTemplateText(values, splitter);
+    return formattext::Joined(values, splitter);
+  };
+  item.AssociatedFiles = [this](const TArticleIndex& article, const std::string& splitter) {
+    return AssociatedFiles(article, splitter);
+  };
+  item.SubTemplate = [this](const std::string& name) { return LoadSubTemplate(name, nullptr); };
+  item.SectionsText = [this](const TSectionList& list, int textSet, int section, int leftSpace) {
+    return SectionsText(list, textSet, section, leftSpace);
+  };
+  item.Stopped = StopTest();
+}
+
+void TFormatTextJob::FillImages(TFormatImageItem& item, TArticleState kind, int32_t n, const std::string& folder,
+                                const std::string& stem, const std::string& thumbnailFailure,
+                                const std::string& pictureFailure) {
+  auto images = std::make_shared<std::optional<TFormatImages>>();
+  item.Images = [this, images, kind, n]() -> const TFormatImages& {
+    if (!*images) {
+      TFormatImages& read = images->emplace();
+      if (kind == asPicture)
+        reader_->GetPictureImage(n, read.Image);
+      else
+        reader_->GetFormatImage(n, read.Image);
+      reader_->GetThumbnail(kind, n, read.Thumbnail);
+      if (kind == asPicture)
+        reader_->GetPictureData(n, read.ImageData);
+      else
+        reader_->GetFormatData(n, read.ImageData);
+      reader_->GetThumbnailData(kind, n, read.ThumbnailData);
+    }
+    return **images;
+  };
+  item.ImageFile = [this, images = item.Images, folder, stem, thumbnailFailure, pictureFailure](bool thumbnail) {
+    const TFormatImages& read = images();
+    const QImage& source = thumbnail ? read.Thumbnail : read.Image;
+    const std::string relative = GroupHexName() + (thumbnail ? "\\T" : "\\P") + stem + ".JPG";
+    const bool exists = EnsureJpeg(
+        folder + relative, [&](QImage& out) { return !(out = source).isNull(); },
+        (thumbnail ? thumbnailFailure : pictureFailure) + relative);
+    return exists ? ShownName(relative) : std::string();
+  };
 }
 
 // ---- Articles -------------------------------------------------------------------------------------
@@ -555,7 +440,9 @@ std::string TFormatTextJob::FillArticleTemplate(const std::string& text, int32_t
   for (const TArticleRect& rect : page.Areas)
     if (!area && rect.ArticleNo == n) area = &rect;
 
-  TItemFields fields;
+  TFormatArticle context;
+  FillItem(context);
+  TFormatItemFields& fields = context.Fields;
   fields.Kind = asArticle;
   fields.QiHao = article.QiHao;
   fields.ZQiHao = article.ZQiHao;
@@ -579,10 +466,13 @@ std::string TFormatTextJob::FillArticleTemplate(const std::string& text, int32_t
   fields.Article = &article;
   fields.FirstPage = &page;
   fields.ArticleNo = n;
+  context.Article = &article;
+  context.Page = &page;
+  context.Area = area;
 
   std::unique_ptr<TContentSections> content;
   bool contentTried = false;
-  auto loadContent = [&]() -> const TContentSections* {
+  context.Content = [&]() -> const TContentSections* {
     if (!contentTried) {
       contentTried = true;
       content = std::make_unique<TContentSections>();
@@ -593,61 +483,10 @@ std::string TFormatTextJob::FillArticleTemplate(const std::string& text, int32_t
     }
     return content.get();
   };
+  context.PictureText = [this](const std::string& sub, int32_t picture) { return FillPictureTemplate(sub, picture); };
+  context.PageText = [this, n](const std::string& sub, int32_t f) { return FillPageTemplate(sub, f, nullptr, n); };
 
-  std::string result = Expand(text, [&](const std::string& name, const TTemplateAttributes& attributes) -> std::string {
-    bool known = false;
-    std::string common = CommonTag(name, attributes, fields, known);
-    if (known) return common;
-    const std::string style = Attribute(attributes, "Style", "");
-    if (Is(name, "State")) {
-      bool holds = false;
-      if (Is(style, "First")) {
-        holds = std::find(article.BanHao.begin(), article.BanHao.end(), 1) != article.BanHao.end() && article.TiaoHao == 1;
-      } else if (Is(style, "Picture")) {
-        holds = !article.RelatedPictures.empty();
-      } else if (Is(style, "Table")) {
-        holds = !article.RelatedTables.empty();
-      } else if (Is(style, "PrevPage")) {
-        holds = article.RelatedFormats.size() > 2;
-      } else if (Is(style, "NextPage")) {
-        holds = article.RelatedFormats.size() > 1;
-      } else {
-        return {};
-      }
-      return Attribute(attributes, holds ? "Enabled" : "Disabled", "");
-    }
-    if (Is(name, "Point")) {
-      if (Is(style, "Count")) return Number(attributes, area ? 4 : 0);
-      if (!Is(style, "List") || !area) return {};
-      const std::string points = LoadSubTemplate(Attribute(attributes, "ListFile", ""), nullptr);
-      const double w = page.PdfWidth, h = page.PdfHeight;
-      return Trimmed(ExpandCoordinates(points, w, area->Top, area->Left, h) +
-                     ExpandCoordinates(points, w, area->Top, area->Right, h) +
-                     ExpandCoordinates(points, w, area->Bottom, area->Right, h) +
-                     ExpandCoordinates(points, w, area->Bottom, area->Left, h));
-    }
-    if (Is(name, "Content")) {
-      const TContentSections* sections = loadContent();
-      if (!sections) return {};
-      if (Is(style, "LineCount"))
-        return Number(attributes, static_cast<int64_t>((*sections)[0].size() + (*sections)[1].size() + (*sections)[2].size()));
-      const int leftSpace = LeftSpace(attributes);
-      std::string lines;
-      for (int s = 0; s < SectionCount; ++s) lines += SectionsText((*sections)[static_cast<size_t>(s)], 0, s, leftSpace);
-      return Trimmed(lines);
-    }
-    if (Is(name, "Articles")) return Number(attributes, static_cast<int64_t>(page.RelatedArticles.size()));
-    if (Is(name, "Pictures") || Is(name, "Layouts")) {
-      const std::string sub = LoadSubTemplate(Attribute(attributes, "ListFile", ""), nullptr);
-      std::string joined;
-      if (Is(name, "Pictures"))
-        for (int32_t p : article.RelatedPictures) joined += FillPictureTemplate(sub, p);
-      else
-        for (int32_t f : article.RelatedFormats) joined += FillPageTemplate(sub, f, nullptr, n);
-      return Trimmed(joined);
-    }
-    return {};
-  });
+  std::string result = ExpandTags(text, FormatArticleTags(), context, StopTest());
   if (content)
     for (TSectionList& list : *content) ClearSectionList(list);
   if (date) *date = article.RiQi;
@@ -665,19 +504,10 @@ std::string TFormatTextJob::FillPictureTemplate(const std::string& text, int32_t
     ClearPictureIndex(picture);
     AddMessage(Gbk("读取图片概要信息错误:") + groupFolder_ + Gbk("之") + std::to_string(n));
   }
-  QImage image, thumbnail;
-  TByteList imageData, thumbnailData;
-  bool imagesRead = false;
-  auto readImages = [&] {
-    if (imagesRead) return;
-    imagesRead = true;
-    reader_->GetPictureImage(n, image);
-    reader_->GetThumbnail(asPicture, n, thumbnail);
-    reader_->GetPictureData(n, imageData);
-    reader_->GetThumbnailData(asPicture, n, thumbnailData);
-  };
 
-  TItemFields fields;
+  TFormatPicture context;
+  FillItem(context);
+  TFormatItemFields& fields = context.Fields;
   fields.Kind = asPicture;
   fields.QiHao = picture.QiHao;
   fields.ZQiHao = picture.ZQiHao;
@@ -701,39 +531,13 @@ std::string TFormatTextJob::FillPictureTemplate(const std::string& text, int32_t
   fields.HasSeCai = true;
   fields.ZiShu = picture.ZiShu;
   fields.HasZiShu = true;
+  context.Picture = &picture;
+  context.Caption = &caption;
 
-  std::string result = Expand(text, [&](const std::string& name, const TTemplateAttributes& attributes) -> std::string {
-    bool known = false;
-    std::string common = CommonTag(name, attributes, fields, known);
-    if (known) return common;
-    const std::string style = Attribute(attributes, "Style", "");
-    const bool tmb = Is(style, "TMB"), pic = Is(style, "PIC");
-    if (Is(name, "File")) {
-      if (!tmb && !pic) return {};
-      readImages();
-      const std::string relative = GroupHexName() + (tmb ? "\\T" : "\\P") + PictureKey(picture) + ".JPG";
-      const QImage& source = tmb ? thumbnail : image;
-      const bool exists = EnsureJpeg(
-          PicturePath + relative, [&](QImage& out) { return !(out = source).isNull(); },
-          Gbk(tmb ? "保存图片缩略图文件错误:" : "保存图片文件错误:") + relative);
-      return exists ? ShownName(relative) : std::string();
-    }
-    if (Is(name, "Size")) {
-      if (Is(style, "TXT")) return Number(attributes, picture.ZiShu);
-      if (!tmb && !pic) return {};
-      readImages();
-      return Number(attributes, static_cast<int64_t>((tmb ? thumbnailData : imageData).size()));
-    }
-    if (Is(name, "Height") || Is(name, "Width")) {
-      if (!tmb && !pic) return {};
-      readImages();
-      const QImage& source = tmb ? thumbnail : image;
-      return Number(attributes, Is(name, "Height") ? source.height() : source.width());
-    }
-    if (Is(name, "Point")) return Is(style, "Count") ? Number(attributes, 0) : std::string();
-    if (Is(name, "Content")) return Trimmed(SectionsText(caption, 1, 1, LeftSpace(attributes)));
-    return {};
-  });
+  FillImages(context, asPicture, n, PicturePath, PictureKey(picture), Gbk("保存图片缩略图文件错误:"),
+             Gbk("保存图片文件错误:"));
+
+  std::string result = ExpandTags(text, FormatPictureTags(), context, StopTest());
   ClearSectionList(caption);
   return result;
 }
@@ -751,35 +555,13 @@ std::string TFormatTextJob::FillPageTemplate(const std::string& text, int32_t n,
   }
   const std::string key = PageKey(page);
   const std::string hex = GroupHexName();
-  QImage image, thumbnail;
-  TByteList imageData, thumbnailData;
-  bool imagesRead = false;
-  auto readImages = [&] {
-    if (imagesRead) return;
-    imagesRead = true;
-    reader_->GetFormatImage(n, image);
-    reader_->GetThumbnail(asFormat, n, thumbnail);
-    reader_->GetFormatData(n, imageData);
-    reader_->GetThumbnailData(asFormat, n, thumbnailData);
-  };
-  // The page file, written when missing; false when there is none afterwards.
-  auto pageFile = [&]() {
-    const std::string relative = hex + "\\" + key;
-    if (OutputFileExists(LayoutPath + relative + ".PDF")) return true;
-    std::string written;
-    reader_->ExportFormatFile(n, nullptr, LayoutPath + relative, written);
-    if (!written.empty() && OutputFileExists(LayoutPath + relative + ".PDF")) {
-      FileCreated();
-      return true;
-    }
-    AddMessage(Gbk("保存版图文件错误:") + relative + ".PDF");
-    return false;
-  };
   const TArticleRect* area = nullptr;
   for (const TArticleRect& rect : page.Areas)
     if (!area && article >= 0 && rect.ArticleNo == article) area = &rect;
 
-  TItemFields fields;
+  TFormatPage context;
+  FillItem(context);
+  TFormatItemFields& fields = context.Fields;
   fields.Kind = asFormat;
   fields.QiHao = page.QiHao;
   fields.ZQiHao = page.ZQiHao;
@@ -790,73 +572,27 @@ std::string TFormatTextJob::FillPageTemplate(const std::string& text, int32_t n,
   fields.Lists[7] = &page.BianJi;
   fields.SeCai = page.SeCai;
   fields.HasSeCai = true;
+  context.Page = &page;
+  context.Area = area;
 
-  std::string result = Expand(text, [&](const std::string& name, const TTemplateAttributes& attributes) -> std::string {
-    bool known = false;
-    std::string common = CommonTag(name, attributes, fields, known);
-    if (known) return common;
-    const std::string style = Attribute(attributes, "Style", "");
-    const bool pdf = Is(style, "PDF"), tmb = Is(style, "TMB"), pic = Is(style, "PIC");
-    if (Is(name, "File")) {
-      if (pdf) return pageFile() ? ShownName(hex + "\\" + key + ".PDF") : std::string();
-      if (!tmb && !pic) return {};
-      readImages();
-      const std::string relative = hex + (tmb ? "\\T" : "\\P") + key + ".JPG";
-      const QImage& source = tmb ? thumbnail : image;
-      const bool exists = EnsureJpeg(
-          LayoutPath + relative, [&](QImage& out) { return !(out = source).isNull(); },
-          Gbk(tmb ? "保存版式图片缩略图文件错误:" : "保存版式图片文件错误:") + relative);
-      return exists ? ShownName(relative) : std::string();
+  FillImages(context, asFormat, n, LayoutPath, key, Gbk("保存版式图片缩略图文件错误:"), Gbk("保存版式图片文件错误:"));
+  const std::string pageFile = hex + "\\" + key;
+  context.WritePageFile = [&] {
+    if (OutputFileExists(LayoutPath + pageFile + ".PDF")) return true;
+    std::string written;
+    reader_->ExportFormatFile(n, nullptr, LayoutPath + pageFile, written);
+    if (!written.empty() && OutputFileExists(LayoutPath + pageFile + ".PDF")) {
+      FileCreated();
+      return true;
     }
-    if (Is(name, "Size")) {
-      if (pdf) {
-        if (!pageFile()) return {};
-        return Number(attributes, LocalFileSize(LayoutPath + hex + "\\" + key + ".PDF"));
-      }
-      if (!tmb && !pic) return {};
-      readImages();
-      return Number(attributes, static_cast<int64_t>((tmb ? thumbnailData : imageData).size()));
-    }
-    if (Is(name, "Height") || Is(name, "Width")) {
-      const bool height = Is(name, "Height");
-      if (pdf) return Number(attributes, height ? page.PdfHeight : page.PdfWidth);
-      if (tmb) return Number(attributes, height ? page.ThumbnailHeight : page.ThumbnailWidth);
-      if (pic) return Number(attributes, height ? page.PictureHeight : page.PictureWidth);
-      return {};
-    }
-    if (Is(name, "Count")) {
-      if (Is(style, "Article")) return Number(attributes, static_cast<int64_t>(page.RelatedArticles.size()));
-      if (Is(style, "Picture")) return Number(attributes, static_cast<int64_t>(page.RelatedPictures.size()));
-      if (Is(style, "Table")) return Number(attributes, static_cast<int64_t>(page.RelatedTables.size()));
-      if (Is(style, "Advert")) return Number(attributes, static_cast<int64_t>(page.RelatedAdverts.size()));
-      return {};
-    }
-    if (Is(name, "Articles")) {
-      const std::string sub = LoadSubTemplate(Attribute(attributes, "ListFile", ""), nullptr);
-      std::string joined;
-      for (int32_t a : page.RelatedArticles) {
-        if (IsStopped()) break;
-        joined += FillArticleTemplate(sub, a, nullptr);
-      }
-      return Trimmed(joined);
-    }
-    if (Is(name, "Area")) {
-      if (!area) return {};
-      if (Is(style, "Shape")) return "rect";
-      if (Is(style, "Coords"))
-        return FormatString("%d,%d,%d,%d", {int64_t{area->Left}, int64_t{area->Top}, int64_t{area->Right},
-                                            int64_t{area->Bottom}});
-      if (Is(style, "Picture")) {
-        if (page.PictureWidth < 1 || page.PictureHeight < 1 || page.PdfWidth < 1 || page.PdfHeight < 1) return {};
-        const float x = static_cast<float>(page.PictureWidth) / static_cast<float>(page.PdfWidth);
-        const float y = static_cast<float>(page.PictureHeight) / static_cast<float>(page.PdfHeight);
-        return FormatReal("%.0f", area->Left * x) + "," + FormatReal("%.0f", area->Top * y) + "," +
-               FormatReal("%.0f", area->Right * x) + "," + FormatReal("%.0f", area->Bottom * y);
-      }
-      return {};
-    }
-    return {};
-  });
+    AddMessage(Gbk("保存版图文件错误:") + pageFile + ".PDF");
+    return false;
+  };
+  context.PageFileName = [&] { return ShownName(pageFile + ".PDF"); };
+  context.PageFileBytes = [&] { return LocalFileSize(LayoutPath + pageFile + ".PDF"); };
+  context.ArticleText = [this](const std::string& sub, int32_t a) { return FillArticleTemplate(sub, a, nullptr); };
+
+  std::string result = ExpandTags(text, FormatPageTags(), context, StopTest());
   if (fileName) *fileName = hex + "\\L" + key + TemplateExt;
   return result;
 }

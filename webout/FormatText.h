@@ -32,6 +32,7 @@
 
 #include "foundation/CountedLists.h"
 #include "foundation/StructureRecords.h"
+#include "foundation/StructureSettings.h"
 #include "foundation/StructureTrees.h"
 #include "foundation/ToolsDates.h"
 #include "foundation/TorvaThread.h"
@@ -43,8 +44,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 class TDataServer;
+struct TFormatItem;
+struct TFormatImageItem;
 
 enum TFormatTextSplit : uint8_t {
   fsMonth = 0, fsDate = 1, fsPage = 2, fsArticle = 3, fsLines = 4, fsSize = 5
@@ -57,6 +61,8 @@ std::string PackedNumberText(int32_t value, const std::string& format = "%2d");
 // separator between; with groupFormats, month and day only when the current group's date formats
 // show them.
 std::string PackedDateText(TPackedDate date, const std::string& separator, bool groupFormats);
+// ... with month and day only where months and days say so.
+std::string PackedDateText(TPackedDate date, const std::string& separator, bool months, bool days);
 // The class of an article's character count: "10016" up to 300 .. "10012" above 1000.
 std::string WordCountClass(int32_t words);
 // The article's place on its page: "10000" the lead article, "10001" a page with the Z flag, else
@@ -71,12 +77,26 @@ std::string FormatReal(const std::string& format, double value);
 // The lines of a section list as plain text: paragraphs, sub-titles and catalogue headings after
 // the indent of their style (textSet 0 body, 1 captions), text tables row by row with each cell
 // padded to its column, and the captions of pictures, line tables and page regions.
+// The indents are those of settings (without it, of the program's settings).
 void FormatSectionsToText(TTextStrList& lines, const TSectionList& list, int textSet, int section);
+void FormatSectionsToText(TTextStrList& lines, const TSectionList& list, int textSet, int section,
+                          const TSystemParam& settings);
+
+// The settings and lists of the program that a run of the export reads, taken on the
+// user-interface thread before the run starts, so that the worker reads none of them while it runs.
+struct TFormatTextSnapshot {
+  TSystemParam Settings;
+  std::unordered_map<int32_t, std::string> GroupNames;  // of the installed groups, by id
+};
+
+// The snapshot from the program's state as it stands.
+TFormatTextSnapshot TakeFormatTextSnapshot();
 
 // One export run. The worker (TthdFormatText) connects the hooks to its dialog; tests run it on
 // the calling thread, which reads through its own current reader.
 class TFormatTextJob {
  public:
+  // Takes the snapshot of the program's state (TakeSnapshot).
   TFormatTextJob();
   ~TFormatTextJob();
 
@@ -101,6 +121,9 @@ class TFormatTextJob {
   void SetLayoutPath(const std::string& folder);
   void SetTemplateFile(const std::string& fileName);
 
+  // Takes the program's state anew; on the user-interface thread, before Execute.
+  void TakeSnapshot() { snapshot_ = TakeFormatTextSnapshot(); }
+
   void Execute();
 
   // Template expansion for one item of the calling thread's current group (empty without one).
@@ -114,8 +137,8 @@ class TFormatTextJob {
 
  private:
   struct TArticleRun;
-  struct TItemFields;
   bool IsStopped() const { return Stopped && Stopped(); }
+  std::function<bool()> StopTest() const { return [this] { return IsStopped(); }; }
   void AddMessage(const std::string& text);
   void FileCreated();
   void WritePageFiles();
@@ -129,16 +152,14 @@ class TFormatTextJob {
   void SaveNumberedFile(TArticleRun& run);
   std::string OutputBytes(const std::string& text) const;
 
-  using TTagHandler = std::function<std::string(const std::string& name, const TTemplateAttributes& attributes)>;
-  std::string Expand(std::string text, const TTagHandler& handler);
-  std::string CommonTag(const std::string& name, const TTemplateAttributes& attributes, const TItemFields& fields,
-                        bool& known);
-  std::string GYItemText(const TTemplateAttributes& attributes, const TItemFields& fields);
-  std::string ListValuesText(int item, const TIntegerList& ids, const TTemplateAttributes& attributes);
-  std::string NumbersText(const TIntegerList& numbers, const TTemplateAttributes& attributes);
+  // The part of an item template's tag context that every item of the current group shares.
+  void FillItem(TFormatItem& item);
+  // The images of a picture or page image (kind), read on first use, and its image files named by
+  // Style TMB and PIC: folder + group + \T or \P + stem + .JPG, written when missing.
+  void FillImages(TFormatImageItem& item, TArticleState kind, int32_t n, const std::string& folder,
+                  const std::string& stem, const std::string& thumbnailFailure, const std::string& pictureFailure);
   std::string ValueTemplateText(const std::vector<std::string>& values, const std::string& splitter);
   std::string AssociatedFiles(const TArticleIndex& article, const std::string& splitter);
-  std::string ExpandCoordinates(const std::string& text, double width, double y, double x, double height);
   std::string SectionsText(const TSectionList& list, int textSet, int section, int leftSpace) const;
   std::string GroupHexName() const;
   std::string PageKey(const TFormatIndex& page) const;
@@ -148,6 +169,7 @@ class TFormatTextJob {
   bool EnsureJpeg(const std::string& fileName, const std::function<bool(QImage&)>& load,
                   const std::string& failure);
 
+  TFormatTextSnapshot snapshot_;
   TDataServer* reader_ = nullptr;
   int32_t groupId_ = 0;
   std::string groupFolder_;

@@ -10,6 +10,7 @@
 #include "render/ItemHtml.h"
 #include "render/OutputFiles.h"
 #include "webout/WebSitePieces.h"
+#include "webout/WebSiteTags.h"
 
 #include <QDir>
 #include <QFile>
@@ -190,6 +191,8 @@ const TScript& OrderStringScript() {
 
 // ---- The job: parameters, progress, templates ---------------------------------------------------
 
+TWebSiteJob::TWebSiteJob() { TakeSnapshot(); }
+
 void TWebSiteJob::SetBaseAddress(const std::string& address) {
   baseAddress_ = address;
   if (!baseAddress_.empty() && baseAddress_.back() != '/') baseAddress_ += '/';
@@ -234,59 +237,29 @@ bool TWebSiteJob::LoadTemplate(const std::string& name, std::string& text) const
   return true;
 }
 
-std::string TWebSiteJob::CommonTag(const std::string& name, const TTemplateAttributes& attributes, bool& known) {
-  known = true;
-  if (SameTextNoCase(name, "Product")) return HtmlText(ProductTitle);
-  if (SameTextNoCase(name, "BaseAddr")) return baseAddress_;
-  if (SameTextNoCase(name, "Margin")) {
-    const std::string style = TagAttributeOrDefault(attributes, "Style", "All");
-    const std::string horz = std::to_string(SystemParam.HorzEdge), vert = std::to_string(SystemParam.VertEdge);
-    const std::string left = " leftmargin=\"" + horz + "\"", top = " topmargin=\"" + vert + "\"";
-    const std::string right = " rightmargin=\"" + horz + "\"", bottom = " bottommargin=\"" + vert + "\"";
-    if (SameTextNoCase(style, "Left")) return left;
-    if (SameTextNoCase(style, "Top")) return top;
-    if (SameTextNoCase(style, "Right")) return right;
-    if (SameTextNoCase(style, "Bottom")) return bottom;
-    if (SameTextNoCase(style, "All")) return left + top + right + bottom;
-    return {};
+std::string TWebSiteJob::BackgroundPicture() {
+  if (!backgroundTried_) {
+    backgroundTried_ = true;
+    const std::string relative = "Images\\Images\\BackPict.jpg";
+    if (OutputFileExists(targetPath_ + relative) || SaveAsJpeg(*site_.Settings.BackPicture, targetPath_ + relative))
+      backgroundName_ = "Images/Images/BackPict.jpg";
   }
-  if (SameTextNoCase(name, "Background")) {
-    if (SystemParam.FillWithPicture && SystemParam.BackPicture && !SystemParam.BackPicture->isNull()) {
-      if (!backgroundTried_) {
-        backgroundTried_ = true;
-        const std::string relative = "Images\\Images\\BackPict.jpg";
-        if (OutputFileExists(targetPath_ + relative) || SaveAsJpeg(*SystemParam.BackPicture, targetPath_ + relative))
-          backgroundName_ = "Images/Images/BackPict.jpg";
-      }
-      if (!backgroundName_.empty()) return " background=\"" + backgroundName_ + "\"";
-    }
-    return " bgcolor=\"" + ColorToHex(static_cast<uint32_t>(SystemParam.BackColor)) + "\"";
-  }
-  known = false;
-  return {};
+  return backgroundName_;
 }
 
-std::string TWebSiteJob::ExpandTemplate(std::string text, const TTagHandler& handler) {
-  TTemplateAttributes attributes;
-  std::string name;
-  int position = 1;
-  while (NextTemplateTag(attributes, text, name, position)) {
-    bool known = false;
-    std::string expansion = CommonTag(name, attributes, known);
-    if (!known && handler) expansion = handler(name, attributes);
-    text.insert(static_cast<size_t>(position - 1), expansion);
-    position += static_cast<int>(expansion.size());
-  }
-  return text;
+void TWebSiteJob::FillSitePage(TSitePage& page, TArticleState kind) {
+  page.Site = &site_;
+  page.BaseAddress = baseAddress_;
+  page.Kind = kind;
+  page.BackgroundPicture = [this] { return BackgroundPicture(); };
 }
 
 // ---- The job: what is published -----------------------------------------------------------------
 
 std::vector<int32_t> TWebSiteJob::PublishedGroups() const {
   std::vector<int32_t> groups;
-  for (const TDataGroupInfo& group : InstalledGroups.Items)
-    if (DataGroups.empty() || IndexOfInteger(DataGroups, group.Header.GroupId) >= 0)
-      groups.push_back(group.Header.GroupId);
+  for (const TWebSiteSnapshot::TGroup& group : site_.Groups)
+    if (DataGroups.empty() || IndexOfInteger(DataGroups, group.GroupId) >= 0) groups.push_back(group.GroupId);
   return groups;
 }
 
@@ -294,15 +267,15 @@ void TWebSiteJob::CollectSiteKinds() {
   Kinds = 0;
   std::vector<int32_t> ids = DataGroups;
   if (ids.empty())
-    for (const TDataGroupInfo& group : InstalledGroups.Items)
-      if (group.InUse) ids.push_back(group.Header.GroupId);
+    for (const TWebSiteSnapshot::TGroup& group : site_.Groups)
+      if (group.InUse) ids.push_back(group.GroupId);
   for (const int32_t id : ids) {
-    const int index = FindGroupById(id);
-    if (index < 0 || !InstalledGroups.Items[static_cast<size_t>(index)].InUse) continue;
-    const uint16_t mask = InstalledGroups.Items[static_cast<size_t>(index)].FileMask;
+    const TWebSiteSnapshot::TGroup* group = site_.FindGroup(id);
+    if (!group || !group->InUse) continue;
+    const uint16_t mask = group->FileMask;
     for (int k = 0; k < ItemKindCount; ++k) {
-      const TArticleStateProp& kind = ItemKindTable[static_cast<size_t>(k)];
-      if (EditionFeatures.Contains(kind.FeatureBit) && (mask >> kind.IndexFileId & 1) &&
+      const TArticleStateProp& kind = site_.Kinds[static_cast<size_t>(k)];
+      if (site_.EditionFeatures.Contains(kind.FeatureBit) && (mask >> kind.IndexFileId & 1) &&
           (mask >> kind.ContentFileId & 1))
         Kinds |= KindBit(static_cast<TArticleState>(k));
     }
@@ -349,10 +322,9 @@ void TWebSiteJob::CountMaximum(const std::vector<int32_t>& groups) {
     }
   }
   for (const int32_t id : groups) {
-    const TDataGroupInfo& group = InstalledGroups.Items[static_cast<size_t>(FindGroupById(id))];
-    const auto& counts = group.ItemCounts;
+    const auto& counts = site_.FindGroup(id)->ItemCounts;
     Max += counts[asArticle] + counts[asAdvert] + counts[asPicture] + 2 * counts[asTable] +
-           counts[asFormat] * (SystemParam.PdfPageImages ? 3 : 1);
+           counts[asFormat] * (site_.Settings.PdfPageImages ? 3 : 1);
   }
 }
 
@@ -447,100 +419,25 @@ void TWebSiteJob::WriteStyleSheets() {
 
 void TWebSiteJob::SaveTemplatePage(const std::string& text, const std::string& name) {
   SetCurrentFile(name + ".htm");
-  SavePage(ExpandTemplate(text, nullptr));
+  TSitePage page;
+  FillSitePage(page, asArticle);
+  SavePage(ExpandTags(text, SitePageTags(), page));
 }
 
 // ---- Kind pages ---------------------------------------------------------------------------------
 
-std::string TWebSiteJob::StateTag(TArticleState kind, const TTemplateAttributes& attributes) const {
-  const std::string style = TagAttributeOrDefault(attributes, "Style", "");
-  const TArticleStateProp& prop = ItemKindTable[kind];
-  if (SameTextNoCase(style, "Mark")) return prop.EnglishName;
-  if (SameTextNoCase(style, "Name")) return SiteText(prop.Name);
-  if (SameTextNoCase(style, "Unit")) return SiteText(prop.Measure);
-  if (SameTextNoCase(style, "Value")) return std::to_string(static_cast<int>(kind));
-  return {};
-}
-
-std::string TWebSiteJob::ItemsTag(TArticleState kind, const TTemplateAttributes& attributes) const {
-  const int n = TagNumber(attributes, "LeftSpace", 8);
-  const std::string& folder = ItemKindTable[kind].EnglishName;
-  std::string text;
-  for (const int row : ListedItems(kind)) {
-    const std::string& caption = SummaryItemCaption(row, kind);
-    const std::string shown = SiteText(caption);
-    text += kCrlf + Blanks(n) + "<td width=\"" + std::to_string(ItemButtonWidth(caption)) + "\"" +
-            TagAttributeHtml(attributes, "CellStyle", "style") + ">" + kCrlf + Blanks(n + 2) + "<a" +
-            TagAttributeHtml(attributes, "EnabledBtn", "background") +
-            TagAttributeHtml(attributes, "MouseMove", "onmousemove", "(this)") +
-            TagAttributeHtml(attributes, "MouseOut", "onmouseout", "(this)") + " href=\"" + folder + "/Trees/" +
-            SummaryItemTable[static_cast<size_t>(row)].Key + "/000001.htm\"" +
-            TagAttributeHtml(attributes, "Tree", "target") + TagAttributeHtml(attributes, "Enabled", "class") +
-            " title=\"" + platform::Gbk("显示") + shown + platform::Gbk("导航目录") + "\">" + shown + "</a>" +
-            kCrlf + Blanks(n) + "</td>";
-  }
-  return website::CutFront(text, static_cast<int>(kCrlf.size()) + n);
-}
-
 void TWebSiteJob::WriteKindPages(TArticleState kind, const std::string& name, const std::string& text) {
-  const std::string& folder = ItemKindTable[kind].EnglishName;
-  SetCurrentFile(folder + "\\" + name + ".htm");
-  const int32_t start = startNode_[kind];
-  SavePage(ExpandTemplate(text, [&](const std::string& tag, const TTemplateAttributes& attributes) -> std::string {
-    if (SameTextNoCase(tag, "State")) return StateTag(kind, attributes);
-    if (SameTextNoCase(tag, "Items")) return ItemsTag(kind, attributes);
-    if (SameTextNoCase(tag, "StartMenu")) return start < 0 ? "0" : HexPath(start, "/") + "/000001";
-    if (SameTextNoCase(tag, "MenuPage")) {
-      const std::string main = TagAttributeOrDefault(attributes, "Main", "main");
-      const std::string pageNo = TagAttributeOrDefault(attributes, "PageNo", "Sender.PageNo");
-      const std::string search = TagAttributeOrDefault(attributes, "SearchItem", "getSearchItem");
-      return ScriptText(TagNumber(attributes, "LeftSpace", 14),
-                        {{0, "PageStr=parseInt(" + pageNo + ");"},
-                         {0, "PageStr=PageStr.toString(16);"},
-                         {0, "while (PageStr.length<6)"},
-                         {2, "PageStr=\"0\"+PageStr;"},
-                         {0, "parent." + main + ".location.href=\"" + baseAddress_ + folder + "/Menus/\"+" + search +
-                                 "(\"Menu\")+\"/\"+PageStr.toUpperCase()+\".htm\";"}});
-    }
-    return {};
-  }));
+  SetCurrentFile(ItemKindTable[kind].EnglishName + "\\" + name + ".htm");
+  TKindPage page;
+  FillSitePage(page, kind);
+  page.StartNode = startNode_[kind];
+  page.Listed = ListedItems(kind);
+  SavePage(ExpandTags(text, KindPageTags(), page));
 }
 
 void TWebSiteJob::WriteFootPage(TArticleState kind, const std::string& text) {
-  const std::string& folder = ItemKindTable[kind].EnglishName;
-  SetCurrentFile(folder + "\\Foot.htm");
-  SavePage(ExpandTemplate(text, [&](const std::string& tag, const TTemplateAttributes& attributes) -> std::string {
-    const std::string main = TagAttributeOrDefault(attributes, "Main", "main");
-    const std::string target = TagAttributeOrDefault(attributes, "Target", "Sender.Article");
-    const std::string search = TagAttributeOrDefault(attributes, "SearchItem", "getSearchItem");
-    if (SameTextNoCase(tag, "State")) return StateTag(kind, attributes);
-    if (SameTextNoCase(tag, "Scroll")) return kind == asFormat && SystemParam.PdfPageImages ? "" : "1";
-    if (SameTextNoCase(tag, "Functions"))
-      return ScriptText(TagNumber(attributes, "LeftSpace", 6), JoinScripts({IntToHexScript(), OrderStringScript()}));
-    if (SameTextNoCase(tag, "OnMenu")) {
-      const std::string rows = TagAttributeOrDefault(attributes, "RowCount", "30");
-      return ScriptText(TagNumber(attributes, "LeftSpace", 14),
-                        {{0, "Article=parseInt(" + search + "(\"Index\"))+1;"},
-                         {0, "PageNo=parseInt(Article/" + rows + ");"},
-                         {0, "if ((Article%" + rows + ")>0)"},
-                         {2, "PageNo++;"},
-                         {0, "parent." + main + ".location.href=\"" + baseAddress_ + folder + "/Menus/\"+" + target +
-                                 "+\"/\"+IntToHex(PageNo,6)+\".htm?Menu=\"+" + target + ";"}});
-    }
-    if (SameTextNoCase(tag, "OnContent"))
-      return ScriptText(TagNumber(attributes, "LeftSpace", 14),
-                        {{0, "MenuURL=" + search + "(\"Menu\");"},
-                         {0, "parent." + main + ".location.href=\"" + baseAddress_ + folder +
-                                 "/Menus/\"+MenuURL+\"/Index.htm?Menu=\"+MenuURL+\"&Index=\"+" + target + ";"}});
-    if (SameTextNoCase(tag, "OnRelated")) {
-      const std::string state = TagAttributeOrDefault(attributes, "State", "State");
-      return ScriptText(TagNumber(attributes, "LeftSpace", 14),
-                        {{0, "CommaIndex=" + target + ".indexOf(\",\");"},
-                         {0, "MenuURL=" + target + ".substring(CommaIndex+1," + target + ".length);"},
-                         {0, "parent." + main + ".location.href=\"" + baseAddress_ + "\"+" + state +
-                                 "+\"/Menus/\"+MenuURL+\"/Index.htm?Menu=\"+MenuURL+\"&Index=\"+" + target +
-                                 ".substring(0,CommaIndex);"}});
-    }
-    return {};
-  }));
+  SetCurrentFile(ItemKindTable[kind].EnglishName + "\\Foot.htm");
+  TSitePage page;
+  FillSitePage(page, kind);
+  SavePage(ExpandTags(text, FootPageTags(), page));
 }

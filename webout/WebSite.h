@@ -29,6 +29,7 @@
 // text is GBK.
 
 #include "foundation/CountedLists.h"
+#include "foundation/StructureSettings.h"
 #include "foundation/StructureTables.h"
 #include "foundation/StructureTrees.h"
 #include "render/TemplateTags.h"
@@ -42,6 +43,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+struct TSitePage;
 
 // ---- Naming -------------------------------------------------------------------------------------
 
@@ -111,12 +114,43 @@ const TScript& OrderStringScript();
 int RewriteSitePdfLinks(const std::string& fileName, const std::function<void()>& beforeFirst,
                         std::vector<std::string>* unfit = nullptr);
 
+// ---- What a run reads of the program -------------------------------------------------------------
+
+// The settings and lists of the program that a run of the job reads, taken on the user-interface
+// thread before the run starts, so that the worker reads none of them while it runs. The
+// catalogue's trees and value lists are walked where they are (the search does the same).
+struct TWebSiteSnapshot {
+  struct TGroup {
+    int32_t GroupId = 0;
+    std::string Name;
+    bool InUse = false;
+    uint16_t FileMask = 0;
+    std::array<int32_t, ItemKindCount> ItemCounts{};
+  };
+  TSystemParam Settings;
+  std::string ProductTitle;
+  TBitSet40 EditionFeatures;
+  std::vector<TArticleStateProp> Kinds;  // by kind: names and measure words
+  std::vector<std::vector<std::string>> Captions;  // by kind, by summary-item row
+  TGaiYaoItemList CatalogueItems;
+  std::vector<TGroup> Groups;  // the installed groups, in list order
+
+  const TGroup* FindGroup(int32_t groupId) const;
+  const std::string& Caption(int row, TArticleState kind) const { return Captions[kind][static_cast<size_t>(row)]; }
+};
+
+// The snapshot from the program's state as it stands.
+TWebSiteSnapshot TakeWebSiteSnapshot();
+
 // ---- The job ------------------------------------------------------------------------------------
 
 // One run of publishing. The worker (WebSiteThread.h) sets the callbacks to reach its dialog; tests
 // run it directly.
 class TWebSiteJob {
  public:
+  // Takes the snapshot of the program's state (TakeSnapshot).
+  TWebSiteJob();
+
   TIntegerList DataGroups;  // chosen groups; empty: every installed group
   std::function<void(int32_t max, int32_t position)> OnProgress;
   std::function<void(const std::string& relativeName)> OnCurrentFile;
@@ -131,6 +165,10 @@ class TWebSiteJob {
   const std::string& BaseAddress() const { return baseAddress_; }
   const std::string& TargetPath() const { return targetPath_; }
 
+  // Takes the program's state anew; on the user-interface thread, before Execute.
+  void TakeSnapshot() { site_ = TakeWebSiteSnapshot(); }
+  const TWebSiteSnapshot& Snapshot() const { return site_; }
+
   void Execute();
 
   TKindSet Kinds = 0;
@@ -144,10 +182,6 @@ class TWebSiteJob {
   // The template name + ".htm" of the template folder; without a template folder, of the program's
   // own template set.
   bool LoadTemplate(const std::string& name, std::string& text) const;
-  // Expands the template: common tags here, every other tag through handler (none: dropped).
-  using TTagHandler = std::function<std::string(const std::string& name, const TTemplateAttributes& attributes)>;
-  std::string ExpandTemplate(std::string text, const TTagHandler& handler);
-  std::string CommonTag(const std::string& name, const TTemplateAttributes& attributes, bool& known);
 
  private:
   // Frame of every page: announce, save under the target folder, report a failure, count.
@@ -165,8 +199,9 @@ class TWebSiteJob {
   void SaveTemplatePage(const std::string& text, const std::string& name);
   void WriteKindPages(TArticleState kind, const std::string& name, const std::string& text);
   void WriteFootPage(TArticleState kind, const std::string& text);
-  std::string StateTag(TArticleState kind, const TTemplateAttributes& attributes) const;
-  std::string ItemsTag(TArticleState kind, const TTemplateAttributes& attributes) const;
+  // The part of a page's tag context that every page of the run shares.
+  void FillSitePage(TSitePage& page, TArticleState kind);
+  std::string BackgroundPicture();
 
   // Summary items the tree index lists for a kind: rows 1 to 37 but 28, of types 1 to 5, available;
   // the advert kind's 分类 stands for 广告分类.
@@ -211,6 +246,7 @@ class TWebSiteJob {
   void BuildDateMenuRefs();
   std::string DateMenuRef(TArticleState kind, int32_t groupId, int32_t n) const;
 
+  TWebSiteSnapshot site_;
   std::string baseAddress_;
   std::string templatePath_;
   std::string targetPath_;

@@ -13,6 +13,7 @@
 #include "render/ItemHtml.h"
 #include "render/OutputFiles.h"
 #include "webout/WebSitePieces.h"
+#include "webout/WebSiteTags.h"
 
 #include <QFile>
 
@@ -136,214 +137,254 @@ void TWebSiteJob::WriteContentPage(TArticleState kind, int32_t n, const std::str
   if (!LoadShownItem(kind, n, nullptr, item)) return;
   TDataServer* reader = CurrentDataServer();
   const int32_t groupId = reader->GetGroupHeader().GroupId;
-  const std::array<int32_t, ItemKindCount> linked = LinkedItems(item);
-  const std::string& folder = ItemKindTable[kind].EnglishName;
-  const bool pdfPage = kind == asFormat && SystemParam.PdfPageImages;
-  const bool jpegPage = kind == asFormat && !SystemParam.PdfPageImages;
-  const THtmlFiles files{targetPath_, fontsFolder_, pictureFolder_, tableFolder_, formatFolder_};
-  const int groupIndex = FindGroupById(groupId);
-  const std::string groupName = groupIndex >= 0 ? InstalledGroups.Items[static_cast<size_t>(groupIndex)].Name : "";
-
-  // The display texts of a summary item; the advert kind shows 广告分类 as 分类.
-  auto displayRow = [&](int row) { return kind == asAdvert && row == kClassItem ? kAdvertClassItem : row; };
-
+  TContentPage page;
+  FillSitePage(page, kind);
+  page.Item = &item;
+  page.Number = n;
+  page.GroupId = groupId;
+  const TWebSiteSnapshot::TGroup* group = site_.FindGroup(groupId);
+  page.GroupName = group ? group->Name : "";
+  page.Files = THtmlFiles{targetPath_, fontsFolder_, pictureFolder_, tableFolder_, formatFolder_};
+  page.FieldValues = [this](const TParagraphSections& values) { return FieldValuesHtml(values); };
+  page.Available = [this, kind](int row) { return FieldAvailable(kind, row, Selection()); };
+  page.RelatedLinks = [&] {
+    const std::array<int32_t, ItemKindCount> linked = LinkedItems(item);
+    std::string related;
+    for (int k = 0; k < ItemKindCount; ++k) {
+      const auto other = static_cast<TArticleState>(k);
+      const int32_t number = linked[static_cast<size_t>(k)];
+      // A link to a kind the site does not publish would lead nowhere.
+      if (number < 0 || !(Kinds & KindBit(other)) || !reader->HasContent(other, number, true)) continue;
+      related += "&" + site_.Kinds[other].EnglishName + "=" + DateMenuRef(other, groupId, number);
+    }
+    return related;
+  };
   SetCurrentFile(ContentFileName(kind, groupId, "\\", n));
-  SavePage(ExpandTemplate(text, [&](const std::string& tag, const TTemplateAttributes& attributes) -> std::string {
-    if (SameTextNoCase(tag, "State")) return StateTag(kind, attributes);
-    if (SameTextNoCase(tag, "ItemStyle"))
-      return "<link rel=\"stylesheet\" href=\"" + folder + "/ItemStyle.css\" type=\"text/css\">";
-    if (SameTextNoCase(tag, "Title")) {
-      const std::string title = TagAttributeOrDefault(attributes, "Value", "");
-      std::string result;
-      for (size_t i = 0; i < title.size();) {
-        const size_t length = GbkCharLength(title, i);
-        if (length != 1 || title[i] != '&') {
-          result.append(title, i, length);
-          i += length;
-          continue;
-        }
-        if (i + 1 < title.size() && title[i + 1] == '&') {
-          result += '&';
-          i += 2;
-          continue;
-        }
-        const size_t end = title.find(';', i + 1);
-        const std::string name = title.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
-        i = end == std::string::npos ? title.size() : end + 1;
-        if (name == "Name") {
-          if (!groupName.empty() && groupName != UnnamedGroup())
-            result += platform::Gbk("《") + SiteText(groupName) + platform::Gbk("》");
-          continue;
-        }
-        for (int row = 1; row <= IndexedItemCount; ++row)
-          if (SummaryItemTable[static_cast<size_t>(row)].Key == name) {
-            result += FieldValuesHtml(item.Summary[static_cast<size_t>(displayRow(row) - 1)]);
-            break;
-          }
+  SavePage(ExpandTags(text, ContentPageTags(), page));
+}
+
+// ---- The tags of a content page -------------------------------------------------------------------
+
+namespace {
+
+// The display row of a summary item: the advert kind shows 广告分类 as 分类.
+int ContentDisplayRow(TArticleState kind, int row) { return kind == asAdvert && row == kClassItem ? kAdvertClassItem : row; }
+
+}  // namespace
+
+std::string ContentItemStyleTag(TContentPage& page, const TTemplateAttributes&) {
+  return "<link rel=\"stylesheet\" href=\"" + page.Site->Kinds[page.Kind].EnglishName + "/ItemStyle.css\" type=\"text/css\">";
+}
+
+std::string ContentTitleTag(TContentPage& page, const TTemplateAttributes& attributes) {
+  const std::string title = TagAttributeOrDefault(attributes, "Value", "");
+  std::string result;
+  for (size_t i = 0; i < title.size();) {
+    const size_t length = GbkCharLength(title, i);
+    if (length != 1 || title[i] != '&') {
+      result.append(title, i, length);
+      i += length;
+      continue;
+    }
+    if (i + 1 < title.size() && title[i + 1] == '&') {
+      result += '&';
+      i += 2;
+      continue;
+    }
+    const size_t end = title.find(';', i + 1);
+    const std::string name = title.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+    i = end == std::string::npos ? title.size() : end + 1;
+    if (name == "Name") {
+      if (!page.GroupName.empty() && page.GroupName != UnnamedGroup())
+        result += platform::Gbk("《") + SiteText(page.GroupName) + platform::Gbk("》");
+      continue;
+    }
+    for (int row = 1; row <= IndexedItemCount; ++row)
+      if (SummaryItemTable[static_cast<size_t>(row)].Key == name) {
+        result += page.FieldValues(page.Item->Summary[static_cast<size_t>(ContentDisplayRow(page.Kind, row) - 1)]);
+        break;
       }
-      return StripHtmlTags(result);
-    }
-    if (SameTextNoCase(tag, "GYItemList")) {
-      if (pdfPage) return {};
-      const int n0 = TagNumber(attributes, "LeftSpace", 4);
-      std::string list = HiddenBreaks(n0);
-      const bool names = SystemParam.ShowItemNames[kind] != 0;
-      std::string rows, piece;
-      for (const uint8_t listed : SystemParam.ListItems[kind]) {
-        if (listed < 1 || listed > IndexedItemCount || !FieldAvailable(kind, listed, Selection())) continue;
-        const int row = kind == asAdvert && listed == kAdvertClassItem ? kClassItem : listed;
-        const TParagraphSections& values = item.Summary[static_cast<size_t>(displayRow(row) - 1)];
-        if (values.empty()) continue;
-        const std::string& key = SummaryItemTable[static_cast<size_t>(row)].Key;
-        if (names) {
-          rows += kCrlf + Blanks(n0 + 2) + "<tr valign=\"middle\">";
-          rows += kCrlf + Blanks(n0 + 4) + "<td valign=\"top\" nowrap class=\"GYItemName\">" +
-                  SiteText(SummaryItemCaption(row, kind)) + platform::Gbk("：") + "</td>";
-          rows += kCrlf + Blanks(n0 + 4) + "<td align=\"left\" class=\"" + key + "\">" + FieldValuesHtml(values) + "</td>";
-          rows += kCrlf + Blanks(n0 + 2) + "</tr>";
-        } else {
-          const TStyleRecord style{SystemParam.ItemFonts[kind][static_cast<size_t>(row - 1)],
-                                   SystemParam.ItemAligns[kind][static_cast<size_t>(row - 1)]};
-          for (const TParagraphSection& value : values) {
-            ParagraphToHtml(value, targetPath_, fontsFolder_, key, n0, &style, piece);
-            rows += kCrlf + piece;
-          }
-        }
+  }
+  return StripHtmlTags(result);
+}
+
+std::string ContentItemListTag(TContentPage& page, const TTemplateAttributes& attributes) {
+  if (page.PdfPage()) return {};
+  const TSystemParam& settings = page.Site->Settings;
+  const TArticleState kind = page.Kind;
+  const int n0 = TagNumber(attributes, "LeftSpace", 4);
+  std::string list = HiddenBreaks(n0);
+  const bool names = settings.ShowItemNames[kind] != 0;
+  std::string rows, piece;
+  for (const uint8_t listed : settings.ListItems[kind]) {
+    if (listed < 1 || listed > IndexedItemCount || !page.Available(listed)) continue;
+    const int row = kind == asAdvert && listed == kAdvertClassItem ? kClassItem : listed;
+    const TParagraphSections& values = page.Item->Summary[static_cast<size_t>(ContentDisplayRow(kind, row) - 1)];
+    if (values.empty()) continue;
+    const std::string& key = SummaryItemTable[static_cast<size_t>(row)].Key;
+    if (names) {
+      rows += kCrlf + Blanks(n0 + 2) + "<tr valign=\"middle\">";
+      rows += kCrlf + Blanks(n0 + 4) + "<td valign=\"top\" nowrap class=\"GYItemName\">" +
+              SiteText(page.Site->Caption(row, kind)) + platform::Gbk("：") + "</td>";
+      rows += kCrlf + Blanks(n0 + 4) + "<td align=\"left\" class=\"" + key + "\">" + page.FieldValues(values) + "</td>";
+      rows += kCrlf + Blanks(n0 + 2) + "</tr>";
+    } else {
+      const TStyleRecord style{settings.ItemFonts[kind][static_cast<size_t>(row - 1)],
+                               settings.ItemAligns[kind][static_cast<size_t>(row - 1)]};
+      for (const TParagraphSection& value : values) {
+        ParagraphToHtml(value, page.Files.Folder, page.Files.Fonts, key, n0, &style, piece);
+        rows += kCrlf + piece;
       }
-      if (names && !rows.empty())
-        rows = kCrlf + Blanks(n0) + "<table cellspacing=\"0\" cellpadding=\"0\" border=\"0\">" + rows + kCrlf + Blanks(n0) +
-               "</table>";
-      return website::CutFront(list + rows, n0 + 2);
     }
-    if (SameTextNoCase(tag, "ContentList")) {
-      if (pdfPage) return platform::Gbk("<p>正在下载版图文件，请稍候……</p>");
-      const int n0 = TagNumber(attributes, "LeftSpace", 4);
-      std::string content;
-      if (jpegPage) {
-        content = "<div align=\"center\">" + kCrlf + Blanks(n0 + 2) + "<img border=\"0\" class=\"Picture\" ActualWidth=\"" +
-                  std::to_string(item.Page.PictureWidth) + "\" vspace=\"" +
-                  std::to_string(SystemParam.RowSpace + SystemParam.AroundSpace) + "\" hspace=\"" +
-                  std::to_string(SystemParam.AroundSpace) + "\" src=\"" + Slashes(formatFolder_) + HexPath(n, "/") + ".jpg\"";
-        if (SystemParam.PictureScale > 0)
-          content += " width=\"" + std::to_string(static_cast<int64_t>(std::nearbyint(item.Page.PictureWidth * SystemParam.PictureScale))) + "\"";
-        if (!item.Page.Areas.empty()) content += " onmousemove=\"MousemoveOnPicture(this)\" onclick=\"PictureClicked(this)\"";
-        content += ">" + kCrlf + Blanks(n0) + "</div>";
-      } else {
-        std::string piece;
-        for (int section = 0; section < 3; ++section)
-          for (const TSectionItem& entry : item.Content[static_cast<size_t>(section)]) {
-            SectionItemToHtml(files, entry, section, kHtmlContentGroup, n0, piece);
-            content += kCrlf + piece;
-          }
-        content = website::CutFront(content, n0 + 2);
+  }
+  if (names && !rows.empty())
+    rows = kCrlf + Blanks(n0) + "<table cellspacing=\"0\" cellpadding=\"0\" border=\"0\">" + rows + kCrlf + Blanks(n0) +
+           "</table>";
+  return website::CutFront(list + rows, n0 + 2);
+}
+
+std::string ContentListTag(TContentPage& page, const TTemplateAttributes& attributes) {
+  if (page.PdfPage()) return platform::Gbk("<p>正在下载版图文件，请稍候……</p>");
+  const TSystemParam& settings = page.Site->Settings;
+  const TShownItem& item = *page.Item;
+  const int n0 = TagNumber(attributes, "LeftSpace", 4);
+  std::string content;
+  if (page.JpegPage()) {
+    content = "<div align=\"center\">" + kCrlf + Blanks(n0 + 2) + "<img border=\"0\" class=\"Picture\" ActualWidth=\"" +
+              std::to_string(item.Page.PictureWidth) + "\" vspace=\"" +
+              std::to_string(settings.RowSpace + settings.AroundSpace) + "\" hspace=\"" +
+              std::to_string(settings.AroundSpace) + "\" src=\"" + Slashes(page.Files.Format) + HexPath(page.Number, "/") +
+              ".jpg\"";
+    if (settings.PictureScale > 0)
+      content += " width=\"" +
+                 std::to_string(static_cast<int64_t>(std::nearbyint(item.Page.PictureWidth * settings.PictureScale))) + "\"";
+    if (!item.Page.Areas.empty()) content += " onmousemove=\"MousemoveOnPicture(this)\" onclick=\"PictureClicked(this)\"";
+    content += ">" + kCrlf + Blanks(n0) + "</div>";
+  } else {
+    std::string piece;
+    for (int section = 0; section < 3; ++section)
+      for (const TSectionItem& entry : item.Content[static_cast<size_t>(section)]) {
+        SectionItemToHtml(page.Files, entry, section, kHtmlContentGroup, n0, piece);
+        content += kCrlf + piece;
       }
-      return content + HiddenBreaks(n0);
+    content = website::CutFront(content, n0 + 2);
+  }
+  return content + HiddenBreaks(n0);
+}
+
+std::string ContentFunctionsTag(TContentPage& page, const TTemplateAttributes& attributes) {
+  if (!page.JpegPage()) return {};
+  const std::string areas = TagAttributeOrDefault(attributes, "AreaList", "");
+  return ScriptText(
+      TagNumber(attributes, "LeftSpace", 6),
+      JoinScripts(
+          {{{0, "function CreateArea(Left,Top,Right,Bottom,Article)"}, {2, "{"}, {4, "this.Left=Left;"}, {4, "this.Top=Top;"},
+            {4, "this.Right=Right;"}, {4, "this.Bottom=Bottom;"}, {4, "this.Article=Article;"}, {4, "return(this);"}, {2, "}"},
+            {0, "function ArticleOfMouseArea(Sender)"}, {2, "{"}, {4, "Rate=Sender.width/Sender.ActualWidth;"},
+            {4, "MouseY=event.y-Sender.offsetTop+document.body.scrollTop;"},
+            {4, "MouseX=event.x-Sender.offsetLeft+document.body.scrollLeft;"},
+            {4, "for (Loop=0,Result=-1;(Loop<" + areas + ".length) && (Result<0);Loop++)"},
+            {6, "if ((MouseX>=" + areas + "[Loop].Left*Rate) && (MouseX<=" + areas + "[Loop].Right*Rate) && (MouseY>=" +
+                    areas + "[Loop].Top*Rate) && (MouseY<=" + areas + "[Loop].Bottom*Rate))"},
+            {8, "Result=" + areas + "[Loop].Article;"}, {4, "return(Result);"}, {2, "}"},
+            {0, "function MousemoveOnPicture(Sender)"}, {2, "{"}, {4, "if (ArticleOfMouseArea(Sender)>=0)"},
+            {6, "Sender.style.cursor=\"hand\";"}, {4, "else"}, {6, "Sender.style.cursor=\"default\";"}, {2, "}"}},
+           IntToHexScript(),
+           OrderStringScript(),
+           {{0, "function PictureClicked(Sender)"}, {2, "{"}, {4, "if ((Article=ArticleOfMouseArea(Sender))>=0)"},
+            {6, "location.href=\"" + page.BaseAddress + "Article/Contents/" + GroupHex(page.GroupId) +
+                    "/\"+OrderString(Article)+\".htm\""},
+            {2, "}"}}}));
+}
+
+std::string ContentOnLoadTag(TContentPage& page, const TTemplateAttributes& attributes) {
+  const int n0 = TagNumber(attributes, "LeftSpace", 10);
+  const std::string search = TagAttributeOrDefault(attributes, "SearchItem", "getSearchItem");
+  std::vector<TScriptLine> lines = {{0, ""}};
+  if (HasTagAttribute(attributes, "Foot")) {
+    lines.push_back({0, "HrefStr=\"Menu=\"+" + search + "(\"Menu\")+\"&Index=\"+" + search + "(\"Index\")"});
+    for (const char* word : {"First", "Prev", "Next", "Last"}) {
+      lines.push_back({0, "if ((TempStr=" + search + "(\"" + word + "\"))!=\"\")"});
+      lines.push_back({2, std::string("HrefStr+=\"&") + word + "=\"+TempStr;"});
     }
-    if (SameTextNoCase(tag, "Functions")) {
-      if (!jpegPage) return {};
-      const std::string areas = TagAttributeOrDefault(attributes, "AreaList", "");
-      return ScriptText(
-          TagNumber(attributes, "LeftSpace", 6),
-          {{0, "function CreateArea(Left,Top,Right,Bottom,Article)"}, {2, "{"}, {4, "this.Left=Left;"}, {4, "this.Top=Top;"},
-           {4, "this.Right=Right;"}, {4, "this.Bottom=Bottom;"}, {4, "this.Article=Article;"}, {4, "return(this);"}, {2, "}"},
-           {0, "function ArticleOfMouseArea(Sender)"}, {2, "{"}, {4, "Rate=Sender.width/Sender.ActualWidth;"},
-           {4, "MouseY=event.y-Sender.offsetTop+document.body.scrollTop;"},
-           {4, "MouseX=event.x-Sender.offsetLeft+document.body.scrollLeft;"},
-           {4, "for (Loop=0,Result=-1;(Loop<" + areas + ".length) && (Result<0);Loop++)"},
-           {6, "if ((MouseX>=" + areas + "[Loop].Left*Rate) && (MouseX<=" + areas + "[Loop].Right*Rate) && (MouseY>=" + areas +
-                   "[Loop].Top*Rate) && (MouseY<=" + areas + "[Loop].Bottom*Rate))"},
-           {8, "Result=" + areas + "[Loop].Article;"}, {4, "return(Result);"}, {2, "}"},
-           {0, "function MousemoveOnPicture(Sender)"}, {2, "{"}, {4, "if (ArticleOfMouseArea(Sender)>=0)"},
-           {6, "Sender.style.cursor=\"hand\";"}, {4, "else"}, {6, "Sender.style.cursor=\"default\";"}, {2, "}"},
-           {0, "function IntToHex(Value,Width)"}, {2, "{"}, {4, "ValStr=Value.toString(16);"}, {4, "while (ValStr.length<Width)"},
-           {6, "ValStr=\"0\"+ValStr;"}, {4, "return(ValStr.toUpperCase());"}, {2, "}"},
-           {0, "function OrderString(Value)"}, {2, "{"}, {4, "return(IntToHex(Value>>12,3)+\"/\"+IntToHex(Value,6));"}, {2, "}"},
-           {0, "function PictureClicked(Sender)"}, {2, "{"}, {4, "if ((Article=ArticleOfMouseArea(Sender))>=0)"},
-           {6, "location.href=\"" + baseAddress_ + "Article/Contents/" + GroupHex(groupId) + "/\"+OrderString(Article)+\".htm\""},
-           {2, "}"}});
+    const std::string related = page.RelatedLinks ? page.RelatedLinks() : std::string();
+    lines.push_back({0, "parent." + TagAttributeOrDefault(attributes, "Foot", "") + ".location.href=\"" + page.BaseAddress +
+                            page.Site->Kinds[page.Kind].EnglishName + "/Foot.htm?\"+HrefStr+\"" + related + "\";"});
+  }
+  if (page.PdfPage()) {
+    lines.push_back({0, "location.href=location.href;"});
+    lines.push_back({0, "location.href=\"" + page.BaseAddress + "Images/Portable/" + GroupHex(page.GroupId) + "/" +
+                            HexPath(page.Number, "/") + ".pdf\";"});
+  } else if (page.JpegPage()) {
+    if (!page.Item->Page.Areas.empty()) {
+      const std::string areas = TagAttributeOrDefault(attributes, "AreaList", "AreaList");
+      lines.push_back({0, areas + "=new Array();"});
+      for (const TArticleRect& area : page.Item->Page.Areas)
+        lines.push_back({0, areas + ".push(new CreateArea(" + std::to_string(area.Left) + "," + std::to_string(area.Top) +
+                                "," + std::to_string(area.Right) + "," + std::to_string(area.Bottom) + "," +
+                                std::to_string(area.ArticleNo) + "));"});
     }
-    if (SameTextNoCase(tag, "OnLoad")) {
-      const int n0 = TagNumber(attributes, "LeftSpace", 10);
-      const std::string search = TagAttributeOrDefault(attributes, "SearchItem", "getSearchItem");
-      std::vector<TScriptLine> lines = {{0, ""}};
-      if (HasTagAttribute(attributes, "Foot")) {
-        lines.push_back({0, "HrefStr=\"Menu=\"+" + search + "(\"Menu\")+\"&Index=\"+" + search + "(\"Index\")"});
-        for (const char* word : {"First", "Prev", "Next", "Last"}) {
-          lines.push_back({0, "if ((TempStr=" + search + "(\"" + word + "\"))!=\"\")"});
-          lines.push_back({2, std::string("HrefStr+=\"&") + word + "=\"+TempStr;"});
-        }
-        std::string related;
-        for (int k = 0; k < ItemKindCount; ++k) {
-          const auto other = static_cast<TArticleState>(k);
-          // A link to a kind the site does not publish would lead nowhere.
-          if (linked[static_cast<size_t>(k)] < 0 || !(Kinds & KindBit(other)) ||
-              !reader->HasContent(other, linked[static_cast<size_t>(k)], true))
-            continue;
-          related += "&" + ItemKindTable[other].EnglishName + "=" + DateMenuRef(other, groupId, linked[static_cast<size_t>(k)]);
-        }
-        lines.push_back({0, "parent." + TagAttributeOrDefault(attributes, "Foot", "") + ".location.href=\"" + baseAddress_ +
-                                folder + "/Foot.htm?\"+HrefStr+\"" + related + "\";"});
-      }
-      if (pdfPage) {
-        lines.push_back({0, "location.href=location.href;"});
-        lines.push_back({0, "location.href=\"" + baseAddress_ + "Images/Portable/" + GroupHex(groupId) + "/" + HexPath(n, "/") + ".pdf\";"});
-      } else if (jpegPage) {
-        if (!item.Page.Areas.empty()) {
-          const std::string areas = TagAttributeOrDefault(attributes, "AreaList", "AreaList");
-          lines.push_back({0, areas + "=new Array();"});
-          for (const TArticleRect& area : item.Page.Areas)
-            lines.push_back({0, areas + ".push(new CreateArea(" + std::to_string(area.Left) + "," + std::to_string(area.Top) + "," +
-                                    std::to_string(area.Right) + "," + std::to_string(area.Bottom) + "," +
-                                    std::to_string(area.ArticleNo) + "));"});
-        }
-      } else {
-        if (HasTagAttribute(attributes, "PictLoad")) lines.push_back({0, TagAttributeOrDefault(attributes, "PictLoad", "") + "(null);"});
-        lines.push_back({0, "if (" + search + "(\"Scroll\")!=\"\")"});
-        lines.push_back({2, "{"});
-        lines.push_back({4, "Spaces=document.all.tags(\"BR\");"});
-        lines.push_back({4, "for (Loop=0;Loop<Spaces.length;Loop++)"});
-        lines.push_back({6, "if (Spaces[Loop].className==\"Scroll\")"});
-        lines.push_back({8, "Spaces[Loop].style.display=\"\";"});
-        if (HasTagAttribute(attributes, "Scroll")) lines.push_back({4, TagAttributeOrDefault(attributes, "Scroll", "") + "();"});
-        lines.push_back({2, "}"});
-      }
-      return website::CutFront(ScriptText(n0, lines), n0 + 2);
+  } else {
+    if (HasTagAttribute(attributes, "PictLoad"))
+      lines.push_back({0, TagAttributeOrDefault(attributes, "PictLoad", "") + "(null);"});
+    lines.push_back({0, "if (" + search + "(\"Scroll\")!=\"\")"});
+    lines.push_back({2, "{"});
+    lines.push_back({4, "Spaces=document.all.tags(\"BR\");"});
+    lines.push_back({4, "for (Loop=0;Loop<Spaces.length;Loop++)"});
+    lines.push_back({6, "if (Spaces[Loop].className==\"Scroll\")"});
+    lines.push_back({8, "Spaces[Loop].style.display=\"\";"});
+    if (HasTagAttribute(attributes, "Scroll")) lines.push_back({4, TagAttributeOrDefault(attributes, "Scroll", "") + "();"});
+    lines.push_back({2, "}"});
+  }
+  return website::CutFront(ScriptText(n0, lines), n0 + 2);
+}
+
+std::string ContentOnResizeTag(TContentPage& page, const TTemplateAttributes& attributes) {
+  const TSystemParam& settings = page.Site->Settings;
+  if (page.Kind == asFormat || (settings.PictureScale >= 0 && settings.LineTableScale >= 0)) return {};
+  const std::string p = TagAttributeOrDefault(attributes, "ParamName", "Sender");
+  auto fitLines = [&](int shift) {
+    std::vector<TScriptLine> lines;
+    if (settings.PictureScale < 0) {
+      lines.push_back({8 - shift, "if ((" + p + ".className==\"Picture\") && (" + p + ".ActualWidth>BodyWidth-2*" + p + ".hspace))"});
+      lines.push_back({10 - shift, p + ".width=BodyWidth-2*" + p + ".hspace;"});
     }
-    if (SameTextNoCase(tag, "OnResize")) {
-      if (kind == asFormat || (SystemParam.PictureScale >= 0 && SystemParam.LineTableScale >= 0)) return {};
-      const std::string p = TagAttributeOrDefault(attributes, "ParamName", "Sender");
-      auto fitLines = [&](int shift) {
-        std::vector<TScriptLine> lines;
-        if (SystemParam.PictureScale < 0) {
-          lines.push_back({8 - shift, "if ((" + p + ".className==\"Picture\") && (" + p + ".ActualWidth>BodyWidth-2*" + p + ".hspace))"});
-          lines.push_back({10 - shift, p + ".width=BodyWidth-2*" + p + ".hspace;"});
-        }
-        if (SystemParam.LineTableScale < 0) {
-          lines.push_back({8 - shift, "if ((" + p + ".className==\"Table\") && (" + p + ".ActualWidth>BodyWidth-2*" + p + ".hspace))"});
-          lines.push_back({10 - shift, "{"});
-          lines.push_back({12 - shift, p + ".onload=null;"});
-          lines.push_back({12 - shift, "if ((Posit=" + p + ".src.indexOf(\"Rate=\",0))<0)"});
-          lines.push_back({14 - shift, "Posit=" + p + ".src.length+1;"});
-          lines.push_back({12 - shift, p + ".src=" + p + ".src.substr(0,Posit-1)+\"&Rate=\"+Math.floor(100*(BodyWidth-2*" + p +
-                                           ".hspace)/" + p + ".ActualWidth);"});
-          lines.push_back({10 - shift, "}"});
-        }
-        return lines;
-      };
-      std::vector<TScriptLine> lines = {
-          {0, "BodyWidth=document.body.offsetWidth-document.body.leftMargin-document.body.rightMargin-25;"},
-          {0, "if (" + p + "==null)"}, {2, "{"}, {4, "PictList=document.all.tags(\"IMG\");"},
-          {4, "for (Loop=0;Loop<PictList.length;Loop++)"}, {6, "{"}, {8, p + "=PictList.item(Loop);"}};
-      const auto all = fitLines(0);
-      lines.insert(lines.end(), all.begin(), all.end());
-      lines.insert(lines.end(), {{6, "}"}, {2, "}"}, {0, "else"}, {2, "{"}});
-      const auto one = fitLines(4);
-      lines.insert(lines.end(), one.begin(), one.end());
-      lines.push_back({2, "}"});
-      return ScriptText(TagNumber(attributes, "LeftSpace", 10), lines);
+    if (settings.LineTableScale < 0) {
+      lines.push_back({8 - shift, "if ((" + p + ".className==\"Table\") && (" + p + ".ActualWidth>BodyWidth-2*" + p + ".hspace))"});
+      lines.push_back({10 - shift, "{"});
+      lines.push_back({12 - shift, p + ".onload=null;"});
+      lines.push_back({12 - shift, "if ((Posit=" + p + ".src.indexOf(\"Rate=\",0))<0)"});
+      lines.push_back({14 - shift, "Posit=" + p + ".src.length+1;"});
+      lines.push_back({12 - shift, p + ".src=" + p + ".src.substr(0,Posit-1)+\"&Rate=\"+Math.floor(100*(BodyWidth-2*" + p +
+                                       ".hspace)/" + p + ".ActualWidth);"});
+      lines.push_back({10 - shift, "}"});
     }
-    return {};
-  }));
+    return lines;
+  };
+  std::vector<TScriptLine> lines = {
+      {0, "BodyWidth=document.body.offsetWidth-document.body.leftMargin-document.body.rightMargin-25;"},
+      {0, "if (" + p + "==null)"}, {2, "{"}, {4, "PictList=document.all.tags(\"IMG\");"},
+      {4, "for (Loop=0;Loop<PictList.length;Loop++)"}, {6, "{"}, {8, p + "=PictList.item(Loop);"}};
+  const auto all = fitLines(0);
+  lines.insert(lines.end(), all.begin(), all.end());
+  lines.insert(lines.end(), {{6, "}"}, {2, "}"}, {0, "else"}, {2, "{"}});
+  const auto one = fitLines(4);
+  lines.insert(lines.end(), one.begin(), one.end());
+  lines.push_back({2, "}"});
+  return ScriptText(TagNumber(attributes, "LeftSpace", 10), lines);
+}
+
+const TTagTable<TContentPage>& ContentPageTags() {
+  static const TTagTable<TContentPage> table{SiteCommonTags<TContentPage>(),
+                                             {{"State", SiteStateTag},
+                                              {"ItemStyle", ContentItemStyleTag},
+                                              {"Title", ContentTitleTag},
+                                              {"GYItemList", ContentItemListTag},
+                                              {"ContentList", ContentListTag},
+                                              {"Functions", ContentFunctionsTag},
+                                              {"OnLoad", ContentOnLoadTag},
+                                              {"OnResize", ContentOnResizeTag}}};
+  return table;
 }
 
 // ---- Page pictures and page files -----------------------------------------------------------------
@@ -356,7 +397,7 @@ void TWebSiteJob::WritePageFiles(int32_t groupId, const std::string& pageText) {
     if (!SaveAsJpeg(picture, targetPath_ + CurrentFile)) AddMessage(website::SaveErrorText() + CurrentFile);
     StepProgress();
   };
-  if (!SystemParam.PdfPageImages) {
+  if (!site_.Settings.PdfPageImages) {
     for (int32_t n = 0; n < pages && !IsStopped(); ++n) {
       QImage picture;
       if (reader->GetFormatImage(n, picture)) savePicture(picture, n);
@@ -397,11 +438,18 @@ void TWebSiteJob::WritePageFiles(int32_t groupId, const std::string& pageText) {
 }
 
 void TWebSiteJob::WritePageTemplate(const std::string& fileName, const std::string& pageText) {
-  const int32_t groupId = CurrentDataServer()->GetGroupHeader().GroupId;
-  const std::string text = ExpandTemplate(pageText, [&](const std::string& tag, const TTemplateAttributes&) -> std::string {
-    return SameTextNoCase(tag, "DataTag") ? GroupHex(groupId) : std::string();
-  });
+  TPageFilePage page;
+  FillSitePage(page, asFormat);
+  page.GroupId = CurrentDataServer()->GetGroupHeader().GroupId;
+  const std::string text = ExpandTags(pageText, PageFilePageTags(), page);
   if (!WriteFileIfChanged(fileName, text)) AddMessage(website::SaveErrorText() + fileName);
+}
+
+std::string PageFileDataTag(TPageFilePage& page, const TTemplateAttributes&) { return GroupHex(page.GroupId); }
+
+const TTagTable<TPageFilePage>& PageFilePageTags() {
+  static const TTagTable<TPageFilePage> table{SiteCommonTags<TPageFilePage>(), {{"DataTag", PageFileDataTag}}};
+  return table;
 }
 
 // ---- Rewriting the links of a page file -----------------------------------------------------------

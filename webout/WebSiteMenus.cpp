@@ -13,6 +13,7 @@
 #include "platform/GbkText.h"
 #include "render/ItemHtml.h"
 #include "webout/WebSitePieces.h"
+#include "webout/WebSiteTags.h"
 
 #include <cmath>
 
@@ -143,199 +144,269 @@ void TWebSiteJob::WriteMenus(TArticleState kind, const std::string& indexText, c
 void TWebSiteJob::WriteMenuIndex(TArticleState kind, int item, int32_t number, const TItemIndexList& items,
                                  const std::string& text) {
   SetCurrentFile(MenuFileName(kind, item, "Index", "\\", number));
-  SavePage(ExpandTemplate(text, [&](const std::string& tag, const TTemplateAttributes& attributes) -> std::string {
-    if (SameTextNoCase(tag, "Functions"))
-      return ScriptText(TagNumber(attributes, "LeftSpace", 6),
-                        JoinScripts({{{0, "function CreateItem(Data,Count)"},
-                                      {2, "{"},
-                                      {4, "this.Data=Data;"},
-                                      {4, "this.List=new Array(Count);"},
-                                      {4, "return(this);"},
-                                      {2, "}"}},
-                                     IntToHexScript(),
-                                     OrderStringScript()}));
-    if (!SameTextNoCase(tag, "OnLoad")) return {};
-    std::vector<TScriptLine> lines = {{0, "var MenuList = new Array();"}};
-    int32_t listed = 0;
-    for (int g = 0; g < items.Count(); ++g) {
-      const int32_t groupId = items.GroupIds[static_cast<size_t>(g)];
-      if (!GroupTakesPart(groupId)) continue;
-      const TIntegerList& numbers = items.Items[static_cast<size_t>(g)].Kinds[kind];
-      // The id as an unsigned number: ids of groups made from 2032 on have their top bit set.
-      lines.push_back({0, "NewItem=new CreateItem(" + std::to_string(static_cast<uint32_t>(groupId)) + "," +
-                              std::to_string(numbers.size()) + ");"});
-      lines.push_back({0, "MenuList.push(NewItem);"});
-      for (size_t j = 0; j < numbers.size(); ++j)
-        lines.push_back({0, "NewItem.List[" + std::to_string(j) + "]=" + std::to_string(numbers[j]) + ";"});
-      listed += static_cast<int32_t>(numbers.size());
-    }
-    const std::string last = std::to_string(listed - 1);
-    const std::vector<TScriptLine> tail = {
-        {0, "Index=parseInt(getSearchItem(\"Index\"));"},
-        {0, "for (Data=0,Loop=Index;(Data<MenuList.length) && (Loop>=MenuList[Data].List.length);Data++)"},
-        {2, "Loop-=MenuList[Data].List.length;"},
-        {0, "HrefStr=IntToHex(MenuList[Data].Data,8)+\"/\"+OrderString(MenuList[Data].List[Loop])+\".htm?Menu=\"+getSearchItem(\"Menu\")+\"&Index=\"+Index+\"&Scroll=\"+getSearchItem(\"Scroll\");"},
-        {0, "if (Index>0)"},
-        {2, "HrefStr+=\"&First=0&Prev=\"+(Index-1);"},
-        {0, "if (Index<" + last + ")"},
-        {2, "HrefStr+=\"&Next=\"+(Index+1)+\"&Last=" + last + "\";"},
-        {0, "location.replace(\"" + baseAddress_ + ItemKindTable[kind].EnglishName + "/Contents/\"+HrefStr);"}};
-    lines.insert(lines.end(), tail.begin(), tail.end());
-    return ScriptText(TagNumber(attributes, "LeftSpace", 10), lines);
-  }));
+  TMenuIndexPage page;
+  FillSitePage(page, kind);
+  page.Items = &items;
+  page.TakesPart = [this](int32_t groupId) { return GroupTakesPart(groupId); };
+  SavePage(ExpandTags(text, MenuIndexPageTags(), page));
 }
 
 void TWebSiteJob::WriteMenuLists(TArticleState kind, int item, int32_t number, const TItemIndexList& items,
                                  const std::string& valueText, const std::string& text) {
-  const int32_t total = CountItemsOfKind(kind, &items, Selection());
-  const std::string& folder = ItemKindTable[kind].EnglishName;
-  const std::string menu = SummaryItemTable[static_cast<size_t>(item)].Key + "/" + HexPath(number, "/");
-  // The walk over the taking-part groups: group g, item j within it, position m.
-  int g = -1;
-  size_t j = 0;
-  int32_t m = 0;
-  auto nextGroup = [&] {
-    for (++g; g < items.Count(); ++g) {
-      const int32_t id = items.GroupIds[static_cast<size_t>(g)];
-      if (GroupTakesPart(id) && !items.Items[static_cast<size_t>(g)].Kinds[kind].empty()) {
+  TMenuListPage page;
+  FillSitePage(page, kind);
+  page.Row = item;
+  page.ValueText = valueText;
+  page.Menu = SummaryItemTable[static_cast<size_t>(item)].Key + "/" + HexPath(number, "/");
+  page.Total = CountItemsOfKind(kind, &items, Selection());
+  page.Items = &items;
+  page.NextGroup = [this, &page, kind] {
+    const TItemIndexList& list = *page.Items;
+    for (++page.Walk.Group; page.Walk.Group < list.Count(); ++page.Walk.Group) {
+      const int32_t id = list.GroupIds[static_cast<size_t>(page.Walk.Group)];
+      if (GroupTakesPart(id) && !list.Items[static_cast<size_t>(page.Walk.Group)].Kinds[kind].empty()) {
         SetCurrentGroup(id);
         SetGroupFolders(id);
         return;
       }
     }
   };
-  nextGroup();
-  int pages = 1, rowCount = 0;
-  for (int page = 1; !IsStopped() && m < total; ++page) {
-    SetCurrentFile(MenuFileName(kind, item, HexPath(page, "").substr(3), "\\", number));
-    SavePage(ExpandTemplate(text, [&](const std::string& tag, const TTemplateAttributes& attributes) -> std::string {
-      if (SameTextNoCase(tag, "State")) return StateTag(kind, attributes);
-      if (SameTextNoCase(tag, "Conditions"))
-        return SiteText(SummaryItemCaption(item, kind)) + platform::Gbk("：") + SiteText(valueText);
-      if (SameTextNoCase(tag, "OnLoad")) {
-        std::string href = "parent." + TagAttributeOrDefault(attributes, "Foot", "foot") + ".location.href=\"" +
-                           baseAddress_ + folder + "/MenuFoot.htm?Menu=" + menu + "&Articles=" + std::to_string(total) +
-                           "&Pages=" + std::to_string(pages) + "&Current=" + std::to_string(page);
-        if (page > 1) href += "&First=1&Prev=" + std::to_string(page - 1);
-        if (total > 0 && page < pages) href += "&Next=" + std::to_string(page + 1) + "&Last=" + std::to_string(pages);
-        return href + "\"";
-      }
-      if (SameTextNoCase(tag, "Functions"))
-        return ScriptText(TagNumber(attributes, "LeftSpace", 4),
-                          {{0, "function LinkToContent(Index)"},
-                           {2, "{"},
-                           {4, "location.href=\"" + baseAddress_ + folder + "/Menus/" + menu + "/Index.htm?Menu=" + menu +
-                                   "&Index=\"+Index"},
-                           {2, "}"}});
-      if (!SameTextNoCase(tag, "MenuList")) return {};
-      if (pages == 1 && !TagAttributeOrDefault(attributes, "RowCount", "").empty()) {
-        rowCount = TagNumber(attributes, "RowCount", 0);
-        if (rowCount > 0) {
-          pages = total / rowCount + (total % rowCount > 0 ? 1 : 0);
-          Max += pages - 1;
-        }
-      }
-      const int n = TagNumber(attributes, "LeftSpace", 6);
-      const std::string cellStyle = TagAttributeHtml(attributes, "CellStyle", "style");
-      const std::string linkClass = TagAttributeHtml(attributes, "LinkItem", "class");
-      auto colour = [&](int32_t position) {
-        return TagAttributeHtml(attributes, position % 2 == 0 ? "FirstColor" : "SecondColor", "bgcolor");
-      };
-      std::string list;
-      const bool grid = ItemKindTable[kind].HasThumbnail != 0;
-      const int columns = grid ? std::max(1, TagNumber(attributes, "ColCount", 6)) : 0;
-      std::vector<int> rows;
-      for (const uint8_t row : CatalogueItems)
-        if (row >= 1 && row <= IndexedItemCount && FieldAvailableFor(kind, DisplayRow(kind, row), 0, Selection()))
-          rows.push_back(DisplayRow(kind, row));
-      if (!grid) {
-        list += "<tr valign=\"middle\"" + TagAttributeHtml(attributes, "FixedColor", "bgcolor") + ">";
-        list += kCrlf + Blanks(n + 2) + "<th align=\"center\"" + cellStyle + " nowrap>" + platform::Gbk("序号") + "</th>";
-        for (const int row : rows)
-          list += kCrlf + Blanks(n + 2) + "<th align=\"center\"" + cellStyle + " nowrap>" +
-                  SiteText(SummaryItemCaption(row, kind)) + "</th>";
-        list += kCrlf + Blanks(n) + "</tr>";
-      }
-      auto cellColour = [&](int32_t position) {
-        const int c = columns > 0 ? columns : 1;
-        return TagAttributeOrDefault(attributes, (position % c + position / c) % 2 == 0 ? "FirstColor" : "SecondColor", "");
-      };
-      int32_t shown = 0;
-      while (m < total && (rowCount <= 0 || m < page * rowCount) && g < items.Count()) {
-        const int32_t n0 = items.Items[static_cast<size_t>(g)].Kinds[kind][j];
-        const TGaiYaoSections texts = LoadDisplayTexts(kind, n0);
-        const std::string position = std::to_string(m);
-        if (!grid) {
-          const int first = CatalogueItems.empty() ? 0 : CatalogueItems.front();
-          list += kCrlf + Blanks(n) + "<tr valign=\"middle\"" + colour(m) + ">";
-          list += kCrlf + Blanks(n + 2) + "<td align=\"center\" nowrap" + cellStyle +
-                  TagAttributeHtml(attributes, "FixedColor", "bgcolor") + ">" + std::to_string(m + 1) + "</td>";
-          list += kCrlf + Blanks(n + 2) + "<td align=\"left\"" + cellStyle + ">";
-          list += kCrlf + Blanks(n + 4) + "<span" + linkClass + " onclick=\"LinkToContent(" + position + ")\">" +
-                  FieldValuesHtml(first >= 1 && first <= IndexedItemCount ? texts[static_cast<size_t>(first - 1)]
-                                                                           : TParagraphSections()) +
-                  "</span>";
-          list += kCrlf + Blanks(n + 2) + "</td>";
-          for (size_t r = 1; r < CatalogueItems.size(); ++r) {
-            const int listed = CatalogueItems[r];
-            if (listed < 1 || listed > IndexedItemCount) continue;
-            const int row = DisplayRow(kind, listed);
-            if (!FieldAvailableFor(kind, row, 0, Selection())) continue;
-            list += kCrlf + Blanks(n + 2) + "<td align=\"left\"" +
-                    (SummaryItemTable[static_cast<size_t>(listed)].Flag ? " nowrap" : "") + cellStyle + ">" +
-                    FieldValuesHtml(texts[static_cast<size_t>(row - 1)]) + "</td>";
-          }
-          list += kCrlf + Blanks(n) + "</tr>";
-        } else {
-          if (m % columns == 0) {
-            if (m > 0) list += kCrlf + Blanks(n) + "</tr>";
-            list += kCrlf + Blanks(n) + "<tr valign=\"middle\">";
-          }
-          list += kCrlf + Blanks(n + 2) + "<td align=\"center\"" + cellStyle + " width=\"16%\" bgcolor=\"" + cellColour(m) + "\">";
-          list += kCrlf + Blanks(n + 4) + "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%\">";
-          list += kCrlf + Blanks(n + 6) + "<tr valign=\"middle\" height=\"120\">";
-          list += kCrlf + Blanks(n + 8) + "<td align=\"center\" nowrap>";
-          list += kCrlf + Blanks(n + 10) + "<span" + linkClass + " onclick=\"LinkToContent(" + position + ")\">";
-          list += kCrlf + Blanks(n + 12) + "<img border=\"0\" src=\"Images/" + folder + "/" +
-                  GroupHex(items.GroupIds[static_cast<size_t>(g)]) + "/" + HexPath(n0, "/") + ".jpg\"";
-          int width = 0, height = 0;
-          if (ThumbnailSize(kind, n0, width, height) && width > 0 && height > 0)
-            list += " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\"";
-          list += ">";
-          list += kCrlf + Blanks(n + 10) + "</span>";
-          list += kCrlf + Blanks(n + 8) + "</td>";
-          list += kCrlf + Blanks(n + 6) + "</tr>";
-          list += kCrlf + Blanks(n + 6) + "<tr valign=\"middle\">";
-          list += kCrlf + Blanks(n + 8) + "<td align=\"center\">";
-          list += kCrlf + Blanks(n + 10) + "<span" + linkClass + " onclick=\"LinkToContent(" + position + ")\">";
-          std::string caption;
-          for (const int row : {kPageNameItem, kDateItem, kPageNumberItem}) {
-            const TParagraphSections& values = texts[static_cast<size_t>(row - 1)];
-            if (values.empty()) continue;
-            if (!caption.empty()) caption += "<br>";
-            caption += FieldValuesHtml(values);
-          }
-          list += kCrlf + Blanks(n + 12) + caption;
-          list += kCrlf + Blanks(n + 10) + "</span>";
-          list += kCrlf + Blanks(n + 8) + "</td>";
-          list += kCrlf + Blanks(n + 6) + "</tr>";
-          list += kCrlf + Blanks(n + 4) + "</table>";
-          list += kCrlf + Blanks(n + 2) + "</td>";
-        }
-        ++shown;
-        ++m;
-        if (++j >= items.Items[static_cast<size_t>(g)].Kinds[kind].size()) {
-          j = 0;
-          nextGroup();
-        }
-      }
-      if (grid) {
-        for (int32_t fill = m; fill % columns != 0 && shown > 0; ++fill)
-          list += kCrlf + Blanks(n + 2) + "<td align=\"center\"" + cellStyle + " bgcolor=\"" + cellColour(fill) + "\">&nbsp;</td>";
-        list += kCrlf + Blanks(n) + "</tr>";
-        return website::CutFront(list, static_cast<int>(kCrlf.size()) + n);
-      }
-      return list;
-    }));
+  page.AddPages = [this](int morePages) { Max += morePages; };
+  page.FieldValues = [this](const TParagraphSections& values) { return FieldValuesHtml(values); };
+  page.Available = [this, kind](int row) { return FieldAvailableFor(kind, row, 0, Selection()); };
+  page.DisplayTexts = [kind](int32_t n) { return LoadDisplayTexts(kind, n); };
+  page.ThumbnailSize = [kind](int32_t n, int& width, int& height) { return ThumbnailSize(kind, n, width, height); };
+  page.NextGroup();
+  for (page.Page = 1; !IsStopped() && page.Walk.Position < page.Total; ++page.Page) {
+    SetCurrentFile(MenuFileName(kind, item, HexPath(page.Page, "").substr(3), "\\", number));
+    SavePage(ExpandTags(text, MenuListPageTags(), page));
   }
+}
+
+// ---- The tags of menu pages -----------------------------------------------------------------------
+
+std::string MenuIndexFunctionsTag(TMenuIndexPage&, const TTemplateAttributes& attributes) {
+  return ScriptText(TagNumber(attributes, "LeftSpace", 6),
+                    JoinScripts({{{0, "function CreateItem(Data,Count)"},
+                                  {2, "{"},
+                                  {4, "this.Data=Data;"},
+                                  {4, "this.List=new Array(Count);"},
+                                  {4, "return(this);"},
+                                  {2, "}"}},
+                                 IntToHexScript(),
+                                 OrderStringScript()}));
+}
+
+std::string MenuIndexOnLoadTag(TMenuIndexPage& page, const TTemplateAttributes& attributes) {
+  const TItemIndexList& items = *page.Items;
+  std::vector<TScriptLine> lines = {{0, "var MenuList = new Array();"}};
+  int32_t listed = 0;
+  for (int g = 0; g < items.Count(); ++g) {
+    const int32_t groupId = items.GroupIds[static_cast<size_t>(g)];
+    if (!page.TakesPart(groupId)) continue;
+    const TIntegerList& numbers = items.Items[static_cast<size_t>(g)].Kinds[page.Kind];
+    // The id as an unsigned number: ids of groups made from 2032 on have their top bit set.
+    lines.push_back({0, "NewItem=new CreateItem(" + std::to_string(static_cast<uint32_t>(groupId)) + "," +
+                            std::to_string(numbers.size()) + ");"});
+    lines.push_back({0, "MenuList.push(NewItem);"});
+    for (size_t j = 0; j < numbers.size(); ++j)
+      lines.push_back({0, "NewItem.List[" + std::to_string(j) + "]=" + std::to_string(numbers[j]) + ";"});
+    listed += static_cast<int32_t>(numbers.size());
+  }
+  const std::string last = std::to_string(listed - 1);
+  const std::vector<TScriptLine> tail = {
+      {0, "Index=parseInt(getSearchItem(\"Index\"));"},
+      {0, "for (Data=0,Loop=Index;(Data<MenuList.length) && (Loop>=MenuList[Data].List.length);Data++)"},
+      {2, "Loop-=MenuList[Data].List.length;"},
+      {0, "HrefStr=IntToHex(MenuList[Data].Data,8)+\"/\"+OrderString(MenuList[Data].List[Loop])+\".htm?Menu=\"+getSearchItem(\"Menu\")+\"&Index=\"+Index+\"&Scroll=\"+getSearchItem(\"Scroll\");"},
+      {0, "if (Index>0)"},
+      {2, "HrefStr+=\"&First=0&Prev=\"+(Index-1);"},
+      {0, "if (Index<" + last + ")"},
+      {2, "HrefStr+=\"&Next=\"+(Index+1)+\"&Last=" + last + "\";"},
+      {0, "location.replace(\"" + page.BaseAddress + page.Site->Kinds[page.Kind].EnglishName + "/Contents/\"+HrefStr);"}};
+  lines.insert(lines.end(), tail.begin(), tail.end());
+  return ScriptText(TagNumber(attributes, "LeftSpace", 10), lines);
+}
+
+const TTagTable<TMenuIndexPage>& MenuIndexPageTags() {
+  static const TTagTable<TMenuIndexPage> table{
+      SiteCommonTags<TMenuIndexPage>(), {{"Functions", MenuIndexFunctionsTag}, {"OnLoad", MenuIndexOnLoadTag}}};
+  return table;
+}
+
+std::string MenuListConditionsTag(TMenuListPage& page, const TTemplateAttributes&) {
+  return SiteText(page.Site->Caption(page.Row, page.Kind)) + platform::Gbk("：") + SiteText(page.ValueText);
+}
+
+std::string MenuListOnLoadTag(TMenuListPage& page, const TTemplateAttributes& attributes) {
+  std::string href = "parent." + TagAttributeOrDefault(attributes, "Foot", "foot") + ".location.href=\"" +
+                     page.BaseAddress + page.Site->Kinds[page.Kind].EnglishName + "/MenuFoot.htm?Menu=" + page.Menu +
+                     "&Articles=" + std::to_string(page.Total) + "&Pages=" + std::to_string(page.Pages) +
+                     "&Current=" + std::to_string(page.Page);
+  if (page.Page > 1) href += "&First=1&Prev=" + std::to_string(page.Page - 1);
+  if (page.Total > 0 && page.Page < page.Pages)
+    href += "&Next=" + std::to_string(page.Page + 1) + "&Last=" + std::to_string(page.Pages);
+  return href + "\"";
+}
+
+std::string MenuListFunctionsTag(TMenuListPage& page, const TTemplateAttributes& attributes) {
+  return ScriptText(TagNumber(attributes, "LeftSpace", 4),
+                    {{0, "function LinkToContent(Index)"},
+                     {2, "{"},
+                     {4, "location.href=\"" + page.BaseAddress + page.Site->Kinds[page.Kind].EnglishName + "/Menus/" +
+                             page.Menu + "/Index.htm?Menu=" + page.Menu + "&Index=\"+Index"},
+                     {2, "}"}});
+}
+
+namespace {
+
+// The rows of a list: the header row and one row per item.
+void MenuTableHeader(TMenuListPage& page, const TTemplateAttributes& attributes, const std::vector<int>& rows, int n,
+                     std::string& list) {
+  const std::string cellStyle = TagAttributeHtml(attributes, "CellStyle", "style");
+  list += "<tr valign=\"middle\"" + TagAttributeHtml(attributes, "FixedColor", "bgcolor") + ">";
+  list += kCrlf + Blanks(n + 2) + "<th align=\"center\"" + cellStyle + " nowrap>" + platform::Gbk("序号") + "</th>";
+  for (const int row : rows)
+    list += kCrlf + Blanks(n + 2) + "<th align=\"center\"" + cellStyle + " nowrap>" +
+            SiteText(page.Site->Caption(row, page.Kind)) + "</th>";
+  list += kCrlf + Blanks(n) + "</tr>";
+}
+
+void MenuTableRow(TMenuListPage& page, const TTemplateAttributes& attributes, const TGaiYaoSections& texts, int n,
+                  std::string& list) {
+  const TGaiYaoItemList& catalogue = page.Site->CatalogueItems;
+  const std::string cellStyle = TagAttributeHtml(attributes, "CellStyle", "style");
+  const int32_t m = page.Walk.Position;
+  const int first = catalogue.empty() ? 0 : catalogue.front();
+  list += kCrlf + Blanks(n) + "<tr valign=\"middle\"" +
+          TagAttributeHtml(attributes, m % 2 == 0 ? "FirstColor" : "SecondColor", "bgcolor") + ">";
+  list += kCrlf + Blanks(n + 2) + "<td align=\"center\" nowrap" + cellStyle +
+          TagAttributeHtml(attributes, "FixedColor", "bgcolor") + ">" + std::to_string(m + 1) + "</td>";
+  list += kCrlf + Blanks(n + 2) + "<td align=\"left\"" + cellStyle + ">";
+  list += kCrlf + Blanks(n + 4) + "<span" + TagAttributeHtml(attributes, "LinkItem", "class") +
+          " onclick=\"LinkToContent(" + std::to_string(m) + ")\">" +
+          page.FieldValues(first >= 1 && first <= IndexedItemCount ? texts[static_cast<size_t>(first - 1)]
+                                                                     : TParagraphSections()) +
+          "</span>";
+  list += kCrlf + Blanks(n + 2) + "</td>";
+  for (size_t r = 1; r < catalogue.size(); ++r) {
+    const int listed = catalogue[r];
+    if (listed < 1 || listed > IndexedItemCount) continue;
+    const int row = DisplayRow(page.Kind, listed);
+    if (!page.Available(row)) continue;
+    list += kCrlf + Blanks(n + 2) + "<td align=\"left\"" +
+            (SummaryItemTable[static_cast<size_t>(listed)].Flag ? " nowrap" : "") + cellStyle + ">" +
+            page.FieldValues(texts[static_cast<size_t>(row - 1)]) + "</td>";
+  }
+  list += kCrlf + Blanks(n) + "</tr>";
+}
+
+// The colour of grid cell position: the two colours alternate along rows and columns.
+std::string MenuCellColour(const TTemplateAttributes& attributes, int columns, int32_t position) {
+  const int c = columns > 0 ? columns : 1;
+  return TagAttributeOrDefault(attributes, (position % c + position / c) % 2 == 0 ? "FirstColor" : "SecondColor", "");
+}
+
+void MenuGridCell(TMenuListPage& page, const TTemplateAttributes& attributes, const TGaiYaoSections& texts, int32_t number,
+                  int columns, int n, std::string& list) {
+  const std::string cellStyle = TagAttributeHtml(attributes, "CellStyle", "style");
+  const std::string linkClass = TagAttributeHtml(attributes, "LinkItem", "class");
+  const int32_t m = page.Walk.Position;
+  const std::string position = std::to_string(m);
+  if (m % columns == 0) {
+    if (m > 0) list += kCrlf + Blanks(n) + "</tr>";
+    list += kCrlf + Blanks(n) + "<tr valign=\"middle\">";
+  }
+  list += kCrlf + Blanks(n + 2) + "<td align=\"center\"" + cellStyle + " width=\"16%\" bgcolor=\"" +
+          MenuCellColour(attributes, columns, m) + "\">";
+  list += kCrlf + Blanks(n + 4) + "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"100%\">";
+  list += kCrlf + Blanks(n + 6) + "<tr valign=\"middle\" height=\"120\">";
+  list += kCrlf + Blanks(n + 8) + "<td align=\"center\" nowrap>";
+  list += kCrlf + Blanks(n + 10) + "<span" + linkClass + " onclick=\"LinkToContent(" + position + ")\">";
+  list += kCrlf + Blanks(n + 12) + "<img border=\"0\" src=\"Images/" + page.Site->Kinds[page.Kind].EnglishName + "/" +
+          GroupHex(page.Items->GroupIds[static_cast<size_t>(page.Walk.Group)]) + "/" + HexPath(number, "/") + ".jpg\"";
+  int width = 0, height = 0;
+  if (page.ThumbnailSize(number, width, height) && width > 0 && height > 0)
+    list += " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\"";
+  list += ">";
+  list += kCrlf + Blanks(n + 10) + "</span>";
+  list += kCrlf + Blanks(n + 8) + "</td>";
+  list += kCrlf + Blanks(n + 6) + "</tr>";
+  list += kCrlf + Blanks(n + 6) + "<tr valign=\"middle\">";
+  list += kCrlf + Blanks(n + 8) + "<td align=\"center\">";
+  list += kCrlf + Blanks(n + 10) + "<span" + linkClass + " onclick=\"LinkToContent(" + position + ")\">";
+  std::string caption;
+  for (const int row : {kPageNameItem, kDateItem, kPageNumberItem}) {
+    const TParagraphSections& values = texts[static_cast<size_t>(row - 1)];
+    if (values.empty()) continue;
+    if (!caption.empty()) caption += "<br>";
+    caption += page.FieldValues(values);
+  }
+  list += kCrlf + Blanks(n + 12) + caption;
+  list += kCrlf + Blanks(n + 10) + "</span>";
+  list += kCrlf + Blanks(n + 8) + "</td>";
+  list += kCrlf + Blanks(n + 6) + "</tr>";
+  list += kCrlf + Blanks(n + 4) + "</table>";
+  list += kCrlf + Blanks(n + 2) + "</td>";
+}
+
+}  // namespace
+
+std::string MenuListTag(TMenuListPage& page, const TTemplateAttributes& attributes) {
+  if (page.Pages == 1 && !TagAttributeOrDefault(attributes, "RowCount", "").empty()) {
+    page.RowCount = TagNumber(attributes, "RowCount", 0);
+    if (page.RowCount > 0) {
+      page.Pages = page.Total / page.RowCount + (page.Total % page.RowCount > 0 ? 1 : 0);
+      if (page.AddPages) page.AddPages(page.Pages - 1);
+    }
+  }
+  const int n = TagNumber(attributes, "LeftSpace", 6);
+  const bool grid = page.Site->Kinds[page.Kind].HasThumbnail != 0;
+  const int columns = grid ? std::max(1, TagNumber(attributes, "ColCount", 6)) : 0;
+  std::string list;
+  if (!grid) {
+    std::vector<int> rows;
+    for (const uint8_t row : page.Site->CatalogueItems)
+      if (row >= 1 && row <= IndexedItemCount && page.Available(DisplayRow(page.Kind, row)))
+        rows.push_back(DisplayRow(page.Kind, row));
+    MenuTableHeader(page, attributes, rows, n, list);
+  }
+  TMenuWalk& walk = page.Walk;
+  const TItemIndexList& items = *page.Items;
+  int32_t shown = 0;
+  while (walk.Position < page.Total && (page.RowCount <= 0 || walk.Position < page.Page * page.RowCount) &&
+         walk.Group < items.Count()) {
+    const TIntegerList& numbers = items.Items[static_cast<size_t>(walk.Group)].Kinds[page.Kind];
+    const int32_t number = numbers[walk.Item];
+    const TGaiYaoSections texts = page.DisplayTexts(number);
+    if (grid)
+      MenuGridCell(page, attributes, texts, number, columns, n, list);
+    else
+      MenuTableRow(page, attributes, texts, n, list);
+    ++shown;
+    ++walk.Position;
+    if (++walk.Item >= numbers.size()) {
+      walk.Item = 0;
+      page.NextGroup();
+    }
+  }
+  if (grid) {
+    const std::string cellStyle = TagAttributeHtml(attributes, "CellStyle", "style");
+    for (int32_t fill = walk.Position; fill % columns != 0 && shown > 0; ++fill)
+      list += kCrlf + Blanks(n + 2) + "<td align=\"center\"" + cellStyle + " bgcolor=\"" +
+              MenuCellColour(attributes, columns, fill) + "\">&nbsp;</td>";
+    list += kCrlf + Blanks(n) + "</tr>";
+    return website::CutFront(list, static_cast<int>(kCrlf.size()) + n);
+  }
+  return list;
+}
+
+const TTagTable<TMenuListPage>& MenuListPageTags() {
+  static const TTagTable<TMenuListPage> table{SiteCommonTags<TMenuListPage>(),
+                                              {{"State", SiteStateTag},
+                                               {"Conditions", MenuListConditionsTag},
+                                               {"OnLoad", MenuListOnLoadTag},
+                                               {"Functions", MenuListFunctionsTag},
+                                               {"MenuList", MenuListTag}}};
+  return table;
 }

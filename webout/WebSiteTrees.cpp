@@ -11,6 +11,7 @@
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
 #include "webout/WebSitePieces.h"
+#include "webout/WebSiteTags.h"
 
 #include <algorithm>
 
@@ -123,7 +124,7 @@ std::string TWebSiteJob::IndexTreeList(TArticleState kind, const TTemplateAttrib
   const std::vector<int> items = ListedItems(kind);
   for (size_t f = 0; f < items.size(); ++f) {
     const std::string id = "RootChild" + std::to_string(f);
-    const std::string caption = SiteText(SummaryItemCaption(items[f], kind));
+    const std::string caption = SiteText(site_.Caption(items[f], kind));
     text += kCrlf + Blanks(n + 2) + "<div><nobr>";
     text += TagImageHtml(attributes, f + 1 == items.size() ? "Bottom" : "Middle", " align=\"absmiddle\"",
                          kCrlf + Blanks(n + 4));
@@ -274,12 +275,11 @@ void TWebSiteJob::WriteItemTrees(TArticleState kind, const std::string& treesTex
   const std::string& folder = ItemKindTable[kind].EnglishName;
   int lastItem = -1;
   SetCurrentFile(folder + "\\Trees\\ItemTrees.htm");
-  SavePage(ExpandTemplate(treesText, [&](const std::string& tag, const TTemplateAttributes& attributes) -> std::string {
-    if (SameTextNoCase(tag, "State")) return StateTag(kind, attributes);
-    if (SameTextNoCase(tag, "TreeList")) return IndexTreeList(kind, attributes, lastItem);
-    if (SameTextNoCase(tag, "Functions")) return TreeFunctions(kind, attributes, nullptr);
-    return {};
-  }));
+  TTreePage page;
+  FillSitePage(page, kind);
+  page.TreeList = [&](const TTemplateAttributes& attributes) { return IndexTreeList(kind, attributes, lastItem); };
+  page.Functions = [&](const TTemplateAttributes& attributes) { return TreeFunctions(kind, attributes, nullptr); };
+  SavePage(ExpandTags(treesText, TreePageTags(), page));
   const std::vector<int> items = ListedItems(kind);
   for (size_t f = 0; f < items.size() && !IsStopped(); ++f) {
     TTreeRun run;
@@ -320,23 +320,24 @@ void TWebSiteJob::WriteTreePages(TTreeRun& run) {
       return CompareStrings(LowerAscii(a.Value->Text), LowerAscii(b.Value->Text)) > 0;
     };
     auto key = [](const TValueEntry& v) { return v.Value->Items ? v.Value->Items->Tag : 0; };
-    if (SystemParam.ListOrder == 0 && type == sitValueList)
+    if (site_.Settings.ListOrder == 0 && type == sitValueList)
       std::stable_sort(run.Values.begin(), run.Values.end(), byTextDescending);
-    else if (SystemParam.ListOrder == 0)
+    else if (site_.Settings.ListOrder == 0)
       std::stable_sort(run.Values.begin(), run.Values.end(), [&](const auto& a, const auto& b) { return key(a) > key(b); });
-    else if (SystemParam.ListOrder == 2 && type == sitValueList)
+    else if (site_.Settings.ListOrder == 2 && type == sitValueList)
       std::stable_sort(run.Values.begin(), run.Values.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
     run.Count = static_cast<int>(run.Values.size());
   }
   const std::string folder = ItemKindTable[run.Kind].EnglishName + "\\Trees\\" + run.Key() + "\\";
-  for (int page = 1; !IsStopped() && run.Entry < run.Count; ++page) {
+  TTreePage treePage;
+  FillSitePage(treePage, run.Kind);
+  int page = 1;
+  treePage.TreeList = [&](const TTemplateAttributes& attributes) { return TreePageList(run, attributes, page); };
+  if (run.ListForm)
+    treePage.Functions = [&](const TTemplateAttributes& attributes) { return TreeFunctions(run.Kind, attributes, &run); };
+  for (; !IsStopped() && run.Entry < run.Count; ++page) {
     SetCurrentFile(folder + HexPath(page, "").substr(3) + ".htm");
-    SavePage(ExpandTemplate(*run.PageText, [&](const std::string& tag, const TTemplateAttributes& attributes) -> std::string {
-      if (SameTextNoCase(tag, "State")) return StateTag(run.Kind, attributes);
-      if (SameTextNoCase(tag, "TreeList")) return TreePageList(run, attributes, page);
-      if (run.ListForm && SameTextNoCase(tag, "Functions")) return TreeFunctions(run.Kind, attributes, &run);
-      return {};
-    }));
+    SavePage(ExpandTags(*run.PageText, TreePageTags(), treePage));
   }
 }
 
@@ -354,7 +355,7 @@ std::string TWebSiteJob::TreePageList(TTreeRun& run, const TTemplateAttributes& 
     if (run.Pages > 1) text += PagingBar(run, attributes, page, kScriptNewline);
     return website::CutFront(text, static_cast<int>(kScriptNewline.size()) + n);
   }
-  const std::string caption = SiteText(SummaryItemCaption(run.Item, run.Kind));
+  const std::string caption = SiteText(site_.Caption(run.Item, run.Kind));
   std::string text = "<div><nobr>";
   text += TagImageHtml(attributes, "RootOpened", " id=\"IRoot\" class=\"Root\" alt=\"-\" onclick=\"TreeNodeClicked(this)\"",
                        kCrlf + Blanks(n + 2));
@@ -374,7 +375,7 @@ std::string TWebSiteJob::TreeEntries(TTreeRun& run, const TTemplateAttributes& a
   const std::string column = run.ListForm ? std::string()
                              : run.LastField ? FullWidthSpace()
                                              : TagImageHtml(attributes, "VertLine", " align=\"absmiddle\"");
-  const std::string unit = SiteText(ItemKindTable[run.Kind].Measure);
+  const std::string unit = SiteText(site_.Kinds[run.Kind].Measure);
   const std::string key = run.Key();
   std::string text;
   while (run.Entry < run.Count && (run.RowCount <= 0 || run.Entry < page * run.RowCount)) {
@@ -399,7 +400,7 @@ std::string TWebSiteJob::TreeEntries(TTreeRun& run, const TTemplateAttributes& a
       text += sep + Blanks(n + 4) + "<a id=\"A" + id + "\" class=\"" + cls + "\" onclick=\"TreeNodeClicked(this)\" title=\"" + caption + "\"";
       text += count == 0 ? " style=\"cursor:hand\">" + caption
                          : " href=\"" + MenuFileName(run.Kind, run.Item, "000001", "/", run.Ordinal) + "\" target=\"main\">" + caption;
-      if (SystemParam.ShowItemCount) text += "(" + std::to_string(count) + unit + ")";
+      if (site_.Settings.ShowItemCount) text += "(" + std::to_string(count) + unit + ")";
       text += "</a>";
       text += sep + Blanks(n + 2) + "</nobr></div>";
       if (HasChildWithItems(node, run.Kind)) {
@@ -426,7 +427,7 @@ std::string TWebSiteJob::TreeEntries(TTreeRun& run, const TTemplateAttributes& a
               MenuFileName(run.Kind, run.Item, "000001", "/", value.Number) + "\" class=\"Leaf\"" +
               TagAttributeHtml(attributes, "Main", "target") + " title=\"" + name +
               "\" onclick=\"TreeNodeClicked(this)\">" + name;
-      if (SystemParam.ShowItemCount)
+      if (site_.Settings.ShowItemCount)
         text += "(" + std::to_string(CountItemsOfKind(run.Kind, value.Value->Items.get(), Selection())) + unit + ")";
       text += "</a>";
       text += sep + Blanks(n + 2) + "</nobr></div>";
@@ -481,16 +482,21 @@ void TWebSiteJob::WriteChildrenPage(TTreeRun& run, const TIndexTreeNode* node, c
   const std::string remembered = CurrentFile;
   SetCurrentFile(ItemKindTable[run.Kind].EnglishName + "\\Trees\\" + run.Key() + "\\Children\\" +
                  HexPath(run.Children, "").substr(3) + ".htm");
-  const std::string expanded =
-      ExpandTemplate(*run.ChildText, [&](const std::string& tag, const TTemplateAttributes& attributes) -> std::string {
-        const int n = TagNumber(attributes, "LeftSpace", 10);
-        if (!run.ListForm && SameTextNoCase(tag, "TreeList"))
-          return website::CutFront(ChildLines(run, node, container, attributes), static_cast<int>(kScriptNewline.size()) + n);
-        if (run.ListForm && SameTextNoCase(tag, "OnLoad"))
-          return "parent.LastBranch.innerHTML=" + website::CutFront(ChildLines(run, node, container, attributes), static_cast<int>(kCrlf.size()) + n + 3) +
-                 ";" + kCrlf + Blanks(n) + "parent.LastBranch.style.display=\"\";";
-        return {};
-      });
+  TTreePage page;
+  FillSitePage(page, run.Kind);
+  if (!run.ListForm)
+    page.TreeList = [&](const TTemplateAttributes& attributes) {
+      const int n = TagNumber(attributes, "LeftSpace", 10);
+      return website::CutFront(ChildLines(run, node, container, attributes), static_cast<int>(kScriptNewline.size()) + n);
+    };
+  else
+    page.OnLoad = [&](const TTemplateAttributes& attributes) {
+      const int n = TagNumber(attributes, "LeftSpace", 10);
+      return "parent.LastBranch.innerHTML=" +
+             website::CutFront(ChildLines(run, node, container, attributes), static_cast<int>(kCrlf.size()) + n + 3) +
+             ";" + kCrlf + Blanks(n) + "parent.LastBranch.style.display=\"\";";
+    };
+  const std::string expanded = ExpandTags(*run.ChildText, ChildrenPageTags(), page);
   Max += 1;
   SavePage(expanded);
   CurrentFile = remembered;
@@ -502,7 +508,7 @@ std::string TWebSiteJob::ChildLines(TTreeRun& run, const TIndexTreeNode* node, c
   const std::string column = run.ListForm ? std::string()
                              : run.LastField ? FullWidthSpace()
                                              : TagImageHtml(attributes, "VertLine", " align=\"absmiddle\"");
-  const std::string unit = SiteText(ItemKindTable[run.Kind].Measure);
+  const std::string unit = SiteText(site_.Kinds[run.Kind].Measure);
   const std::string target = TagAttributeHtml(attributes, "Main", "target");
   // The two forms differ in how a line is wrapped: a line of the page's script string, or a piece
   // of a script string expression.
@@ -526,7 +532,7 @@ std::string TWebSiteJob::ChildLines(TTreeRun& run, const TIndexTreeNode* node, c
       text += open + indent + "<a id=\"A" + id + "\" class=\"" + cls + "\" onclick=\"TreeNodeClicked(this)\" title=\"" + caption + "\"";
       text += count == 0 ? " style=\"cursor:hand\">" + caption
                          : " href=\"" + MenuFileName(run.Kind, run.Item, "000001", "/", run.Ordinal) + "\"" + target + ">" + caption;
-      if (SystemParam.ShowItemCount) text += "(" + std::to_string(count) + unit + ")";
+      if (site_.Settings.ShowItemCount) text += "(" + std::to_string(count) + unit + ")";
       text += "</a>" + close;
       text += open + "</nobr></div>" + close;
       if (HasChildWithItems(child, run.Kind)) {

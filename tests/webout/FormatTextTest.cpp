@@ -10,7 +10,7 @@
 #include "platform/GbkText.h"
 #include "support/DataGlobalsGuard.h"
 #include "support/GroupFixtures.h"
-#include "tools/SampleArchive.h"
+#include "webout/TinyArchive.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -157,21 +157,13 @@ TEST(FormatTextSections, TablesRowByRowCellsPaddedToTheirColumns) {
 class FormatTextRuns : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
-    std::vector<samples::TPassage> passages = {
-        {Gbk("春晓"), Gbk("孟浩然"), {Gbk("春眠不觉晓，处处闻啼鸟。"), Gbk("夜来风雨声，花落知多少。")}},
-        {Gbk("静夜思"), Gbk("李白"), {Gbk("床前明月光，疑是地上霜。"), Gbk("举头望明月，低头思故乡。")}},
-        {Gbk("登鹳雀楼"), Gbk("王之涣"), {Gbk("白日依山尽，黄河入海流。"), Gbk("欲穷千里目，更上一层楼。")}},
-    };
     samples::TArchivePlan plan;
     plan.Issues = 3;
     plan.IssueDays = 20;
     plan.PagesPerIssue = 1;
     plan.ArticlesPerPage = 2;
     plan.ArticleBytes = 60;
-    archive_ = std::make_unique<fixtures::TScratchFolder>();
-    samples::TArchiveCounts counts;
-    std::string error;
-    if (!samples::WriteSampleArchive(archive_->Path(), plan, passages, counts, error)) archive_.reset();
+    archive_ = webouttest::WriteTinyArchive(plan);
   }
   static void TearDownTestSuite() { archive_.reset(); }
 
@@ -196,6 +188,7 @@ class FormatTextRuns : public ::testing::Test {
     job_.SetLayoutPath(output_.Path() + "layout");
     job_.OnMessage = [this](const std::string& message) { messages_.push_back(message); };
     job_.OnFileCreated = [this] { ++filesCreated_; };
+    job_.TakeSnapshot();
   }
 
   std::string Hex() const { return CardinalToRadix(static_cast<uint32_t>(groupId_), 8, '0', 16); }
@@ -251,6 +244,13 @@ class FormatTextRuns : public ::testing::Test {
 TEST_F(FormatTextRuns, SplitByMonthGivesOneFilePerMonth) {
   Run(fsMonth);
   EXPECT_TRUE(messages_.empty()) << messages_.front();
+  ExpectGolden("month");
+}
+
+TEST_F(FormatTextRuns, SettingsChangedWhileTheJobRunsLeaveItsTextsAsTheyWere) {
+  InstalledGroups.Items.front().Name = "renamed";
+  for (auto& indent : SystemParam.ParagraphIndent) indent += 3;
+  Run(fsMonth);
   ExpectGolden("month");
 }
 

@@ -6,13 +6,17 @@
 
 #include "dataaccess/Catalogue.h"
 #include "dataaccess/DataInfo.h"
+#include "dataaccess/InitData.h"
 #include "dataaccess/StartupConfig.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
 #include "search/groups/SearchGroups.h"
+#include "support/DataGlobalsGuard.h"
 #include "support/GroupFixtures.h"
+#include "webout/TinyArchive.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -20,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -177,6 +183,23 @@ TEST(WebSiteLinks, ALinkTooShortForItsNumberIsReported) {
   ASSERT_EQ(unfit.size(), 1u);
 }
 
+// Every file of a site, by its normalised path, with its size and digest: what a change to the
+// writers must leave as it is. Page files keep their size only: the archive's own differ from
+// one writing to the next.
+std::string SiteManifest(const std::set<std::string>& files, const std::function<std::string(const std::string&)>& normalise,
+                         const std::function<std::string(const std::string&)>& page) {
+  std::map<std::string, std::string> lines;
+  for (const std::string& file : files) {
+    const std::string bytes = page(file);
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha1).toHex();
+    lines[normalise(file)] = std::to_string(bytes.size()) + " " + (file.ends_with(".pdf") ? "-" : digest.toStdString());
+  }
+  std::string manifest;
+  for (const auto& [file, line] : lines) manifest += file + " " + line + "\n";
+  return manifest;
+}
+
 // ---- Whole sites of two groups --------------------------------------------------------------------
 
 class WebSiteGroups : public searchtest::RuleGroupsTest {
@@ -194,14 +217,17 @@ class WebSiteGroups : public searchtest::RuleGroupsTest {
     job_.OnMessage = [this](const std::string& message) { messages_.push_back(message); };
     job_.OnCurrentFile = [this](const std::string& name) { announced_.push_back(name); };
     job_.OnProgress = [this](int32_t max, int32_t position) { lastProgress_ = {max, position}; };
+    job_.TakeSnapshot();
+    if (afterSnapshot_) afterSnapshot_();
     job_.Execute();
   }
 
   std::string Page(const std::string& relative) const { return ReadSiteBytes(site_.Path() + relative); }
 
   // The page with the groups' ids written as {G0}, {G1} (hexadecimal) and {D0}, {D1} (decimal).
-  std::string Normalised(const std::string& relative) const {
-    std::string text = Page(relative);
+  std::string Normalised(const std::string& relative) const { return NormalisedText(Page(relative)); }
+
+  std::string NormalisedText(std::string text) const {
     const auto& groups = searchtest::RuleGroups();
     for (size_t g = 0; g < groups.Count(); ++g) {
       const std::pair<std::string, std::string> names[] = {
@@ -224,6 +250,15 @@ class WebSiteGroups : public searchtest::RuleGroupsTest {
     EXPECT_EQ(actual, ReadSiteBytes(path)) << relative << " differs from " << golden;
   }
 
+  void ExpectManifest(const std::string& manifest) {
+    const std::string actual = SiteManifest(
+        Files(), [this](const std::string& file) { return NormalisedText(file); },
+        [this](const std::string& file) { return Normalised(file); });
+    const std::string path = std::string(TORVA_TEST_DATA) + "/webout/golden/" + manifest;
+    if (qEnvironmentVariableIsSet("TORVA_UPDATE_GOLDEN")) WriteSiteBytes(path, actual);
+    EXPECT_EQ(actual, ReadSiteBytes(path)) << manifest;
+  }
+
   std::set<std::string> Files() const {
     std::set<std::string> files;
     const QString root = QString::fromStdString(site_.Path());
@@ -234,6 +269,7 @@ class WebSiteGroups : public searchtest::RuleGroupsTest {
 
   fixtures::TScratchFolder site_;
   TWebSiteJob job_;
+  std::function<void()> afterSnapshot_;  // changes the program's state while the job runs
   std::vector<std::string> messages_, announced_;
   std::pair<int32_t, int32_t> lastProgress_{0, 0};
 };
@@ -269,6 +305,48 @@ TEST_F(WebSiteGroups, PagesOfTheFrameTemplatesMatchTheReviewedOnes) {
       {"Article/Contents/" + GroupPath(0) + "/000/000003.htm", "Content.htm"},
   };
   for (const auto& [page, golden] : pages) ExpectGolden(page, golden);
+}
+
+TEST_F(WebSiteGroups, EveryFileOfEachTemplateSetMatchesTheReviewedManifest) {
+  struct Run {
+    const char* templates;  // empty: the program's own set
+    uint8_t pdfPageImages;
+    float pictureScale;
+    const char* manifest;
+  };
+  const Run runs[] = {{"frames", 1, 0, "frames.manifest"},
+                      {"lists", 1, 0, "lists.manifest"},
+                      {"", 0, -1, "builtin.manifest"}};
+  for (const Run& run : runs) {
+    QDir(QString::fromStdString(site_.Path())).removeRecursively();
+    SystemParam.PdfPageImages = run.pdfPageImages;
+    SystemParam.PictureScale = run.pictureScale;
+    job_ = TWebSiteJob();
+    if (*run.templates) {
+      Publish(run.templates);
+    } else {
+      job_.SetTargetPath(site_.Path());
+      job_.SetBaseAddress("http://127.0.0.1:8080");
+      job_.TakeSnapshot();
+      job_.Execute();
+    }
+    ExpectManifest(run.manifest);
+  }
+}
+
+TEST_F(WebSiteGroups, SettingsChangedWhileTheJobRunsLeaveItsPagesAsTheyWere) {
+  SystemParam.PdfPageImages = 1;
+  SystemParam.PictureScale = 0;
+  afterSnapshot_ = [] {
+    ProductTitle = "changed";
+    SystemParam.HorzEdge += 7;
+    SystemParam.ShowItemCount = !SystemParam.ShowItemCount;
+    SystemParam.PdfPageImages = 0;
+    for (TDataGroupInfo& group : InstalledGroups.Items) group.Name = "renamed";
+    CatalogueItems = {13};
+  };
+  Publish("frames");
+  ExpectManifest("frames.manifest");
 }
 
 TEST_F(WebSiteGroups, TreeListTemplatesGiveSelfContainedTreePages) {
@@ -335,6 +413,7 @@ TEST_F(WebSiteGroups, WithoutMenuTemplatesTheStartMenuIsZero) {
   WriteSiteBytes(templates.Path() + "Index.htm", "<#StartMenu>");
   job_.SetTemplatePath(templates.Path());
   job_.SetTargetPath(site_.Path());
+  job_.TakeSnapshot();
   job_.Execute();
   EXPECT_EQ(Page("Article/Index.htm"), "0");
   for (const std::string& file : Files()) EXPECT_EQ(file.find("/Menus/"), std::string::npos) << file;
@@ -354,6 +433,84 @@ TEST_F(WebSiteGroups, APageThatCannotBeSavedIsReportedAndTheRunGoesOn) {
   ASSERT_FALSE(messages_.empty());
   EXPECT_EQ(messages_.front(), Gbk("保存文件错误:") + "Advert\\ItemStyle.css");
   EXPECT_FALSE(Page("Article/Index.htm").empty());
+}
+
+// ---- A sample archive with page images and pictures ------------------------------------------------
+
+class WebSiteSample : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    samples::TArchivePlan plan;
+    plan.Issues = 2;
+    plan.PagesPerIssue = 2;
+    plan.ArticlesPerPage = 2;
+    plan.ArticleBytes = 60;
+    archive_ = webouttest::WriteTinyArchive(plan, 2);
+  }
+  static void TearDownTestSuite() { archive_.reset(); }
+
+  void SetUp() override {
+    ASSERT_TRUE(archive_) << "the archive could not be written";
+    InitializeSettings();  // the edition's features among them
+    SetDefaultStartupSettings();
+    SystemParam.WorkDir = work_.Path();
+    InstalledGroups = TDataGroupList();
+    TDataGroupInfo group;
+    ASSERT_EQ(CheckDataGroupFolder(archive_->Path(), group.Header, group.FileMask, -1), gckUsable);
+    group.Folder = archive_->Path();
+    group.Name = Gbk("样刊日报");
+    group.Available = 1;
+    InstalledGroups.Items.push_back(group);
+    BuildCatalogue(TInitDataOptions{work_.Path() + "TORVA.DAT", 3, 9});
+  }
+
+  // The manifest of the site with the group's id written {G}.
+  void ExpectManifest(const std::string& manifest) {
+    const std::string hex = GroupHex(InstalledGroups.Items.front().Header.GroupId);
+    const std::string id = std::to_string(static_cast<uint32_t>(InstalledGroups.Items.front().Header.GroupId));
+    auto normalise = [&](std::string text) {
+      for (const auto& [from, to] : {std::pair{hex, std::string("{G}")}, std::pair{id, std::string("{D}")}})
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+          text.replace(at, from.size(), to);
+      return text;
+    };
+    std::set<std::string> files;
+    const QString root = QString::fromStdString(site_.Path());
+    for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+      files.insert(QDir(root).relativeFilePath(it.next()).toStdString());
+    const std::string actual =
+        SiteManifest(files, normalise, [&](const std::string& file) { return normalise(ReadSiteBytes(site_.Path() + file)); });
+    const std::string path = std::string(TORVA_TEST_DATA) + "/webout/golden/" + manifest;
+    if (qEnvironmentVariableIsSet("TORVA_UPDATE_GOLDEN")) WriteSiteBytes(path, actual);
+    EXPECT_EQ(actual, ReadSiteBytes(path)) << manifest;
+  }
+
+  static inline std::unique_ptr<fixtures::TScratchFolder> archive_;
+  TDataGlobalsGuard globals_;
+  fixtures::TScratchFolder work_, site_;
+};
+
+TEST_F(WebSiteSample, PageImagesAndPicturesGiveTheReviewedSites) {
+  struct Run {
+    const char* templates;  // empty: the program's own set
+    uint8_t pdfPageImages;
+    const char* manifest;
+  };
+  const Run runs[] = {{"", 0, "sample-pictures.manifest"}, {"frames", 1, "sample-files.manifest"}};
+  for (const Run& run : runs) {
+    QDir(QString::fromStdString(site_.Path())).removeRecursively();
+    SystemParam.PdfPageImages = run.pdfPageImages;
+    SystemParam.PictureScale = -1;
+    TWebSiteJob job;
+    if (*run.templates) job.SetTemplatePath(std::string(TORVA_TEST_DATA) + "/webout/templates/" + run.templates);
+    job.SetTargetPath(site_.Path());
+    job.SetBaseAddress("http://127.0.0.1:8080");
+    std::vector<std::string> messages;
+    job.OnMessage = [&](const std::string& message) { messages.push_back(message); };
+    job.Execute();
+    EXPECT_TRUE(messages.empty()) << run.manifest;
+    ExpectManifest(run.manifest);
+  }
 }
 
 }  // namespace
