@@ -136,7 +136,7 @@ void BuildCatalogue(const TInitDataOptions& options) {
     MergeGroup(merger, reader, group);
   }
 
-  if (options.DateTreeItem != 3) BuildViewTree(options.DateTreeItem);
+  if (options.DateTreeItem != gyRiQi) BuildViewTree(options.DateTreeItem);
   BuildViewTree(options.ColumnTreeItem);
   DefaultListItems();
 
