@@ -22,8 +22,6 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kArticles = 1000;
-constexpr uint8_t kDateItem = 3;
-constexpr uint8_t kTitleItem = 13;
 
 // Runs a worker to its end on its own thread and lets it go.
 void RunWorker(TProcessThread* worker) {
@@ -76,8 +74,8 @@ void Sort(benchmark::State& state, int column, uint8_t item) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
 }
 
-void SortByDate(benchmark::State& state) { Sort(state, 1, kDateItem); }
-void SortByTitle(benchmark::State& state) { Sort(state, 2, kTitleItem); }
+void SortByDate(benchmark::State& state) { Sort(state, 1, gyRiQi); }
+void SortByTitle(benchmark::State& state) { Sort(state, 2, gyBiaoTi); }
 
 struct TArchiveRows {
   bool Ready = false;

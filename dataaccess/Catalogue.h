@@ -28,9 +28,6 @@ inline constexpr int FullWidthGlyphs = 1;
 inline constexpr int MonthLevelFeature = 15;
 inline constexpr int DayLevelFeature = 16;
 
-// The summary-item row of the user's own topics (自定义): no build touches its tree or list.
-inline constexpr int UserTopicsItem = 36;
-
 // Per summary-item row 1..37, indexed by row - 1: the merged tree of a row of types 1 to 3 (or the
 // one-level tree BuildValueTree made of a value list), owned; the merged value list of a row of
 // types 4 and 5, whose entries' Tag is the value's sort key.

@@ -44,7 +44,8 @@ constexpr int64_t kGlyphPairSize = 4 + 2;
 // best level takes four times as long as its default for a file 0.3% smaller.
 constexpr int kCacheCompression = 6;
 
-bool CachedRow(int row) { return row != UserTopicsItem; }
+// The user's own topics come from no data group: the cache leaves them out.
+bool CachedRow(int row) { return row != gyCustom; }
 
 bool TreeRow(int row) {
   const TSummaryItemType type = SummaryItemTable[row].ItemType;

@@ -231,7 +231,7 @@ void TCatalogueMerger::MergeIndexTree(int row, TDataServer& reader, const std::s
   TIndexTreeNode*& tree = CatalogueTrees[row - 1];
   const bool byCode = type == sitCodedTree;
   const bool dates = type == sitDate;
-  const bool groupNames = row == 3 && listGroupNames_;
+  const bool groupNames = row == gyRiQi && listGroupNames_;
 
   if (!tree) {
     if (dates && groupNames) {
@@ -381,7 +381,7 @@ TIndexTreeNode* OrderLevelDescending(TIndexTreeNode* first) {
 }  // namespace
 
 void OrderDateTreeDescending(bool listGroupNames) {
-  TIndexTreeNode*& tree = CatalogueTrees[3 - 1];
+  TIndexTreeNode*& tree = CatalogueTrees[gyRiQi - 1];
   if (!tree) return;
   if (listGroupNames && tree->Kind == RootNodeKind) {
     for (TIndexTreeNode* group = tree; group; group = group->Next)

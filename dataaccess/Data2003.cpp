@@ -25,7 +25,9 @@ constexpr std::array<const char*, kFileIdCount2003> kFileNames2003 = {
 
 // Index files: the header, then records without a count (as many as fit). An entry is i32
 // offset + i32 signed size of a content block.
-namespace article2003 {  // MAIN.IDX, 36 bytes
+
+// MAIN.IDX, 36-byte records of articles:
+namespace article2003 {
 constexpr int kMonth = 0;            // u8
 constexpr int kDay = 1;              // u8
 constexpr int kYear = 2;             // u16
@@ -36,7 +38,29 @@ constexpr int kProperty = 20;        // entry in MAIN.CNT
 constexpr int kContent = 28;         // entry in MAIN.CNT
 }  // namespace article2003
 
-namespace picture2003 {  // PICT.IDX, 29 bytes
+template <typename A, typename I>
+void VisitArticleRecord2003(A& a, I& index) {
+  namespace at = article2003;
+  a.SplitDate(at::kMonth, at::kDay, at::kYear, index.RiQi);
+  a.U16(at::kQiHao, index.QiHao);
+  a.U16(at::kTiaoHao, index.TiaoHao);
+}
+
+// The article's property block, field after field: string 分类 (i32 length and bytes); the lead
+// title, title and subtitle (i32 count and paragraphs each); lists (i32 count and that many i32)
+// 版号, related page images, related pictures, 作者, 栏目, 版名, 专题.
+template <typename A, typename I>
+void VisitArticleProperties2003(A& a, I& index) {
+  a(index.FenLei);
+  a.Titles();
+  for (auto* list : {&index.BanHao, &index.RelatedFormats, &index.RelatedPictures, &index.ZuoZhe,
+                     &index.LanMu, &index.BanMing, &index.ZhuanTi})
+    a(*list);
+}
+
+// PICT.IDX, 29-byte records of pictures and tables. The property block holds the 作者 ids (i32
+// each), then the caption's section items, as many of each as the record announces.
+namespace picture2003 {
 constexpr int kType = 0;             // u8 picture type (see PictureFormatCode)
 constexpr int kData = 1;             // entry: the picture's or table's data
 constexpr int kProperty = 9;         // entry
@@ -45,7 +69,9 @@ constexpr int kAuthorCount = 21;     // u32 作者 value ids at the start of the
 constexpr int kCaptionCount = 25;    // u32 caption section items after them
 }  // namespace picture2003
 
-namespace format2003 {  // FORMAT.IDX, 42 bytes
+// FORMAT.IDX, 42-byte records of page images. The property block holds the article numbers (i32
+// each) that the record announces, then, when bytes remain, the page's name (a string).
+namespace format2003 {
 constexpr int kMonth = 0;            // u8
 constexpr int kDay = 1;              // u8
 constexpr int kVolume = 2;           // u16 volume of the page's blocks
@@ -54,10 +80,18 @@ constexpr int kQiHao = 6;            // u16 value of 期号
 constexpr int kArticleCount = 8;     // u32 article numbers in the property block
 constexpr int kPageNumber = 12;      // u32; one byte follows that nothing reads
 constexpr int kType = 17;            // u8 page file type (a picture type)
-constexpr int kPageFileOffset = 18;  // i32 offset of the page file's first prefixed block
+constexpr int kPageFileOffset = 18;  // i32 offset of the page file's first prefixed block, i32
+                                     //   number of blocks
 constexpr int kProperty = 26;        // entry in the volume
 constexpr int kThumbnail = 34;       // entry in the volume
 }  // namespace format2003
+
+template <typename A, typename I>
+void VisitFormatRecord2003(A& a, I& index) {
+  namespace at = format2003;
+  a.SplitDate(at::kMonth, at::kDay, at::kYear, index.RiQi);
+  a.U16(at::kQiHao, index.QiHao);
+}
 
 constexpr uint8_t kTableCode = 10;  // the format code of a stored table
 constexpr int kStoredTableHead = 17;  // u8 form, f64 width, f64 height
@@ -66,9 +100,10 @@ constexpr double kTableUnitsPerStoredUnit = 9.0;
 
 // Summary items whose value lists LIST.CNT holds, in stored order; 标题 ends them but, being free
 // text, is never read as a list.
-constexpr std::initializer_list<int> kListedItems = {1, 4, 16, 9, 5, 8, 13};
+constexpr std::initializer_list<int> kListedItems = {gyQiHao,   gyBanHao,  gyZuoZhe, gyLanMu,
+                                                     gyBanMing, gyZhuanTi, gyBiaoTi};
 // Summary items whose trees TREE.IDX holds: 日期 and 分类.
-constexpr std::initializer_list<int> kTreeItems = {3, 10};
+constexpr std::initializer_list<int> kTreeItems = {gyRiQi, gyFenLei};
 // Value-list and tree records list articles, pictures and page images.
 const std::vector<TArticleState> kListedKinds = {asArticle, asPicture, asFormat};
 
@@ -232,10 +267,7 @@ bool TData2003::LoadNumberArrays(int) { return false; }
 
 // ---- Item records -------------------------------------------------------------------------------
 
-// Record (MAIN.IDX): u8 month, u8 day, u16 year, u16 期号, u16 条号, three i32 section counts,
-// the property entry, the content entry. Property block: string 分类; lead title, title and
-// subtitle (i32 count and paragraphs each); lists 版号, related page images, related pictures,
-// 作者, 栏目, 版名, 专题. A record without a property block reads as its record alone.
+// A record without a property block reads as its record alone.
 bool TData2003::ReadArticleIndex(int32_t n, TArticleIndex& index, TTitleSections& titles) {
   ClearArticleIndex(index);
   ClearTitles(titles);
@@ -244,23 +276,17 @@ bool TData2003::ReadArticleIndex(int32_t n, TArticleIndex& index, TTitleSections
     ClearTitles(titles);
     return false;
   };
-  namespace at = article2003;
   if (!ReadRecord(asArticle, n)) return false;
-  const auto& r = CurrentRecord(asArticle);
-  index.TiaoHao = U16At(r, at::kTiaoHao);
-  index.QiHao = U16At(r, at::kQiHao);
-  index.RiQi = PackDate(U16At(r, at::kYear), U8At(r, at::kMonth), U8At(r, at::kDay));
+  TRecordReader record{CurrentRecord(asArticle)};
+  VisitArticleRecord2003(record, index);
   if (!OpenVolume(asArticle)) return fail();
-  const TBlockEntry property = RecordEntry(asArticle, at::kProperty);
+  const TBlockEntry property = RecordEntry(asArticle, article2003::kProperty);
   if (property.Offset <= 0) return true;
   TBufferStream block;
-  const bool ok = ReadVolumeBlock(asArticle, property, block) && block.ReadString(index.FenLei) &&
-                  ReadTitles(block, titles) && block.ReadIntegerList(index.BanHao) &&
-                  block.ReadIntegerList(index.RelatedFormats) &&
-                  block.ReadIntegerList(index.RelatedPictures) && block.ReadIntegerList(index.ZuoZhe) &&
-                  block.ReadIntegerList(index.LanMu) && block.ReadIntegerList(index.BanMing) &&
-                  block.ReadIntegerList(index.ZhuanTi);
-  if (!ok) return fail();
+  if (!ReadVolumeBlock(asArticle, property, block)) return fail();
+  TPropertyReader properties{block, [&] { return ReadTitles(block, titles); }, kWithoutAreas};
+  VisitArticleProperties2003(properties, index);
+  if (!properties.Ok) return fail();
   index.FenLei = MapGroupTags(index.FenLei);
   return true;
 }
@@ -269,10 +295,8 @@ uint8_t TData2003::PictureFormatCode() const {
   return FormatCodeOfType(U8At(CurrentRecord(asPicture), picture2003::kType));
 }
 
-// Record (PICT.IDX): u8 picture type, the data entry, the property entry, u32 article, u32 number
-// of 作者 ids, u32 number of caption items. Property block: the 作者 ids, then the caption's
-// section items. A picture has no values of its own besides its authors: it takes the rest from
-// its article. Its size is that of the picture its data holds.
+// A picture has no values of its own besides its authors: it takes the rest from its article. Its
+// size is that of the picture its data holds.
 bool TData2003::ReadPictureIndex(int32_t n, TPictureIndex& index, TTitleSections& titles,
                                  TSectionList* caption) {
   ClearPictureIndex(index);
@@ -394,10 +418,8 @@ bool TData2003::ReadAdvertIndex(int32_t, TAdvertIndex& index, TTitleSections& ti
   return false;
 }
 
-// Record (FORMAT.IDX): u8 month, u8 day, u16 volume, u16 year, u16 期号, u32 number of articles
-// in the property block, u32 page number, a byte nothing reads, u8 page file type, the page file
-// (i32 first-block offset, i32 block count), the property entry, the thumbnail entry. Property
-// block: the article numbers, then, when bytes remain, the page's name.
+// The page number is the page's one 版号 value; a page that lists no articles gets those of its
+// date that name it (see ArticlesOnPage).
 bool TData2003::ReadFormatIndex(int32_t n, TFormatIndex& index) {
   ClearFormatIndex(index);
   auto fail = [&] {
@@ -407,11 +429,11 @@ bool TData2003::ReadFormatIndex(int32_t n, TFormatIndex& index) {
   namespace at = format2003;
   if (!ReadRecord(asFormat, n)) return false;
   const auto& r = CurrentRecord(asFormat);
-  index.QiHao = U16At(r, at::kQiHao);
+  TRecordReader record{r};
+  VisitFormatRecord2003(record, index);
   const uint32_t page = U32(I32At(r, at::kPageNumber));
   index.BanHao.push_back(static_cast<int32_t>(page));
   index.PictureFormat = FormatCodeOfType(U8At(r, at::kType));
-  index.RiQi = PackDate(U16At(r, at::kYear), U8At(r, at::kMonth), U8At(r, at::kDay));
   const uint32_t articles = U32(I32At(r, at::kArticleCount));
   if (!OpenVolume(asFormat)) return fail();
   const TBlockEntry property = RecordEntry(asFormat, at::kProperty);
@@ -586,6 +608,6 @@ bool TData2003::GetThumbnailData(TArticleState kind, int32_t n, TByteList& data)
 
 bool TData2003::PostingFieldAccepted(int item, uint8_t field) const {
   if (item == FullTextItem) return field >= kFirstContentField && field <= kLastContentField;
-  if (item == 13) return field >= kFirstTitleField && field <= kLastTitleField;
+  if (item == gyBiaoTi) return field >= kFirstTitleField && field <= kLastTitleField;
   return false;
 }

@@ -18,10 +18,14 @@ constexpr std::array<const char*, kFileIdCount2004> kFileNames2004 = {
     "FORMAT.IDX",  "FMT%3d.CNT",  "FMT%3d.DIC",   //
     "LIST.CNT"};
 
-// Index records, in the frame of the 2005 format (record count and deleted items). Dates are
-// split: u8 month at 0, u8 day at 1 and a u16 year at an offset of each kind. An entry is i32
-// offset + i32 signed size of a content block.
-namespace article2004 {  // 38 bytes
+// Index records, in the frame of the 2005 format (record count and deleted items). Every record
+// starts with the month and day of its date (u8 each); the year lies at an offset of each kind.
+// An entry is i32 offset + i32 signed size of a content block.
+constexpr int kMonth = 0;
+constexpr int kDay = 1;
+
+// ARTICLE.IDX (38-byte records) and ADVERT.IDX (46-byte records) begin alike:
+namespace bodied2004 {
 constexpr int kYear = 2;            // u16
 constexpr int kTiaoHao = 4;         // u16 value id of 条号
 constexpr int kProperty = 6;        // entry
@@ -29,10 +33,42 @@ constexpr int kBody = 14;           // entry: content sections
 constexpr int kQiHao = 22;          // i32 value id of 期号
 constexpr int kZongQiHao = 26;      // i32 value id of 总期号
 constexpr int kWordCount = 30;      // i32 字数
+}  // namespace bodied2004
+
+template <typename A, typename I>
+void VisitBodiedRecord2004(A& a, I& index) {
+  namespace at = bodied2004;
+  a.SplitDate(kMonth, kDay, at::kYear, index.RiQi);
+  a.U16(at::kTiaoHao, index.TiaoHao);
+  a.I32(at::kQiHao, index.QiHao);
+  a.I32(at::kZongQiHao, index.ZQiHao);
+  a.I32(at::kWordCount, index.ZiShu);
+}
+
+// After that head, an article's record holds:
+namespace article2004 {
 constexpr int kRelatedAdvert = 34;  // i32, -1 none
 }  // namespace article2004
 
-namespace picture2004 {  // 75 bytes
+template <typename A, typename I>
+void VisitArticleRecord2004(A& a, I& index) {
+  VisitBodiedRecord2004(a, index);
+  a.I32(article2004::kRelatedAdvert, index.RelatedAdvert);
+}
+
+// Pictures and tables end alike, in seven i32 from an offset of each kind: 期号, 总期号, 字数, the
+// related advert and the related article (-1 none), and two values carried unchanged.
+template <typename A, typename I>
+void VisitGraphicTail2004(A& a, I& index, int at) {
+  for (int32_t* field : {&index.QiHao, &index.ZQiHao, &index.ZiShu, &index.RelatedAdvert,
+                         &index.RelatedArticle, &index.Further[0], &index.Further[1]}) {
+    a.I32(at, *field);
+    at += 4;
+  }
+}
+
+// PICTURE.IDX, 75-byte records:
+namespace picture2004 {
 constexpr int kFormatCode = 2;       // u8 file-type code of the picture
 constexpr int kProperty = 3;         // entry
 constexpr int kData = 11;            // entry: the picture file
@@ -44,16 +80,25 @@ constexpr int kSequence = 33;        // u16 序号
 constexpr int kWidth = 35;           // i32 pixels
 constexpr int kHeight = 39;          // i32 pixels
 constexpr int kColour = 43;          // i32 value id of 色彩, -1 none
-constexpr int kQiHao = 47;
-constexpr int kZongQiHao = 51;
-constexpr int kWordCount = 55;
-constexpr int kRelatedAdvert = 59;   // i32, -1 none
-constexpr int kRelatedArticle = 63;  // i32, -1 none
-constexpr int kFurther1 = 67;        // i32, carried unchanged
-constexpr int kFurther2 = 71;
+constexpr int kTail = 47;            // the tail, to the end
 }  // namespace picture2004
 
-namespace table2004 {  // 76 bytes
+template <typename A, typename I>
+void VisitPictureRecord2004(A& a, I& index) {
+  namespace at = picture2004;
+  a.SplitDate(kMonth, kDay, at::kYear, index.RiQi);
+  a.U8(at::kFormatCode, index.FormatCode);
+  a.U16(at::kTiaoHao, index.TiaoHao);
+  a.U16(at::kSequence, index.Sequence);
+  a.I32(at::kWidth, index.Width);
+  a.I32(at::kHeight, index.Height);
+  a.I32(at::kColour, index.SeCai);
+  VisitGraphicTail2004(a, index, at::kTail);
+}
+
+// TABLE.IDX, 76-byte records. A 2004 table has no sequence number, and its thumbnail is a bitmap
+// whatever the record says.
+namespace table2004 {
 constexpr int kWidth = 2;            // f64 table units
 constexpr int kHeight = 10;          // f64 table units
 constexpr int kYear = 18;            // u16
@@ -61,45 +106,113 @@ constexpr int kTiaoHao = 20;         // u16; two bytes follow that nothing reads
 constexpr int kProperty = 24;        // entry
 constexpr int kData = 32;            // entry: the stored table
 constexpr int kThumbnail = 40;       // entry, always a bitmap
-constexpr int kQiHao = 48;
-constexpr int kZongQiHao = 52;
-constexpr int kWordCount = 56;
-constexpr int kRelatedAdvert = 60;
-constexpr int kRelatedArticle = 64;
-constexpr int kFurther1 = 68;
-constexpr int kFurther2 = 72;
+constexpr int kTail = 48;            // the tail, to the end
 }  // namespace table2004
 
-namespace advert2004 {  // 46 bytes
-constexpr int kYear = 2;
-constexpr int kTiaoHao = 4;
-constexpr int kProperty = 6;         // entry
-constexpr int kBody = 14;            // entry: content sections
-constexpr int kQiHao = 22;
-constexpr int kZongQiHao = 26;
-constexpr int kWordCount = 30;
+template <typename A, typename I>
+void VisitTableRecord2004(A& a, I& index) {
+  namespace at = table2004;
+  a.SplitDate(kMonth, kDay, at::kYear, index.RiQi);
+  a.F64(at::kWidth, index.Width);
+  a.F64(at::kHeight, index.Height);
+  a.U16(at::kTiaoHao, index.TiaoHao);
+  VisitGraphicTail2004(a, index, at::kTail);
+}
+
+// And an advert's:
+namespace advert2004 {
 constexpr int kRelatedArticle = 34;  // i32, -1 none
 constexpr int kSize = 38;            // i32 value id of 大小, -1 none
 constexpr int kColour = 42;          // i32 value id of 色彩, -1 none
 }  // namespace advert2004
 
-namespace format2004 {  // 55 bytes: page images
+template <typename A, typename I>
+void VisitAdvertRecord2004(A& a, I& index) {
+  namespace at = advert2004;
+  VisitBodiedRecord2004(a, index);
+  a.I32(at::kRelatedArticle, index.RelatedArticle);
+  a.I32(at::kSize, index.DaXiao);
+  a.I32(at::kColour, index.SeCai);
+}
+
+// FORMAT.IDX, 55-byte records of page images (no page picture, no article areas):
+namespace format2004 {
 constexpr int kVolume = 2;            // u16
 constexpr int kYear = 4;              // u16
 constexpr int kThumbnailFormat = 6;   // u8 file-type code of the thumbnail
-constexpr int kPageFileOffset = 7;    // i32 offset of the page file's first prefixed block
+constexpr int kPageFileOffset = 7;    // i32 offset of the page file's first prefixed block, i32
+                                      //   number of blocks
 constexpr int kProperty = 15;         // entry
 constexpr int kThumbnail = 23;        // entry
-constexpr int kQiHao = 31;
-constexpr int kZongQiHao = 35;
-constexpr int kWordCount = 39;
+constexpr int kQiHao = 31;            // i32
+constexpr int kZongQiHao = 35;        // i32
+constexpr int kWordCount = 39;        // i32
 constexpr int kColour = 43;           // i32, -1 none
 constexpr int kThumbnailWidth = 47;   // i32 pixels
-constexpr int kThumbnailHeight = 51;
+constexpr int kThumbnailHeight = 51;  // i32 pixels
 }  // namespace format2004
 
-constexpr int kMonth = 0;  // u8, in every record
-constexpr int kDay = 1;    // u8
+template <typename A, typename I>
+void VisitFormatRecord2004(A& a, I& index) {
+  namespace at = format2004;
+  a.SplitDate(kMonth, kDay, at::kYear, index.RiQi);
+  a.U8(at::kThumbnailFormat, index.PictureFormat);
+  a.I32(at::kQiHao, index.QiHao);
+  a.I32(at::kZongQiHao, index.ZQiHao);
+  a.I32(at::kWordCount, index.ZiShu);
+  a.I32(at::kColour, index.SeCai);
+  a.I32(at::kThumbnailWidth, index.ThumbnailWidth);
+  a.I32(at::kThumbnailHeight, index.ThumbnailHeight);
+}
+
+// Property blocks, field after field (a string: i32 length and bytes; a list: i32 count and that
+// many i32; titles: the lead title, title and subtitle, i32 count and paragraphs each):
+//
+//   kind             fields
+//   article          string 分类, titles, lists 版号 作者 栏目 版名 专题 专刊 关键词, related tables,
+//                    related page images, related pictures
+//   picture, table   string 分类, lists 栏目 版号 版名, related page images, lists 作者 专题 专刊,
+//                    then to the end of the block the caption's section items
+//   advert           string 广告分类, titles, lists 关键词 版号 版名, related page images, related
+//                    pictures, related tables, lists 产品 单位
+//   page image       string name, lists 版号 版名, related articles, related adverts, related
+//                    pictures, related tables
+
+template <typename A, typename I>
+void VisitArticleProperties2004(A& a, I& index) {
+  a(index.FenLei);
+  a.Titles();
+  for (auto* list : {&index.BanHao, &index.ZuoZhe, &index.LanMu, &index.BanMing, &index.ZhuanTi,
+                     &index.ZhuanKan, &index.GuanJC, &index.RelatedTables, &index.RelatedFormats,
+                     &index.RelatedPictures})
+    a(*list);
+}
+
+// The caption that follows is read apart, and only when asked for.
+template <typename A, typename I>
+void VisitGraphicProperties2004(A& a, I& index) {
+  a(index.FenLei);
+  for (auto* list : {&index.LanMu, &index.BanHao, &index.BanMing, &index.RelatedFormats, &index.ZuoZhe,
+                     &index.ZhuanTi, &index.ZhuanKan})
+    a(*list);
+}
+
+template <typename A, typename I>
+void VisitAdvertProperties2004(A& a, I& index) {
+  a(index.GGFenLei);
+  a.Titles();
+  for (auto* list : {&index.GuanJC, &index.BanHao, &index.BanMing, &index.RelatedFormats,
+                     &index.RelatedPictures, &index.RelatedTables, &index.ChanPin, &index.DanWei})
+    a(*list);
+}
+
+template <typename A, typename I>
+void VisitFormatProperties2004(A& a, I& index) {
+  a(index.Name);
+  for (auto* list : {&index.BanHao, &index.BanMing, &index.RelatedArticles, &index.RelatedAdverts,
+                     &index.RelatedPictures, &index.RelatedTables})
+    a(*list);
+}
 
 // Thumbnails of tables are bitmaps; a picture's thumbnail is shown as a bitmap too.
 constexpr uint8_t kBitmapCode = 1;
@@ -110,10 +223,10 @@ TFormatReader::TLayout Layout2004() {
   layout.RecordSizes = {38, 75, 76, 46, 55};
   layout.Counted = true;
   layout.VolumeOffsets = {-1, picture2004::kVolume, -1, -1, format2004::kVolume};
-  layout.PropertyOffsets = {article2004::kProperty, picture2004::kProperty, table2004::kProperty,
-                            advert2004::kProperty, format2004::kProperty};
+  layout.PropertyOffsets = {bodied2004::kProperty, picture2004::kProperty, table2004::kProperty,
+                            bodied2004::kProperty, format2004::kProperty};
   layout.PropertyAtZero = {false, false, false, false, false};
-  layout.ContentOffsets = {article2004::kBody, picture2004::kData, table2004::kData, advert2004::kBody,
+  layout.ContentOffsets = {bodied2004::kBody, picture2004::kData, table2004::kData, bodied2004::kBody,
                            format2004::kPageFileOffset};
   layout.CountsLimitLists = true;
   layout.PageFileMayBeAbsent = true;
@@ -177,13 +290,6 @@ void TData2004::ReadListFile() {
 
 // ---- Item records -------------------------------------------------------------------------------
 
-TPackedDate TData2004::RecordDate(TArticleState kind, int yearOffset) const {
-  const auto& r = CurrentRecord(kind);
-  return PackDate(U16At(r, yearOffset), U8At(r, kMonth), U8At(r, kDay));
-}
-
-// Property block: string 分类; titles; lists 版号, 作者, 栏目, 版名, 专题, 专刊, 关键词, related
-// tables, related page images, related pictures.
 bool TData2004::ReadArticleIndex(int32_t n, TArticleIndex& index, TTitleSections& titles) {
   ClearArticleIndex(index);
   ClearTitles(titles);
@@ -192,25 +298,14 @@ bool TData2004::ReadArticleIndex(int32_t n, TArticleIndex& index, TTitleSections
     ClearTitles(titles);
     return false;
   };
-  namespace at = article2004;
   if (!ReadRecord(asArticle, n)) return false;
-  const auto& r = CurrentRecord(asArticle);
   TBufferStream block;
   if (!ReadPropertyBlock(asArticle, block)) return fail();
-  index.RiQi = RecordDate(asArticle, at::kYear);
-  index.TiaoHao = U16At(r, at::kTiaoHao);
-  index.QiHao = I32At(r, at::kQiHao);
-  index.ZQiHao = I32At(r, at::kZongQiHao);
-  index.ZiShu = I32At(r, at::kWordCount);
-  index.RelatedAdvert = I32At(r, at::kRelatedAdvert);
-  const bool ok = block.ReadString(index.FenLei) && ReadTitles(block, titles) &&
-                  block.ReadIntegerList(index.BanHao) && block.ReadIntegerList(index.ZuoZhe) &&
-                  block.ReadIntegerList(index.LanMu) && block.ReadIntegerList(index.BanMing) &&
-                  block.ReadIntegerList(index.ZhuanTi) && block.ReadIntegerList(index.ZhuanKan) &&
-                  block.ReadIntegerList(index.GuanJC) && block.ReadIntegerList(index.RelatedTables) &&
-                  block.ReadIntegerList(index.RelatedFormats) &&
-                  block.ReadIntegerList(index.RelatedPictures);
-  if (!ok) return fail();
+  TRecordReader record{CurrentRecord(asArticle)};
+  VisitArticleRecord2004(record, index);
+  TPropertyReader properties{block, [&] { return ReadTitles(block, titles); }, kWithoutAreas};
+  VisitArticleProperties2004(properties, index);
+  if (!properties.Ok) return fail();
   index.FenLei = MapGroupTags(index.FenLei);
   return true;
 }
@@ -218,18 +313,13 @@ bool TData2004::ReadArticleIndex(int32_t n, TArticleIndex& index, TTitleSections
 template <typename I>
 bool TData2004::ReadGraphicProperties(TArticleState kind, int32_t n, TBufferStream& block, I& index,
                                       TSectionList* caption) {
-  bool ok = block.ReadString(index.FenLei) && block.ReadIntegerList(index.LanMu) &&
-            block.ReadIntegerList(index.BanHao) && block.ReadIntegerList(index.BanMing) &&
-            block.ReadIntegerList(index.RelatedFormats) && block.ReadIntegerList(index.ZuoZhe) &&
-            block.ReadIntegerList(index.ZhuanTi) && block.ReadIntegerList(index.ZhuanKan);
-  if (ok && caption) ok = ReadCaption(kind, n, block, *caption);
-  if (!ok) return false;
+  TPropertyReader properties{block, [] { return true; }, kWithoutAreas};
+  VisitGraphicProperties2004(properties, index);
+  if (!properties.Ok || (caption && !ReadCaption(kind, n, block, *caption))) return false;
   index.FenLei = MapGroupTags(index.FenLei);
   return true;
 }
 
-// Property block: string 分类 (no titles); lists 栏目, 版号, 版名, related page images, 作者, 专题,
-// 专刊; then, up to the end of the block, the caption's section items (read only when asked for).
 bool TData2004::ReadPictureIndex(int32_t n, TPictureIndex& index, TTitleSections& titles,
                                  TSectionList* caption) {
   ClearPictureIndex(index);
@@ -240,30 +330,15 @@ bool TData2004::ReadPictureIndex(int32_t n, TPictureIndex& index, TTitleSections
     if (caption) ClearSectionList(*caption);
     return false;
   };
-  namespace at = picture2004;
   if (!ReadRecord(asPicture, n)) return false;
-  const auto& r = CurrentRecord(asPicture);
   TBufferStream block;
   if (!ReadPropertyBlock(asPicture, block)) return fail();
-  index.RiQi = RecordDate(asPicture, at::kYear);
-  index.FormatCode = U8At(r, at::kFormatCode);
-  index.TiaoHao = U16At(r, at::kTiaoHao);
-  index.Sequence = U16At(r, at::kSequence);
-  index.Width = I32At(r, at::kWidth);
-  index.Height = I32At(r, at::kHeight);
-  index.SeCai = I32At(r, at::kColour);
-  index.QiHao = I32At(r, at::kQiHao);
-  index.ZQiHao = I32At(r, at::kZongQiHao);
-  index.ZiShu = I32At(r, at::kWordCount);
-  index.RelatedAdvert = I32At(r, at::kRelatedAdvert);
-  index.RelatedArticle = I32At(r, at::kRelatedArticle);
-  index.Further = {I32At(r, at::kFurther1), I32At(r, at::kFurther2)};
+  TRecordReader record{CurrentRecord(asPicture)};
+  VisitPictureRecord2004(record, index);
   if (!ReadGraphicProperties(asPicture, n, block, index, caption)) return fail();
   return true;
 }
 
-// Property block as the picture's. A 2004 table has no sequence number, and its thumbnail is a
-// bitmap whatever the record says.
 bool TData2004::ReadTableIndex(int32_t n, TTableIndex& index, TTitleSections& titles,
                                TSectionList* caption) {
   ClearTableIndex(index);
@@ -274,29 +349,17 @@ bool TData2004::ReadTableIndex(int32_t n, TTableIndex& index, TTitleSections& ti
     if (caption) ClearSectionList(*caption);
     return false;
   };
-  namespace at = table2004;
   if (!ReadRecord(asTable, n)) return false;
-  const auto& r = CurrentRecord(asTable);
   TBufferStream block;
   if (!ReadPropertyBlock(asTable, block)) return fail();
-  index.RiQi = RecordDate(asTable, at::kYear);
-  index.Width = F64At(r, at::kWidth);
-  index.Height = F64At(r, at::kHeight);
-  index.TiaoHao = U16At(r, at::kTiaoHao);
+  TRecordReader record{CurrentRecord(asTable)};
+  VisitTableRecord2004(record, index);
   index.Sequence = 0;
   index.ThumbnailFormat = kBitmapCode;
-  index.QiHao = I32At(r, at::kQiHao);
-  index.ZQiHao = I32At(r, at::kZongQiHao);
-  index.ZiShu = I32At(r, at::kWordCount);
-  index.RelatedAdvert = I32At(r, at::kRelatedAdvert);
-  index.RelatedArticle = I32At(r, at::kRelatedArticle);
-  index.Further = {I32At(r, at::kFurther1), I32At(r, at::kFurther2)};
   if (!ReadGraphicProperties(asTable, n, block, index, caption)) return fail();
   return true;
 }
 
-// Property block: string 广告分类; titles; lists 关键词, 版号, 版名, related page images, related
-// pictures, related tables, 产品, 单位.
 bool TData2004::ReadAdvertIndex(int32_t n, TAdvertIndex& index, TTitleSections& titles) {
   ClearAdvertIndex(index);
   ClearTitles(titles);
@@ -305,58 +368,32 @@ bool TData2004::ReadAdvertIndex(int32_t n, TAdvertIndex& index, TTitleSections& 
     ClearTitles(titles);
     return false;
   };
-  namespace at = advert2004;
   if (!ReadRecord(asAdvert, n)) return false;
-  const auto& r = CurrentRecord(asAdvert);
   TBufferStream block;
   if (!ReadPropertyBlock(asAdvert, block)) return fail();
-  index.RiQi = RecordDate(asAdvert, at::kYear);
-  index.TiaoHao = U16At(r, at::kTiaoHao);
-  index.QiHao = I32At(r, at::kQiHao);
-  index.ZQiHao = I32At(r, at::kZongQiHao);
-  index.ZiShu = I32At(r, at::kWordCount);
-  index.RelatedArticle = I32At(r, at::kRelatedArticle);
-  index.DaXiao = I32At(r, at::kSize);
-  index.SeCai = I32At(r, at::kColour);
-  const bool ok = block.ReadString(index.GGFenLei) && ReadTitles(block, titles) &&
-                  block.ReadIntegerList(index.GuanJC) && block.ReadIntegerList(index.BanHao) &&
-                  block.ReadIntegerList(index.BanMing) && block.ReadIntegerList(index.RelatedFormats) &&
-                  block.ReadIntegerList(index.RelatedPictures) &&
-                  block.ReadIntegerList(index.RelatedTables) && block.ReadIntegerList(index.ChanPin) &&
-                  block.ReadIntegerList(index.DanWei);
-  if (!ok) return fail();
+  TRecordReader record{CurrentRecord(asAdvert)};
+  VisitAdvertRecord2004(record, index);
+  TPropertyReader properties{block, [&] { return ReadTitles(block, titles); }, kWithoutAreas};
+  VisitAdvertProperties2004(properties, index);
+  if (!properties.Ok) return fail();
   index.GGFenLei = MapGroupTags(index.GGFenLei);
   return true;
 }
 
-// Property block: string Name; lists 版号, 版名, related articles, related adverts, related
-// pictures, related tables. A 2004 page has no page picture and no article areas.
 bool TData2004::ReadFormatIndex(int32_t n, TFormatIndex& index) {
   ClearFormatIndex(index);
   auto fail = [&] {
     ClearFormatIndex(index);
     return false;
   };
-  namespace at = format2004;
   if (!ReadRecord(asFormat, n)) return false;
-  const auto& r = CurrentRecord(asFormat);
   TBufferStream block;
   if (!ReadPropertyBlock(asFormat, block)) return fail();
-  index.RiQi = RecordDate(asFormat, at::kYear);
-  index.PictureFormat = U8At(r, at::kThumbnailFormat);
-  index.QiHao = I32At(r, at::kQiHao);
-  index.ZQiHao = I32At(r, at::kZongQiHao);
-  index.ZiShu = I32At(r, at::kWordCount);
-  index.SeCai = I32At(r, at::kColour);
-  index.ThumbnailWidth = I32At(r, at::kThumbnailWidth);
-  index.ThumbnailHeight = I32At(r, at::kThumbnailHeight);
-  const bool ok = block.ReadString(index.Name) && block.ReadIntegerList(index.BanHao) &&
-                  block.ReadIntegerList(index.BanMing) &&
-                  block.ReadIntegerList(index.RelatedArticles) &&
-                  block.ReadIntegerList(index.RelatedAdverts) &&
-                  block.ReadIntegerList(index.RelatedPictures) &&
-                  block.ReadIntegerList(index.RelatedTables);
-  if (!ok) return fail();
+  TRecordReader record{CurrentRecord(asFormat)};
+  VisitFormatRecord2004(record, index);
+  TPropertyReader properties{block, [] { return true; }, kWithoutAreas};
+  VisitFormatProperties2004(properties, index);
+  if (!properties.Ok) return fail();
   index.Name = MapGroupTags(index.Name);
   return true;
 }
@@ -372,11 +409,11 @@ bool TData2004::ReadSectionItem(TStream& stream, TSectionItem& item, bool& kept,
 }
 
 bool TData2004::LoadArticleContent(int32_t n, TContentSections& sections, TIndexTreeNode** catalogue) {
-  return LoadContentBlock(asArticle, n, article2004::kBody, sections, catalogue);
+  return LoadContentBlock(asArticle, n, bodied2004::kBody, sections, catalogue);
 }
 
 bool TData2004::LoadAdvertContent(int32_t n, TContentSections& sections, TIndexTreeNode** catalogue) {
-  return LoadContentBlock(asAdvert, n, advert2004::kBody, sections, catalogue);
+  return LoadContentBlock(asAdvert, n, bodied2004::kBody, sections, catalogue);
 }
 
 // ---- Pictures, tables and thumbnails ------------------------------------------------------------

@@ -52,8 +52,6 @@ class TData2004 : public TFormatReader {
   bool ReadSectionItem(TStream& stream, TSectionItem& item, bool& kept, TSectionSource& source) override;
 
  private:
-  // The date of the current record of a kind: u8 month at 0, u8 day at 1, u16 year at yearOffset.
-  TPackedDate RecordDate(TArticleState kind, int yearOffset) const;
   // The property block that pictures and tables share, read into index, with the caption when one is
   // asked for.
   template <typename I>

@@ -23,36 +23,7 @@ TFormatReader::TLayout Layout2005() {
   return layout;
 }
 
-// Reads a property block for the block visitors of Data2005Records.h. Ok turns false at the first
-// field that cannot be read, and nothing is read after it.
-template <typename TitlesReader, typename AreasReader>
-struct TPropertyReader {
-  TBufferStream& Block;
-  TitlesReader ReadTitleLists;
-  AreasReader ReadAreas;
-  bool Ok = true;
-
-  void operator()(std::string& text) { Ok = Ok && Block.ReadString(text); }
-  void operator()(int32_t& value) { Ok = Ok && Block.ReadI32(value); }
-  void operator()(TIntegerList& list) { Ok = Ok && Block.ReadIntegerList(list); }
-  void Titles() { Ok = Ok && ReadTitleLists(); }
-  void Areas() { Ok = Ok && ReadAreas(); }
-};
-template <typename T, typename A>
-TPropertyReader(TBufferStream&, T, A) -> TPropertyReader<T, A>;
-
-// Every kind's block but the page images' has no areas.
-const auto kNoAreas = [] { return true; };
-
 }  // namespace
-
-struct TData2005::TRecordReader {
-  const std::vector<uint8_t>& Record;
-  void U8(int at, uint8_t& value) const { value = U8At(Record, at); }
-  void U16(int at, uint16_t& value) const { value = U16At(Record, at); }
-  void I32(int at, int32_t& value) const { value = I32At(Record, at); }
-  void F64(int at, double& value) const { value = F64At(Record, at); }
-};
 
 TData2005::TData2005() : TFormatReader(Layout2005()) {}
 
@@ -89,7 +60,7 @@ bool TData2005::ReadArticleIndex(int32_t n, TArticleIndex& index, TTitleSections
   if (!ReadRecord(asArticle, n) || !ReadPropertyBlock(asArticle, block)) return false;
   TRecordReader record{CurrentRecord(asArticle)};
   fmt::VisitArticleRecord(record, index);
-  TPropertyReader properties{block, [&] { return ReadTitles(block, titles); }, kNoAreas};
+  TPropertyReader properties{block, [&] { return ReadTitles(block, titles); }, kWithoutAreas};
   fmt::VisitArticleProperties(properties, index, Minor());
   if (!properties.Ok) {
     ClearArticleIndex(index);
@@ -116,7 +87,7 @@ bool TData2005::ReadGraphicIndex(TArticleState kind, int32_t n, I& index, TTitle
   else
     fmt::VisitTableRecord(record, index);
   if (block.Size() == 0) return true;
-  TPropertyReader properties{block, [&] { return ReadTitles(block, titles); }, kNoAreas};
+  TPropertyReader properties{block, [&] { return ReadTitles(block, titles); }, kWithoutAreas};
   fmt::VisitGraphicProperties(properties, index, Minor());
   if (!properties.Ok || (caption && !ReadCaption(kind, n, block, *caption))) {
     clear(index);
@@ -146,7 +117,7 @@ bool TData2005::ReadAdvertIndex(int32_t n, TAdvertIndex& index, TTitleSections& 
   if (!ReadRecord(asAdvert, n) || !ReadPropertyBlock(asAdvert, block)) return false;
   TRecordReader record{CurrentRecord(asAdvert)};
   fmt::VisitAdvertRecord(record, index);
-  TPropertyReader properties{block, [&] { return ReadTitles(block, titles); }, kNoAreas};
+  TPropertyReader properties{block, [&] { return ReadTitles(block, titles); }, kWithoutAreas};
   fmt::VisitAdvertProperties(properties, index, Minor());
   if (!properties.Ok) {
     ClearAdvertIndex(index);

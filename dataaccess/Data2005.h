@@ -64,9 +64,6 @@ class TData2005 : public TFormatReader {
   bool ReadSectionItem(TStream& stream, TSectionItem& item, bool& kept, TSectionSource& source) override;
 
  private:
-  // Reads the fixed fields of a record for the record visitors of Data2005Records.h.
-  struct TRecordReader;
-
   bool ReadRegion(TStream& stream, TFormatSection& region, TSectionSource& source);
   template <typename I>
   bool ReadGraphicIndex(TArticleState kind, int32_t n, I& index, TTitleSections& titles,

@@ -449,11 +449,10 @@ class TContentMarker {
 void TDataServer::MarkContentHits(const TGaiYaoItemValues& ids, TSearchList* search,
                                   TGaiYaoSections* texts, TSectionList* prologue, TSectionList* body,
                                   TSectionList* epilogue) {
-  constexpr int kLeadTitle = 12, kTitle = 13, kSubtitle = 14;
   if (texts)
     for (int item = 1; item <= IndexedItemCount; ++item) {
       // A condition on the title looks at the lead title and the subtitle as well.
-      const int as = item >= kLeadTitle && item <= kSubtitle ? kTitle : item;
+      const int as = item >= gyYinTi && item <= gyFuTi ? gyBiaoTi : item;
       for (auto& paragraph : (*texts)[static_cast<size_t>(item - 1)])
         MarkItemHits(as, ids, search, paragraph.Text, true, paragraph.Hits);
     }

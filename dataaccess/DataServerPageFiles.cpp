@@ -9,9 +9,6 @@
 
 namespace {
 
-// Summary item 字数: a number about the page, not a value shown in its text.
-constexpr int kWordCountItem = 32;
-
 // The highlight file's frame around the hit lines. Its lines end with CR LF.
 constexpr const char* kHighlightHead = "<xml>\r\n  <body units=characters>\r\n    <highlight>\r\n";
 constexpr const char* kHighlightTail = "    </highlight>\r\n  </body>\r\n</xml>\r\n";
@@ -37,7 +34,7 @@ bool TDataServer::WriteHighlightFile(const std::string& path, const TFormatIndex
                                      TSearchList* search) {
   TGaiYaoItemValues ids;
   GetFormatValueIds(page, ids);
-  ids[kWordCountItem - 1].clear();
+  ids[gyZiShu - 1].clear();  // a number about the page, not a value shown in its text
   return WriteTextHighlightFile(path, ids, search, page.Name);
 }
 

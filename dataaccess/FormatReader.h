@@ -98,6 +98,24 @@ class TFormatReader : public TDataServer {
   static double F64At(const std::vector<uint8_t>& r, int at);
   static void ClearTitles(TTitleSections& titles);
 
+  // Reads the fixed fields of a record for a format's record visitor (a function that lists the
+  // record's fields in stored order, as Data2005Records.h does): a.U8(offset, field), a.U16,
+  // a.I32, a.F64, and a.SplitDate for the older formats' dates (u8 month, u8 day, u16 year, each at
+  // an offset of its own). A u16 may land in a wider field.
+  struct TRecordReader {
+    const std::vector<uint8_t>& Record;
+    void U8(int at, uint8_t& value) const { value = U8At(Record, at); }
+    template <typename T>
+    void U16(int at, T& value) const {
+      value = U16At(Record, at);
+    }
+    void I32(int at, int32_t& value) const { value = I32At(Record, at); }
+    void F64(int at, double& value) const { value = F64At(Record, at); }
+    void SplitDate(int monthAt, int dayAt, int yearAt, TPackedDate& date) const {
+      date = PackDate(U16At(Record, yearAt), U8At(Record, monthAt), U8At(Record, dayAt));
+    }
+  };
+
   // ---- Index files, records and volumes ---------------------------------------------------------
   bool OpenIndexFile(TArticleState kind);
   // Record n of the kind into its buffer; a record already there is not read again.
@@ -212,3 +230,26 @@ class TFormatReader : public TDataServer {
   int sectionDepth_ = 0;
   std::vector<std::pair<int, int32_t>> itemsBeingRead_;  // (kind, record) whose captions are read
 };
+
+// Reads a property block for a format's block visitor: a(field) reads a string, an i32 or an
+// integer list, a.Titles() the three title lists and a.Areas() a page image's areas, through the
+// given readers. Ok turns false at the first field that cannot be read, and nothing is read after
+// it.
+template <typename TitlesReader, typename AreasReader>
+struct TPropertyReader {
+  TBufferStream& Block;
+  TitlesReader ReadTitleLists;
+  AreasReader ReadAreas;
+  bool Ok = true;
+
+  void operator()(std::string& text) { Ok = Ok && Block.ReadString(text); }
+  void operator()(int32_t& value) { Ok = Ok && Block.ReadI32(value); }
+  void operator()(TIntegerList& list) { Ok = Ok && Block.ReadIntegerList(list); }
+  void Titles() { Ok = Ok && ReadTitleLists(); }
+  void Areas() { Ok = Ok && ReadAreas(); }
+};
+template <typename T, typename A>
+TPropertyReader(TBufferStream&, T, A) -> TPropertyReader<T, A>;
+
+// The areas reader of every block but the 2005 page images'.
+inline constexpr auto kWithoutAreas = [] { return true; };

@@ -162,7 +162,7 @@ void AddLevel(const TIndexTreeNode* first, TTextStrList& list, TTextStrList* lis
 void GetTreeFieldValues(int row, TTextStrList& list1, TTextStrList* list2, TTextStrList* list3) {
   const TIndexTreeNode* root = CatalogueTreeOf(row);
   if (!root) return;
-  const bool dates = row == 3;
+  const bool dates = row == gyRiQi;
   const bool monthLevel = !dates || EditionFeatures.Contains(MonthLevelFeature);
   const bool dayLevel = !dates || EditionFeatures.Contains(DayLevelFeature);
 

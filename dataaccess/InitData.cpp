@@ -19,7 +19,7 @@ bool IsIndexedRow(int row) { return row >= 1 && row <= IndexedItemCount; }
 
 void EmptyCatalogue() {
   TBitSet40 keep;
-  keep.Include(UserTopicsItem);
+  keep.Include(gyCustom);
   ClearCatalogueFields(keep);
   for (TCustomFontList& fonts : CatalogueGlyphs) fonts.clear();
 }
@@ -55,7 +55,7 @@ void JoinPrefixMarks(const TDataServer& reader) {
 
 void MergeGroup(TCatalogueMerger& merger, TDataServer& reader, const TDataGroupInfo& group) {
   for (int row = 1; row <= IndexedItemCount; ++row) {
-    if (row == UserTopicsItem) continue;
+    if (row == gyCustom) continue;  // the user's own topics: no build touches their list
     switch (SummaryItemTable[row].ItemType) {
       case sitTree:
       case sitCodedTree:
@@ -136,7 +136,7 @@ void BuildCatalogue(const TInitDataOptions& options) {
     MergeGroup(merger, reader, group);
   }
 
-  if (options.DateTreeItem != 3) BuildViewTree(options.DateTreeItem);
+  if (options.DateTreeItem != gyRiQi) BuildViewTree(options.DateTreeItem);
   BuildViewTree(options.ColumnTreeItem);
   DefaultListItems();
 

@@ -5,6 +5,7 @@
 // cache file (CatalogueCache.h) and read from it while the same groups are in use. The window is
 // TfrmInitData (dataaccess/forms/InitDataForm.h).
 
+#include "foundation/SummaryItems.h"
 #include "foundation/TorvaThread.h"
 
 #include <string>
@@ -12,7 +13,7 @@
 // What a build needs of the start-up configuration.
 struct TInitDataOptions {
   std::string CacheFileName;  // "TORVA.DAT" in the program folder
-  int DateTreeItem = 3;       // the summary-item row of the main window's date tree
+  int DateTreeItem = gyRiQi;  // the summary-item row of the main window's date tree
   int ColumnTreeItem = 0;     // the row of its column tree; none outside 1..37
 };
 

@@ -35,7 +35,7 @@ TFlashInformation ProductSiteLink;
 TFlashInformation AboutPlacement;
 std::array<TFlashInformation, FloatingItemCount> FloatingItems;
 uint8_t ColumnTreeItem = 0;
-uint8_t DateTreeItem = 3;
+uint8_t DateTreeItem = gyRiQi;
 TGaiYaoItemList CatalogueItems;
 std::string CatalogueCaption;
 TBitSet40 BodyHighlightItems;
@@ -257,7 +257,7 @@ void SetDefaultStartupSettings() {
   UnitSiteLink = ProductSiteLink = AboutPlacement = TFlashInformation{};
   FloatingItems.fill(TFlashInformation{});
   ColumnTreeItem = 0;
-  DateTreeItem = 3;
+  DateTreeItem = gyRiQi;
   CatalogueCaption = Gbk("目录");
   SetCatalogue(Gbk(kDefaultCatalogue));
   BodyHighlightItems = TBitSet40{};

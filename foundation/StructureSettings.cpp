@@ -758,12 +758,12 @@ void SetDefaultSystemParam(TSystemParam& param) {
       p.ItemAligns[k][i] = AlignLeft;
     }
     // By row - 1: 引题 italic, 标题 large and bold, 副题 and 作者 centred.
-    p.ItemFonts[k][12 - 1].Style = fsItalic;
-    p.ItemFonts[k][13 - 1] = Font(18, HeiTi(), fsBold);
-    p.ItemAligns[k][13 - 1] = AlignCentre;
-    p.ItemAligns[k][14 - 1] = AlignCentre;
-    p.ItemFonts[k][16 - 1] = Font(12, HeiTi());
-    p.ItemAligns[k][16 - 1] = AlignCentre;
+    p.ItemFonts[k][gyYinTi - 1].Style = fsItalic;
+    p.ItemFonts[k][gyBiaoTi - 1] = Font(18, HeiTi(), fsBold);
+    p.ItemAligns[k][gyBiaoTi - 1] = AlignCentre;
+    p.ItemAligns[k][gyFuTi - 1] = AlignCentre;
+    p.ItemFonts[k][gyZuoZhe - 1] = Font(12, HeiTi());
+    p.ItemAligns[k][gyZuoZhe - 1] = AlignCentre;
   }
 
   constexpr int catalogSizes[CatalogLevelCount] = {16, 14, 12, 10};

@@ -10,6 +10,8 @@
 // their values once at start-up (the item-kind names among them), and making a data group current
 // puts its own measure word for page images into the item-kind table.
 
+#include "foundation/SummaryItems.h"
+
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -78,10 +80,6 @@ enum TSummaryItemType : uint8_t {
   sitText = 7,       // free text searched in the full-text dictionaries
 };
 
-inline constexpr int SummaryItemCount = 39;
-inline constexpr int IndexedItemCount = 37;  // rows 1 to 37; per-item arrays are indexed by row - 1
-inline constexpr int FullTextItem = 0;       // row 0, 正文
-inline constexpr int RunningNumberItem = 38; // row 38, 序号
 inline constexpr uint8_t NoTagRow = 255;
 
 struct TGaiYaoItemProperty {

@@ -10,7 +10,6 @@
 #include <QDir>
 
 using platform::Gbk;
-using namespace maker_rows;
 
 namespace {
 
@@ -200,10 +199,10 @@ bool TCobalt1998::ReadArticle(int32_t i, TArticleIndex& index, TContentSections&
   }
   index.FenLei = DecodeInvertedField(record.Fields[ofCategory]);
   for (int t = 0; t < 3; ++t) AddParagraphSection(DecodeInvertedField(record.Fields[size_t(t)]), titles[size_t(t)]);
-  AddKeywords(kZuoZhe, DecodeInvertedField(record.Fields[ofAuthors]), index.ZuoZhe);
-  AddKeywords(kLanMu, DecodeInvertedField(record.Fields[ofColumns]), index.LanMu);
-  AddKeywords(kGuanJC, DecodeInvertedField(record.Fields[ofKeywords]), index.GuanJC);
-  AddKeywords(kZhuanTi, DecodeInvertedField(record.Fields[ofTopics]), index.ZhuanTi);
+  AddKeywords(gyZuoZhe, DecodeInvertedField(record.Fields[ofAuthors]), index.ZuoZhe);
+  AddKeywords(gyLanMu, DecodeInvertedField(record.Fields[ofColumns]), index.LanMu);
+  AddKeywords(gyGuanJC, DecodeInvertedField(record.Fields[ofKeywords]), index.GuanJC);
+  AddKeywords(gyZhuanTi, DecodeInvertedField(record.Fields[ofTopics]), index.ZhuanTi);
 
   TByteList stored, inverted;
   if (!MainContent || !ReadOldRange(*MainContent, record.Offset, record.Length, stored)) return false;

@@ -7,7 +7,6 @@
 #include "platform/GbkText.h"
 
 using platform::Gbk;
-using namespace maker_rows;
 
 namespace {
 
@@ -104,10 +103,10 @@ bool TCobalt2000::ReadArticle(int32_t i, TArticleIndex& index, TContentSections&
   }
   index.FenLei = field(ofCategory);
   for (int t = 0; t < 3; ++t) AddParagraphSection(field(TOldArticleField(t)), titles[size_t(t)]);
-  AddKeywords(kZuoZhe, field(ofAuthors), index.ZuoZhe);
-  AddKeywords(kLanMu, field(ofColumns), index.LanMu);
-  AddKeywords(kGuanJC, field(ofKeywords), index.GuanJC);
-  AddKeywords(kZhuanTi, field(ofTopics), index.ZhuanTi);
+  AddKeywords(gyZuoZhe, field(ofAuthors), index.ZuoZhe);
+  AddKeywords(gyLanMu, field(ofColumns), index.LanMu);
+  AddKeywords(gyGuanJC, field(ofKeywords), index.GuanJC);
+  AddKeywords(gyZhuanTi, field(ofTopics), index.ZhuanTi);
 
   TByteList stored, decoded;
   const bool compressed = (record.Length & kCompressedText) != 0;

@@ -6,7 +6,6 @@
 #include "production/DataMakerInternal.h"
 
 using platform::Gbk;
-using namespace maker_rows;
 
 namespace {
 
@@ -54,7 +53,7 @@ void TCobalt2001::OpenSource() {
   TBufferStream lists;
   if (IndexContent && IndexContent->ReadI32(size) && ReadOldBlock(*IndexContent, 4, size, lists) &&
       LoadGlyphTables(lists)) {
-    for (const int item : {kLanMu, kZhuanTi}) {
+    for (const int item : {gyLanMu, gyZhuanTi}) {
       uint32_t count = 0;
       if (!lists.ReadU32(count)) break;
       std::string name;
@@ -124,9 +123,9 @@ bool TCobalt2001::ReadArticle(int32_t i, TArticleIndex& index, TContentSections&
     s = ConvertOldText(s);
   }
   for (int t = 0; t < 3; ++t) AddParagraphSection(strings[size_t(t)], titles[size_t(t)]);
-  AddKeywords(kZuoZhe, strings[3], index.ZuoZhe);
+  AddKeywords(gyZuoZhe, strings[3], index.ZuoZhe);
   index.FenLei = strings[4];
-  AddKeywords(kGuanJC, strings[5], index.GuanJC);
+  AddKeywords(gyGuanJC, strings[5], index.GuanJC);
   TIntegerList pages, linked, columns, topics;
   if (!block.ReadIntegerList(pages) || !block.ReadIntegerList(linked) || !block.ReadIntegerList(columns) ||
       !block.ReadIntegerList(topics))
@@ -135,8 +134,8 @@ bool TCobalt2001::ReadArticle(int32_t i, TArticleIndex& index, TContentSections&
     int32_t at = 0;
     InsertSortedUnique(index.BanHao, OldPageValue(page), at);
   }
-  index.LanMu = MapNumbered(kLanMu, columns);
-  index.ZhuanTi = MapNumbered(kZhuanTi, topics);
+  index.LanMu = MapNumbered(gyLanMu, columns);
+  index.ZhuanTi = MapNumbered(gyZhuanTi, topics);
 
   TBufferStream textBlock;
   if (!MainContent || !ReadOldBlock(*MainContent, record.TextOffset, record.TextSize, textBlock)) return false;

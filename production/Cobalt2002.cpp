@@ -7,7 +7,6 @@
 #include "production/DataMakerInternal.h"
 
 using platform::Gbk;
-using namespace maker_rows;
 
 namespace {
 
@@ -40,7 +39,7 @@ std::string RewriteCategoryCode(std::string s) {
     if (s[at - 1] == '/') {
       s.erase(at - 1);
     } else if (s.substr(0, at) != s.substr(at)) {
-      s.insert(at, SummaryItemTable[kFenLei].Separator);
+      s.insert(at, SummaryItemTable[gyFenLei].Separator);
     } else {
       s.erase(at);
     }
@@ -91,8 +90,8 @@ void TCobalt2002::OpenSource() {
   if (MainContent && MainContent->ReadI32(size) && ReadOldBlock(*MainContent, 4, size, glyphs)) LoadGlyphTables(glyphs);
   OpenGraphicStore();
   for (const std::string& code : ReadListFile("FENLEI.SI")) CategoryNames.push_back(RewriteCategoryCode(code));
-  for (const auto& [name, item] : {std::pair{"LANMU.SI", kLanMu}, {"ZUOZHE.SI", kZuoZhe}, {"GUANJC.SI", kGuanJC},
-                                   {"ZHUANTI.SI", kZhuanTi}})
+  for (const auto& [name, item] : {std::pair{"LANMU.SI", gyLanMu}, {"ZUOZHE.SI", gyZuoZhe}, {"GUANJC.SI", gyGuanJC},
+                                   {"ZHUANTI.SI", gyZhuanTi}})
     for (const std::string& value : ReadListFile(name)) AddNumberedName(item, ConvertOldText(value));
 }
 
@@ -125,7 +124,7 @@ bool TCobalt2002::ReadArticle(int32_t i, TArticleIndex& index, TContentSections&
   for (TIntegerList* list : {&categories, &authors, &pages, &linked, &keywords, &topics, &columns})
     if (!block.ReadIntegerList(*list)) return false;
   // 分类: the distinct names of the category numbers, separated.
-  const std::string& separator = SummaryItemTable[kFenLei].Separator;
+  const std::string& separator = SummaryItemTable[gyFenLei].Separator;
   std::vector<const std::string*> named;
   for (int32_t n : categories) {
     if (n < 0 || size_t(n) >= CategoryNames.size()) continue;
@@ -135,14 +134,14 @@ bool TCobalt2002::ReadArticle(int32_t i, TArticleIndex& index, TContentSections&
     index.FenLei += separator + name;
   }
   index.FenLei.erase(0, std::min(index.FenLei.size(), separator.size()));
-  index.ZuoZhe = MapNumbered(kZuoZhe, authors);
+  index.ZuoZhe = MapNumbered(gyZuoZhe, authors);
   for (int32_t page : pages) {
     int32_t at = 0;
     InsertSortedUnique(index.BanHao, OldPageValue(page), at);
   }
-  index.GuanJC = MapNumbered(kGuanJC, keywords);
-  index.ZhuanTi = MapNumbered(kZhuanTi, topics);
-  index.LanMu = MapNumbered(kLanMu, columns);
+  index.GuanJC = MapNumbered(gyGuanJC, keywords);
+  index.ZhuanTi = MapNumbered(gyZhuanTi, topics);
+  index.LanMu = MapNumbered(gyLanMu, columns);
 
   TBufferStream textBlock;
   if (!MainContent || !ReadOldBlock(*MainContent, record.TextOffset, record.TextSize, textBlock) ||

@@ -15,7 +15,6 @@
 #include <limits>
 
 using platform::Gbk;
-using namespace maker_rows;
 using namespace upgrade_tags;
 
 namespace {
@@ -102,7 +101,7 @@ bool TDataUpgrader::LoadCategoryTree(const std::string& fileName) {
   } catch (const EZLibError&) {
     return false;
   }
-  TIndexTreeNode* root = Maker->GetItemTree(kFenLei);
+  TIndexTreeNode* root = Maker->GetItemTree(gyFenLei);
   if (!root) return false;
   constexpr uint8_t kLeaf = 3;
   std::vector<TIndexTreeNode*> detached;  // nodes whose place lies outside the tree
@@ -149,11 +148,11 @@ TDataUpgrader::~TDataUpgrader() = default;
 void TDataUpgrader::ValueCaption(int item, int32_t number, std::string& caption) const {
   caption.clear();
   switch (item) {
-    case kQiHao: caption = Gbk("第") + Number(number) + Gbk("期"); break;
-    case kZQiHao: caption = Gbk("总第") + Number(number) + Gbk("期"); break;
-    case kBanHao: caption = PageCaption(uint32_t(number)); break;
-    case kTiaoHao: caption = Gbk("第") + Number(number) + Gbk("条"); break;
-    case kSeCai:
+    case gyQiHao: caption = Gbk("第") + Number(number) + Gbk("期"); break;
+    case gyZQiHao: caption = Gbk("总第") + Number(number) + Gbk("期"); break;
+    case gyBanHao: caption = PageCaption(uint32_t(number)); break;
+    case gyTiaoHao: caption = Gbk("第") + Number(number) + Gbk("条"); break;
+    case gySeCai:
       if (number == 0) caption = Gbk("单色");
       if (number == 1) caption = Gbk("灰度");
       if (number == 2) caption = Gbk("彩色");

@@ -20,7 +20,6 @@
 
 namespace fmt = data2005;
 namespace fs = std::filesystem;
-using namespace maker_rows;
 
 namespace {
 
@@ -416,7 +415,7 @@ void TDataMaker::AddDatePath(int item, int32_t date, const TArticleList& items,
                              const TIntegerList* columnIds) {
   TIndexTreeNode* root = GetItemTree(item);
   if (!root || YearOf(date) <= 0) return;
-  const bool own = item == kRiQi;
+  const bool own = item == gyRiQi;
   const std::string formats[3] = {own ? YearFormat : platform::Gbk("%4d年"),
                                   own ? MonthFormat : platform::Gbk("%2d月"),
                                   own ? DayFormat : platform::Gbk("%2d日")};
@@ -426,7 +425,7 @@ void TDataMaker::AddDatePath(int item, int32_t date, const TArticleList& items,
     if (parts[i] > 0) captions.push_back(FormatReplace(formats[i], {int64_t(parts[i])}, ' ', '0'));
   if (captions.size() == 1 && columnIds)
     for (int32_t id : *columnIds)
-      if (const TListValue* column = FindValueById(kLanMu, id)) captions.push_back(column->Caption);
+      if (const TListValue* column = FindValueById(gyLanMu, id)) captions.push_back(column->Caption);
 
   TIndexTreeNode* parent = root;
   uint16_t level = 0;

@@ -1,6 +1,7 @@
 #pragma once
-// What the parts of the data-group writer share: the summary-item rows it names, the number of
-// compressing threads and the little-endian fields of a fixed-size index record.
+// What the parts of the data-group writer share: the value lists of each kind with their summary
+// items, the number of compressing threads and the little-endian fields of a fixed-size index
+// record.
 
 #include "foundation/Compress.h"
 #include "foundation/StructureRecords.h"
@@ -13,37 +14,31 @@
 #include <vector>
 
 namespace maker_rows {
-inline constexpr int kQiHao = 1, kZQiHao = 2, kRiQi = 3, kBanHao = 4, kBanMing = 5, kZhuanKan = 6,
-                     kBianJi = 7, kZhuanTi = 8, kLanMu = 9, kFenLei = 10, kTiaoHao = 11,
-                     kGuanJC = 15, kZuoZhe = 16, kLaiYuan = 17, kTiCai = 18, kRenWu = 19,
-                     kJiGou = 20, kDiQu = 21, kFaBu = 22, kShiShi = 23, kDaXiao = 24, kSeCai = 25,
-                     kDanWei = 26, kChanPin = 27, kGGFenLei = 28, kPinPai = 29, kLeiXing = 30,
-                     kMianJi = 31, kZiShu = 32;
 
 // The value lists that each kind's record carries, with their summary-item rows: the writer
 // attaches the item to each value, an export renumbers each value.
 using TValueField = std::pair<int, TIntegerList*>;
 inline std::array<TValueField, 12> ArticleValueFields(TArticleIndex& index) {
-  return {{{kBanHao, &index.BanHao}, {kZuoZhe, &index.ZuoZhe}, {kLanMu, &index.LanMu},
-           {kBanMing, &index.BanMing}, {kZhuanTi, &index.ZhuanTi}, {kZhuanKan, &index.ZhuanKan},
-           {kTiCai, &index.TiCai}, {kRenWu, &index.RenWu}, {kJiGou, &index.JiGou},
-           {kGuanJC, &index.GuanJC}, {kBianJi, &index.BianJi}, {kLaiYuan, &index.LaiYuan}}};
+  return {{{gyBanHao, &index.BanHao}, {gyZuoZhe, &index.ZuoZhe}, {gyLanMu, &index.LanMu},
+           {gyBanMing, &index.BanMing}, {gyZhuanTi, &index.ZhuanTi}, {gyZhuanKan, &index.ZhuanKan},
+           {gyTiCai, &index.TiCai}, {gyRenWu, &index.RenWu}, {gyJiGou, &index.JiGou},
+           {gyGuanJC, &index.GuanJC}, {gyBianJi, &index.BianJi}, {gyLaiYuan, &index.LaiYuan}}};
 }
 template <typename TPictureOrTable>
 std::array<TValueField, 10> GraphicValueFields(TPictureOrTable& index) {
-  return {{{kBanHao, &index.BanHao}, {kLanMu, &index.LanMu}, {kZuoZhe, &index.ZuoZhe},
-           {kBanMing, &index.BanMing}, {kZhuanTi, &index.ZhuanTi}, {kZhuanKan, &index.ZhuanKan},
-           {kRenWu, &index.RenWu}, {kJiGou, &index.JiGou}, {kBianJi, &index.BianJi},
-           {kLaiYuan, &index.LaiYuan}}};
+  return {{{gyBanHao, &index.BanHao}, {gyLanMu, &index.LanMu}, {gyZuoZhe, &index.ZuoZhe},
+           {gyBanMing, &index.BanMing}, {gyZhuanTi, &index.ZhuanTi}, {gyZhuanKan, &index.ZhuanKan},
+           {gyRenWu, &index.RenWu}, {gyJiGou, &index.JiGou}, {gyBianJi, &index.BianJi},
+           {gyLaiYuan, &index.LaiYuan}}};
 }
 inline std::array<TValueField, 7> AdvertValueFields(TAdvertIndex& index) {
-  return {{{kBanHao, &index.BanHao}, {kGuanJC, &index.GuanJC}, {kBanMing, &index.BanMing},
-           {kDanWei, &index.DanWei}, {kChanPin, &index.ChanPin}, {kPinPai, &index.PinPai},
-           {kLeiXing, &index.LeiXing}}};
+  return {{{gyBanHao, &index.BanHao}, {gyGuanJC, &index.GuanJC}, {gyBanMing, &index.BanMing},
+           {gyDanWei, &index.DanWei}, {gyChanPin, &index.ChanPin}, {gyPinPai, &index.PinPai},
+           {gyLeiXing, &index.LeiXing}}};
 }
 inline std::array<TValueField, 4> FormatValueFields(TFormatIndex& index) {
-  return {{{kBanHao, &index.BanHao}, {kBanMing, &index.BanMing}, {kZhuanKan, &index.ZhuanKan},
-           {kBianJi, &index.BianJi}}};
+  return {{{gyBanHao, &index.BanHao}, {gyBanMing, &index.BanMing}, {gyZhuanKan, &index.ZhuanKan},
+           {gyBianJi, &index.BianJi}}};
 }
 
 }  // namespace maker_rows

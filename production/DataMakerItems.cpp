@@ -442,15 +442,15 @@ bool TDataMaker::AddArticle(TArticleIndex& index, const TTitleSections& titles,
   AddRelated(items[asTable], index.RelatedTables);
   AddRelated(items[asFormat], index.RelatedFormats);
   AddRelated(items[asAdvert], index.RelatedAdvert);
-  AddValue(kQiHao, index.QiHao, items);
-  AddValue(kZQiHao, index.ZQiHao, items);
-  AddValue(kTiaoHao, index.TiaoHao, items);
+  AddValue(gyQiHao, index.QiHao, items);
+  AddValue(gyZQiHao, index.ZQiHao, items);
+  AddValue(gyTiaoHao, index.TiaoHao, items);
   for (const auto& [item, ids] : ArticleValueFields(index)) AddValues(item, *ids, items);
-  if (!index.DiQu.empty()) MatchCategoryPath(kDiQu, index.DiQu, items);
-  if (!index.FenLei.empty()) MatchCategoryPath(kFenLei, index.FenLei, items);
-  AddDatePath(kRiQi, index.RiQi, items, &index.LanMu);
-  AddDatePath(kFaBu, index.FaBu, items, nullptr);
-  AddDatePath(kShiShi, index.ShiShi, items, nullptr);
+  if (!index.DiQu.empty()) MatchCategoryPath(gyDiQu, index.DiQu, items);
+  if (!index.FenLei.empty()) MatchCategoryPath(gyFenLei, index.FenLei, items);
+  AddDatePath(gyRiQi, index.RiQi, items, &index.LanMu);
+  AddDatePath(gyFaBu, index.FaBu, items, nullptr);
+  AddDatePath(gyShiShi, index.ShiShi, items, nullptr);
 
   namespace at = fmt::article;
   std::vector<uint8_t> record(fmt::kRecordSizes[asArticle]);
@@ -472,15 +472,15 @@ void TDataMaker::AddPictureOrTableValues(TPictureOrTable& index, TArticleList& i
   AddRelated(items[asPicture], index.RelatedPictures);
   AddRelated(items[asTable], index.RelatedTables);
   AddRelated(items[asFormat], index.RelatedFormats);
-  AddValue(kQiHao, index.QiHao, items);
-  AddValue(kZQiHao, index.ZQiHao, items);
-  AddValue(kTiaoHao, index.TiaoHao, items);
+  AddValue(gyQiHao, index.QiHao, items);
+  AddValue(gyZQiHao, index.ZQiHao, items);
+  AddValue(gyTiaoHao, index.TiaoHao, items);
   for (const auto& [item, ids] : GraphicValueFields(index)) AddValues(item, *ids, items);
-  if (!index.DiQu.empty()) MatchCategoryPath(kDiQu, index.DiQu, items);
-  if (!index.FenLei.empty()) MatchCategoryPath(kFenLei, index.FenLei, items);
-  AddDatePath(kRiQi, index.RiQi, items, &index.LanMu);
-  AddDatePath(kFaBu, index.FaBu, items, nullptr);
-  AddDatePath(kShiShi, index.ShiShi, items, nullptr);
+  if (!index.DiQu.empty()) MatchCategoryPath(gyDiQu, index.DiQu, items);
+  if (!index.FenLei.empty()) MatchCategoryPath(gyFenLei, index.FenLei, items);
+  AddDatePath(gyRiQi, index.RiQi, items, &index.LanMu);
+  AddDatePath(gyFaBu, index.FaBu, items, nullptr);
+  AddDatePath(gyShiShi, index.ShiShi, items, nullptr);
 }
 
 bool TDataMaker::AddPicture(TPictureIndex& index, const TTitleSections& titles,
@@ -492,7 +492,7 @@ bool TDataMaker::AddPicture(TPictureIndex& index, const TTitleSections& titles,
   TArticleList items;
   items[asPicture].push_back(RecordCounts[asPicture]);
   AddPictureOrTableValues(index, items);
-  AddValue(kSeCai, index.SeCai, items);
+  AddValue(gySeCai, index.SeCai, items);
 
   TBlockEntry data{-1, 0}, thumb{-1, 0}, summary{-1, 0};
   bool ok = true;
@@ -562,17 +562,17 @@ bool TDataMaker::AddAdvert(TAdvertIndex& index, const TIntegerList& columnIds,
   AddRelated(items[asPicture], index.RelatedPictures);
   AddRelated(items[asTable], index.RelatedTables);
   AddRelated(items[asFormat], index.RelatedFormats);
-  AddValue(kSeCai, index.SeCai, items);
-  AddValue(kQiHao, index.QiHao, items);
-  AddValue(kZQiHao, index.ZQiHao, items);
-  AddValue(kDaXiao, index.DaXiao, items);
-  AddValue(kTiaoHao, index.TiaoHao, items);
+  AddValue(gySeCai, index.SeCai, items);
+  AddValue(gyQiHao, index.QiHao, items);
+  AddValue(gyZQiHao, index.ZQiHao, items);
+  AddValue(gyDaXiao, index.DaXiao, items);
+  AddValue(gyTiaoHao, index.TiaoHao, items);
   for (const auto& [item, ids] : AdvertValueFields(index)) AddValues(item, *ids, items);
-  if (!index.DiQu.empty()) MatchCategoryPath(kDiQu, index.DiQu, items);
-  if (!index.GGFenLei.empty()) MatchCategoryPath(kGGFenLei, index.GGFenLei, items);
-  AddDatePath(kRiQi, index.RiQi, items, &columnIds);
-  AddDatePath(kFaBu, index.FaBu, items, nullptr);
-  AddDatePath(kShiShi, index.ShiShi, items, nullptr);
+  if (!index.DiQu.empty()) MatchCategoryPath(gyDiQu, index.DiQu, items);
+  if (!index.GGFenLei.empty()) MatchCategoryPath(gyGGFenLei, index.GGFenLei, items);
+  AddDatePath(gyRiQi, index.RiQi, items, &columnIds);
+  AddDatePath(gyFaBu, index.FaBu, items, nullptr);
+  AddDatePath(gyShiShi, index.ShiShi, items, nullptr);
 
   namespace at = fmt::advert;
   std::vector<uint8_t> record(fmt::kRecordSizes[asAdvert]);
@@ -598,11 +598,11 @@ bool TDataMaker::AddFormat(TFormatIndex& index, const TIntegerList& columnIds,
   AddRelated(items[asPicture], index.RelatedPictures);
   AddRelated(items[asTable], index.RelatedTables);
   AddRelated(items[asAdvert], index.RelatedAdverts);
-  AddValue(kSeCai, index.SeCai, items);
-  AddValue(kQiHao, index.QiHao, items);
-  AddValue(kZQiHao, index.ZQiHao, items);
+  AddValue(gySeCai, index.SeCai, items);
+  AddValue(gyQiHao, index.QiHao, items);
+  AddValue(gyZQiHao, index.ZQiHao, items);
   for (const auto& [item, ids] : FormatValueFields(index)) AddValues(item, *ids, items);
-  AddDatePath(kRiQi, index.RiQi, items, &columnIds);
+  AddDatePath(gyRiQi, index.RiQi, items, &columnIds);
 
   const std::string pageFile = pageFileName.empty() ? std::string() : pageFileName + ".PDF";
   std::error_code ec;

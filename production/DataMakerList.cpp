@@ -123,7 +123,7 @@ std::vector<uint8_t> TDataMaker::TreeSection(int item) const {
 // its area (面积).
 std::vector<uint8_t> TDataMaker::QuantitySection(int item) const {
   TBufferStream out = SectionBuffer();
-  const auto& values = item == maker_rows::kZiShu ? WordCounts : Areas;
+  const auto& values = item == gyZiShu ? WordCounts : Areas;
   for (int kind = 0; kind < ItemKindCount; ++kind)
     for (int32_t record = 0; record < RecordCounts[kind]; ++record)
       out.WriteI32(size_t(record) < values[kind].size() ? values[kind][record] : 0);

@@ -112,7 +112,7 @@ void TDeriveJob::TakeSnapshot() {
   Kinds = ExportKinds();
   const TMakerSettings settings = TakeMakerSettings();
   Writer = std::make_unique<TDataMaker>(Kinds, settings);
-  for (const int item : {kGGFenLei, kFenLei, kDiQu})
+  for (const int item : {gyGGFenLei, gyFenLei, gyDiQu})
     if (const TIndexTreeNode* root = CatalogueTrees[item - 1]) Writer->SeedTree(item, root->FirstChild);
   Snapshot.WorkFolder = settings.WorkFolder;
   Snapshot.PrefixMarks = CataloguePrefixMarks;
@@ -434,7 +434,7 @@ TIntegerList TDeriveJob::ColumnIdsOf(const TIntegerList& articles) {
     TArticleIndex index;
     TTitleSections titles;
     if (n < 0 || !Reader->ReadArticleIndex(n, index, titles)) continue;
-    MapValues(kLanMu, index.LanMu);
+    MapValues(gyLanMu, index.LanMu);
     ids.insert(ids.end(), index.LanMu.begin(), index.LanMu.end());
   }
   return ids;
@@ -444,10 +444,10 @@ TIntegerList TDeriveJob::ColumnIdsOf(const TIntegerList& articles) {
 
 template <typename TIndex>
 void TDeriveJob::MapIssueNumbers(TIndex& index) {
-  if (index.QiHao > 0) index.QiHao = MapValue(kQiHao, index.QiHao);
-  if (index.ZQiHao > 0) index.ZQiHao = MapValue(kZQiHao, index.ZQiHao);
+  if (index.QiHao > 0) index.QiHao = MapValue(gyQiHao, index.QiHao);
+  if (index.ZQiHao > 0) index.ZQiHao = MapValue(gyZQiHao, index.ZQiHao);
   if constexpr (requires { index.TiaoHao; })
-    if (index.TiaoHao != 0) index.TiaoHao = uint16_t(std::max(0, MapValue(kTiaoHao, index.TiaoHao)));
+    if (index.TiaoHao != 0) index.TiaoHao = uint16_t(std::max(0, MapValue(gyTiaoHao, index.TiaoHao)));
 }
 
 template <typename TIndex>
@@ -491,7 +491,7 @@ void TDeriveJob::ExportPicture(int32_t n, bool add) {
   MapSections(description, tables);
   MapGraphicLinks(index, add);
   MapIssueNumbers(index);
-  if (index.SeCai >= 0) index.SeCai = MapValue(kSeCai, index.SeCai);
+  if (index.SeCai >= 0) index.SeCai = MapValue(gySeCai, index.SeCai);
   for (const auto& [item, ids] : GraphicValueFields(index)) MapValues(item, *ids);
   TByteList picture, thumbnail;
   Reader->GetPictureData(n, picture);
@@ -535,8 +535,8 @@ void TDeriveJob::ExportAdvert(int32_t n, bool add) {
   MapItems(asPicture, add, index.RelatedPictures);
   MapItems(asTable, add, index.RelatedTables);
   MapIssueNumbers(index);
-  if (index.SeCai >= 0) index.SeCai = MapValue(kSeCai, index.SeCai);
-  if (index.DaXiao >= 0) index.DaXiao = MapValue(kDaXiao, index.DaXiao);
+  if (index.SeCai >= 0) index.SeCai = MapValue(gySeCai, index.SeCai);
+  if (index.DaXiao >= 0) index.DaXiao = MapValue(gyDaXiao, index.DaXiao);
   for (const auto& [item, ids] : AdvertValueFields(index)) MapValues(item, *ids);
   if (!Writer->AddAdvert(index, columnIds, titles, content[0], content[1], content[2], tables))
     AddMessage(Gbk(kAddFailures[asAdvert]));
@@ -565,7 +565,7 @@ void TDeriveJob::ExportFormat(int32_t n, bool add) {
   if (index.AreaFiles.size() >= index.Areas.size()) index.AreaFiles = std::move(areaFiles);
   index.Areas = std::move(areas);
   MapIssueNumbers(index);
-  if (index.SeCai >= 0) index.SeCai = MapValue(kSeCai, index.SeCai);
+  if (index.SeCai >= 0) index.SeCai = MapValue(gySeCai, index.SeCai);
   for (const auto& [item, ids] : FormatValueFields(index)) MapValues(item, *ids);
 
   // The page file goes through a folder of this run below the work folder, where it is

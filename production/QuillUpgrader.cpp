@@ -11,7 +11,6 @@
 #include "platform/GbkText.h"
 
 using platform::Gbk;
-using namespace maker_rows;
 
 namespace {
 
@@ -93,12 +92,12 @@ void TQuillUpgrader::OpenSource() {
   if (!line.empty()) lines.push_back(line);
   for (uint32_t value : ReadValueList("LANMU.SI")) {
     const std::string caption = value < lines.size() ? ConvertOldText(lines[value]) : std::string();
-    if (!caption.empty()) ColumnIds[value] = Maker->AddListValue(kLanMu, 0, nullptr, caption);
+    if (!caption.empty()) ColumnIds[value] = Maker->AddListValue(gyLanMu, 0, nullptr, caption);
   }
   for (uint32_t value : ReadValueList("QIHAO.SI"))
-    Maker->AddListValue(kQiHao, int32_t(value), nullptr, ConvertOldText(Gbk("第") + std::to_string(value) + Gbk("期")));
+    Maker->AddListValue(gyQiHao, int32_t(value), nullptr, ConvertOldText(Gbk("第") + std::to_string(value) + Gbk("期")));
   for (uint32_t value : ReadValueList("YEHAO.SI"))
-    Maker->AddListValue(kBanHao, int32_t(value), nullptr, ConvertOldText(Gbk("第") + std::to_string(value) + Gbk("页")));
+    Maker->AddListValue(gyBanHao, int32_t(value), nullptr, ConvertOldText(Gbk("第") + std::to_string(value) + Gbk("页")));
 }
 
 uint8_t TQuillUpgrader::MapControlCode(uint8_t old) const {
@@ -186,7 +185,7 @@ bool TQuillUpgrader::ReadArticle(int32_t i, TArticleIndex& index, TContentSectio
     s = ConvertOldText(std::string(plain.begin(), plain.end()));
   }
   for (int t = 0; t < 3; ++t) AddParagraphSection(strings[size_t(t)], titles[size_t(t)]);
-  AddKeywords(kZuoZhe, strings[3], index.ZuoZhe);
+  AddKeywords(gyZuoZhe, strings[3], index.ZuoZhe);
 
   TByteList stored;
   if (!ReadOldRange(*MainContent, offset, length & ~kPlainText, stored)) return false;

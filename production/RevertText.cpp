@@ -21,7 +21,6 @@
 #include <filesystem>
 
 namespace fs = std::filesystem;
-using namespace maker_rows;
 using platform::Gbk;
 
 namespace {
@@ -36,8 +35,8 @@ constexpr int kDate = 0, kTotalIssue = 1, kIssue = 2, kPage = 3, kItem = 4, kLea
 
 // The list fields of an article after its authors: (summary item, tag row), in the order they
 // are written.
-constexpr std::pair<int, int> kArticleLists[] = {{kLanMu, 12}, {kBanMing, 13}, {kZhuanTi, 14}, {kZhuanKan, 15},
-                                                  {kGuanJC, 22}, {kTiCai, 16},  {kRenWu, 17},   {kJiGou, 18}};
+constexpr std::pair<int, int> kArticleLists[] = {{gyLanMu, 12}, {gyBanMing, 13}, {gyZhuanTi, 14}, {gyZhuanKan, 15},
+                                                  {gyGuanJC, 22}, {gyTiCai, 16},  {gyRenWu, 17},   {gyJiGou, 18}};
 
 fs::path LocalPath(const std::string& gbk) { return fs::path(platform::GbkPathToLocal(gbk)); }
 bool Exists(const std::string& gbk) {
@@ -306,17 +305,17 @@ void TRevertJob::RevertArticle(int32_t n) {
     const std::string value = ListValueText(item, ids, row);
     if (!value.empty()) AddTagged(lines, row, value);
   };
-  addList(kZuoZhe, index.ZuoZhe, kAuthor);
+  addList(gyZuoZhe, index.ZuoZhe, kAuthor);
   for (const auto& [row, text] : {std::pair<int, const std::string*>{kRegion, &index.DiQu}, {kCategory, &index.FenLei}})
     if (!text->empty()) AddTagged(lines, row, RevertText(*text));
   for (const auto& [item, row] : kArticleLists) {
-    const TIntegerList* ids = item == kLanMu     ? &index.LanMu
-                              : item == kBanMing  ? &index.BanMing
-                              : item == kZhuanTi  ? &index.ZhuanTi
-                              : item == kZhuanKan ? &index.ZhuanKan
-                              : item == kGuanJC   ? &index.GuanJC
-                              : item == kTiCai    ? &index.TiCai
-                              : item == kRenWu    ? &index.RenWu
+    const TIntegerList* ids = item == gyLanMu     ? &index.LanMu
+                              : item == gyBanMing  ? &index.BanMing
+                              : item == gyZhuanTi  ? &index.ZhuanTi
+                              : item == gyZhuanKan ? &index.ZhuanKan
+                              : item == gyGuanJC   ? &index.GuanJC
+                              : item == gyTiCai    ? &index.TiCai
+                              : item == gyRenWu    ? &index.RenWu
                                                   : &index.JiGou;
     addList(item, *ids, row);
   }
@@ -324,10 +323,10 @@ void TRevertJob::RevertArticle(int32_t n) {
   TTitleSections advertTitles;
   if (index.RelatedAdvert >= 0 && reader_->ReadAdvertIndex(index.RelatedAdvert, advert, advertTitles)) {
     if (!advert.GGFenLei.empty()) AddTagged(lines, kAdvertClass, RevertText(advert.GGFenLei));
-    for (const auto& [item, id, row] : {std::tuple{kDaXiao, advert.DaXiao, kAdvertSize}, {kSeCai, advert.SeCai, kColour}})
+    for (const auto& [item, id, row] : {std::tuple{gyDaXiao, advert.DaXiao, kAdvertSize}, {gySeCai, advert.SeCai, kColour}})
       if (id >= 0) addList(item, {id}, row);
-    addList(kDanWei, advert.DanWei, kAdvertUnit);
-    addList(kChanPin, advert.ChanPin, kProduct);
+    addList(gyDanWei, advert.DanWei, kAdvertUnit);
+    addList(gyChanPin, advert.ChanPin, kProduct);
   }
 
   TContentSections content;
@@ -415,7 +414,7 @@ void TRevertJob::RevertCaptioned(const TIntegerList& pages, const TIntegerList& 
                                  const std::string& name, TLines& lines) {
   if (!pages.empty()) AddTagged(lines, kPage, PageKeys(pages));
   AddTagged(lines, kFile, NameOf(name));
-  const std::string authors = ListValueText(kZuoZhe, authorIds, kAuthor);
+  const std::string authors = ListValueText(gyZuoZhe, authorIds, kAuthor);
   if (!authors.empty()) AddTagged(lines, kAuthor, authors);
   RevertSections(caption, FolderOf(name), lines);
 }
@@ -522,13 +521,13 @@ void TRevertJob::RevertPageImage(int32_t n) {
   if (index.ZQiHao > 0) AddTagged(lines, kTotalIssue, std::to_string(index.ZQiHao));
   AddTagged(lines, kDate, reader_->DateToKey(index.RiQi));
   if (!index.BanHao.empty()) AddTagged(lines, kPage, PageKeys(index.BanHao));
-  for (const auto& [item, ids, row] : {std::tuple{kBanMing, &index.BanMing, kPageName},
-                                       std::tuple{kZhuanKan, &index.ZhuanKan, kSpecial}}) {
+  for (const auto& [item, ids, row] : {std::tuple{gyBanMing, &index.BanMing, kPageName},
+                                       std::tuple{gyZhuanKan, &index.ZhuanKan, kSpecial}}) {
     const std::string value = ListValueText(item, *ids, row);
     if (!value.empty()) AddTagged(lines, row, value);
   }
   if (index.SeCai >= 0) {
-    const std::string colour = ListValueText(kSeCai, {index.SeCai}, kColour);
+    const std::string colour = ListValueText(gySeCai, {index.SeCai}, kColour);
     if (!colour.empty()) AddTagged(lines, kColour, colour);
   }
   const TIntegerList& articles = entry_->Kinds[asArticle];

@@ -25,10 +25,6 @@ using platform::Gbk;
 
 constexpr const char* kCrLf = "\r\n";
 
-// Summary-item rows that the record formats read.
-constexpr int kRiQi = 3, kBanMing = 5, kZhuanKan = 6, kZhuanTi = 8, kLanMu = 9, kBiaoTi = 13, kGuanJC = 15,
-              kZuoZhe = 16, kTiCai = 18, kRenWu = 19, kJiGou = 20, kDiQu = 21, kFaBu = 22;
-
 // A column wider than this (in characters) is damage: padding stops there.
 constexpr int kWidestColumn = 1000;
 
@@ -284,15 +280,15 @@ class THtmlBody {
 // The place of the item's column among the regions (a dotted path of captions from the top), then
 // the year of its date; empty without a region or when the column is not in the region tree.
 std::string Classification(const TGaiYaoSections& values) {
-  if (values[kDiQu - 1].empty() || values[kLanMu - 1].empty()) return {};
-  const std::string& column = values[kLanMu - 1].front().Text;
-  const TIndexTreeNode* node = CatalogueTreeOf(kDiQu);
+  if (values[gyDiQu - 1].empty() || values[gyLanMu - 1].empty()) return {};
+  const std::string& column = values[gyLanMu - 1].front().Text;
+  const TIndexTreeNode* node = CatalogueTreeOf(gyDiQu);
   while (node && node->Caption != column) node = NextTreeNode(node);
   if (!node) return {};
   std::string text = StripMarkup(node->Caption);
   for (const TIndexTreeNode* up = node->Parent; up; up = up->Parent) text = StripMarkup(up->Caption) + "." + text;
-  if (!values[kRiQi - 1].empty())
-    text += "." + std::to_string(RadixToInt(StripMarkup(values[kRiQi - 1].front().Text), 0, ' ', 10));
+  if (!values[gyRiQi - 1].empty())
+    text += "." + std::to_string(RadixToInt(StripMarkup(values[gyRiQi - 1].front().Text), 0, ' ', 10));
   return text;
 }
 
@@ -340,12 +336,12 @@ std::string JoinRowValues(int row, const std::string& separator, const TGaiYaoSe
 bool WriteRecBlock(const TGaiYaoSections& values, const TContentSections* sections, const std::string& folder,
                    TTextStrList& lines) {
   lines.push_back("<REC>");
-  lines.push_back(Gbk("<有效性>=") + JoinRowValues(kZhuanTi, "", values));
+  lines.push_back(Gbk("<有效性>=") + JoinRowValues(gyZhuanTi, "", values));
   lines.push_back(Gbk("<分类号>=") + Classification(values));
-  lines.push_back(Gbk("<标题>=") + JoinRowValues(kBiaoTi, "", values));
-  lines.push_back(Gbk("<文号>=") + JoinRowValues(kGuanJC, "", values));
-  lines.push_back(Gbk("<发文单位>=") + JoinRowValues(kJiGou, "", values));
-  lines.push_back(Gbk("<发文日期>=") + JoinRowValues(kBanMing, "", values));
+  lines.push_back(Gbk("<标题>=") + JoinRowValues(gyBiaoTi, "", values));
+  lines.push_back(Gbk("<文号>=") + JoinRowValues(gyGuanJC, "", values));
+  lines.push_back(Gbk("<发文单位>=") + JoinRowValues(gyJiGou, "", values));
+  lines.push_back(Gbk("<发文日期>=") + JoinRowValues(gyBanMing, "", values));
   lines.push_back(Gbk("<正文>="));
   if (sections) {
     std::string body;
@@ -359,15 +355,15 @@ bool WriteRecBlockExtended(const TGaiYaoSections& values, const TContentSections
                            const std::string& folder, TTextStrList& lines) {
   const std::string& dot = Texts().Dot;
   lines.push_back("<REC>");
-  lines.push_back(Gbk("<分类号>=") + JoinRowValues(kZhuanKan, "-", values));
-  lines.push_back(Gbk("<分类>=") + JoinRowValues(kLanMu, dot, values) + dot + JoinRowValues(kTiCai, " ", values));
-  lines.push_back(Gbk("<标题>=") + JoinRowValues(kBiaoTi, "", values));
-  lines.push_back(Gbk("<文号>=") + JoinRowValues(kGuanJC, " ", values));
-  lines.push_back(Gbk("<发文单位>=") + JoinRowValues(kZuoZhe, " ", values));
-  lines.push_back(Gbk("<发文日期>=") + JoinRowValues(kFaBu, " ", values));
-  lines.push_back(Gbk("<有效性>=") + JoinRowValues(kZhuanTi, " ", values));
-  lines.push_back(Gbk("<期号>=") + JoinRowValues(kTiCai, " ", values));
-  lines.push_back(Gbk("<年度>=") + JoinRowValues(kRenWu, " ", values));
+  lines.push_back(Gbk("<分类号>=") + JoinRowValues(gyZhuanKan, "-", values));
+  lines.push_back(Gbk("<分类>=") + JoinRowValues(gyLanMu, dot, values) + dot + JoinRowValues(gyTiCai, " ", values));
+  lines.push_back(Gbk("<标题>=") + JoinRowValues(gyBiaoTi, "", values));
+  lines.push_back(Gbk("<文号>=") + JoinRowValues(gyGuanJC, " ", values));
+  lines.push_back(Gbk("<发文单位>=") + JoinRowValues(gyZuoZhe, " ", values));
+  lines.push_back(Gbk("<发文日期>=") + JoinRowValues(gyFaBu, " ", values));
+  lines.push_back(Gbk("<有效性>=") + JoinRowValues(gyZhuanTi, " ", values));
+  lines.push_back(Gbk("<期号>=") + JoinRowValues(gyTiCai, " ", values));
+  lines.push_back(Gbk("<年度>=") + JoinRowValues(gyRenWu, " ", values));
   lines.push_back(Gbk("<正文>="));
   if (sections) {
     std::string body;

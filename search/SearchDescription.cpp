@@ -280,7 +280,7 @@ std::string OperatorText(uint8_t op, const std::string& subject, bool withWord) 
 std::string DateKeyText(int row, int32_t key) {
   const int year = KeyField(key, DateKeyYearField), month = KeyField(key, DateKeyMonthField),
             day = KeyField(key, DateKeyDayField), letter = KeyField(key, KeyLetterField);
-  if (row != 3)
+  if (row != gyRiQi)
     return FormatReplace(Gbk("%4d年%2d月%2d日"), {int64_t(year), int64_t(month), int64_t(day)}, ' ', '0');
   std::string text = Number(year);
   if (EditionFeatures.Contains(MonthLevelFeature) && month != 0) text += "/" + Number(month);

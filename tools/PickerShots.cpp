@@ -98,11 +98,10 @@ void ShowPickers(const QString& out) {
   ShootWhenModal(out, "SelectSummaryItems");
   SelectSummaryItems(asArticle, 2, DefaultSystemParam.FullTextItems[asArticle], items);
 
-  constexpr int kTitle = 13;
-  for (const char* word : {"经济", "新闻", "改革"}) ItemWords[kTitle].push_back({Gbk(word), {}});
+  for (const char* word : {"经济", "新闻", "改革"}) ItemWords[gyBiaoTi].push_back({Gbk(word), {}});
   std::string text = Gbk("经济");
   ShootWhenModal(out, "SelectSearchWords");
-  services.SelectSearchWords(asArticle, kTitle, text);
+  services.SelectSearchWords(asArticle, gyBiaoTi, text);
 
   int glyph = -1;
   ShootWhenModal(out, "SelectCustomGlyph");

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(300, [&] {
       auto* advanced = qobject_cast<TfrmAdvSearch*>(QApplication::activeModalWidget());
       if (!advanced) return;
-      for (const auto& [item, text] : {std::pair{13, title}, std::pair{0, phrase}}) {
+      for (const auto& [item, text] : {std::pair{gyBiaoTi, title}, std::pair{gyZhengWen, phrase}}) {
         advanced->cbGaiYaoItem->setCurrentIndex(advanced->cbGaiYaoItem->findData(item));
         TypeInto(advanced->cbCondition, text);
         QTest::mouseClick(advanced->btnAppend, Qt::LeftButton);

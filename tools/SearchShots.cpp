@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
       shown = true;
     });
   };
-  const int title = window.ColumnOfItem(13);
+  const int title = window.ColumnOfItem(gyBiaoTi);
   if (title < 0) return Fail("no title column");
   window.SortColumn = title;
   window.SortAscending = 0;

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int kMatchItem = 33;      // 匹配: the hit count is shown there
 constexpr int kBufferScreens = 6;   // the back buffer's height in visible heights
 constexpr int kTiledScreens = 5;    // with a background picture: whole tiles covering this many
 constexpr int kBufferWidths = 3;    // the widest back buffer in visible widths
@@ -142,7 +141,7 @@ void TTORVAViewor::ShowItem(TArticleState kind, const TItemRef& item, const TIte
         if (SetCurrentGroup(item.GroupId)) LoadShownItem(kind, item.ItemNumber, search, *item_);
         item_->Kind = kind;
         for (TSectionList& list : item_->Content) PrepareEmbeddedPages(list);
-        if (hitCount > 0) AddParagraphSection(std::to_string(hitCount) + platform::Gbk("次"), item_->Summary[kMatchItem - 1]);
+        if (hitCount > 0) AddParagraphSection(std::to_string(hitCount) + platform::Gbk("次"), item_->Summary[gyPiPei - 1]);
         selection_ = {};
         WholeItemSelected = false;
         UpdateView(0);

@@ -15,9 +15,8 @@
 namespace {
 
 constexpr uint8_t kWholeWidthTable = 3;
-constexpr int kTitle = 13;
 // Without a title a neighbour is named by its date, page number, item number and order number.
-constexpr int kNamingItems[] = {3, 4, 11, 35};
+constexpr int kNamingItems[] = {gyRiQi, gyBanHao, gyTiaoHao, gyOrder};
 
 // The first paragraphs of the naming items joined into one, hits moved along with their texts.
 TParagraphSection JoinedName(const TGaiYaoSections& values) {
@@ -75,8 +74,8 @@ void TTORVAViewor::BuildPrevNextTable(const TItemRef* previous, const TItemRef* 
                         label.Paragraphs);
     TGaiYaoSections values;
     if (SetCurrentGroup(row.Ref->GroupId)) LoadItemSummary(kind_, row.Ref->ItemNumber, search_, values);
-    if (!values[kTitle - 1].empty())
-      name.Paragraphs = values[kTitle - 1];
+    if (!values[gyBiaoTi - 1].empty())
+      name.Paragraphs = values[gyBiaoTi - 1];
     else
       name.Paragraphs.push_back(JoinedName(values));
     for (TParagraphSection& paragraph : name.Paragraphs) MakeLink(paragraph, row.Target);

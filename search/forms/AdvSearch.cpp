@@ -42,9 +42,6 @@ using platform::ToQString;
 
 namespace {
 
-constexpr int kDateSummaryItem = 3;    // 日期
-constexpr int kTopicSummaryItem = 36;  // 自定义
-constexpr int kLastItem = 37;
 constexpr uint8_t kAdvNumberOperators = 0x7E;  // 或者 to 异或非, 区间
 constexpr uint8_t kAdvListOperators = 0x0F;    // 并且 to 与非
 constexpr int kFirstLine = 104;
@@ -188,7 +185,7 @@ void TfrmAdvSearch::SetKind(TArticleState kind) {
   {
     const QSignalBlocker quiet(cbGaiYaoItem);
     cbGaiYaoItem->clear();
-    for (int item = 0; item <= kLastItem; ++item)
+    for (int item = 0; item <= IndexedItemCount; ++item)
       if (FieldAvailableFor(kind, item, 3, nullptr)) cbGaiYaoItem->addItem(ToQString(SummaryItemCaption(item, kind)), item);
     if (cbGaiYaoItem->count() > 0) cbGaiYaoItem->setCurrentIndex(0);
     cbGaiYaoItem->setMaxVisibleItems(std::clamp(cbGaiYaoItem->count(), 1, 8));
@@ -223,7 +220,7 @@ void TfrmAdvSearch::cbGaiYaoItemChange() {
   btnZWGYItems->setEnabled(item == FullTextItem);
   // 3.
   bool pickable = false;
-  if (item >= 1 && item <= kLastItem) {
+  if (item >= 1 && item <= IndexedItemCount) {
     const TSummaryItemType type = SummaryItemTable[item].ItemType;
     if (type >= sitTree && type <= sitDate) pickable = CatalogueTreeOf(item) != nullptr;
     if (type == sitNumber || type == sitValueList) {
@@ -332,7 +329,7 @@ void TfrmAdvSearch::sgConditionsSelectCell(int row) {
 
 void TfrmAdvSearch::btnSelectClick() {
   const int item = ChosenItem();
-  if (item < 1 || item > kLastItem) return;
+  if (item < 1 || item > IndexedItemCount) return;
   const TSummaryItemType type = SummaryItemTable[item].ItemType;
   const std::string caption = Gbk("选择") + SummaryItemCaption(item, Kind);
   const std::string text = platform::FromQString(cbCondition->currentText());
@@ -344,7 +341,7 @@ void TfrmAdvSearch::btnSelectClick() {
     ParseListTerms(text, texts, operators, nullptr);
     TSelectTreeParam param;
     param.Caption = caption;
-    param.FullPath = item == kDateSummaryItem ? 1 : 0;
+    param.FullPath = item == gyRiQi ? 1 : 0;
     param.Kind = Kind;
     if (SelectTreeItems(tree, param, texts, operators) == 1)
       cbCondition->setCurrentText(ToQString(FormatListTerms(texts, &operators, nullptr, type)));
@@ -365,7 +362,7 @@ void TfrmAdvSearch::btnSelectClick() {
   param.Operators = valueList ? kAdvListOperators : kAdvNumberOperators;
   param.OnItemSuffix = ValueCountSuffix(values, Kind);
   if (SelectListItems(texts, param, selection, flags, &operators) != 1) return;
-  if (item == kTopicSummaryItem) TouchChosenTopics(texts, selection);
+  if (item == gyCustom) TouchChosenTopics(texts, selection);
   cbCondition->setCurrentText(ToQString(FormatListTerms(texts, selection, &operators, flags, type)));
 }
 

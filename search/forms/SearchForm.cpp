@@ -44,9 +44,6 @@ using platform::ToQString;
 namespace {
 
 constexpr int kLogicFeature = 28;      // 逻辑
-constexpr int kDateItem = 3;           // 日期
-constexpr int kPageItem = 4;           // 版号
-constexpr int kTopicItem = 36;         // 自定义
 constexpr int kRowHeight = 22;
 constexpr int kHeadWidth = 54;
 constexpr int kRowsTop = 118;
@@ -305,8 +302,8 @@ void TfrmSearch::AddConditionRow(int item) {
 void TfrmSearch::AddDateCombos(QWidget* row, int item, const char* end, const char* word, int sign) {
   const std::string& key = SummaryItemTable[item].Key;
   const std::string hint = KindName(Kind) + SummaryItemCaption(item, Kind) + Gbk("的") + Gbk(word);
-  const bool withMonth = item != kDateItem || EditionFeatures.Contains(MonthLevelFeature);
-  const bool withDay = item != kDateItem || EditionFeatures.Contains(DayLevelFeature);
+  const bool withMonth = item != gyRiQi || EditionFeatures.Contains(MonthLevelFeature);
+  const bool withDay = item != gyRiQi || EditionFeatures.Contains(DayLevelFeature);
   TTextStrList years;
   TTextStrList months;
   TTextStrList days;
@@ -474,7 +471,7 @@ void TfrmSearch::btnNumItemClick(QPushButton* button) {
   ParseListTerms(texts, platform::FromQString(combo->currentText()), selection, operators, nullptr);
   TSelectListParam param;
   param.Caption = Gbk("选择") + SummaryItemCaption(item, Kind);
-  param.Operators = item == kPageItem ? kAllOperators : kNumberOperators;
+  param.Operators = item == gyBanHao ? kAllOperators : kNumberOperators;
   param.OnItemSuffix = ValueCountSuffix(values, Kind);
   if (SelectListItems(texts, param, selection, nullptr, &operators) != 1) return;
   combo->setCurrentText(
@@ -496,7 +493,7 @@ void TfrmSearch::btnListItemClick(QPushButton* button) {
   param.Operators = kListOperators;
   param.OnItemSuffix = ValueCountSuffix(values, Kind);
   if (SelectListItems(texts, param, selection, &wholeWords, &operators) != 1) return;
-  if (item == kTopicItem) TouchChosenTopics(texts, selection);
+  if (item == gyCustom) TouchChosenTopics(texts, selection);
   combo->setCurrentText(
       ToQString(FormatListTerms(texts, selection, &operators, &wholeWords, SummaryItemTable[item].ItemType)));
 }

@@ -37,8 +37,6 @@ constexpr TGYItemBox kItemBoxes[] = {
     {21, "ckGYDiQu", "&2地区"},     {24, "ckGYDaXiao", "&S大小"},   {25, "ckGYSeCai", "&L颜色"},
     {26, "ckGYDanWei", "&N单位"},   {27, "ckGYChanPin", "&P产品"},  {36, "ckGYCustom", "&3自定义"},
 };
-constexpr int kFirstItem = 1;
-constexpr int kLastSummaryItem = 37;
 constexpr int kItemColumns = 5;
 constexpr int kFormWidth = 12 + kItemColumns * 88 + 12;
 
@@ -79,17 +77,17 @@ TfrmSelectGYItems::TfrmSelectGYItems(QWidget* owner) : QDialog(owner) {
 }
 
 QCheckBox* TfrmSelectGYItems::ItemBox(int item) const {
-  return item >= kFirstItem && item <= kLastSummaryItem ? boxes_[size_t(item)] : nullptr;
+  return item >= 1 && item <= IndexedItemCount ? boxes_[size_t(item)] : nullptr;
 }
 
 void TfrmSelectGYItems::LoadSet(const TBitSet40& set) {
-  for (int item = kFirstItem; item <= kLastSummaryItem; ++item)
+  for (int item = 1; item <= IndexedItemCount; ++item)
     if (QCheckBox* box = ItemBox(item)) box->setChecked(set.Contains(item));
 }
 
 TBitSet40 TfrmSelectGYItems::StoreSet() const {
   TBitSet40 set;
-  for (int item = kFirstItem; item <= kLastSummaryItem; ++item)
+  for (int item = 1; item <= IndexedItemCount; ++item)
     if (QCheckBox* box = ItemBox(item); box && box->isChecked()) set.Include(item);
   return set;
 }
@@ -129,7 +127,7 @@ void TfrmSelectGYItems::ShowItems(TArticleState kind) {
 
 void TfrmSelectGYItems::btnSelectAllClick(QPushButton* pressed) {
   const bool tick = pressed == btnSelectAll;
-  for (int item = kFirstItem; item <= kLastSummaryItem; ++item)
+  for (int item = 1; item <= IndexedItemCount; ++item)
     if (QCheckBox* box = ItemBox(item)) box->setChecked(tick);
   pressed->hide();
   (pressed == btnSelectAll ? btnClearAll : btnSelectAll)->show();

@@ -26,8 +26,6 @@ namespace {
 using platform::Gbk;
 using platform::ToQString;
 
-constexpr uint8_t kDate = 3;    // 日期
-constexpr uint8_t kTitle = 13;  // 标题
 
 TEST(SortCompare, NumberSequences) {
   struct Case {
@@ -107,7 +105,7 @@ TEST(SortJob, DatesSortByTheirNumbersAndTheNoteNamesTheOrder) {
       note = form.lblNote->text();
       caption = form.windowTitle();
     });
-    EXPECT_EQ(RunSortJob(1, kDate, c.ascending, nullptr, rows), 1);
+    EXPECT_EQ(RunSortJob(1, gyRiQi, c.ascending, nullptr, rows), 1);
     std::vector<std::string> expected;
     for (const char* text : c.expected) expected.push_back(Gbk(text));
     EXPECT_EQ(Cells(rows), expected);
@@ -121,7 +119,7 @@ TEST(SortJob, TextColumnsSortByBytesAndEveryRowStays) {
   std::vector<std::string> cells;
   for (int i = 0; i < 500; ++i) cells.push_back(std::string(1, static_cast<char>('a' + random() % 7)) + "x");
   TRowInfoList rows = RowsOf(cells);
-  ASSERT_EQ(RunSortJob(1, kTitle, 1, nullptr, rows), 1);
+  ASSERT_EQ(RunSortJob(1, gyBiaoTi, 1, nullptr, rows), 1);
   std::vector<std::string> sorted = cells;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(Cells(rows), sorted);
@@ -133,7 +131,7 @@ TEST(SortJob, TextColumnsSortByBytesAndEveryRowStays) {
 
 TEST(SortJob, WithoutCheckedRowsEveryRowIsStillSorted) {
   TRowInfoList rows = RowsOf({"c", "a", "b"}, false);
-  EXPECT_EQ(RunSortJob(1, kTitle, 1, nullptr, rows), 1);
+  EXPECT_EQ(RunSortJob(1, gyBiaoTi, 1, nullptr, rows), 1);
   EXPECT_EQ(Cells(rows), (std::vector<std::string>{"a", "b", "c"}));
   TSortThread counted;
   counted.SetItems(&rows);
@@ -152,7 +150,7 @@ TEST(SortJob, UnloadedRowsAreLoadedOnTheWorker) {
     rows.Rows[row].Values[1].Text = texts[rows.Rows[row].ItemNo - 1];
     rows.Rows[row].Loaded = true;
   };
-  ASSERT_EQ(RunSortJob(1, kTitle, 1, load, rows), 1);
+  ASSERT_EQ(RunSortJob(1, gyBiaoTi, 1, load, rows), 1);
   EXPECT_EQ(Cells(rows), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(loads, 3);
   EXPECT_TRUE(onWorker);
@@ -180,7 +178,7 @@ TEST(ProgressDialog, ClosingWhileTheJobRunsIsRefused) {
     visibleAfterClose = form.isVisible();
     held.Release.release();
   });
-  EXPECT_EQ(RunSortJob(1, kTitle, 1, [&](int row) { held(rows, row); }, rows), 1);
+  EXPECT_EQ(RunSortJob(1, gyBiaoTi, 1, [&](int row) { held(rows, row); }, rows), 1);
   EXPECT_TRUE(visibleAfterClose);
   ASSERT_EQ(boxes.Boxes.size(), 1u);
   EXPECT_EQ(boxes.Boxes[0].Text, Gbk("系统排行。请等待工作完成或者单击“取消”终止。"));
@@ -204,7 +202,7 @@ TEST(ProgressDialog, CancelAskedAndConfirmedEndsTheJobWithTwo) {
       form.btnCancel->click();
       held.Release.release();
     });
-    EXPECT_EQ(RunSortJob(1, kTitle, 1, [&](int row) { held(rows, row); }, rows), c.result) << c.answer;
+    EXPECT_EQ(RunSortJob(1, gyBiaoTi, 1, [&](int row) { held(rows, row); }, rows), c.result) << c.answer;
     ASSERT_FALSE(boxes.Boxes.empty());
     EXPECT_EQ(boxes.Boxes[0].Text, Gbk("您确定要终止正在进行的工作吗？"));
     // Cancelled or not, every row is still there once.
@@ -309,7 +307,7 @@ TEST_F(SaveJob, CharacterCountSumsTheKindsCountsAndIsZeroWhenCancelled) {
 }
 
 TEST_F(SaveJob, PaintingTheWindowWhileASortRunsReadsNoRow) {
-  CatalogueItems = {kTitle, kDate};
+  CatalogueItems = {gyBiaoTi, gyRiQi};
   TfrmMain window;
   window.resize(1000, 700);
   window.show();
@@ -333,8 +331,8 @@ TEST_F(SaveJob, PaintingTheWindowWhileASortRunsReadsNoRow) {
     QCoreApplication::processEvents();
     release.release();
   });
-  ASSERT_GT(window.ColumnOfItem(kTitle), 0);
-  window.SortListRows(window.ColumnOfItem(kTitle), kTitle, true);
+  ASSERT_GT(window.ColumnOfItem(gyBiaoTi), 0);
+  window.SortListRows(window.ColumnOfItem(gyBiaoTi), gyBiaoTi, true);
   EXPECT_EQ(interfaceLoads, 0);
   EXPECT_GT(workerLoads, 0);
   EXPECT_FALSE(window.JobRunning);

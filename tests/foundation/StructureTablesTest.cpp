@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 
 #include "platform/GbkText.h"
@@ -83,6 +84,25 @@ TEST(SummaryItemTable, KeysAndFieldNumbersAreDistinct) {
     EXPECT_EQ(row.ItemKinds & ~AllItemKinds, 0) << row.Key;
     EXPECT_LE(row.ItemType, sitText) << row.Key;
   }
+}
+
+// Code names an item by its row's key: a name that drifted from its row would read another item.
+TEST(SummaryItemTable, NamedRowsCarryTheirKeys) {
+  struct NamedRow { TGaiYaoItem row; const char* key; };
+  const NamedRow rows[] = {
+      {gyZhengWen, "ZhengWen"}, {gyQiHao, "QiHao"},     {gyZQiHao, "ZQiHao"},     {gyRiQi, "RiQi"},
+      {gyBanHao, "BanHao"},     {gyBanMing, "BanMing"}, {gyZhuanKan, "ZhuanKan"}, {gyBianJi, "BianJi"},
+      {gyZhuanTi, "ZhuanTi"},   {gyLanMu, "LanMu"},     {gyFenLei, "FenLei"},     {gyTiaoHao, "TiaoHao"},
+      {gyYinTi, "YinTi"},       {gyBiaoTi, "BiaoTi"},   {gyFuTi, "FuTi"},         {gyGuanJC, "GuanJC"},
+      {gyZuoZhe, "ZuoZhe"},     {gyLaiYuan, "LaiYuan"}, {gyTiCai, "TiCai"},       {gyRenWu, "RenWu"},
+      {gyJiGou, "JiGou"},       {gyDiQu, "DiQu"},       {gyFaBu, "FaBu"},         {gyShiShi, "ShiShi"},
+      {gyDaXiao, "DaXiao"},     {gySeCai, "SeCai"},     {gyDanWei, "DanWei"},     {gyChanPin, "ChanPin"},
+      {gyGGFenLei, "GGFenLei"}, {gyPinPai, "PinPai"},   {gyLeiXing, "LeiXing"},   {gyMianJi, "MianJi"},
+      {gyZiShu, "ZiShu"},       {gyPiPei, "PiPei"},     {gyGuanLian, "GuanLian"}, {gyOrder, "Order"},
+      {gyCustom, "Custom"},     {gyNotes, "Notes"},     {gyOther, "Other"},
+  };
+  ASSERT_EQ(std::size(rows), SummaryItemTable.size());
+  for (const NamedRow& named : rows) EXPECT_EQ(SummaryItemTable[named.row].Key, named.key) << named.key;
 }
 
 TEST(SummaryItemTable, SeparatorIsFullWidthBlankOrNone) {

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kColumnTreeItem = 9;
-
 void AddBlock(TBufferStream& file, const uint8_t* data, size_t size) {
   TBufferStream payload(1, std::make_shared<std::vector<uint8_t>>(data, data + size));
   if (!WriteContentBlock(file, nullptr, payload)) __builtin_trap();
@@ -58,13 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string cache = folder.Path() + "TORVA.DAT";
   if (!file.SaveToFile(cache, btNone)) __builtin_trap();
 
-  if (LoadCatalogueCache(cache, kColumnTreeItem)) {
+  if (LoadCatalogueCache(cache, gyLanMu)) {
     const std::string once = folder.Path() + "ONCE.DAT";
     const std::string twice = folder.Path() + "TWICE.DAT";
-    if (!SaveCatalogueCache(once, {}, kColumnTreeItem)) __builtin_trap();
+    if (!SaveCatalogueCache(once, {}, gyLanMu)) __builtin_trap();
     ClearCatalogueFields({});
-    if (!LoadCatalogueCache(once, kColumnTreeItem) ||
-        !SaveCatalogueCache(twice, {}, kColumnTreeItem) || FileBytes(once) != FileBytes(twice))
+    if (!LoadCatalogueCache(once, gyLanMu) ||
+        !SaveCatalogueCache(twice, {}, gyLanMu) || FileBytes(once) != FileBytes(twice))
       __builtin_trap();
   }
   ClearCatalogueFields({});

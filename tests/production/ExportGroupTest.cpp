@@ -23,7 +23,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using namespace maker_rows;
 using platform::Gbk;
 
 namespace {
@@ -183,8 +182,8 @@ int32_t WriteGroup(const std::string& folder, const TGroupPlan& plan) {
   for (int i = 0; i < plan.Articles; ++i) {
     TArticleIndex index;
     index.RiQi = PackDate(2005, 3, plan.Issue);
-    index.QiHao = maker.AddListValue(kQiHao, plan.Issue, nullptr, issue);
-    index.ZuoZhe = {maker.AddListValue(kZuoZhe, 0, nullptr, Gbk(plan.Authors[size_t(i % 2)]))};
+    index.QiHao = maker.AddListValue(gyQiHao, plan.Issue, nullptr, issue);
+    index.ZuoZhe = {maker.AddListValue(gyZuoZhe, 0, nullptr, Gbk(plan.Authors[size_t(i % 2)]))};
     index.RelatedPictures = {i % plan.Pictures};
     index.RelatedFormats = {0};
     TTitleSections titles;
@@ -410,8 +409,8 @@ TEST_F(ExportGroup, MergeShiftsTheSecondGroupAndEveryReferenceToIt) {
   EXPECT_EQ(article.RelatedFormats, TIntegerList{1});
   EXPECT_EQ(BodyPicture(reader, 11), 4);
   ASSERT_EQ(article.ZuoZhe.size(), 1u);
-  EXPECT_EQ(reader.GetListValueName(kZuoZhe, article.ZuoZhe[0]), Gbk("丙"));
-  EXPECT_EQ(reader.GetListValueName(kQiHao, article.QiHao), Gbk("第2期"));
+  EXPECT_EQ(reader.GetListValueName(gyZuoZhe, article.ZuoZhe[0]), Gbk("丙"));
+  EXPECT_EQ(reader.GetListValueName(gyQiHao, article.QiHao), Gbk("第2期"));
   ASSERT_TRUE(reader.ReadArticleIndex(1, article, titles));
   TArticleIndex other;
   ASSERT_TRUE(reader.ReadArticleIndex(10, other, titles));

@@ -354,7 +354,7 @@ TEST_F(RevertRun, UserEditsOfTheTagFilesHoldOnTheNextRun) {
   ASSERT_TRUE(ini.SaveToFile(iniFile));
   out.Write("RIVIRA.QVF", "MYCHAR\r\nSBC0\r\n");
   // A region tree in the catalogue: two top nodes, the first with a child.
-  TIndexTreeNode*& regions = CatalogueTrees[maker_rows::kDiQu - 1];
+  TIndexTreeNode*& regions = CatalogueTrees[gyDiQu - 1];
   FreeTreeNodes(regions);
   regions = NewTreeNode(false);
   TIndexTreeNode* child = NewTreeNode(false);
@@ -392,8 +392,8 @@ TEST_F(RevertRun, RunningNumbersAndEndingsFollowThePage) {
   TDataMaker maker(KindBit(asArticle) | KindBit(asPicture) | KindBit(asTable));
   ASSERT_TRUE(maker.OpenOutput(group.Path()));
   maker.DayFormat.clear();
-  maker.AddListValue(maker_rows::kBanHao, 1, nullptr, Gbk("第1版"));
-  maker.AddListValue(maker_rows::kBanHao, 2, nullptr, Gbk("第2版"));
+  maker.AddListValue(gyBanHao, 1, nullptr, Gbk("第1版"));
+  maker.AddListValue(gyBanHao, 2, nullptr, Gbk("第2版"));
   const struct {
     uint16_t item;
     int32_t page;

@@ -13,8 +13,6 @@ namespace {
 
 using platform::Gbk;
 
-constexpr int kTitle = 13, kWordCount = 33;  // 标题 and 字数: shown for articles whatever the catalogue holds
-
 TParagraphSection SummaryParagraph(const std::string& text) {
   TParagraphSection p;
   p.Text = text;
@@ -29,7 +27,7 @@ class Summary : public RenderTest {
   void SetUp() override {
     RenderTest::SetUp();
     context.SetScratch(&scratch_);
-    SystemParam.ListItems[asArticle] = {kTitle, kWordCount};
+    SystemParam.ListItems[asArticle] = {gyBiaoTi, gyPiPei};  // shown for articles whatever the catalogue holds
     InitFontRecord(SystemParam.ItemNameFonts[asArticle], 12, Gbk("黑体"));
     for (TFontRecord& font : SystemParam.ItemFonts[asArticle]) InitFontRecord(font, 12, Gbk("宋体"));
     SystemParam.ItemAligns[asArticle].fill(2);
@@ -72,10 +70,10 @@ TEST_F(Summary, ValuesBesideOrUnderTheirName) {
       {"under it when the last line leaves no room", 70, "a", 2, 24, 0, 80},
   };
   for (const auto& c : cases) {
-    SystemParam.ItemAligns[asArticle][kTitle - 1] = c.code;
+    SystemParam.ItemAligns[asArticle][gyBiaoTi - 1] = c.code;
     InitFontRecord(SystemParam.ItemNameFonts[asArticle], c.nameSize, Gbk("黑体"));
     TGaiYaoSections values;
-    values[kTitle - 1].push_back(SummaryParagraph(c.value));
+    values[gyBiaoTi - 1].push_back(SummaryParagraph(c.value));
     TFakeCanvas canvas(-16);
     QPoint point(0, 0);
     DrawSummary(context, canvas, c.width, asArticle, TBrushStyle::Clear, values, point);
@@ -92,9 +90,9 @@ TEST_F(Summary, ValuesBesideOrUnderTheirName) {
 
 TEST_F(Summary, WithoutNamesValuesTakeTheirAlignment) {
   SystemParam.ShowItemNames[asArticle] = 0;
-  SystemParam.ItemAligns[asArticle][kTitle - 1] = 0;  // right
+  SystemParam.ItemAligns[asArticle][gyBiaoTi - 1] = 0;  // right
   TGaiYaoSections values;
-  values[kTitle - 1].push_back(SummaryParagraph("abc"));
+  values[gyBiaoTi - 1].push_back(SummaryParagraph("abc"));
   TFakeCanvas canvas(-16);
   QPoint point(0, 0);
   DrawSummary(context, canvas, 200, asArticle, TBrushStyle::Clear, values, point);
@@ -107,9 +105,9 @@ TEST_F(Summary, WithoutNamesValuesTakeTheirAlignment) {
 // so that its top lies above the canvas (those lines are not drawn), and 4 paragraph gaps follow it.
 TEST_F(Summary, DrawingEndsWhereTheLayoutEnds) {
   TGaiYaoSections values;
-  values[kTitle - 1] = {SummaryParagraph(Gbk("第一个标题很长很长很长很长很长")), SummaryParagraph(Gbk("第二个标题"))};
-  values[kWordCount - 1] = {SummaryParagraph("1234")};
-  values[2] = {SummaryParagraph(Gbk("不在列表中"))};
+  values[gyBiaoTi - 1] = {SummaryParagraph(Gbk("第一个标题很长很长很长很长很长")), SummaryParagraph(Gbk("第二个标题"))};
+  values[gyPiPei - 1] = {SummaryParagraph("1234")};
+  values[gyRiQi - 1] = {SummaryParagraph(Gbk("不在列表中"))};
   for (const int width : {40, 120, 400}) {
     QPoint total(0, 0);
     TIntegerList hitLines;
@@ -131,7 +129,7 @@ TEST_F(Summary, LinesWithHitsAreRecorded) {
   TGaiYaoSections values;
   TParagraphSection title = SummaryParagraph("abcdefghij");
   title.Hits = {{1, 9, 1}};
-  values[kTitle - 1].push_back(title);
+  values[gyBiaoTi - 1].push_back(title);
   TIntegerList hitLines;
   QPoint total(0, 100);
   MeasureSummary(context, 88, values, asArticle, &hitLines, &total);

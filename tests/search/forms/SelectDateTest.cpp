@@ -16,22 +16,20 @@ using platform::Gbk;
 
 namespace {
 
-constexpr int kRiQi = 3;
-
 // 2004年 (01月, 10月), 2005年 (02月): the archive's months are 01, 02 and 10 for either year.
 class Calendar : public testing::Test {
  protected:
   void SetUp() override {
     EditionFeatures.Include(MonthLevelFeature);
     InstalledGroups.ListGroupNames = 0;
-    TIndexTreeNode*& tree = CatalogueTrees[kRiQi - 1];
+    TIndexTreeNode*& tree = CatalogueTrees[gyRiQi - 1];
     FreeTreeNodes(tree);
     TIndexTreeNode* y2004 = AddTreeNode(tree, nullptr, "2004年");
     AddTreeNode(tree, y2004, "01月");
     AddTreeNode(tree, y2004, "10月");
     AddTreeNode(tree, AddTreeNode(tree, nullptr, "2005年"), "02月");
   }
-  void TearDown() override { FreeTreeNodes(CatalogueTrees[kRiQi - 1]); }
+  void TearDown() override { FreeTreeNodes(CatalogueTrees[gyRiQi - 1]); }
 
   TDataGlobalsGuard globals_;
 };
@@ -58,7 +56,7 @@ std::string Weeks(const TfrmSelectDate& form) {
 
 TEST_F(Calendar, OffersTheArchivesYearsAndMonths) {
   TfrmSelectDate form(nullptr);
-  form.Load(kRiQi, PackDate(2004, 1, 1));
+  form.Load(gyRiQi, PackDate(2004, 1, 1));
   EXPECT_EQ(ComboItems(form.cbYear), Gbk("2004年|2005年"));
   EXPECT_EQ(ComboItems(form.cbMonth), Gbk("01月|02月|10月"));
   EXPECT_EQ(GbkOf(form.sgDateMap->item(0, 0)->text()), Gbk(" 星期日"));
@@ -67,7 +65,7 @@ TEST_F(Calendar, OffersTheArchivesYearsAndMonths) {
 
 TEST_F(Calendar, AMonthStartingOnSaturdayWithThirtyOneDaysFillsSixWeeks) {
   TfrmSelectDate form(nullptr);
-  form.Load(kRiQi, PackDate(2005, 10, 1));  // 2005-10-01 is a Saturday; 2005 has no October here
+  form.Load(gyRiQi, PackDate(2005, 10, 1));  // 2005-10-01 is a Saturday; 2005 has no October here
   EXPECT_EQ(Weeks(form),
             ". . . . . . 1\n"
             "2 3 4 5 6 7 8\n"
@@ -95,14 +93,14 @@ TEST_F(Calendar, OpensOnTheNearestDateItOffers) {
   };
   for (const OpenCase& c : cases) {
     TfrmSelectDate form(nullptr);
-    form.Load(kRiQi, c.date);
+    form.Load(gyRiQi, c.date);
     EXPECT_EQ(form.ChosenDate(), c.shown) << c.name;
   }
 }
 
 TEST_F(Calendar, AChangedMonthNeverLeavesTheCurrentCellEmpty) {
   TfrmSelectDate form(nullptr);
-  form.Load(kRiQi, PackDate(2004, 1, 31));  // the last row of January 2004
+  form.Load(gyRiQi, PackDate(2004, 1, 31));  // the last row of January 2004
   form.cbMonth->setCurrentIndex(1);          // February 2004 has no day there
   EXPECT_EQ(form.ChosenDate(), PackDate(2004, 2, 29));
   form.SelectDay(4);  // a Wednesday in the first row
@@ -130,7 +128,7 @@ TEST_F(Calendar, OkGivesTheChosenDateAndCancelKeepsTheOld) {
       Click(form, c.button);
     });
     TPackedDate date = PackDate(2004, 10, 12);
-    EXPECT_EQ(SelectCalendarDate(Gbk("选择起始日期"), kRiQi, date), c.result) << c.name;
+    EXPECT_EQ(SelectCalendarDate(Gbk("选择起始日期"), gyRiQi, date), c.result) << c.name;
     EXPECT_EQ(date, c.after) << c.name;
   }
 }

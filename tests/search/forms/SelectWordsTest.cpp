@@ -18,19 +18,15 @@ using platform::Gbk;
 
 namespace {
 
-constexpr int kBanHao = 4;   // numbers
-constexpr int kBiaoTi = 13;  // free text
-constexpr int kZuoZhe = 16;  // value list
-
 class WordPicker : public testing::Test {
  protected:
   void SetUp() override {
     SetDefaultSystemParam(SystemParam);
     CurrentScript = csSimplified;
-    for (int item : {kBanHao, kBiaoTi, kZuoZhe}) ItemWords[size_t(item)].clear();
-    for (const char* word : {"经济", "新闻", "a*b"}) ItemWords[kBiaoTi].push_back({Gbk(word), {}});
-    for (const char* word : {"1", "5"}) ItemWords[kBanHao].push_back({word, {}});
-    ItemWords[kZuoZhe].push_back({Gbk("张三"), {}});
+    for (int item : {gyBanHao, gyBiaoTi, gyZuoZhe}) ItemWords[size_t(item)].clear();
+    for (const char* word : {"经济", "新闻", "a*b"}) ItemWords[gyBiaoTi].push_back({Gbk(word), {}});
+    for (const char* word : {"1", "5"}) ItemWords[gyBanHao].push_back({word, {}});
+    ItemWords[gyZuoZhe].push_back({Gbk("张三"), {}});
   }
 
   TGlobalsGuard globals_;
@@ -52,9 +48,9 @@ TEST_F(WordPicker, OffersTheOperatorsOfTheItemsType) {
     int columns;
   };
   const TypeCase cases[] = {
-      {kBiaoTi, "&A并且 [&R或者] &X异或 &N与非 &T或非 &Y异或非", 3},
-      {kZuoZhe, "&A并且 [&R或者] &X异或 &N与非 &T或非 &Y异或非", 3},
-      {kBanHao, "&A并且 &R或者 &X异或 &N与非 &T或非 &Y异或非 [&E区间]", 4},
+      {gyBiaoTi, "&A并且 [&R或者] &X异或 &N与非 &T或非 &Y异或非", 3},
+      {gyZuoZhe, "&A并且 [&R或者] &X异或 &N与非 &T或非 &Y异或非", 3},
+      {gyBanHao, "&A并且 &R或者 &X异或 &N与非 &T或非 &Y异或非 [&E区间]", 4},
   };
   for (const TypeCase& c : cases) {
     TfrmSelectWords form(nullptr);
@@ -64,8 +60,8 @@ TEST_F(WordPicker, OffersTheOperatorsOfTheItemsType) {
     EXPECT_EQ(size_t(form.cbUsedWords->count()), ItemWords[size_t(c.item)].size()) << c.item;
   }
   TfrmSelectWords form(nullptr);
-  form.SetItem(asArticle, kBiaoTi);
-  EXPECT_EQ(GbkOf(form.windowTitle()), Gbk("关于") + SummaryItemTable[kBiaoTi].Captions[asArticle] + Gbk("的检索词组"));
+  form.SetItem(asArticle, gyBiaoTi);
+  EXPECT_EQ(GbkOf(form.windowTitle()), Gbk("关于") + SummaryItemTable[gyBiaoTi].Captions[asArticle] + Gbk("的检索词组"));
 }
 
 struct ChoiceCase {
@@ -79,15 +75,15 @@ struct ChoiceCase {
 
 TEST_F(WordPicker, AChosenWordJoinsTheConditionOnce) {
   const ChoiceCase cases[] = {
-      {"first word without a mark", kBiaoTi, "", -1, {"经济"}, "经济"},
-      {"the same word twice", kBiaoTi, "", -1, {"经济", "经济"}, "经济"},
-      {"joined by the default OR", kBiaoTi, "经济", -1, {"新闻"}, "经济+新闻"},
-      {"joined by AND NOT", kBiaoTi, "经济", loAndNot, {"新闻"}, "经济-新闻"},
-      {"a word already typed", kBiaoTi, "新闻 * 经济", -1, {"经济"}, "新闻 * 经济"},
-      {"two numbers make a range", kBanHao, "", -1, {"1", "5"}, "1~5"},
-      {"a range end counts as present", kBanHao, "1~5", -1, {"5"}, "1~5"},
+      {"first word without a mark", gyBiaoTi, "", -1, {"经济"}, "经济"},
+      {"the same word twice", gyBiaoTi, "", -1, {"经济", "经济"}, "经济"},
+      {"joined by the default OR", gyBiaoTi, "经济", -1, {"新闻"}, "经济+新闻"},
+      {"joined by AND NOT", gyBiaoTi, "经济", loAndNot, {"新闻"}, "经济-新闻"},
+      {"a word already typed", gyBiaoTi, "新闻 * 经济", -1, {"经济"}, "新闻 * 经济"},
+      {"two numbers make a range", gyBanHao, "", -1, {"1", "5"}, "1~5"},
+      {"a range end counts as present", gyBanHao, "1~5", -1, {"5"}, "1~5"},
       // A mark inside a used word is doubled, so that the condition reads the word back whole.
-      {"a word with a mark in it", kBiaoTi, "", -1, {"a*b", "a*b"}, "a**b"},
+      {"a word with a mark in it", gyBiaoTi, "", -1, {"a*b", "a*b"}, "a**b"},
   };
   for (const ChoiceCase& c : cases) {
     TfrmSelectWords form(nullptr);
@@ -111,7 +107,7 @@ TEST_F(WordPicker, OkGivesTheEditsTextAndCancelKeepsTheOld) {
       Find<QLineEdit>(form, "edtConditions")->setText("typed  freely*");
       Click(form, c.button);
     });
-    EXPECT_EQ(SelectSearchWords(asArticle, kBiaoTi, text), c.result);
+    EXPECT_EQ(SelectSearchWords(asArticle, gyBiaoTi, text), c.result);
     EXPECT_EQ(text, c.text);
   }
 }
