@@ -555,7 +555,7 @@ std::string GroupContent(const std::string& folder) {
     TTitleSections titles;
     if (!reader.ReadArticleIndex(n, index, titles)) return "unreadable article " + std::to_string(n);
     content += Title(reader, n) + " " + MarkNumbers(BodyText(reader, n));
-    for (int32_t author : index.ZuoZhe) content += " " + reader.GetListValueName(kZuoZhe, author);
+    for (int32_t author : index.ZuoZhe) content += " " + reader.GetListValueName(gyZuoZhe, author);
     content += "\n";
   }
   for (const TArticleLink& link : reader.GetArticleLinks()) content += "link " + std::to_string(link.Target.Offset) + "\n";
