@@ -45,7 +45,9 @@ class QTableView;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TFinishedSearch;
+class TBrandColumn;
+class TPageIndex;
+class TSearchPanel;
 class TTORVAViewor;
 class TWebServer;
 class QWebEngineView;
@@ -158,23 +160,14 @@ class TfrmMain : public QMainWindow {
       *pmParameters, *pmSystemData;
   QAction *pmiDataManager, *pmiDerive, *pmiRevert2Text, *pmiPublish, *pmiFormatText;
 
-  // Brand column.
-  QWidget* pnlAdvertColumn;
-  QLabel* lblCurrentDate;
 
   // Index column.
   QSplitter* spLeftIndex;
   QTabWidget* pcTreeList;
-  QWidget *tsDateList, *tsTreeItem, *tsSearch;
+  QWidget *tsDateList, *tsTreeItem;
   QStackedWidget *stDateTrees, *stColumnTrees;
   QTreeWidget *tvRiQiArticle, *tvRiQiPicture, *tvRiQiTable, *tvRiQiAdvert, *tvRiQiFormat;
   QTreeWidget *tvItemArticle, *tvItemPicture, *tvItemTable, *tvItemAdvert, *tvItemFormat;
-  QSplitter* spSearch;
-  QScrollArea* pnlSearchCtrls;
-  QComboBox* cbSearchScope;
-  QCheckBox* ckSearchScope;
-  QPushButton *btnStartSearch, *btnNoteHelp, *btnReset;
-  QTreeWidget* tvSearch;
 
   // Reader area.
   QTabWidget* pcViewer;
@@ -185,8 +178,8 @@ class TfrmMain : public QMainWindow {
   QWidget *pnlArticle, *pnlPicture, *pnlTable, *pnlAdvert, *pnlFormat;
   // Host of the page-image browser, which the page images create in it on first use.
   QWidget* webFormat;
-  QWidget* pnlFormatIndex;
   QSplitter* spFormatIndex;
+  TPageIndex* PageIndex = nullptr;
 
   // Tool panels floating over the top right of pcViewer.
   QWidget* pnlListTools;
@@ -221,8 +214,7 @@ class TfrmMain : public QMainWindow {
   const TSearchList* ShownSearchList = nullptr;
   std::array<TKindView, ItemKindCount> KindViews;
   std::array<QToolButton*, PanelButtonCount> PanelButtons{};
-  enum TBrand { bcMark, bcLogo, bcAdvert };
-  std::array<QWidget*, 3> BrandControls{};
+  TBrandColumn* Brand = nullptr;
   std::string ItemFileName;
   bool FirstShowPending = true;
   // Set by the front page before each showing: the list row to open (0 or more) or -1.
@@ -247,7 +239,6 @@ class TfrmMain : public QMainWindow {
   void ApplyEditionFeatures();
   void BindPanelButton(QAction* item, QToolButton* button, int bit);
   void UpdateControlPanel();
-  void CreateBrandControl(TBrand brand);
   void ShowApplicationHint(const QString& hint);
 
   // ---- Navigation (index trees, steps, history, bookmarks) ----
@@ -350,7 +341,6 @@ class TfrmMain : public QMainWindow {
   void miFullScreenClick();
   void miShowMainbordButtonClick(QAction* item);
   void seSkinFormMinimize();
-  void ctrlAdvertClick(QWidget* control);
 
   // The script switch of the reader pages.
   void btnJianTiFontClick();
@@ -414,7 +404,6 @@ class TfrmMain : public QMainWindow {
   std::function<void(const std::string& target, int32_t number)> OnShowNoteViewer;
   std::function<void(const std::string& folder, const std::string& text)> OnShowHtmlWindow;
   QWidget* Magnifier = nullptr;  // the magnifier while the mouse is over a magnifiable zone
-  TTORVAViewor* PageIndexViewer = nullptr;
   void ViewerFocusMouseEnter(TTORVAViewor& viewer, int zone);
   void ViewerFocusMouseMove(TTORVAViewor& viewer, int zone, int x, int y);
   void ViewerFocusMouseout();
@@ -433,9 +422,6 @@ class TfrmMain : public QMainWindow {
   void ShowPageTools();
   // A page that a viewer shows: an item kind's, or the page images' in the JPG view.
   bool ViewerPageShown() const;
-  // The page index of the item a viewer shows; with no viewer it is hidden.
-  void BuildPageIndex(TTORVAViewor* viewer);
-  void PageIndexFocusDblClick(TTORVAViewor& viewer, int zone);
   void ArticlesInPageMenu(const TIntegerList& articles);
   void FillArticlesMenu(QMenu* menu, const TIntegerList& articles, bool pageMenu);
   void pmThumbnailPopup();
@@ -444,8 +430,6 @@ class TfrmMain : public QMainWindow {
   void edtGotoPageDblClick();
   // Chooses among several pages of one number; returns the index chosen or -1. Tests replace it.
   std::function<int(const std::vector<std::string>& pages, int current)> OnSelectPageImage;
-  // The item of the kind that an item key names in the page image's group; -1 none.
-  int32_t FindItemByKey(const std::string& key, TArticleState kind);
   // The key of the item shown by a viewer (empty when it shows none).
   std::string ViewerItemKey(TTORVAViewor& viewer);
   void LocateArticleInPDFormat();
@@ -465,18 +449,12 @@ class TfrmMain : public QMainWindow {
   // the item count.
   void pmiSizeCountClick();
   std::function<int(TArticleState kind, TItemIndexList& items, int32_t& total, int32_t& count)> OnRunSizeJob;
-  // Kept while the page-index viewer paints at the window's own size.
-  float KeptPageIndexScale = 1.0f;
   int pageBeforeChange_ = 0;
   void ConnectElementCommands();
   void OpenZoneElement(int32_t number);
   void AddItemHistoryEntry(TTORVAViewor& viewer);
   void ShowPageTexts();
   void GrowResultNode(int32_t groupId, const std::array<TIntegerList, ItemKindCount>& linked);
-  // The page index's content and the page it shows (group and page-image number).
-  TSectionList PageIndexBody;
-  int32_t PageIndexGroup = 0;
-  int32_t PageIndexItem = -1;
   // True until the page browser has completed its first document.
   bool BrowserPending = true;
   void webFormatDocumentComplete();
@@ -487,46 +465,11 @@ class TfrmMain : public QMainWindow {
   void LinkRelatedItem(TArticleState source, TArticleState kind, const TIntegerList& items);
   // The hits a search-result node holds for an item of its kind; 0 for any other.
   int32_t NodeHitCount(TArticleState kind, int32_t groupId, int32_t item) const;
-  // ---- Search panel, result tree and batch jobs (UnitMainSearch; the sort in UnitMainList) ----
+  // ---- The search page of the index column (SearchPanel) and the list's batch jobs ----
+  TSearchPanel* Search = nullptr;
   // Set while a batch job's worker owns the list rows: painting then reads no row.
   bool JobRunning = false;
-  QLabel* lblGaiYaoItem = nullptr;
-  QMenu* miConditions = nullptr;
-  QAction* miRapidSearch = nullptr;
-  // The condition rows in build order.
-  std::vector<QWidget*> ConditionRows;
-  // What the widest condition button added to the index column's width; applied once, so that
-  // building the panel again never widens the column further.
-  int ConditionButtonExtra = 0;
-  // Takes Enter, Ctrl+C and double clicks of the panel's controls.
-  QObject* SearchControlFilter = nullptr;
   void ConnectSearchPanel();
-  void BuildConditionPanel(TArticleState kind);
-  TArticleState PanelKind() const;
-  void spLeftIndexMoved();
-  void btnResetClick();
-  void btnTreeItemClick(QPushButton* button);
-  void btnNumItemClick(QPushButton* button);
-  void btnListItemClick(QPushButton* button);
-  void btnDateItemClick(QPushButton* button);
-  void cbDateDblClick(QComboBox* combo);
-  void cbConditionDblClick(QComboBox* combo);
-  // Enter searches, Ctrl+C inserts a self-made character; true when the key was taken.
-  bool schControlKeyDown(QWidget* control, int key, Qt::KeyboardModifiers modifiers);
-  void FillSearchCombos();
-  void btnStartSearchClick();
-  void RunSearch(std::unique_ptr<TSearchList> query, QTreeWidgetItem* scope, bool nothingFilled);
-  void SearchDone(TFinishedSearch& search);
-  void RebuildResultTree();
-  void ckSearchScopeClick();
-  void btnNoteHelpClick();
-  void miSaveResultClick();
-  void miReadResultClick();
-  void miSearchClick(int kind);
-  void btnSearchClick();
-  void miConditionsClick(int item);
-  void miRapidSearchClick();
-  void miStatisticsClick();
   // The batch commands of the list.
   void pmiBatchPrintClick();
   void pmiBatchCopyClick();
@@ -546,7 +489,6 @@ class TfrmMain : public QMainWindow {
  private:
   void BuildMenus();
   void BuildControlPanel();
-  void BuildBrandColumn();
   void BuildIndexColumn();
   void BuildReaderArea();
   void BuildToolPanels();

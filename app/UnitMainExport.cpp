@@ -2,6 +2,7 @@
 #include "app/ProductionServices.h"
 #include "app/RunModal.h"
 #include "app/UnitMain.h"
+#include "app/SearchPanel.h"
 #include "dataaccess/StartupConfig.h"
 #include "dataaccess/forms/InitDataForm.h"
 #include "production/ExportGroup.h"
@@ -50,7 +51,7 @@ void TfrmMain::miDataManagerClick() {
   hide();
   SaveInstalledGroups(ProgramIniFileName());
   // The trees' nodes point into the catalogue that is rebuilt now: nothing may react to them.
-  std::vector<QTreeWidget*> trees = {tvSearch};
+  std::vector<QTreeWidget*> trees = {Search->tvSearch};
   for (const TKindView& view : KindViews) trees.insert(trees.end(), {view.DateTree, view.ColumnTree});
   for (QTreeWidget* tree : trees)
     if (tree) disconnect(tree, nullptr, this, nullptr);

@@ -1,9 +1,10 @@
 // The item list of the current index node and kind: building its rows without reading a record,
 // reading a row's cells when it is shown, drawing, selecting, check marks, sorting by a header,
-// the go-to box, the status line and the collection of the listed items.
+// the go-to box, the status line, the collection of the listed items and the batch commands on
+// the ticked rows.
 #include "app/ReaderRules.h"
 #include "app/UnitMain.h"
-
+#include "app/PageIndex.h"
 #include "app/Processing.h"
 
 #include "dataaccess/DataInfo.h"
@@ -17,7 +18,10 @@
 #include "platform/GbkText.h"
 #include "render/Canvas.h"
 #include "render/DrawText.h"
+#include "render/forms/PrintDialog.h"
+#include "render/forms/PrintPrinter.h"
 #include "render/forms/Viewor.h"
+#include "dataaccess/forms/FileDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -518,7 +522,7 @@ bool TfrmMain::sgListViewSelectCell(int column, int gridRow) {
         if (follower.Page) pcViewer->setTabVisible(pcViewer->indexOf(follower.Page), shown);
       }
     }
-    BuildPageIndex(nullptr);
+    PageIndex->BuildPageIndex(nullptr);
   }
   ShowRowStatus(row);
   UpdateArticleSteps();
@@ -704,4 +708,40 @@ void TfrmMain::CollectListItems(bool onlyChecked, TItemIndexList& target) {
     kept.Totals[kind] += static_cast<int32_t>(kept.Items.back().Kinds[kind].size());
   }
   target = std::move(kept);
+}
+
+// ---- Batch commands ------------------------------------------------------------------------------
+
+void TfrmMain::pmiBatchPrintClick() {
+  if (CheckedCount <= 0) {
+    ShowMessageBox(Gbk("您应该先选择要打印的文章。"), mtInformation, mbOK);
+    return;
+  }
+  if (!PrinterInstalled()) {
+    ShowMessageBox(Gbk("您必须先安装打印机然后才能打印。"), mtInformation, mbOK);
+    return;
+  }
+  if (ShowPrintDialog(nullptr, nullptr) != 1) return;
+  JobRunning = true;
+  RunPrintJob(ItemFileName, CurrentIndexNode, ListRows);
+  JobRunning = false;
+}
+
+void TfrmMain::pmiBatchCopyClick() {
+  if (CheckedCount <= 0) {
+    ShowMessageBox(Gbk("您应该先选择要复制的文章。"), mtInformation, mbOK);
+    return;
+  }
+  constexpr int kRecordFeature = 33;          // 岭月
+  constexpr int kRecordExtendedFeature = 34;  // 霞苑
+  uint32_t types = (1u << kSaveHtml) | (1u << kSaveText);
+  if (EditionFeatures.Contains(kRecordFeature)) types |= 1u << kSaveRecord;
+  if (EditionFeatures.Contains(kRecordExtendedFeature)) types |= 1u << kSaveRecordExtended;
+  std::string fileName = ItemFileName;
+  const TFileFormatInfo* format =
+      SelectSaveFile(Gbk("将选择的") + ItemKindTable[CurrentKind()].Name + Gbk("保存到文件"), types, fileName);
+  if (!format || fileName.empty()) return;
+  JobRunning = true;
+  RunCopyJob(fileName, format->Code, CurrentIndexNode, ListRows);
+  JobRunning = false;
 }

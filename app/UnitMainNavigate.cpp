@@ -1,6 +1,7 @@
 // Moving through the archive: the index trees and their node changes, the current kind, item leaves
 // in the tree, the four step commands, the reading history and the bookmarks.
 #include "app/UnitMain.h"
+#include "app/SearchPanel.h"
 
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/StartupConfig.h"
@@ -68,7 +69,7 @@ int LeafRow(const QTreeWidgetItem* item) { return item->data(0, TfrmMain::ListRo
 }  // namespace
 
 void TfrmMain::ConnectNavigation() {
-  std::vector<QTreeWidget*> trees = {tvSearch};
+  std::vector<QTreeWidget*> trees = {Search->tvSearch};
   for (const TKindView& view : KindViews) {
     trees.push_back(view.DateTree);
     trees.push_back(view.ColumnTree);
@@ -90,7 +91,7 @@ void TfrmMain::ConnectNavigation() {
     connect(KindViews[kind].DateMenuItem, &QAction::triggered, this, [this, kind] { miDateIndexClick(kind); });
   }
   connect(miTreeItem, &QAction::triggered, this, [this] { pcTreeList->setCurrentWidget(tsTreeItem); });
-  connect(miSearchIndex, &QAction::triggered, this, [this] { pcTreeList->setCurrentWidget(tsSearch); });
+  connect(miSearchIndex, &QAction::triggered, this, [this] { pcTreeList->setCurrentWidget(Search->tsSearch); });
   connect(miBrowseList, &QAction::triggered, this, [this] { miBrowseClick(0); });
   for (int kind = 0; kind < ItemKindCount; ++kind)
     connect(KindViews[kind].BrowseMenuItem, &QAction::triggered, this, [this, kind] { miBrowseClick(kind + 1); });
@@ -113,7 +114,7 @@ void TfrmMain::ConnectNavigation() {
 }
 
 QTreeWidget* TfrmMain::ActiveTree() const {
-  if (pcTreeList->currentWidget() == tsSearch) return tvSearch;
+  if (pcTreeList->currentWidget() == Search->tsSearch) return Search->tvSearch;
   const TKindView& view = KindViews[CurrentKind()];
   return pcTreeList->currentWidget() == tsTreeItem ? view.ColumnTree : view.DateTree;
 }
@@ -229,7 +230,7 @@ void TfrmMain::SwitchKind(TArticleState kind) {
 }
 
 void TfrmMain::pcTreeListChange() {
-  miSearchColumn->setEnabled(pcTreeList->currentWidget() == tsSearch && miIndexColumn->isChecked());
+  miSearchColumn->setEnabled(pcTreeList->currentWidget() == Search->tsSearch && miIndexColumn->isChecked());
   QTreeWidget* tree = nullptr;
   if (pcTreeList->currentWidget() == tsDateList) {
     KindViews[CurrentKind()].DateMenuItem->setChecked(false);
@@ -243,7 +244,7 @@ void TfrmMain::pcTreeListChange() {
   } else if (pcTreeList->currentWidget() == tsTreeItem) {
     tree = KindViews[CurrentKind()].ColumnTree;
   } else {
-    tree = tvSearch;
+    tree = Search->tvSearch;
   }
   if (QTreeWidgetItem* selected = tree->currentItem()) {
     if (TreeNodeType(selected) == 4) tree->setCurrentItem(selected->parent());

@@ -4,9 +4,12 @@
 
 #include "app/ReaderRules.h"
 #include "app/UnitMain.h"
+#include "app/PageIndex.h"
+#include "app/SearchPanel.h"
 
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/DataServer.h"
+#include "dataaccess/ItemKeys.h"
 #include "dataaccess/MarkupText.h"
 #include "dataaccess/StartupConfig.h"
 #include "foundation/GbkIniFile.h"
@@ -113,6 +116,27 @@ void TfrmMain::ConnectReaderPages() {
     ShowPictureViewer(mode, picture, table, title, values);
   };
   ConnectElementCommands();
+
+  TPageIndex::THooks& index = PageIndex->Hooks;
+  index.Wanted = [this] { return miFormatIndex->isEnabled() && miFormatIndex->isChecked(); };
+  index.CreateViewer = [this](QWidget* panel) {
+    TTORVAViewor* viewer = CreatePanelViewer(panel);
+    viewer->PopupMenu = pmArticles;
+    return viewer;
+  };
+  index.ArticlesOnPage = [this](const TIntegerList& articles) { ArticlesInPageMenu(articles); };
+  index.ListedKind = [this] { return CurrentKind(); };
+  index.ReadingItem = [this](TArticleState kind) { return KindView(kind)->ItemNo; };
+  index.NodeItems = [this]() -> const TItemIndexList* { return CurrentIndexNode ? CurrentIndexNode->Items : nullptr; };
+  // An item opened from the index is selected in the list when the list holds it.
+  index.OpenItem = [this](TArticleState kind, int32_t group, int32_t item) {
+    OpenKindItem(kind, group, item, NodeHitCount(kind, group, item));
+    const TKindView* view = KindView(kind);
+    if (kind == CurrentKind() && ValidRow(view->ListRow)) {
+      const auto [column, gridRow] = ListModel->Geometry().RowToCell(view->ListRow);
+      SelectListCell(column, gridRow);
+    }
+  };
 
   for (QAction* item : {miTextZoomIn, pmiTextZoomIn}) connect(item, &QAction::triggered, this, &TfrmMain::btnZoomInClick);
   connect(btnZoomOut, &QToolButton::clicked, this, &TfrmMain::btnZoomInClick);
@@ -256,7 +280,7 @@ void TfrmMain::ShowPdfPage() {
     ItemFileName = name;
     ShowPdfFile(name);
   }
-  BuildPageIndex(viewer);
+  PageIndex->BuildPageIndex(viewer);
   PageBrowser()->setFocus();
 }
 
@@ -271,7 +295,10 @@ void TfrmMain::ShowPdfFile(const std::string& name) {
     if (pdf.open(QIODevice::ReadOnly)) {
       std::string bytes = pdf.readAll().toStdString();
       pdf.close();
-      const auto findArticle = [this](const std::string& key) { return FindItemByKey(key, asArticle); };
+      const auto findArticle = [](const std::string& key) {
+        TDataServer* reader = CurrentDataServer();
+        return reader ? FindItemByKey(*reader, key, asArticle) : -1;
+      };
       if (RewritePdfLinks(bytes, LocalServer->Port(), findArticle) && pdf.open(QIODevice::WriteOnly | QIODevice::Truncate))
         pdf.write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
@@ -484,7 +511,7 @@ void TfrmMain::ViewerAfterDisplay(TTORVAViewor& viewer) {
   if (SystemParam.LocateMatch == 1) miGotoMatchClick(1);
   if (SystemParam.LocateMatch == 2) miGotoMatchClick(4);
   for (QMenu* menu : {miGotoMatch, pmiGotoMatch}) menu->setEnabled(!viewer.GetMatchPositions().empty());
-  BuildPageIndex(&viewer);
+  PageIndex->BuildPageIndex(&viewer);
   viewer.setFocus();
   BuildHistoryMenus();
 }
@@ -523,8 +550,8 @@ void TfrmMain::AddItemHistoryEntry(TTORVAViewor& viewer) {
 void TfrmMain::ViewerBlockChanged(TTORVAViewor& viewer) {
   const bool selected = !viewer.SelectedText().empty();
   miBlockCopy->setEnabled(selected);
-  if (miConditions) miConditions->menuAction()->setEnabled(selected);
-  if (miRapidSearch) miRapidSearch->setEnabled(selected);
+  Search->miConditions->menuAction()->setEnabled(selected);
+  Search->miRapidSearch->setEnabled(selected);
 }
 
 void TfrmMain::ViewerNextArticle(TTORVAViewor&) {
@@ -622,7 +649,7 @@ void TfrmMain::OpenItemByPath(const std::string& path, TArticleState kind) {
         std::all_of(link.Name.begin(), link.Name.end(), [](char c) { return c >= '0' && c <= '9'; }))
       item = std::stoi(link.Name);
   } else {
-    item = FindItemByKey(link.Name, kind);
+    item = CurrentDataServer() ? FindItemByKey(*CurrentDataServer(), link.Name, kind) : -1;
   }
   if (item < 0) {
     ShowMessageBox(Gbk("数据库中没有该") + ItemKindTable[kind].Name + Gbk("的信息。"), mtError, mbOK);

@@ -9,6 +9,7 @@
 // default button and printed. Exit status 0 when text files were written without messages and the
 // chooser showed the page chosen. Run it on a display, or under xvfb-run.
 #include "app/UnitMain.h"
+#include "app/SearchPanel.h"
 #include "tools/ProgramShots.h"
 
 #include "dataaccess/DataInfo.h"
@@ -136,10 +137,10 @@ int main(int argc, char** argv) {
   pagesNode.Search = std::make_unique<TSearchList>();
   pagesNode.Search->Kind = asFormat;
   pagesNode.Items = &everyPage;
-  auto* pagesItem = new QTreeWidgetItem(window.tvSearch, QStringList{platform::ToQString(pagesNode.Caption)});
+  auto* pagesItem = new QTreeWidgetItem(window.Search->tvSearch, QStringList{platform::ToQString(pagesNode.Caption)});
   pagesItem->setData(0, TreeNodeRole, QVariant::fromValue(static_cast<void*>(&pagesNode)));
-  window.pcTreeList->setCurrentWidget(window.tsSearch);
-  window.tvSearch->setCurrentItem(pagesItem);
+  window.pcTreeList->setCurrentWidget(window.Search->tsSearch);
+  window.Search->tvSearch->setCurrentItem(pagesItem);
   Settle(20);
   std::printf("page images listed: %d\n", window.ListRows.Kind == asFormat ? window.ListRows.Count : 0);
   window.edtGotoPage->setText("1");

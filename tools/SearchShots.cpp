@@ -9,6 +9,7 @@
 // ("search-typed.png").
 #include "app/Processing.h"
 #include "app/UnitMain.h"
+#include "app/SearchPanel.h"
 #include "tools/ProgramShots.h"
 
 #include "dataaccess/DataInfo.h"
@@ -56,15 +57,15 @@ int main(int argc, char** argv) {
   Settle(20);
 
   // A search typed into the panel and run by the engine.
-  window.pcTreeList->setCurrentWidget(window.tsSearch);
+  window.pcTreeList->setCurrentWidget(window.Search->tsSearch);
   auto* fullText = window.findChild<QComboBox*>("cbZhengWen");
   if (!fullText) return Fail("no full-text row in the panel");
   fullText->setCurrentText(QString::fromLocal8Bit(argv[3]));
   Settle(10);
   SaveScreen(shots + "search-typed.png");
-  window.btnStartSearch->click();
+  window.Search->btnStartSearch->click();
   Settle(40);
-  if (window.tvSearch->topLevelItemCount() == 0 || window.ListRows.Count == 0) return Fail("no result listed");
+  if (window.Search->tvSearch->topLevelItemCount() == 0 || window.ListRows.Count == 0) return Fail("no result listed");
   SaveScreen(shots + "search-result.png");
 
   window.OpenListRow(0);

@@ -1,6 +1,7 @@
 // Browsing the sample archive: index nodes and the current kind, the list's rows, grid and check
 // marks, steps, the reading history, bookmarks and item leaves in the tree.
 #include "app/UnitMain.h"
+#include "app/SearchPanel.h"
 
 #include "SampleCatalogue.h"
 #include "dataaccess/DataServer.h"
@@ -171,10 +172,10 @@ TEST_F(Browsing, ResultNodeOfAPictureSearchMakesPicturesCurrent) {
   result.Search = std::make_unique<TSearchList>();
   result.Search->Kind = asPicture;
   result.Items = dates->Items;
-  auto* node = new QTreeWidgetItem(window.tvSearch);
+  auto* node = new QTreeWidgetItem(window.Search->tvSearch);
   node->setData(0, TreeNodeRole, QVariant::fromValue(static_cast<void*>(&result)));
-  window.pcTreeList->setCurrentWidget(window.tsSearch);
-  window.tvSearch->setCurrentItem(node);
+  window.pcTreeList->setCurrentWidget(window.Search->tsSearch);
+  window.Search->tvSearch->setCurrentItem(node);
   EXPECT_EQ(window.CurrentKind(), asPicture);
   EXPECT_TRUE(window.KindView(asPicture)->DateMenuItem->isChecked());
   EXPECT_FALSE(window.KindView(asArticle)->DateMenuItem->isChecked());
@@ -592,12 +593,16 @@ TEST_F(Browsing, SelectingARowHandsItsLinkedItemsToTheOtherKinds) {
     ASSERT_TRUE(CurrentDataServer()->LoadArticleFields(information.ItemNo, &record, nullptr));
     if (record.RelatedPictures.empty()) continue;
     window.KindViews[asPicture].ItemNo = -1;
+    window.KindViews[asAdvert].ItemNo = -1;
     window.sgListViewSelectCell(1, row + 1);
     EXPECT_EQ(window.KindViews[asArticle].ItemNo, information.ItemNo);
     EXPECT_EQ(window.KindViews[asPicture].ItemNo, record.RelatedPictures.front());
     EXPECT_TRUE(window.KindViews[asPicture].BrowseMenuItem->isEnabled());
     EXPECT_TRUE(window.pcViewer->isTabVisible(window.pcViewer->indexOf(window.tsPicture)));
-    EXPECT_EQ(window.KindViews[asAdvert].ItemNo, record.RelatedAdvert < 0 ? -1 : window.KindViews[asAdvert].ItemNo);
+    // The advert follows as well: the article's own advert when the group has it, else none.
+    ASSERT_TRUE(SetCurrentGroup(information.GroupId));
+    const bool advertShown = record.RelatedAdvert >= 0 && CurrentDataServer()->HasContent(asAdvert, record.RelatedAdvert, false);
+    EXPECT_EQ(window.KindViews[asAdvert].ItemNo, advertShown ? record.RelatedAdvert : -1);
     return;
   }
   FAIL() << "no listed article has a picture";
