@@ -2,6 +2,7 @@
 // and the settings.
 #include "app/UnitMain.h"
 #include "app/BrandColumn.h"
+#include "app/ItemList.h"
 #include "app/PageIndex.h"
 #include "app/SearchPanel.h"
 #include "app/Processing.h"
@@ -501,10 +502,9 @@ void TfrmMain::BuildReaderArea() {
   spListView->setObjectName("spListView");
   pnlListView = new QWidget(spListView);
   pnlListView->setObjectName("pnlListView");
-  sgListView = new QTableView(pnlListView);
-  sgListView->setObjectName("sgListView");
+  List = new TItemList(pnlListView);
   auto* listFill = new QVBoxLayout(pnlListView);
-  listFill->addWidget(sgListView);
+  listFill->addWidget(List->sgListView);
   pnlDescription = new QWidget(spListView);
   pnlDescription->setObjectName("pnlDescription");
   pnlDescription->setVisible(false);

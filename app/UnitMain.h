@@ -47,6 +47,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TBrandColumn;
 class TPageIndex;
+class TItemList;
 class TSearchPanel;
 class TTORVAViewor;
 class TWebServer;
@@ -174,7 +175,6 @@ class TfrmMain : public QMainWindow {
   QWidget *tsListView, *tsArticle, *tsPicture, *tsTable, *tsAdvert, *tsFormat;
   QSplitter* spListView;
   QWidget *pnlListView, *pnlDescription;
-  QTableView* sgListView;
   QWidget *pnlArticle, *pnlPicture, *pnlTable, *pnlAdvert, *pnlFormat;
   // Host of the page-image browser, which the page images create in it on first use.
   QWidget* webFormat;
@@ -249,7 +249,7 @@ class TfrmMain : public QMainWindow {
   // Step targets: list rows, -1 none.
   int FirstStep = -1, PrevStep = -1, NextStep = -1, LastStep = -1;
   // Runs instead of a real showing of an item (the reader pages install ShowItem per kind).
-  TArticleState CurrentKind() const { return ListRows.Kind; }
+  TArticleState CurrentKind() const;
   QTreeWidget* ActiveTree() const;
   int TreeNodeType(const QTreeWidgetItem* node) const;
   void tvTreeNodeChanging(QTreeWidget* tree, QTreeWidgetItem* node);
@@ -291,45 +291,15 @@ class TfrmMain : public QMainWindow {
   void BuildBookmarkMenus();
   void BookmarkMenuItemClick(QAction* item);
 
-  // ---- The item list ----
-  TRowInfoList ListRows;
-  TGaiYaoItemList ListColumns;  // the summary-item row of each column, column 0 first
-  int SortColumn = -1;
-  int SortAscending = 0;
-  int CheckedCount = 0;
-  int ClickedCol = 0;
-  int ClickedRow = 0;
-  int CheckAnchor = -1;
-  TListModel* ListModel = nullptr;
-  TListDelegate* ListDelegate = nullptr;
-  // Called with the row index each time a row's record is read (tests and benchmarks count them).
-  std::function<void(int)> OnRowLoad;
-  bool ThumbnailKind() const;
-  bool ValidRow(int row) const { return row >= 0 && row < ListRows.Count; }
-  int ColumnOfItem(int item) const;
-  void AddListColumn(int item);
+  // ---- The item list (ItemList; what its rows do in UnitMainList) ----
+  TItemList* List = nullptr;
   void BuildList(int row);
-  void LoadRowValues(int row);
-  void ShowVisibleRows(int firstGridRow, int count);
-  void sgListViewTopLeftChanged();
-  void sgListViewDrawCell(QPainter& painter, const QRect& rect, int column, int gridRow, bool selected);
   bool sgListViewSelectCell(int column, int gridRow);
   void SelectListCell(int column, int gridRow);
   void ShowRowStatus(int row);
   void OpenListRow(int row);
-  void sgListViewHeaderDblClick(int column);
-  // Reorders the rows by a column behind the sort job's progress dialog.
-  void SortListRows(int column, int item, bool ascending);
   void sgListViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
-  void ToggleRowCheck(int row);
-  void pmiSelectAllClick();
-  void pmiClearClick();
-  void pmiReverseClick();
   void edtGotoLineDblClick();
-  std::string RowFieldText(int item, int row);
-  void CollectListItems(bool onlyChecked, TItemIndexList& target);
-  QString RowCellText(int column, int gridRow);
-  QString RowHint(int column, int gridRow);
 
   // ---- Pane commands: each toggles its bit of SystemParam.WindowParts and applies it ----
   void miToolColumnClick();
@@ -454,7 +424,6 @@ class TfrmMain : public QMainWindow {
   void OpenZoneElement(int32_t number);
   void AddItemHistoryEntry(TTORVAViewor& viewer);
   void ShowPageTexts();
-  void GrowResultNode(int32_t groupId, const std::array<TIntegerList, ItemKindCount>& linked);
   // True until the page browser has completed its first document.
   bool BrowserPending = true;
   void webFormatDocumentComplete();
@@ -467,8 +436,6 @@ class TfrmMain : public QMainWindow {
   int32_t NodeHitCount(TArticleState kind, int32_t groupId, int32_t item) const;
   // ---- The search page of the index column (SearchPanel) and the list's batch jobs ----
   TSearchPanel* Search = nullptr;
-  // Set while a batch job's worker owns the list rows: painting then reads no row.
-  bool JobRunning = false;
   void ConnectSearchPanel();
   // The batch commands of the list.
   void pmiBatchPrintClick();
@@ -496,12 +463,9 @@ class TfrmMain : public QMainWindow {
   void BuildPopupMenus();
   void ConnectNavigation();
   void ConnectList();
-  void ConfigureListGrid();
   // A thumbnail grid takes as many columns as its page's new width holds; the current cell stays on
   // its item.
   void LayOutThumbnailGrid();
-  QString ListRowText(int row, int column);
-  void RefreshRow(int row);
   QAction* AddEntryMenuItem(QMenu* menu, int index, Qt::KeyboardModifiers shift, const TBookMark& entry);
   bool BuildingList = false;
   void FillKindViews();

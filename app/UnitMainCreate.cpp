@@ -2,6 +2,7 @@
 // can be hidden.
 #include "app/SearchServices.h"
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
 #include "app/PageIndex.h"
 #include "app/BrandColumn.h"
 #include "app/SearchPanel.h"
@@ -476,7 +477,7 @@ void TfrmMain::SetChineseScript(TChineseScript script) {
                                                                      : TraditionalToSimplified(*text)));
   }
   // What is drawn is drawn again in the new script.
-  sgListView->viewport()->update();
+  List->sgListView->viewport()->update();
   if (TTORVAViewor* viewer = CurrentViewer(); viewer && ValidItemRef(&viewer->GetItemRef())) viewer->UpdateView(4);
   if (descriptionViewer_ && NodeDescribed()) descriptionViewer_->UpdateView(4);
   PageIndex->Redraw();

@@ -3,6 +3,7 @@
 // number, item keys and what the window lets go of when a stored search is freed.
 #include "app/ReaderRules.h"
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
 
 #include "dataaccess/Catalogue.h"
 #include "dataaccess/DataInfo.h"
@@ -92,12 +93,12 @@ class TPagesEventHook : public QObject {
     if (event->type() == QEvent::MouseButtonDblClick &&
         (watched == window_->edtGotoPage || watched == window_->lblGotoPage)) {
       window_->edtGotoPageDblClick();
-    } else if (event->type() == QEvent::ContextMenu && watched == window_->sgListView->viewport()) {
+    } else if (event->type() == QEvent::ContextMenu && watched == window_->List->sgListView->viewport()) {
       auto* menu = static_cast<QContextMenuEvent*>(event);
-      const QModelIndex cell = window_->sgListView->indexAt(menu->pos());
+      const QModelIndex cell = window_->List->sgListView->indexAt(menu->pos());
       if (cell.isValid()) {
-        window_->ClickedCol = cell.column();
-        window_->ClickedRow = cell.row() + 1;
+        window_->List->ClickedCol = cell.column();
+        window_->List->ClickedRow = cell.row() + 1;
       }
       window_->ListContextMenu(menu->globalPos());
       return true;
@@ -158,14 +159,14 @@ void TfrmMain::ConnectElementCommands() {
   connect(btnArticles, &QToolButton::clicked, this, [this] { pcViewer->setCurrentWidget(tsArticle); });
   btnArticles->setMenu(pmArticles);
   connect(edtGotoPage, &QLineEdit::returnPressed, this, &TfrmMain::edtGotoPageDblClick);
-  for (auto [name, command] : {std::pair{"pmiSelectAllRows", &TfrmMain::pmiSelectAllClick},
-                                std::pair{"pmiClearRows", &TfrmMain::pmiClearClick},
-                                std::pair{"pmiInvertRows", &TfrmMain::pmiReverseClick}})
-    if (auto* item = findChild<QAction*>(name)) connect(item, &QAction::triggered, this, command);
+  for (auto [name, command] : {std::pair{"pmiSelectAllRows", &TItemList::pmiSelectAllClick},
+                                std::pair{"pmiClearRows", &TItemList::pmiClearClick},
+                                std::pair{"pmiInvertRows", &TItemList::pmiReverseClick}})
+    if (auto* item = findChild<QAction*>(name)) connect(item, &QAction::triggered, List, command);
   connect(miSizeCount, &QAction::triggered, this, &TfrmMain::pmiSizeCountClick);
   if (auto* item = findChild<QAction*>("pmiSizeCount")) connect(item, &QAction::triggered, this, &TfrmMain::pmiSizeCountClick);
   auto* hook = new TPagesEventHook(this);
-  for (QObject* watched : std::initializer_list<QObject*>{edtGotoPage, lblGotoPage, sgListView->viewport()})
+  for (QObject* watched : std::initializer_list<QObject*>{edtGotoPage, lblGotoPage, List->sgListView->viewport()})
     watched->installEventFilter(hook);
   connect(miHistory, &QAction::triggered, this, &TfrmMain::miHistoryClick);
   connect(miEditBookmark, &QAction::triggered, this, &TfrmMain::miEditBookmarkClick);
@@ -308,12 +309,12 @@ void TfrmMain::tsKindShow(TArticleState kind) {
     SwitchKind(kind);
   }
   ShowTextScale();
-  if ((kind == asArticle || kind == asAdvert) && ValidRow(view->ListRow) && ListRows.Rows[view->ListRow].Shown &&
-      ListRows.Rows[view->ListRow].Checked) {
+  if ((kind == asArticle || kind == asAdvert) && List->ValidRow(view->ListRow) && List->ListRows.Rows[view->ListRow].Shown &&
+      List->ListRows.Rows[view->ListRow].Checked) {
     for (QAction* action : {miSaveAs, pmiBatchCopy, miPreview, miAutoScroll->menuAction()}) action->setEnabled(true);
     btnPrint->setEnabled(true);
     btnAutoScroll->setEnabled(true);
-    const auto [column, gridRow] = ListModel->Geometry().RowToCell(view->ListRow);
+    const auto [column, gridRow] = List->ListModel->Geometry().RowToCell(view->ListRow);
     SelectListCell(column, gridRow);
   }
   view->GroupId = group;
@@ -327,7 +328,7 @@ void TfrmMain::tsKindShow(TArticleState kind) {
 bool TfrmMain::pcViewerChanging(int from, int to) {
   if (from != 0 || to == 0) return true;
   if (!CurrentIndexNode) return false;
-  if (CheckedCount > 0 || SystemParam.ReadAllItems == 1) {
+  if (List->CheckedCount > 0 || SystemParam.ReadAllItems == 1) {
     CurrentArticle = -1;
     ItemKey.clear();
     return true;
@@ -352,8 +353,8 @@ void TfrmMain::pcViewerChange() {
   if (SystemParam.AutoHideIndex && ((page == 0 && !PartOn(wpIndexColumn)) || (readerPage && PartOn(wpIndexColumn))))
     miIndexColumnClick();
   if (SpeedItem[0]) miStopScrollClick();
-  if (page == 0 && CurrentIndexNode && ListRows.Count > 0) {
-    sgListViewTopLeftChanged();
+  if (page == 0 && CurrentIndexNode && List->ListRows.Count > 0) {
+    List->sgListViewTopLeftChanged();
     if (SystemParam.ListStyle == 1 && CurrentTreeNode) AddHistoryEntry();
   }
 }
@@ -384,18 +385,18 @@ void TfrmMain::FillArticlesMenu(QMenu* menu, const TIntegerList& articles, bool 
 // The thumbnail grid's popup: the articles of the picture, table or page under the mouse.
 void TfrmMain::pmThumbnailPopup() {
   pmThumbnail->clear();
-  const int row = ListModel->Geometry().CellToRow(ClickedCol, ClickedRow);
-  if (!ValidRow(row) || !SetCurrentGroup(ListRows.Rows[row].GroupId)) return;
+  const int row = List->ListModel->Geometry().CellToRow(List->ClickedCol, List->ClickedRow);
+  if (!List->ValidRow(row) || !SetCurrentGroup(List->ListRows.Rows[row].GroupId)) return;
   TDataServer* reader = CurrentDataServer();
-  const int32_t item = ListRows.Rows[row].ItemNo;
+  const int32_t item = List->ListRows.Rows[row].ItemNo;
   TIntegerList articles;
-  if (ListRows.Kind == asPicture) {
+  if (List->ListRows.Kind == asPicture) {
     TPictureIndex record;
     if (reader->LoadPictureFields(item, &record, nullptr, nullptr)) articles = LinkedItemsOf(record)[asArticle];
-  } else if (ListRows.Kind == asTable) {
+  } else if (List->ListRows.Kind == asTable) {
     TTableIndex record;
     if (reader->LoadTableFields(item, &record, nullptr, nullptr)) articles = LinkedItemsOf(record)[asArticle];
-  } else if (ListRows.Kind == asFormat) {
+  } else if (List->ListRows.Kind == asFormat) {
     TFormatIndex record;
     if (reader->LoadFormatFields(item, &record, nullptr)) articles = record.RelatedArticles;
   }
@@ -403,7 +404,7 @@ void TfrmMain::pmThumbnailPopup() {
 }
 
 void TfrmMain::ListContextMenu(const QPoint& globalPosition) {
-  if (ThumbnailKind()) {
+  if (List->ThumbnailKind()) {
     pmThumbnailPopup();
     if (!pmThumbnail->actions().isEmpty()) pmThumbnail->exec(globalPosition);
   } else {
@@ -429,12 +430,12 @@ void TfrmMain::ShowPageTexts() {
   edtGotoPage->setToolTip(hint);
   lblGotoPage->setToolTip(hint);
   edtGotoPage->setText(page->BanHao.empty() ? QString() : ToQString(reader->NumberToKey(page->BanHao.front())));
-  if (ListRows.Kind != asFormat) return;
-  for (int row = 0; row < ListRows.Count; ++row)
-    if (ListRows.Rows[row].GroupId == view->GroupId && ListRows.Rows[row].ItemNo == view->ItemNo) {
-      const auto [column, gridRow] = ListModel->Geometry().RowToCell(row);
-      const QSignalBlocker quiet(sgListView->selectionModel());
-      sgListView->setCurrentIndex(ListModel->index(gridRow - 1, column));
+  if (List->ListRows.Kind != asFormat) return;
+  for (int row = 0; row < List->ListRows.Count; ++row)
+    if (List->ListRows.Rows[row].GroupId == view->GroupId && List->ListRows.Rows[row].ItemNo == view->ItemNo) {
+      const auto [column, gridRow] = List->ListModel->Geometry().RowToCell(row);
+      const QSignalBlocker quiet(List->sgListView->selectionModel());
+      List->sgListView->setCurrentIndex(List->ListModel->index(gridRow - 1, column));
       break;
     }
 }
@@ -448,9 +449,9 @@ void TfrmMain::edtGotoPageDblClick() {
   std::vector<int> rows;
   int current = -1;
   const TKindView* view = KindView(asFormat);
-  if (number > 0 && ListRows.Kind == asFormat) {
-    for (int row = 0; row < ListRows.Count; ++row) {
-      const TRowInformation& information = ListRows.Rows[row];
+  if (number > 0 && List->ListRows.Kind == asFormat) {
+    for (int row = 0; row < List->ListRows.Count; ++row) {
+      const TRowInformation& information = List->ListRows.Rows[row];
       const TIntegerList* numbered = NumberedItems(kPageSummaryItem, number, information.GroupId, asFormat);
       if (!numbered || std::find(numbered->begin(), numbered->end(), information.ItemNo) == numbered->end()) continue;
       TFormatIndex page;
@@ -473,7 +474,7 @@ void TfrmMain::edtGotoPageDblClick() {
     chosen = OnSelectPageImage ? OnSelectPageImage(texts, current) : SelectPageImage(texts, current);
   }
   if (chosen < 0 || chosen >= static_cast<int>(rows.size()) || chosen == current) return;
-  const TRowInformation& information = ListRows.Rows[rows[chosen]];
+  const TRowInformation& information = List->ListRows.Rows[rows[chosen]];
   TKindView* pageView = KindView(asFormat);
   pageView->GroupId = information.GroupId;
   pageView->ItemNo = information.ItemNo;
@@ -515,9 +516,9 @@ void TfrmMain::LocateArticleInPDFormat() {
 // The count runs over the checked rows when only those are read (ReadAllItems 0) and over every
 // item of the node otherwise, the meaning the step commands and the settings give the setting.
 void TfrmMain::pmiSizeCountClick() {
-  const TArticleState kind = ListRows.Kind;
+  const TArticleState kind = List->ListRows.Kind;
   TItemIndexList items;
-  CollectListItems(SystemParam.ReadAllItems == 0, items);
+  List->CollectListItems(SystemParam.ReadAllItems == 0, items);
   int32_t total = 0, count = 0;
   if (items.Totals[kind] <= 0 || !OnRunSizeJob || OnRunSizeJob(kind, items, total, count) != 1) return;
   ShowMessageBox(FormatString(Gbk("统计结果：\r\n\r\n类别：%s\r\n数量：%d%s\r\n字数：%d字"),
@@ -535,8 +536,8 @@ void TfrmMain::ForgetSearch(const TSearchList* search) {
   if (CurrentIndexNode && CurrentIndexNode->Search.get() == search) {
     CurrentIndexNode = nullptr;
     CurrentTreeNode = nullptr;
-    ListRows.Rows.clear();
-    ListRows.Count = 0;
-    ConfigureListGrid();
+    List->ListRows.Rows.clear();
+    List->ListRows.Count = 0;
+    List->ConfigureListGrid();
   }
 }

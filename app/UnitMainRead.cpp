@@ -4,6 +4,7 @@
 
 #include "app/ReaderRules.h"
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
 #include "app/PageIndex.h"
 #include "app/SearchPanel.h"
 
@@ -132,8 +133,8 @@ void TfrmMain::ConnectReaderPages() {
   index.OpenItem = [this](TArticleState kind, int32_t group, int32_t item) {
     OpenKindItem(kind, group, item, NodeHitCount(kind, group, item));
     const TKindView* view = KindView(kind);
-    if (kind == CurrentKind() && ValidRow(view->ListRow)) {
-      const auto [column, gridRow] = ListModel->Geometry().RowToCell(view->ListRow);
+    if (kind == CurrentKind() && List->ValidRow(view->ListRow)) {
+      const auto [column, gridRow] = List->ListModel->Geometry().RowToCell(view->ListRow);
       SelectListCell(column, gridRow);
     }
   };
@@ -400,9 +401,9 @@ void TfrmMain::ShowKindItem(TArticleState kind) {
   TKindView* view = KindView(kind);
   if (!view) return;
   // The article page opened with no article taken shows the first article of the list.
-  if (kind == asArticle && view->ItemNo < 0 && ListRows.Kind == asArticle && ListRows.Count > 0) {
-    view->GroupId = ListRows.Rows[0].GroupId;
-    view->ItemNo = ListRows.Rows[0].ItemNo;
+  if (kind == asArticle && view->ItemNo < 0 && List->ListRows.Kind == asArticle && List->ListRows.Count > 0) {
+    view->GroupId = List->ListRows.Rows[0].GroupId;
+    view->ItemNo = List->ListRows.Rows[0].ItemNo;
   }
   if (view->ItemNo < 0) return;
   if (kind != asArticle && !CurrentIndexNode) return;

@@ -1,6 +1,7 @@
 // Showing the reading window: the brand column on the first showing, the edition's switches on
 // every showing, the start row given in Tag; resizing, hiding, closing and destruction.
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
 #include "app/BrandColumn.h"
 #include "app/SearchPanel.h"
 
@@ -67,11 +68,11 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   } else if (watched == pcViewer && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
     PlaceToolPanels();
     if (event->type() == QEvent::Resize) LayOutThumbnailGrid();
-  } else if (watched == sgListView->viewport() && event->type() == QEvent::MouseButtonPress) {
+  } else if (watched == List->sgListView->viewport() && event->type() == QEvent::MouseButtonPress) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     sgListViewMouseDown(mouse->button(), mouse->modifiers(), mouse->position().toPoint());
-  } else if (watched == sgListView->viewport() && event->type() == QEvent::Paint) {
-    sgListViewTopLeftChanged();
+  } else if (watched == List->sgListView->viewport() && event->type() == QEvent::Paint) {
+    List->sgListViewTopLeftChanged();
   } else if (watched == edtGotoLine && event->type() == QEvent::KeyPress &&
              (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter)) {
@@ -126,7 +127,7 @@ void TfrmMain::ShowWithoutStartRow() {
   if (!view) return;
   if (!CurrentIndexNode) {
     if (view->DateTree->topLevelItemCount() > 0) view->DateTree->setCurrentItem(view->DateTree->topLevelItem(0));
-  } else if (ListRows.Count == 0 || CurrentKind() != SearchState) {
+  } else if (List->ListRows.Count == 0 || CurrentKind() != SearchState) {
     BuildList(-1);
     LeaveTreeNode();
     if (SystemParam.ListStyle == 2) {
@@ -172,10 +173,10 @@ void TfrmMain::ShowAtStartRow(int row) {
   if (!ReaderPageActive()) return;
   TKindView& view = KindViews[CurrentKind()];
   pcViewer->setCurrentWidget(tsListView);
-  if (ValidRow(row)) {
+  if (List->ValidRow(row)) {
     view.ListRow = row;
-    view.GroupId = ListRows.Rows[row].GroupId;
-    view.ItemNo = ListRows.Rows[row].ItemNo;
+    view.GroupId = List->ListRows.Rows[row].GroupId;
+    view.ItemNo = List->ListRows.Rows[row].ItemNo;
   }
   pcViewer->setCurrentWidget(view.Page);
   if (SystemParam.ListStyle != 2 || !CurrentTreeNode) return;
@@ -202,7 +203,7 @@ bool TfrmMain::ViewerPageShown() const {
 
 void TfrmMain::ShowPageTools() {
   const int page = pcViewer->currentIndex();
-  pnlListTools->setVisible(page == 0 && ListRows.Count > 1);
+  pnlListTools->setVisible(page == 0 && List->ListRows.Count > 1);
   pnlTextTools->setVisible(ViewerPageShown());
   pnlFormatTools->setVisible(page == ItemKindCount);
   PlaceToolPanels();

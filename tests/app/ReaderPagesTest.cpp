@@ -1,6 +1,7 @@
 // The reader pages of the window on the sample archive: opening items, what the other kinds take
 // over from the item opened, links into items, the text zoom, copying and auto-reading.
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
 #include "app/PageIndex.h"
 
 #include "SampleCatalogue.h"
@@ -92,11 +93,11 @@ TEST_F(ReaderPages, AutoHidingTakesTheIndexColumnAwayWhileAnItemIsRead) {
 TEST_F(ReaderPages, TheArticlePageWithoutAnArticleShowsTheListsFirst) {
   TfrmMain window;
   window.show();
-  ASSERT_EQ(window.ListRows.Kind, asArticle);
-  ASSERT_GT(window.ListRows.Count, 1);
+  ASSERT_EQ(window.List->ListRows.Kind, asArticle);
+  ASSERT_GT(window.List->ListRows.Count, 1);
   window.KindView(asArticle)->ItemNo = -1;
   window.ShowArticleItem();
-  const TRowInformation& first = window.ListRows.Rows[0];
+  const TRowInformation& first = window.List->ListRows.Rows[0];
   EXPECT_EQ(window.KindViewer(asArticle)->GetItemRef(), (TItemRef{first.GroupId, first.ItemNo}));
   EXPECT_EQ(window.pcViewer->currentWidget(), window.tsArticle);
 }
@@ -676,11 +677,11 @@ TEST_F(ReaderPages, ToolPanelsFollowThePageAndTheView) {
   TfrmMain window;
   window.resize(1000, 700);
   window.show();
-  ASSERT_GT(window.ListRows.Count, 1);
+  ASSERT_GT(window.List->ListRows.Count, 1);
   window.pcViewer->setCurrentWidget(window.tsListView);
   EXPECT_TRUE(window.pnlListTools->isVisible());
-  window.ListRows.Rows.resize(1);
-  window.ListRows.Count = 1;
+  window.List->ListRows.Rows.resize(1);
+  window.List->ListRows.Count = 1;
   window.ShowPageTools();
   EXPECT_FALSE(window.pnlListTools->isVisible());
 
