@@ -29,8 +29,6 @@ constexpr int kListMatchItem = 33;
 constexpr int kListWordCountItem = 32;
 constexpr int kListThumbnailRowHeight = 170;
 
-bool ListsSearchHits(const TIndexTreeNode* node) { return node && node->Search && !node->Search->Conditions.empty(); }
-
 // The cell text with its marks removed, for hints and sorting.
 std::string PlainText(const std::string& text) {
   std::string plain;
@@ -47,6 +45,8 @@ std::string PlainText(const std::string& text) {
 }
 
 }  // namespace
+
+bool ListsSearchHits(const TIndexTreeNode* node) { return node && node->Search && !node->Search->Conditions.empty(); }
 
 TItemList::TItemList(QWidget* host) : QObject(host) {
   sgListView = new QTableView(host);

@@ -21,6 +21,9 @@ class QRect;
 class QTableView;
 class QWidget;
 
+// A node whose stored search has conditions: its list shows the matches of its rows.
+bool ListsSearchHits(const TIndexTreeNode* node);
+
 class TItemList : public QObject {
   Q_OBJECT
 

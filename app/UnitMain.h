@@ -5,9 +5,11 @@
 //
 // This unit builds the window as a whole: its controls, the view record of each item kind, the
 // control panel and its 18 buttons, the panes that can be hidden, the edition's switches applied
-// to menus and buttons, the brand column, resizing, hiding and destruction. Navigation, the item
-// list, the commands, the reader pages, the page images and the search panel work on these
-// controls from their own units.
+// to menus and buttons, resizing, hiding and destruction. The brand column (BrandColumn), the item
+// list's grid (ItemList), the page index (PageIndex) and the search page (SearchPanel) are panes of
+// their own that the window composes through their hooks; navigation, what a list row does, the
+// commands, the reader pages and the page images work on the window's controls from their own
+// units.
 
 #include "app/ListView.h"
 #include "foundation/Chinese.h"

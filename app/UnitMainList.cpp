@@ -50,8 +50,6 @@ constexpr int WordCountItem = 32;
 constexpr int LinkedItem = 34;
 constexpr int NotesItem = 37;
 
-bool HasConditions(const TIndexTreeNode* node) { return node && node->Search && !node->Search->Conditions.empty(); }
-
 }  // namespace
 
 void TfrmMain::ConnectList() {
@@ -118,7 +116,7 @@ void TfrmMain::BuildList(int row) {
     }
   }
   // 3. The match column and the sort of result nodes.
-  const bool resultOfKind = HasConditions(node) && node->Search->Kind == kind;
+  const bool resultOfKind = ListsSearchHits(node) && node->Search->Kind == kind;
   if (resultOfKind) List->ListColumns.push_back(MatchItem);
   const int sortItem = resultOfKind ? SystemParam.ResultSortItem : SystemParam.NormalSortItem;
   List->SortColumn = List->ColumnOfItem(sortItem);
