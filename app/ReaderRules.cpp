@@ -237,28 +237,3 @@ TFollowOrder SelectionFollowOrder(TArticleState selected) {
   return {asArticle, asPicture, asAdvert, asTable};
 }
 
-// ---- Item keys ----
-
-std::string ItemKeyText(const std::string& dateKey, const std::string& pageKey, int tiaoHao) {
-  std::string key = dateKey + pageKey + FormatReplace("%2d", {int64_t{tiaoHao}}, ' ', '0');
-  std::replace(key.begin(), key.end(), ' ', '0');
-  return key;
-}
-
-std::string ElementKeySuffix(TArticleState kind, int sequence) {
-  if (kind != asPicture && kind != asTable) return {};
-  return FormatReplace(kind == asPicture ? ".T%2d" : ".B%2d", {int64_t{sequence}}, ' ', '0');
-}
-
-std::string ItemKeyOf(TDataServer& reader, TPackedDate date, const TIntegerList& pages, int32_t tiaoHaoId,
-                      bool zeroLargeNumbers) {
-  // Numbered values are their own ids: a page's id is its packed page number.
-  const int32_t page = pages.empty() ? 0 : pages.front();
-  int tiaoHao = tiaoHaoId & 0xFFFFFF;
-  if (zeroLargeNumbers && tiaoHao >= 100) tiaoHao = 0;
-  return ItemKeyText(reader.DateToKey(date), reader.NumberToKey(page), tiaoHao);
-}
-
-std::string PageImageFileName(TDataServer& reader, const TFormatIndex& page) {
-  return reader.DateToKey(page.RiQi) + reader.NumberToKey(page.BanHao.empty() ? 0 : page.BanHao.front());
-}

@@ -83,13 +83,3 @@ using TFollowOrder = std::array<TArticleState, ItemKindCount - 1>;
 TFollowOrder DisplayFollowOrder(TArticleState shown);
 TFollowOrder SelectionFollowOrder(TArticleState selected);
 
-// ---- Item keys ----
-// The key of an item: its date key, its first page's key and its 条号 in two places, every blank
-// turned into "0"; pictures append ".T" and tables ".B" with their sequence number the same way.
-std::string ItemKeyText(const std::string& dateKey, const std::string& pageKey, int tiaoHao);
-std::string ElementKeySuffix(TArticleState kind, int sequence);
-// The key of an item of the reader's group from its record's date, page values and 条号 value; a 条号 of 100 or more counts as 0 when zeroLargeNumbers is set (the picture viewer's titles).
-std::string ItemKeyOf(TDataServer& reader, TPackedDate date, const TIntegerList& pages, int32_t tiaoHaoId,
-                      bool zeroLargeNumbers);
-// The name stem of a page's files in the work folder: its date key and its first page's key.
-std::string PageImageFileName(TDataServer& reader, const TFormatIndex& page);

@@ -4,8 +4,10 @@
 #include "app/ExtraCMD.h"
 #include "app/ProductionServices.h"
 #include "app/RunModal.h"
+#include "app/SearchPanel.h"
 #include "app/UnitMain.h"
 #include "dataaccess/Catalogue.h"
+#include "dataaccess/CataloguePath.h"
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/StartupConfig.h"
 #include "dataaccess/forms/IndexTreeView.h"
@@ -108,13 +110,26 @@ QTreeWidgetItem* NextSibling(TArticleState kind, QTreeWidget* tree, QTreeWidgetI
   return parent ? parent->child(index + 1) : tree->topLevelItem(index + 1);
 }
 
-QTreeWidgetItem* MatchAmongSiblings(TArticleState kind, QTreeWidget* tree, QTreeWidgetItem* from,
-                                    const std::string& caption) {
-  for (QTreeWidgetItem* item = from; item; item = NextSibling(kind, tree, item)) {
-    const TIndexTreeNode* node = TreeNodeOfItem(item);
-    if (node && node->Caption == caption) return item;
+// The view item of a catalogue node, its levels filled on the way down; none when the view does
+// not show it.
+QTreeWidgetItem* ItemOfNode(TArticleState kind, QTreeWidget* tree, const TIndexTreeNode* node) {
+  const TIndexTreeNode* top = tree->topLevelItemCount() > 0 ? TreeNodeOfItem(tree->topLevelItem(0)) : nullptr;
+  if (!top) return nullptr;
+  std::vector<const TIndexTreeNode*> chain;
+  for (; node; node = node->Parent) {
+    chain.insert(chain.begin(), node);
+    if (node->Parent == top->Parent) break;
   }
-  return nullptr;
+  if (chain.empty() || chain.front()->Parent != top->Parent) return nullptr;
+  QTreeWidgetItem* item = nullptr;
+  for (const TIndexTreeNode* wanted : chain) {
+    if (item) FillLevelOnDemand(kind, tree, item);
+    QTreeWidgetItem* at = item ? (item->childCount() > 0 ? item->child(0) : nullptr) : tree->topLevelItem(0);
+    while (at && TreeNodeOfItem(at) != wanted) at = NextSibling(kind, tree, at);
+    if (!at) return nullptr;
+    item = at;
+  }
+  return item;
 }
 
 }  // namespace
@@ -129,31 +144,13 @@ void RegisterFrontPageScheme() {
 int FindStartNode(TArticleState kind, QTreeWidget* tree, QTreeWidgetItem*& start,
                   const std::vector<std::string>& path) {
   if (path.empty() || !start) return -1;
-  if (InstalledGroups.ListGroupNames && GroupIdsInUse().size() == 1) {
-    FillLevelOnDemand(kind, tree, start);
-    if (start->childCount() == 0) return -1;
-    start = start->child(0);
-  }
-  QTreeWidgetItem* node = start;
-  const size_t last = path.size() - 1;
-  for (size_t i = 0; i < last; ++i) {
-    node = MatchAmongSiblings(kind, tree, node, path[i]);
-    if (!node) return -1;
-    if (i + 1 != last) {
-      FillLevelOnDemand(kind, tree, node);
-      if (node->childCount() == 0) return -1;
-      node = node->child(0);
-    }
-  }
-  FillLevelOnDemand(kind, tree, node);
-  if (node->childCount() == 0) {
-    start = node;
-    return RadixToInt(path[last], 0, ' ', 10);
-  }
-  QTreeWidgetItem* match = MatchAmongSiblings(kind, tree, node->child(0), path[last]);
-  if (!match) return -1;
-  start = match;
-  return 0;
+  const bool skipGroupLevel = InstalledGroups.ListGroupNames && GroupIdsInUse().size() == 1;
+  const TCataloguePlace place = FindCataloguePath(TreeNodeOfItem(start), path, skipGroupLevel,
+                                                  [kind](const TIndexTreeNode* node) { return NodeShownInView(kind, node); });
+  QTreeWidgetItem* item = place.Node ? ItemOfNode(kind, tree, place.Node) : nullptr;
+  if (!item) return -1;
+  start = item;
+  return place.Row;
 }
 
 // ---- Creation -------------------------------------------------------------------------------------
@@ -336,9 +333,9 @@ int TfrmSplash::OpenReader(int mode, const QString& argText) {
     // 5.
     QTreeWidgetItem* start = nullptr;
     if (window.Tag >= 1) {
-      if (mode == rmSearch && window.tvSearch->topLevelItemCount() > 0) {
+      if (mode == rmSearch && window.Search->tvSearch->topLevelItemCount() > 0) {
         window.Tag = 0;
-        start = window.tvSearch->currentItem();
+        start = window.Search->tvSearch->currentItem();
       } else {
         start = dates->topLevelItem(0);
         window.Tag = args.Path.empty() ? -1 : FindStartNode(kind, dates, start, args.Path);
@@ -369,7 +366,7 @@ int TfrmSplash::OpenReader(int mode, const QString& argText) {
     }
     if (selected != start) startTree->setCurrentItem(start);
     window.OnNextBackMusic = [this] { prmNextMusic(); };
-    window.pcTreeList->setCurrentWidget(mode == rmSearch ? window.tsSearch : window.tsDateList);
+    window.pcTreeList->setCurrentWidget(mode == rmSearch ? window.Search->tsSearch : window.tsDateList);
     if (args.ListPage && SystemParam.ListStyle == 1)
       window.pcViewer->setCurrentWidget(window.tsListView);
     else

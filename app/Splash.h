@@ -111,10 +111,10 @@ class TfrmSplash : public QWidget, public TFrontPageActions {
 
 // ---- Finding where a reading command opens ---------------------------------------------------
 
-// Walks path (GBK captions) down a kind's date tree view from start, filling levels on demand:
-// each element but the last names a node among the siblings at its level, the last a child of the
-// node reached or, when that node has no children, a row of its list (a decimal number). Returns
-// the row, 0 with start on the named node, or -1 when an element matches nothing. With the group
-// names as the top level and one group in use the walk starts below the group's node.
+// Looks path (GBK captions) up in the catalogue from start's node, as the kind's date tree view
+// shows it (see FindCataloguePath), and puts start on the view item of the node it names, filling
+// levels on demand. Returns the list row the path names below a node without children, 0 with
+// start on the named node, or -1 when an element matches nothing. With the group names as the top
+// level and one group in use the walk starts below the group's node.
 int FindStartNode(TArticleState kind, QTreeWidget* tree, QTreeWidgetItem*& start,
                   const std::vector<std::string>& path);

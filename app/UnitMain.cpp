@@ -1,7 +1,11 @@
 // The controls of the reading window, as designed, before FormCreate adapts them to the edition
 // and the settings.
 #include "app/UnitMain.h"
-
+#include "app/BrandColumn.h"
+#include "app/ItemList.h"
+#include "app/PageIndex.h"
+#include "app/SearchPanel.h"
+#include "app/Processing.h"
 #include "platform/GbkText.h"
 
 #include <QAction>
@@ -58,7 +62,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
   resize(1024, 720);
   BuildMenus();
   BuildControlPanel();
-  BuildBrandColumn();
+  Brand = new TBrandColumn(this);
   BuildIndexColumn();
   BuildReaderArea();
   BuildToolPanels();
@@ -73,7 +77,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(tbMainTools);
-  column->addWidget(pnlAdvertColumn);
+  column->addWidget(Brand->pnlAdvertColumn);
   column->addWidget(spLeftIndex, 1);
   setCentralWidget(central);
   for (QWidget* panel : {pnlListTools, pnlTextTools, pnlFormatTools}) {
@@ -87,6 +91,66 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
 }
 
 TfrmMain::~TfrmMain() { FormDestroy(); }
+
+// The search page's hooks, and the menus and buttons that lead into it.
+void TfrmMain::ConnectSearchPanel() {
+  TSearchPanel::THooks& hooks = Search->Hooks;
+  hooks.CurrentViewer = [this] { return CurrentViewer(); };
+  hooks.ReaderPageKind = [this] { return pcViewer->currentIndex() - 1; };
+  hooks.StopAutoScroll = [this] {
+    if (SpeedItem[0]) miStopScrollClick();
+  };
+  hooks.ShowSearchPage = [this] { pcTreeList->setCurrentWidget(Search->tsSearch); };
+  hooks.ResultNodeChanged = [this](QTreeWidgetItem* node) { tvTreeNodeChange(Search->tvSearch, node); };
+  hooks.SetOutcome = [this](int outcome) { Tag = outcome; };
+  hooks.ResultTreeRebuilding = [this] {
+    if (Search->tvSearch->currentItem() && Search->tvSearch->currentItem() == CurrentTreeNode) {
+      CurrentTreeNode = nullptr;
+      CurrentIndexNode = nullptr;
+    }
+  };
+  hooks.ResultTreeEmptied = [this] {
+    if (CurrentIndexNode && CurrentIndexNode->Search) {
+      CurrentIndexNode = nullptr;
+      BuildList(-1);
+    }
+  };
+  hooks.StoredSearchesChanged = [this](bool any) {
+    for (QAction* item : {miSaveResult, miEditResult}) item->setEnabled(any);
+  };
+  hooks.WidenColumn = [this](int change) {
+    pcTreeList->setMinimumWidth(std::max(pcTreeList->minimumWidth() + change, 0));
+    QList<int> sizes = spLeftIndex->sizes();
+    const int column = spLeftIndex->indexOf(pcTreeList);
+    if (column >= 0 && column < sizes.size()) {
+      sizes[column] = std::max(sizes[column] + change, 0);
+      spLeftIndex->setSizes(sizes);
+    }
+  };
+  hooks.ListedNode = [this] { return CurrentIndexNode; };
+  hooks.ListedKind = [this] { return CurrentKind(); };
+
+  connect(spLeftIndex, &QSplitter::splitterMoved, Search, &TSearchPanel::spLeftIndexMoved);
+  connect(miSaveResult, &QAction::triggered, Search, &TSearchPanel::miSaveResultClick);
+  connect(miReadResult, &QAction::triggered, Search, &TSearchPanel::miReadResultClick);
+  for (QMenu* menu : {miSearch, pmSearch}) {
+    const QList<QAction*> items = menu->actions();
+    for (int kind = 0; kind < std::min<int>(ItemKindCount, items.size()); ++kind)
+      connect(items[kind], &QAction::triggered, Search, [this, kind] { Search->miSearchClick(kind); });
+  }
+  connect(btnSearch, &QToolButton::clicked, Search, &TSearchPanel::btnSearchClick);
+  connect(miStatistics, &QAction::triggered, Search, &TSearchPanel::miStatisticsClick);
+  connect(btnStatistics, &QToolButton::clicked, Search, &TSearchPanel::miStatisticsClick);
+  pmContent->addSeparator();
+  pmContent->addMenu(Search->miConditions);
+  pmContent->addAction(Search->miRapidSearch);
+
+  connect(pmiBatchPrint, &QAction::triggered, this, [this] { pmiBatchPrintClick(); });
+  connect(pmiBatchCopy, &QAction::triggered, this, [this] { pmiBatchCopyClick(); });
+  OnRunSizeJob = [](TArticleState kind, TItemIndexList& items, int32_t& total, int32_t& count) {
+    return RunSizeJob(kind, &items, total, count);
+  };
+}
 
 QAction* TfrmMain::AddItem(QMenu* menu, const char* name, const char* caption) {
   auto* item = new QAction(FormText(caption), this);
@@ -367,15 +431,6 @@ void TfrmMain::BuildControlPanel() {
   connect(btnFullScreen, &QToolButton::clicked, this, &TfrmMain::miIndexColumnClick);
 }
 
-void TfrmMain::BuildBrandColumn() {
-  pnlAdvertColumn = new QWidget(this);
-  pnlAdvertColumn->setObjectName("pnlAdvertColumn");
-  pnlAdvertColumn->setFixedHeight(62);
-  lblCurrentDate = new QLabel(pnlAdvertColumn);
-  lblCurrentDate->setObjectName("lblCurrentDate");
-  lblCurrentDate->setVisible(false);
-}
-
 void TfrmMain::BuildIndexColumn() {
   spLeftIndex = new QSplitter(Qt::Horizontal, this);
   spLeftIndex->setObjectName("spLeftIndex");
@@ -409,36 +464,11 @@ void TfrmMain::BuildIndexColumn() {
     fill->addWidget(stack);
   }
 
-  tsSearch = new QWidget;
-  tsSearch->setObjectName("tsSearch");
-  spSearch = new QSplitter(Qt::Vertical, tsSearch);
-  spSearch->setObjectName("spSearch");
-  pnlSearchCtrls = new QScrollArea(spSearch);
-  pnlSearchCtrls->setObjectName("pnlSearchCtrls");
-  auto* conditions = new QWidget;
-  conditions->setObjectName("pnlSearchRows");
-  cbSearchScope = new QComboBox(conditions);
-  cbSearchScope->setObjectName("cbSearchScope");
-  ckSearchScope = new QCheckBox(FormText("范围"), conditions);
-  ckSearchScope->setObjectName("ckSearchScope");
-  ckSearchScope->setEnabled(false);
-  btnStartSearch = new QPushButton(FormText("检索"), conditions);
-  btnStartSearch->setObjectName("btnStartSearch");
-  btnNoteHelp = new QPushButton(FormText("帮助"), conditions);
-  btnNoteHelp->setObjectName("btnNoteHelp");
-  btnReset = new QPushButton(FormText("重置"), conditions);
-  btnReset->setObjectName("btnReset");
-  for (QPushButton* button : {btnStartSearch, btnNoteHelp, btnReset}) button->resize(50, 22);
-  pnlSearchCtrls->setWidget(conditions);
-  pnlSearchCtrls->setWidgetResizable(true);
-  tvSearch = NewTree(spSearch, "tvSearch");
-  auto* fill = new QVBoxLayout(tsSearch);
-  fill->setContentsMargins(0, 0, 0, 0);
-  fill->addWidget(spSearch);
+  Search = new TSearchPanel(this);
 
   pcTreeList->addTab(tsDateList, FormText("日期"));
   pcTreeList->addTab(tsTreeItem, FormText("栏目"));
-  pcTreeList->addTab(tsSearch, FormText("检索"));
+  pcTreeList->addTab(Search->tsSearch, FormText("检索"));
   pcTreeList->setMinimumWidth(180);
 }
 
@@ -460,9 +490,7 @@ void TfrmMain::BuildReaderArea() {
   spFormatIndex->setObjectName("spFormatIndex");
   pcViewer = new QTabWidget(right);
   pcViewer->setObjectName("pcViewer");
-  pnlFormatIndex = new QWidget(right);
-  pnlFormatIndex->setObjectName("pnlFormatIndex");
-  pnlFormatIndex->setVisible(false);
+  PageIndex = new TPageIndex(right);
   spFormatIndex->setStretchFactor(0, 1);
   spFormatIndex->setSizes({800, 160});
   spLeftIndex->setStretchFactor(1, 1);
@@ -474,10 +502,9 @@ void TfrmMain::BuildReaderArea() {
   spListView->setObjectName("spListView");
   pnlListView = new QWidget(spListView);
   pnlListView->setObjectName("pnlListView");
-  sgListView = new QTableView(pnlListView);
-  sgListView->setObjectName("sgListView");
+  List = new TItemList(pnlListView);
   auto* listFill = new QVBoxLayout(pnlListView);
-  listFill->addWidget(sgListView);
+  listFill->addWidget(List->sgListView);
   pnlDescription = new QWidget(spListView);
   pnlDescription->setObjectName("pnlDescription");
   pnlDescription->setVisible(false);

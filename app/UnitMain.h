@@ -5,9 +5,11 @@
 //
 // This unit builds the window as a whole: its controls, the view record of each item kind, the
 // control panel and its 18 buttons, the panes that can be hidden, the edition's switches applied
-// to menus and buttons, the brand column, resizing, hiding and destruction. Navigation, the item
-// list, the commands, the reader pages, the page images and the search panel work on these
-// controls from their own units.
+// to menus and buttons, resizing, hiding and destruction. The brand column (BrandColumn), the item
+// list's grid (ItemList), the page index (PageIndex) and the search page (SearchPanel) are panes of
+// their own that the window composes through their hooks; navigation, what a list row does, the
+// commands, the reader pages and the page images work on the window's controls from their own
+// units.
 
 #include "app/ListView.h"
 #include "foundation/Chinese.h"
@@ -45,7 +47,10 @@ class QTableView;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TFinishedSearch;
+class TBrandColumn;
+class TPageIndex;
+class TItemList;
+class TSearchPanel;
 class TTORVAViewor;
 class TWebServer;
 class QWebEngineView;
@@ -158,35 +163,25 @@ class TfrmMain : public QMainWindow {
       *pmParameters, *pmSystemData;
   QAction *pmiDataManager, *pmiDerive, *pmiRevert2Text, *pmiPublish, *pmiFormatText;
 
-  // Brand column.
-  QWidget* pnlAdvertColumn;
-  QLabel* lblCurrentDate;
 
   // Index column.
   QSplitter* spLeftIndex;
   QTabWidget* pcTreeList;
-  QWidget *tsDateList, *tsTreeItem, *tsSearch;
+  QWidget *tsDateList, *tsTreeItem;
   QStackedWidget *stDateTrees, *stColumnTrees;
   QTreeWidget *tvRiQiArticle, *tvRiQiPicture, *tvRiQiTable, *tvRiQiAdvert, *tvRiQiFormat;
   QTreeWidget *tvItemArticle, *tvItemPicture, *tvItemTable, *tvItemAdvert, *tvItemFormat;
-  QSplitter* spSearch;
-  QScrollArea* pnlSearchCtrls;
-  QComboBox* cbSearchScope;
-  QCheckBox* ckSearchScope;
-  QPushButton *btnStartSearch, *btnNoteHelp, *btnReset;
-  QTreeWidget* tvSearch;
 
   // Reader area.
   QTabWidget* pcViewer;
   QWidget *tsListView, *tsArticle, *tsPicture, *tsTable, *tsAdvert, *tsFormat;
   QSplitter* spListView;
   QWidget *pnlListView, *pnlDescription;
-  QTableView* sgListView;
   QWidget *pnlArticle, *pnlPicture, *pnlTable, *pnlAdvert, *pnlFormat;
   // Host of the page-image browser, which the page images create in it on first use.
   QWidget* webFormat;
-  QWidget* pnlFormatIndex;
   QSplitter* spFormatIndex;
+  TPageIndex* PageIndex = nullptr;
 
   // Tool panels floating over the top right of pcViewer.
   QWidget* pnlListTools;
@@ -221,8 +216,7 @@ class TfrmMain : public QMainWindow {
   const TSearchList* ShownSearchList = nullptr;
   std::array<TKindView, ItemKindCount> KindViews;
   std::array<QToolButton*, PanelButtonCount> PanelButtons{};
-  enum TBrand { bcMark, bcLogo, bcAdvert };
-  std::array<QWidget*, 3> BrandControls{};
+  TBrandColumn* Brand = nullptr;
   std::string ItemFileName;
   bool FirstShowPending = true;
   // Set by the front page before each showing: the list row to open (0 or more) or -1.
@@ -247,7 +241,6 @@ class TfrmMain : public QMainWindow {
   void ApplyEditionFeatures();
   void BindPanelButton(QAction* item, QToolButton* button, int bit);
   void UpdateControlPanel();
-  void CreateBrandControl(TBrand brand);
   void ShowApplicationHint(const QString& hint);
 
   // ---- Navigation (index trees, steps, history, bookmarks) ----
@@ -258,7 +251,7 @@ class TfrmMain : public QMainWindow {
   // Step targets: list rows, -1 none.
   int FirstStep = -1, PrevStep = -1, NextStep = -1, LastStep = -1;
   // Runs instead of a real showing of an item (the reader pages install ShowItem per kind).
-  TArticleState CurrentKind() const { return ListRows.Kind; }
+  TArticleState CurrentKind() const;
   QTreeWidget* ActiveTree() const;
   int TreeNodeType(const QTreeWidgetItem* node) const;
   void tvTreeNodeChanging(QTreeWidget* tree, QTreeWidgetItem* node);
@@ -300,45 +293,15 @@ class TfrmMain : public QMainWindow {
   void BuildBookmarkMenus();
   void BookmarkMenuItemClick(QAction* item);
 
-  // ---- The item list ----
-  TRowInfoList ListRows;
-  TGaiYaoItemList ListColumns;  // the summary-item row of each column, column 0 first
-  int SortColumn = -1;
-  int SortAscending = 0;
-  int CheckedCount = 0;
-  int ClickedCol = 0;
-  int ClickedRow = 0;
-  int CheckAnchor = -1;
-  TListModel* ListModel = nullptr;
-  TListDelegate* ListDelegate = nullptr;
-  // Called with the row index each time a row's record is read (tests and benchmarks count them).
-  std::function<void(int)> OnRowLoad;
-  bool ThumbnailKind() const;
-  bool ValidRow(int row) const { return row >= 0 && row < ListRows.Count; }
-  int ColumnOfItem(int item) const;
-  void AddListColumn(int item);
+  // ---- The item list (ItemList; what its rows do in UnitMainList) ----
+  TItemList* List = nullptr;
   void BuildList(int row);
-  void LoadRowValues(int row);
-  void ShowVisibleRows(int firstGridRow, int count);
-  void sgListViewTopLeftChanged();
-  void sgListViewDrawCell(QPainter& painter, const QRect& rect, int column, int gridRow, bool selected);
   bool sgListViewSelectCell(int column, int gridRow);
   void SelectListCell(int column, int gridRow);
   void ShowRowStatus(int row);
   void OpenListRow(int row);
-  void sgListViewHeaderDblClick(int column);
-  // Reorders the rows by a column behind the sort job's progress dialog.
-  void SortListRows(int column, int item, bool ascending);
   void sgListViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
-  void ToggleRowCheck(int row);
-  void pmiSelectAllClick();
-  void pmiClearClick();
-  void pmiReverseClick();
   void edtGotoLineDblClick();
-  std::string RowFieldText(int item, int row);
-  void CollectListItems(bool onlyChecked, TItemIndexList& target);
-  QString RowCellText(int column, int gridRow);
-  QString RowHint(int column, int gridRow);
 
   // ---- Pane commands: each toggles its bit of SystemParam.WindowParts and applies it ----
   void miToolColumnClick();
@@ -350,7 +313,6 @@ class TfrmMain : public QMainWindow {
   void miFullScreenClick();
   void miShowMainbordButtonClick(QAction* item);
   void seSkinFormMinimize();
-  void ctrlAdvertClick(QWidget* control);
 
   // The script switch of the reader pages.
   void btnJianTiFontClick();
@@ -414,7 +376,6 @@ class TfrmMain : public QMainWindow {
   std::function<void(const std::string& target, int32_t number)> OnShowNoteViewer;
   std::function<void(const std::string& folder, const std::string& text)> OnShowHtmlWindow;
   QWidget* Magnifier = nullptr;  // the magnifier while the mouse is over a magnifiable zone
-  TTORVAViewor* PageIndexViewer = nullptr;
   void ViewerFocusMouseEnter(TTORVAViewor& viewer, int zone);
   void ViewerFocusMouseMove(TTORVAViewor& viewer, int zone, int x, int y);
   void ViewerFocusMouseout();
@@ -433,9 +394,6 @@ class TfrmMain : public QMainWindow {
   void ShowPageTools();
   // A page that a viewer shows: an item kind's, or the page images' in the JPG view.
   bool ViewerPageShown() const;
-  // The page index of the item a viewer shows; with no viewer it is hidden.
-  void BuildPageIndex(TTORVAViewor* viewer);
-  void PageIndexFocusDblClick(TTORVAViewor& viewer, int zone);
   void ArticlesInPageMenu(const TIntegerList& articles);
   void FillArticlesMenu(QMenu* menu, const TIntegerList& articles, bool pageMenu);
   void pmThumbnailPopup();
@@ -444,8 +402,6 @@ class TfrmMain : public QMainWindow {
   void edtGotoPageDblClick();
   // Chooses among several pages of one number; returns the index chosen or -1. Tests replace it.
   std::function<int(const std::vector<std::string>& pages, int current)> OnSelectPageImage;
-  // The item of the kind that an item key names in the page image's group; -1 none.
-  int32_t FindItemByKey(const std::string& key, TArticleState kind);
   // The key of the item shown by a viewer (empty when it shows none).
   std::string ViewerItemKey(TTORVAViewor& viewer);
   void LocateArticleInPDFormat();
@@ -465,18 +421,11 @@ class TfrmMain : public QMainWindow {
   // the item count.
   void pmiSizeCountClick();
   std::function<int(TArticleState kind, TItemIndexList& items, int32_t& total, int32_t& count)> OnRunSizeJob;
-  // Kept while the page-index viewer paints at the window's own size.
-  float KeptPageIndexScale = 1.0f;
   int pageBeforeChange_ = 0;
   void ConnectElementCommands();
   void OpenZoneElement(int32_t number);
   void AddItemHistoryEntry(TTORVAViewor& viewer);
   void ShowPageTexts();
-  void GrowResultNode(int32_t groupId, const std::array<TIntegerList, ItemKindCount>& linked);
-  // The page index's content and the page it shows (group and page-image number).
-  TSectionList PageIndexBody;
-  int32_t PageIndexGroup = 0;
-  int32_t PageIndexItem = -1;
   // True until the page browser has completed its first document.
   bool BrowserPending = true;
   void webFormatDocumentComplete();
@@ -487,46 +436,9 @@ class TfrmMain : public QMainWindow {
   void LinkRelatedItem(TArticleState source, TArticleState kind, const TIntegerList& items);
   // The hits a search-result node holds for an item of its kind; 0 for any other.
   int32_t NodeHitCount(TArticleState kind, int32_t groupId, int32_t item) const;
-  // ---- Search panel, result tree and batch jobs (UnitMainSearch; the sort in UnitMainList) ----
-  // Set while a batch job's worker owns the list rows: painting then reads no row.
-  bool JobRunning = false;
-  QLabel* lblGaiYaoItem = nullptr;
-  QMenu* miConditions = nullptr;
-  QAction* miRapidSearch = nullptr;
-  // The condition rows in build order.
-  std::vector<QWidget*> ConditionRows;
-  // What the widest condition button added to the index column's width; applied once, so that
-  // building the panel again never widens the column further.
-  int ConditionButtonExtra = 0;
-  // Takes Enter, Ctrl+C and double clicks of the panel's controls.
-  QObject* SearchControlFilter = nullptr;
+  // ---- The search page of the index column (SearchPanel) and the list's batch jobs ----
+  TSearchPanel* Search = nullptr;
   void ConnectSearchPanel();
-  void BuildConditionPanel(TArticleState kind);
-  TArticleState PanelKind() const;
-  void spLeftIndexMoved();
-  void btnResetClick();
-  void btnTreeItemClick(QPushButton* button);
-  void btnNumItemClick(QPushButton* button);
-  void btnListItemClick(QPushButton* button);
-  void btnDateItemClick(QPushButton* button);
-  void cbDateDblClick(QComboBox* combo);
-  void cbConditionDblClick(QComboBox* combo);
-  // Enter searches, Ctrl+C inserts a self-made character; true when the key was taken.
-  bool schControlKeyDown(QWidget* control, int key, Qt::KeyboardModifiers modifiers);
-  void FillSearchCombos();
-  void btnStartSearchClick();
-  void RunSearch(std::unique_ptr<TSearchList> query, QTreeWidgetItem* scope, bool nothingFilled);
-  void SearchDone(TFinishedSearch& search);
-  void RebuildResultTree();
-  void ckSearchScopeClick();
-  void btnNoteHelpClick();
-  void miSaveResultClick();
-  void miReadResultClick();
-  void miSearchClick(int kind);
-  void btnSearchClick();
-  void miConditionsClick(int item);
-  void miRapidSearchClick();
-  void miStatisticsClick();
   // The batch commands of the list.
   void pmiBatchPrintClick();
   void pmiBatchCopyClick();
@@ -546,7 +458,6 @@ class TfrmMain : public QMainWindow {
  private:
   void BuildMenus();
   void BuildControlPanel();
-  void BuildBrandColumn();
   void BuildIndexColumn();
   void BuildReaderArea();
   void BuildToolPanels();
@@ -554,12 +465,9 @@ class TfrmMain : public QMainWindow {
   void BuildPopupMenus();
   void ConnectNavigation();
   void ConnectList();
-  void ConfigureListGrid();
   // A thumbnail grid takes as many columns as its page's new width holds; the current cell stays on
   // its item.
   void LayOutThumbnailGrid();
-  QString ListRowText(int row, int column);
-  void RefreshRow(int row);
   QAction* AddEntryMenuItem(QMenu* menu, int index, Qt::KeyboardModifiers shift, const TBookMark& entry);
   bool BuildingList = false;
   void FillKindViews();

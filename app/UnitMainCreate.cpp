@@ -2,6 +2,10 @@
 // can be hidden.
 #include "app/SearchServices.h"
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
+#include "app/PageIndex.h"
+#include "app/BrandColumn.h"
+#include "app/SearchPanel.h"
 
 #include "dataaccess/Catalogue.h"
 #include "dataaccess/StartupConfig.h"
@@ -74,15 +78,14 @@ void TfrmMain::FormCreate() {
 
   // 2. Help.
   for (QAction* item : {miTopic, miShowHelp}) ShowAndEnable(item, HelpAvailable);
-  for (QWidget* control : std::initializer_list<QWidget*>{btnHelp, btnNoteHelp}) {
+  for (QWidget* control : std::initializer_list<QWidget*>{btnHelp, Search->btnNoteHelp}) {
     control->setVisible(HelpAvailable);
     control->setEnabled(HelpAvailable);
   }
 
   // 3. List caption and today's date.
   pcViewer->setTabText(0, ToQString(CatalogueCaption));
-  lblCurrentDate->setText(ToQString(TDateType().FormatText(14)));
-  lblCurrentDate->adjustSize();
+  Brand->ShowTodaysDate();
 
   // 4. Without 返回 the program ends from here.
   if (!EditionFeatures.Contains(efReturn)) {
@@ -111,7 +114,7 @@ void TfrmMain::FormCreate() {
 
   // 8. Skin; the panels take the window's colour.
   ApplySkin(this);
-  for (QWidget* panel : {pnlAdvertColumn, static_cast<QWidget*>(pnlSearchCtrls), pnlDescription, pnlFormatTools,
+  for (QWidget* panel : {Brand->pnlAdvertColumn, static_cast<QWidget*>(Search->pnlSearchCtrls), pnlDescription, pnlFormatTools,
                          pnlTextTools, pnlListTools, pnlListView, pnlArticle, pnlPicture, pnlFormat, pnlAdvert,
                          pnlTable}) {
     panel->setAutoFillBackground(true);
@@ -165,7 +168,7 @@ void TfrmMain::FormCreate() {
   miSaveBookmark->setEnabled(Bookmarks.Count() > 0);
 
   // 15. Stored searches and the scope list.
-  FillSearchScope();
+  Search->FillSearchScope();
 
   // 16. Views of the kinds.
   ShownSearchList = nullptr;
@@ -182,8 +185,8 @@ void TfrmMain::FormCreate() {
   // 21.
   HideMissingKinds();
   pcTreeList->setCurrentIndex(0);
-  BuildConditionPanel(SearchState);
-  FillSearchCombos();
+  Search->BuildConditionPanel(SearchState);
+  Search->FillSearchCombos();
   const QString dateCaption =
       ToQString(SummaryItemCaption(DateTreeItem, SearchState));
   if (!dateCaption.isEmpty()) {
@@ -193,36 +196,6 @@ void TfrmMain::FormCreate() {
   miPopupAdvert->setChecked(PartOn(wpFloatingAdverts));
   ConvertComponentTexts(this, csSimplified);
   ShowPageTools();
-}
-
-void TfrmMain::FillSearchScope() {
-  if (!SearchResultTree || !SearchResultTree->FirstChild) return;
-  cbSearchScope->clear();
-  ckSearchScope->setEnabled(true);
-  FillTreeNodes(asArticle, SearchResultTree->FirstChild, tvSearch, nullptr, 0);
-  for (int index = 0; index < tvSearch->topLevelItemCount(); ++index) {
-    const QString text = ToQString(Gbk("第") + std::to_string(index + 1) + Gbk("次检索结果"));
-    cbSearchScope->insertItem(0, text, QVariant::fromValue(static_cast<void*>(tvSearch->topLevelItem(index))));
-  }
-  // The history of the scope list holds the same entries, each linked to its node.
-  TGYItemWords& scopeWords = ItemWords[RunningNumberItem];
-  scopeWords.clear();
-  for (int index = 0; index < cbSearchScope->count(); ++index) {
-    auto* item = static_cast<QTreeWidgetItem*>(cbSearchScope->itemData(index).value<void*>());
-    const TIndexTreeNode* node = TreeNodeOfItem(item);
-    TGYItemWord entry;
-    entry.Text = platform::FromQString(cbSearchScope->itemText(index));
-    if (node && node->Search) {
-      entry.Usage.UseCount = node->Search->Usage.UseCount;
-      entry.Usage.FirstUsed = node->Search->Usage.FirstUsed;
-    }
-    entry.Link = item;
-    scopeWords.push_back(entry);
-  }
-  cbSearchScope->setCurrentIndex(0);
-  const bool stored = cbSearchScope->count() > 0;
-  miSaveResult->setEnabled(stored);
-  miEditResult->setEnabled(stored);
 }
 
 void TfrmMain::FillKindViews() {
@@ -447,7 +420,7 @@ void TfrmMain::miIndexColumnClick() {
   const bool shown = PartOn(wpIndexColumn);
   pcTreeList->setVisible(shown);
   miIndexColumn->setChecked(shown);
-  miSearchColumn->setEnabled(shown && pcTreeList->currentWidget() == tsSearch);
+  miSearchColumn->setEnabled(shown && pcTreeList->currentWidget() == Search->tsSearch);
   btnFullScreen->setText(FormText(shown ? "全屏" : "分栏"));
   btnFullScreen->setToolTip(FormText(shown ? "隐藏左侧索引栏" : "显示左侧索引栏"));
   btnFullScreen->setStatusTip(btnFullScreen->toolTip());
@@ -456,18 +429,18 @@ void TfrmMain::miIndexColumnClick() {
 
 void TfrmMain::miAdvertColumnClick() {
   TogglePart(wpBrandColumn);
-  ApplyPart(wpBrandColumn, pnlAdvertColumn, miAdvertColumn);
+  ApplyPart(wpBrandColumn, Brand->pnlAdvertColumn, miAdvertColumn);
   PlaceToolPanels();
 }
 
 void TfrmMain::miSearchColumnClick() {
   TogglePart(wpSearchConditions);
-  ApplyPart(wpSearchConditions, pnlSearchCtrls, miSearchColumn);
+  ApplyPart(wpSearchConditions, Search->pnlSearchCtrls, miSearchColumn);
 }
 
 void TfrmMain::miFormatIndexClick() {
   TogglePart(wpPageIndex);
-  ApplyPart(wpPageIndex, pnlFormatIndex, miFormatIndex);
+  ApplyPart(wpPageIndex, PageIndex->pnlFormatIndex, miFormatIndex);
 }
 
 void TfrmMain::miPopupAdvertClick() {
@@ -504,10 +477,10 @@ void TfrmMain::SetChineseScript(TChineseScript script) {
                                                                      : TraditionalToSimplified(*text)));
   }
   // What is drawn is drawn again in the new script.
-  sgListView->viewport()->update();
+  List->sgListView->viewport()->update();
   if (TTORVAViewor* viewer = CurrentViewer(); viewer && ValidItemRef(&viewer->GetItemRef())) viewer->UpdateView(4);
   if (descriptionViewer_ && NodeDescribed()) descriptionViewer_->UpdateView(4);
-  if (PageIndexViewer && !pnlFormatIndex->isHidden()) PageIndexViewer->UpdateView(4);
+  PageIndex->Redraw();
   ConvertComponentTexts(this, from);
   SystemParam.ChineseScript = script;
 }

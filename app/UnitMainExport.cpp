@@ -2,6 +2,8 @@
 #include "app/ProductionServices.h"
 #include "app/RunModal.h"
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
+#include "app/SearchPanel.h"
 #include "dataaccess/StartupConfig.h"
 #include "dataaccess/forms/InitDataForm.h"
 #include "production/ExportGroup.h"
@@ -27,8 +29,8 @@ void TfrmMain::ConnectExportCommands() {
 }
 
 void TfrmMain::miExportClick() {
-  RunDeriveData(dmExport, ListRows.Kind,
-                [this](bool checkedOnly, TItemIndexList& items) { CollectListItems(checkedOnly, items); });
+  RunDeriveData(dmExport, List->ListRows.Kind,
+                [this](bool checkedOnly, TItemIndexList& items) { List->CollectListItems(checkedOnly, items); });
 }
 
 void TfrmMain::miFormatTextClick() {
@@ -36,13 +38,13 @@ void TfrmMain::miFormatTextClick() {
   FormatTextFormHooks.ShowMessages = [](TTORVAThread* worker, const TTextStrList* messages) {
     ShowErrorMessages(worker, messages);
   };
-  ShowFormatTextExport(ListRows.Kind,
-                       [this](bool checkedOnly, TItemIndexList& items) { CollectListItems(checkedOnly, items); }, this);
+  ShowFormatTextExport(List->ListRows.Kind,
+                       [this](bool checkedOnly, TItemIndexList& items) { List->CollectListItems(checkedOnly, items); }, this);
 }
 
 void TfrmMain::miRevertClick() {
-  RunRevertToText(ListRows.Kind,
-                  [this](bool checkedOnly, TItemIndexList& items) { CollectListItems(checkedOnly, items); });
+  RunRevertToText(List->ListRows.Kind,
+                  [this](bool checkedOnly, TItemIndexList& items) { List->CollectListItems(checkedOnly, items); });
 }
 
 void TfrmMain::miDataManagerClick() {
@@ -50,7 +52,7 @@ void TfrmMain::miDataManagerClick() {
   hide();
   SaveInstalledGroups(ProgramIniFileName());
   // The trees' nodes point into the catalogue that is rebuilt now: nothing may react to them.
-  std::vector<QTreeWidget*> trees = {tvSearch};
+  std::vector<QTreeWidget*> trees = {Search->tvSearch};
   for (const TKindView& view : KindViews) trees.insert(trees.end(), {view.DateTree, view.ColumnTree});
   for (QTreeWidget* tree : trees)
     if (tree) disconnect(tree, nullptr, this, nullptr);

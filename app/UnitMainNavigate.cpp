@@ -1,6 +1,8 @@
 // Moving through the archive: the index trees and their node changes, the current kind, item leaves
 // in the tree, the four step commands, the reading history and the bookmarks.
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
+#include "app/SearchPanel.h"
 
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/StartupConfig.h"
@@ -68,7 +70,7 @@ int LeafRow(const QTreeWidgetItem* item) { return item->data(0, TfrmMain::ListRo
 }  // namespace
 
 void TfrmMain::ConnectNavigation() {
-  std::vector<QTreeWidget*> trees = {tvSearch};
+  std::vector<QTreeWidget*> trees = {Search->tvSearch};
   for (const TKindView& view : KindViews) {
     trees.push_back(view.DateTree);
     trees.push_back(view.ColumnTree);
@@ -90,7 +92,7 @@ void TfrmMain::ConnectNavigation() {
     connect(KindViews[kind].DateMenuItem, &QAction::triggered, this, [this, kind] { miDateIndexClick(kind); });
   }
   connect(miTreeItem, &QAction::triggered, this, [this] { pcTreeList->setCurrentWidget(tsTreeItem); });
-  connect(miSearchIndex, &QAction::triggered, this, [this] { pcTreeList->setCurrentWidget(tsSearch); });
+  connect(miSearchIndex, &QAction::triggered, this, [this] { pcTreeList->setCurrentWidget(Search->tsSearch); });
   connect(miBrowseList, &QAction::triggered, this, [this] { miBrowseClick(0); });
   for (int kind = 0; kind < ItemKindCount; ++kind)
     connect(KindViews[kind].BrowseMenuItem, &QAction::triggered, this, [this, kind] { miBrowseClick(kind + 1); });
@@ -112,8 +114,10 @@ void TfrmMain::ConnectNavigation() {
   });
 }
 
+TArticleState TfrmMain::CurrentKind() const { return List->ListRows.Kind; }
+
 QTreeWidget* TfrmMain::ActiveTree() const {
-  if (pcTreeList->currentWidget() == tsSearch) return tvSearch;
+  if (pcTreeList->currentWidget() == Search->tsSearch) return Search->tvSearch;
   const TKindView& view = KindViews[CurrentKind()];
   return pcTreeList->currentWidget() == tsTreeItem ? view.ColumnTree : view.DateTree;
 }
@@ -149,9 +153,9 @@ void TfrmMain::tvTreeNodeChange(QTreeWidget* tree, QTreeWidgetItem* node) {
       DropItemLeaves();
       CurrentTreeNode = CurrentTreeNode->parent();
     }
-    if (ValidRow(row)) {
-      OpenKindItem(CurrentKind(), ListRows.Rows[row].GroupId, ListRows.Rows[row].ItemNo, ListRows.Rows[row].HitCount);
-      const auto [column, gridRow] = ListModel->Geometry().RowToCell(row);
+    if (List->ValidRow(row)) {
+      OpenKindItem(CurrentKind(), List->ListRows.Rows[row].GroupId, List->ListRows.Rows[row].ItemNo, List->ListRows.Rows[row].HitCount);
+      const auto [column, gridRow] = List->ListModel->Geometry().RowToCell(row);
       if (SystemParam.ListStyle == 1) SelectListCell(column, gridRow);
     }
     QApplication::restoreOverrideCursor();
@@ -183,7 +187,7 @@ void TfrmMain::tvTreeNodeChange(QTreeWidget* tree, QTreeWidgetItem* node) {
   LeaveTreeNode();
   CurrentTreeNode = node;
   CurrentIndexNode = index;
-  ListRows.Kind = kind;
+  List->ListRows.Kind = kind;
   SwitchKind(kind);
   if (SystemParam.ListStyle == 1) {
     pcViewer->setTabVisible(0, true);
@@ -193,7 +197,7 @@ void TfrmMain::tvTreeNodeChange(QTreeWidget* tree, QTreeWidgetItem* node) {
     pcViewer->setTabVisible(0, false);
   }
   // 5.
-  if (SystemParam.ListStyle == 0 || (SystemParam.ListStyle == 1 && SystemParam.SkipSingleList && ListRows.Count == 1))
+  if (SystemParam.ListStyle == 0 || (SystemParam.ListStyle == 1 && SystemParam.SkipSingleList && List->ListRows.Count == 1))
     OpenListRow(0);
 }
 
@@ -217,25 +221,25 @@ void TfrmMain::SetSearchState(TArticleState kind) {
 void TfrmMain::SwitchKind(TArticleState kind) {
   const TKindView& view = KindViews[kind];
   if (!view.DateTree || view.DateTree->topLevelItemCount() == 0) return;
-  ListColumns.clear();
-  ListRows.Kind = kind;
+  List->ListColumns.clear();
+  List->ListRows.Kind = kind;
   if (isVisible()) {
     BuildList(-1);
   } else {
-    ListRows.Rows.clear();
-    ListRows.Count = 0;
-    ConfigureListGrid();
+    List->ListRows.Rows.clear();
+    List->ListRows.Count = 0;
+    List->ConfigureListGrid();
   }
 }
 
 void TfrmMain::pcTreeListChange() {
-  miSearchColumn->setEnabled(pcTreeList->currentWidget() == tsSearch && miIndexColumn->isChecked());
+  miSearchColumn->setEnabled(pcTreeList->currentWidget() == Search->tsSearch && miIndexColumn->isChecked());
   QTreeWidget* tree = nullptr;
   if (pcTreeList->currentWidget() == tsDateList) {
     KindViews[CurrentKind()].DateMenuItem->setChecked(false);
     for (int kind = 0; kind < ItemKindCount; ++kind) {
       if (KindViews[kind].DateTree->isHidden()) continue;
-      ListRows.Kind = static_cast<TArticleState>(kind);
+      List->ListRows.Kind = static_cast<TArticleState>(kind);
       KindViews[kind].DateMenuItem->setChecked(true);
       break;
     }
@@ -243,7 +247,7 @@ void TfrmMain::pcTreeListChange() {
   } else if (pcTreeList->currentWidget() == tsTreeItem) {
     tree = KindViews[CurrentKind()].ColumnTree;
   } else {
-    tree = tvSearch;
+    tree = Search->tvSearch;
   }
   if (QTreeWidgetItem* selected = tree->currentItem()) {
     if (TreeNodeType(selected) == 4) tree->setCurrentItem(selected->parent());
@@ -264,7 +268,7 @@ void TfrmMain::miBrowseClick(int page) {
 
 void TfrmMain::tvTreeMouseMove(QTreeWidget* tree, QTreeWidgetItem* node) {
   tree->setToolTip(node ? node->text(0) : QString());
-  if (TreeNodeType(node) == 4) ClickedRow = LeafRow(node);
+  if (TreeNodeType(node) == 4) List->ClickedRow = LeafRow(node);
 }
 
 // ---- Item leaves ----------------------------------------------------------------------------------
@@ -298,10 +302,10 @@ void TfrmMain::FillTreeWithItems(QTreeWidgetItem* node, int firstRow, int count,
   int added = 0;
   int insertAt = asChildren ? parent->childCount() : parent->indexOfChild(node);
   // Rows at or beyond the next leaf's row already have one.
-  const int stop = asChildren ? ListRows.Count : LeafRow(node);
+  const int stop = asChildren ? List->ListRows.Count : LeafRow(node);
   for (int row = firstRow; row < stop && (count <= 0 || added < count); ++row) {
-    std::string caption = RowFieldText(13, row);
-    if (caption.empty()) caption = RowFieldText(3, row) + RowFieldText(4, row) + RowFieldText(11, row) + RowFieldText(35, row);
+    std::string caption = List->RowFieldText(13, row);
+    if (caption.empty()) caption = List->RowFieldText(3, row) + List->RowFieldText(4, row) + List->RowFieldText(11, row) + List->RowFieldText(35, row);
     auto* leaf = new QTreeWidgetItem;
     leaf->setText(0, ShownInScript(TruncateText(caption, 100, "...")));
     leaf->setData(0, ListRowRole, row);
@@ -313,7 +317,7 @@ void TfrmMain::FillTreeWithItems(QTreeWidgetItem* node, int firstRow, int count,
 }
 
 void TfrmMain::tvTreeViewCustomDrawItem(QTreeWidget* tree, QTreeWidgetItem* node) {
-  if (JobRunning) return;  // the rows belong to a batch job's worker meanwhile
+  if (List->JobRunning) return;  // the rows belong to a batch job's worker meanwhile
   QTreeWidgetItem* parent = node->parent();
   if (TreeNodeType(node) == 4 && parent) {
     const int position = parent->indexOfChild(node);
@@ -321,7 +325,7 @@ void TfrmMain::tvTreeViewCustomDrawItem(QTreeWidget* tree, QTreeWidgetItem* node
     QTreeWidgetItem* next = position + 1 < parent->childCount() ? parent->child(position + 1) : nullptr;
     if (next && TreeNodeType(next) != 4) next = nullptr;
     if (!next) {
-      if (row + 1 < ListRows.Count) FillTreeWithItems(parent, row + 1, LeafBatch, true);
+      if (row + 1 < List->ListRows.Count) FillTreeWithItems(parent, row + 1, LeafBatch, true);
     } else if (LeafRow(next) > row + 1) {
       FillTreeWithItems(next, row + 1, LeafBatch, false);
     }
@@ -341,7 +345,7 @@ void TfrmMain::tvTreeViewCustomDrawItem(QTreeWidget* tree, QTreeWidgetItem* node
 
 void TfrmMain::SelectRowLeaf(int row) {
   QTreeWidgetItem* parent = LeafParent();
-  if (!parent || !ValidRow(row)) return;
+  if (!parent || !List->ValidRow(row)) return;
   QTreeWidgetItem* found = nullptr;
   QTreeWidgetItem* higher = nullptr;
   for (int child = 0; child < parent->childCount() && !found && !higher; ++child) {
@@ -393,12 +397,12 @@ bool TfrmMain::UpdateArticleSteps() {
   FirstStep = PrevStep = NextStep = LastStep = -1;
   TKindView& view = KindViews[CurrentKind()];
   view.ListRow = -1;
-  for (int row = 0; row < ListRows.Count && view.ListRow < 0; ++row)
-    if (ListRows.Rows[row].GroupId == view.GroupId && ListRows.Rows[row].ItemNo == view.ItemNo) view.ListRow = row;
+  for (int row = 0; row < List->ListRows.Count && view.ListRow < 0; ++row)
+    if (List->ListRows.Rows[row].GroupId == view.GroupId && List->ListRows.Rows[row].ItemNo == view.ItemNo) view.ListRow = row;
   const int r = view.ListRow;
   if (r >= 0) {
     const bool skipping = SystemParam.ReadAllItems == 0 && ReaderPageActive();
-    auto checked = [&](int row) { return !skipping || ListRows.Rows[row].Checked; };
+    auto checked = [&](int row) { return !skipping || List->ListRows.Rows[row].Checked; };
     auto search = [&](int from, int to, int step) {
       for (int row = from; row != to; row += step)
         if (checked(row)) return row;
@@ -407,15 +411,15 @@ bool TfrmMain::UpdateArticleSteps() {
     if (skipping) {
       FirstStep = search(0, r, 1);
       PrevStep = search(r - 1, -1, -1);
-      NextStep = search(r + 1, ListRows.Count, 1);
-      LastStep = search(ListRows.Count - 1, r, -1);
+      NextStep = search(r + 1, List->ListRows.Count, 1);
+      LastStep = search(List->ListRows.Count - 1, r, -1);
     } else {
       FirstStep = r > 0 ? 0 : -1;
       PrevStep = r > 0 ? r - 1 : -1;
-      NextStep = r + 1 < ListRows.Count ? r + 1 : -1;
-      LastStep = r + 1 < ListRows.Count ? ListRows.Count - 1 : -1;
+      NextStep = r + 1 < List->ListRows.Count ? r + 1 : -1;
+      LastStep = r + 1 < List->ListRows.Count ? List->ListRows.Count - 1 : -1;
     }
-    view.HitCount = ListRows.Rows[r].HitCount;
+    view.HitCount = List->ListRows.Rows[r].HitCount;
   }
   for (auto [item, button, target] : {std::tuple{miFirstArticle, btnFirstArticle, FirstStep},
                                       std::tuple{miPrevArticle, btnPrevArticle, PrevStep},
@@ -428,13 +432,13 @@ bool TfrmMain::UpdateArticleSteps() {
 }
 
 void TfrmMain::StepToItem(int row) {
-  if (!ValidRow(row)) return;
+  if (!List->ValidRow(row)) return;
   TKindView& view = KindViews[CurrentKind()];
-  view.GroupId = ListRows.Rows[row].GroupId;
-  view.ItemNo = ListRows.Rows[row].ItemNo;
+  view.GroupId = List->ListRows.Rows[row].GroupId;
+  view.ItemNo = List->ListRows.Rows[row].ItemNo;
   if (pcViewer->currentWidget() == tsListView) UpdateArticleSteps();
   else if (view.ShowItem) view.ShowItem();
-  const auto [column, gridRow] = ListModel->Geometry().RowToCell(row);
+  const auto [column, gridRow] = List->ListModel->Geometry().RowToCell(row);
   SelectListCell(column, gridRow);
 }
 
@@ -589,7 +593,7 @@ bool TfrmMain::GoToEntry(TBookMark& entry) {
   LeaveTreeNode();
   CurrentTreeNode = node;
   CurrentIndexNode = TreeNodeOfItem(node);
-  ListRows.Kind = static_cast<TArticleState>(entry.Kind % ItemKindCount);
+  List->ListRows.Kind = static_cast<TArticleState>(entry.Kind % ItemKindCount);
   BuildList(entry.Position);
   pcViewer->setCurrentWidget(tsListView);
   BuildHistoryMenus();

@@ -3,11 +3,13 @@
 // number, item keys and what the window lets go of when a stored search is freed.
 #include "app/ReaderRules.h"
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
 
 #include "dataaccess/Catalogue.h"
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/DataServer.h"
 #include "dataaccess/IndexFields.h"
+#include "dataaccess/ItemKeys.h"
 #include "dataaccess/MarkupText.h"
 #include "dataaccess/StartupConfig.h"
 #include "foundation/MsgDlg.h"
@@ -69,48 +71,6 @@ const TFocus* ZoneAt(TTORVAViewor& viewer, int zone) {
   return zone >= 0 && zone < static_cast<int>(zones.size()) ? &zones[zone] : nullptr;
 }
 
-// The items of a kind that a set holds in one group.
-const TIntegerList* ItemsInGroup(const TItemIndexList* items, int32_t groupId, TArticleState kind) {
-  if (!items) return nullptr;
-  for (int g = 0; g < items->Count(); ++g)
-    if (items->GroupIds[g] == groupId) return &items->Items[g].Kinds[kind];
-  return nullptr;
-}
-
-bool Holds(const TIntegerList* list, int32_t item) {
-  return list && std::find(list->begin(), list->end(), item) != list->end();
-}
-
-// The items of a kind that carry a numbered value in a group: the catalogue's value list keeps,
-// per group, the group's own value id, which for a numbered item is the number itself.
-const TIntegerList* NumberedItems(int item, int32_t number, int32_t groupId, TArticleState kind) {
-  const TItemIndexStrings* list = CatalogueValueListOf(item);
-  if (!list) return nullptr;
-  for (const TItemIndexString& value : *list) {
-    const TItemIndexList* items = value.Items.get();
-    for (int g = 0; items && g < items->Count(); ++g)
-      if (items->GroupIds[g] == groupId && items->Items[g].GroupId == number) return &items->Items[g].Kinds[kind];
-  }
-  return nullptr;
-}
-
-// The leading number of each caption on the way down to a date node ("2003年", "12月", "16日"
-// give 2003, 12, 16); levels whose caption starts with no number are passed over.
-std::vector<int> DateNumbersOf(const TIndexTreeNode* node) {
-  std::vector<int> numbers;
-  for (; node; node = node->Parent) {
-    const std::string& caption = node->Caption;
-    size_t i = 0;
-    while (i < caption.size() && caption[i] == ' ') ++i;
-    if (i >= caption.size() || !std::isdigit(static_cast<unsigned char>(caption[i]))) continue;
-    int value = 0;
-    for (; i < caption.size() && std::isdigit(static_cast<unsigned char>(caption[i])) && value < 100000; ++i)
-      value = value * 10 + (caption[i] - '0');
-    numbers.insert(numbers.begin(), value);
-  }
-  return numbers;
-}
-
 // Ctrl+Shift(+Alt) with "0".."9", then "A", "B", ... for the n-th item of an articles menu.
 QKeySequence ArticleShortcut(int n, bool withAlt) {
   const int key = n < 10 ? Qt::Key_0 + n : Qt::Key_A + (n - 10);
@@ -133,12 +93,12 @@ class TPagesEventHook : public QObject {
     if (event->type() == QEvent::MouseButtonDblClick &&
         (watched == window_->edtGotoPage || watched == window_->lblGotoPage)) {
       window_->edtGotoPageDblClick();
-    } else if (event->type() == QEvent::ContextMenu && watched == window_->sgListView->viewport()) {
+    } else if (event->type() == QEvent::ContextMenu && watched == window_->List->sgListView->viewport()) {
       auto* menu = static_cast<QContextMenuEvent*>(event);
-      const QModelIndex cell = window_->sgListView->indexAt(menu->pos());
+      const QModelIndex cell = window_->List->sgListView->indexAt(menu->pos());
       if (cell.isValid()) {
-        window_->ClickedCol = cell.column();
-        window_->ClickedRow = cell.row() + 1;
+        window_->List->ClickedCol = cell.column();
+        window_->List->ClickedRow = cell.row() + 1;
       }
       window_->ListContextMenu(menu->globalPos());
       return true;
@@ -199,14 +159,14 @@ void TfrmMain::ConnectElementCommands() {
   connect(btnArticles, &QToolButton::clicked, this, [this] { pcViewer->setCurrentWidget(tsArticle); });
   btnArticles->setMenu(pmArticles);
   connect(edtGotoPage, &QLineEdit::returnPressed, this, &TfrmMain::edtGotoPageDblClick);
-  for (auto [name, command] : {std::pair{"pmiSelectAllRows", &TfrmMain::pmiSelectAllClick},
-                                std::pair{"pmiClearRows", &TfrmMain::pmiClearClick},
-                                std::pair{"pmiInvertRows", &TfrmMain::pmiReverseClick}})
-    if (auto* item = findChild<QAction*>(name)) connect(item, &QAction::triggered, this, command);
+  for (auto [name, command] : {std::pair{"pmiSelectAllRows", &TItemList::pmiSelectAllClick},
+                                std::pair{"pmiClearRows", &TItemList::pmiClearClick},
+                                std::pair{"pmiInvertRows", &TItemList::pmiReverseClick}})
+    if (auto* item = findChild<QAction*>(name)) connect(item, &QAction::triggered, List, command);
   connect(miSizeCount, &QAction::triggered, this, &TfrmMain::pmiSizeCountClick);
   if (auto* item = findChild<QAction*>("pmiSizeCount")) connect(item, &QAction::triggered, this, &TfrmMain::pmiSizeCountClick);
   auto* hook = new TPagesEventHook(this);
-  for (QObject* watched : std::initializer_list<QObject*>{edtGotoPage, lblGotoPage, sgListView->viewport()})
+  for (QObject* watched : std::initializer_list<QObject*>{edtGotoPage, lblGotoPage, List->sgListView->viewport()})
     watched->installEventFilter(hook);
   connect(miHistory, &QAction::triggered, this, &TfrmMain::miHistoryClick);
   connect(miEditBookmark, &QAction::triggered, this, &TfrmMain::miEditBookmarkClick);
@@ -349,12 +309,12 @@ void TfrmMain::tsKindShow(TArticleState kind) {
     SwitchKind(kind);
   }
   ShowTextScale();
-  if ((kind == asArticle || kind == asAdvert) && ValidRow(view->ListRow) && ListRows.Rows[view->ListRow].Shown &&
-      ListRows.Rows[view->ListRow].Checked) {
+  if ((kind == asArticle || kind == asAdvert) && List->ValidRow(view->ListRow) && List->ListRows.Rows[view->ListRow].Shown &&
+      List->ListRows.Rows[view->ListRow].Checked) {
     for (QAction* action : {miSaveAs, pmiBatchCopy, miPreview, miAutoScroll->menuAction()}) action->setEnabled(true);
     btnPrint->setEnabled(true);
     btnAutoScroll->setEnabled(true);
-    const auto [column, gridRow] = ListModel->Geometry().RowToCell(view->ListRow);
+    const auto [column, gridRow] = List->ListModel->Geometry().RowToCell(view->ListRow);
     SelectListCell(column, gridRow);
   }
   view->GroupId = group;
@@ -368,7 +328,7 @@ void TfrmMain::tsKindShow(TArticleState kind) {
 bool TfrmMain::pcViewerChanging(int from, int to) {
   if (from != 0 || to == 0) return true;
   if (!CurrentIndexNode) return false;
-  if (CheckedCount > 0 || SystemParam.ReadAllItems == 1) {
+  if (List->CheckedCount > 0 || SystemParam.ReadAllItems == 1) {
     CurrentArticle = -1;
     ItemKey.clear();
     return true;
@@ -393,171 +353,10 @@ void TfrmMain::pcViewerChange() {
   if (SystemParam.AutoHideIndex && ((page == 0 && !PartOn(wpIndexColumn)) || (readerPage && PartOn(wpIndexColumn))))
     miIndexColumnClick();
   if (SpeedItem[0]) miStopScrollClick();
-  if (page == 0 && CurrentIndexNode && ListRows.Count > 0) {
-    sgListViewTopLeftChanged();
+  if (page == 0 && CurrentIndexNode && List->ListRows.Count > 0) {
+    List->sgListViewTopLeftChanged();
     if (SystemParam.ListStyle == 1 && CurrentTreeNode) AddHistoryEntry();
   }
-}
-
-// ---- The page index ----
-
-void TfrmMain::BuildPageIndex(TTORVAViewor* viewer) {
-  auto hide = [this] { pnlFormatIndex->setVisible(false); };
-  if (!viewer || !miFormatIndex->isEnabled() || !miFormatIndex->isChecked()) return hide();
-  const TArticleState kind = viewer->ItemKind();
-  TIntegerList pages;
-  if (const TArticleIndex* article = viewer->GetArticleIndex(); kind == asArticle && article) pages = article->RelatedFormats;
-  if (const TPictureIndex* picture = viewer->GetPictureIndex(); kind == asPicture && picture) pages = picture->RelatedFormats;
-  if (const TTableIndex* table = viewer->GetTableIndex(); kind == asTable && table) pages = table->RelatedFormats;
-  if (const TAdvertIndex* advert = viewer->GetAdvertIndex(); kind == asAdvert && advert) pages = advert->RelatedFormats;
-  const int32_t group = viewer->GetItemRef().GroupId;
-  if (pages.empty() || !SetCurrentGroup(group)) return hide();
-  TDataServer* reader = CurrentDataServer();
-  TFormatIndex page;
-  TGaiYaoSections values;
-  if (!reader || !reader->LoadFormatFields(pages.front(), &page, &values)) return hide();
-
-  if (!PageIndexViewer) {
-    PageIndexViewer = CreatePanelViewer(pnlFormatIndex);
-    PageIndexViewer->SetItemKind(asFormat);
-    PageIndexViewer->PopupMenu = pmArticles;
-    PageIndexViewer->OnFocusDblClick = [this](TTORVAViewor& sender, int zone) { PageIndexFocusDblClick(sender, zone); };
-    // The index paints at the window's own size whatever zoom the reader uses.
-    PageIndexViewer->BeforePaintContent = [this](TTORVAViewor&) {
-      KeptPageIndexScale = SystemParam.TextScale;
-      SystemParam.TextScale = 1.0f;
-    };
-    PageIndexViewer->AfterPaintContent = [this](TTORVAViewor&) { SystemParam.TextScale = KeptPageIndexScale; };
-    PageIndexViewer->show();
-  }
-
-  TSectionList body;
-  {
-    auto picture = std::make_unique<TPictureSection>();
-    picture->PictureNo = pages.front();
-    picture->StoredWidth = page.PictureWidth;
-    picture->StoredHeight = page.PictureHeight;
-    TParagraphSections caption;
-    AddParagraphSection(JoinFieldValues(3, values[2], nullptr) + JoinFieldValues(4, values[3], nullptr), caption);
-    AddParagraphSection(JoinFieldValues(5, values[4], nullptr), caption);
-    for (TParagraphSection& line : caption) {
-      TSectionItem item;
-      item.Kind = skParagraph;
-      item.Style = 1;
-      item.Section = std::make_unique<TParagraphSection>(std::move(line));
-      picture->Caption.push_back(std::move(item));
-    }
-    TSectionItem item;
-    item.Kind = skPicture;
-    item.Style = 7;
-    item.Section = std::move(picture);
-    body.push_back(std::move(item));
-    TSectionItem blank;
-    blank.Kind = skBlankLines;
-    blank.Section = TBlankLines{2};
-    body.push_back(std::move(blank));
-  }
-  const TArticleState listed = CurrentKind();
-  const TLinkedItems onPage = LinkedItemsOf(page);
-  const int32_t reading = KindView(listed)->ItemNo;
-  for (int32_t item : onPage[listed]) {
-    TGaiYaoSections texts;
-    bool loaded = false;
-    switch (listed) {
-      case asArticle: loaded = reader->LoadArticleFields(item, nullptr, &texts); break;
-      case asPicture: loaded = reader->LoadPictureFields(item, nullptr, &texts, nullptr); break;
-      case asTable: loaded = reader->LoadTableFields(item, nullptr, &texts, nullptr); break;
-      case asAdvert: loaded = reader->LoadAdvertFields(item, nullptr, &texts); break;
-      case asFormat: break;
-    }
-    if (!loaded) continue;
-    std::string text = JoinFieldValues(kTitleItem, texts[kTitleItem - 1], nullptr);
-    if (text.empty()) text = JoinFieldValues(kTiaoHaoItem, texts[kTiaoHaoItem - 1], nullptr) + JoinFieldValues(35, texts[34], nullptr);
-    if (item != reading) {
-      const char boundary = static_cast<char>(kMarkBoundary);
-      text = std::string(1, static_cast<char>(kMarkLink)) + boundary + text + boundary + std::to_string(item) + boundary;
-    }
-    TParagraphSections line;
-    AddParagraphSection(text, line);
-    for (TParagraphSection& paragraph : line) {
-      TSectionItem entry;
-      entry.Kind = skParagraph;
-      entry.Style = 3;
-      entry.Section = std::make_unique<TParagraphSection>(std::move(paragraph));
-      body.push_back(std::move(entry));
-    }
-  }
-  ArticlesInPageMenu(page.RelatedArticles);
-  if (body.empty()) return hide();
-
-  // The pages before and after among the node's page images, crossing into the nearest groups that
-  // have some.
-  TItemRef previous, next;
-  if (const TItemIndexList* items = CurrentIndexNode ? CurrentIndexNode->Items : nullptr) {
-    const auto g = std::find(items->GroupIds.begin(), items->GroupIds.end(), group) - items->GroupIds.begin();
-    if (g < items->Count()) {
-      const TIntegerList& here = items->Items[g].Kinds[asFormat];
-      const auto at = std::find(here.begin(), here.end(), pages.front());
-      if (at != here.end() && at != here.begin()) previous = {group, *(at - 1)};
-      for (auto before = g - 1; !ValidItemRef(&previous) && at != here.end() && at == here.begin() && before >= 0; --before)
-        if (!items->Items[before].Kinds[asFormat].empty())
-          previous = {items->GroupIds[before], items->Items[before].Kinds[asFormat].back()};
-      if (at != here.end() && at + 1 != here.end()) next = {group, *(at + 1)};
-      for (auto after = g + 1; !ValidItemRef(&next) && at != here.end() && at + 1 == here.end() && after < items->Count(); ++after)
-        if (!items->Items[after].Kinds[asFormat].empty())
-          next = {items->GroupIds[after], items->Items[after].Kinds[asFormat].front()};
-    }
-  }
-  PageIndexBody = std::move(body);
-  PageIndexGroup = group;
-  PageIndexItem = pages.front();
-  PageIndexViewer->ShowSections(PageIndexBody, nullptr, ValidItemRef(&previous) ? &previous : nullptr,
-                                ValidItemRef(&next) ? &next : nullptr);
-  pnlFormatIndex->setVisible(true);
-}
-
-void TfrmMain::PageIndexFocusDblClick(TTORVAViewor& viewer, int zone) {
-  const TFocus* focus = ZoneAt(viewer, zone);
-  if (!focus) return;
-  const TArticleState kind = CurrentKind();
-  auto open = [this](TArticleState opened, int32_t group, int32_t item) {
-    OpenKindItem(opened, group, item, NodeHitCount(opened, group, item));
-    const TKindView* view = KindView(opened);
-    if (opened == CurrentKind() && ValidRow(view->ListRow)) {
-      const auto [column, gridRow] = ListModel->Geometry().RowToCell(view->ListRow);
-      SelectListCell(column, gridRow);
-    }
-  };
-  if (focus->Kind == 2) return open(kind, PageIndexGroup, focus->Number);
-  if (focus->Kind == 3) return open(asArticle, PageIndexGroup, focus->Number);
-  if (focus->Kind != 4) return;
-  // The page before or after the one in the index, and on it the item nearest the current one.
-  const TItemRef* step = nullptr;
-  TItemRef previous, next;
-  const TItemIndexList* items = CurrentIndexNode ? CurrentIndexNode->Items : nullptr;
-  if (!items) return;
-  std::vector<TItemRef> pages;
-  for (int g = 0; g < items->Count(); ++g)
-    for (int32_t page : items->Items[g].Kinds[asFormat]) pages.push_back({items->GroupIds[g], page});
-  const auto at = std::find(pages.begin(), pages.end(), TItemRef{PageIndexGroup, PageIndexItem});
-  if (at == pages.end()) return;
-  if (focus->Number == 1 && at != pages.begin()) previous = *(at - 1), step = &previous;
-  if (focus->Number == 2 && at + 1 != pages.end()) next = *(at + 1), step = &next;
-  if (!step || !SetCurrentGroup(step->GroupId)) return;
-  TFormatIndex page;
-  if (!CurrentDataServer()->LoadFormatFields(step->ItemNumber, &page, nullptr)) return;
-  const TIntegerList& listed = LinkedItemsOf(page)[kind];
-  if (listed.empty()) return;
-  const int32_t current = KindView(kind)->ItemNo;
-  int32_t target = focus->Number == 1 ? listed.back() : listed.front();
-  if (focus->Number == 1) {
-    for (int32_t item : listed)
-      if (item <= current) target = item;
-  } else {
-    for (auto it = listed.rbegin(); it != listed.rend(); ++it)
-      if (*it >= current) target = *it;
-  }
-  open(kind, step->GroupId, target);
 }
 
 void TfrmMain::ArticlesInPageMenu(const TIntegerList& articles) {
@@ -586,18 +385,18 @@ void TfrmMain::FillArticlesMenu(QMenu* menu, const TIntegerList& articles, bool 
 // The thumbnail grid's popup: the articles of the picture, table or page under the mouse.
 void TfrmMain::pmThumbnailPopup() {
   pmThumbnail->clear();
-  const int row = ListModel->Geometry().CellToRow(ClickedCol, ClickedRow);
-  if (!ValidRow(row) || !SetCurrentGroup(ListRows.Rows[row].GroupId)) return;
+  const int row = List->ListModel->Geometry().CellToRow(List->ClickedCol, List->ClickedRow);
+  if (!List->ValidRow(row) || !SetCurrentGroup(List->ListRows.Rows[row].GroupId)) return;
   TDataServer* reader = CurrentDataServer();
-  const int32_t item = ListRows.Rows[row].ItemNo;
+  const int32_t item = List->ListRows.Rows[row].ItemNo;
   TIntegerList articles;
-  if (ListRows.Kind == asPicture) {
+  if (List->ListRows.Kind == asPicture) {
     TPictureIndex record;
     if (reader->LoadPictureFields(item, &record, nullptr, nullptr)) articles = LinkedItemsOf(record)[asArticle];
-  } else if (ListRows.Kind == asTable) {
+  } else if (List->ListRows.Kind == asTable) {
     TTableIndex record;
     if (reader->LoadTableFields(item, &record, nullptr, nullptr)) articles = LinkedItemsOf(record)[asArticle];
-  } else if (ListRows.Kind == asFormat) {
+  } else if (List->ListRows.Kind == asFormat) {
     TFormatIndex record;
     if (reader->LoadFormatFields(item, &record, nullptr)) articles = record.RelatedArticles;
   }
@@ -605,7 +404,7 @@ void TfrmMain::pmThumbnailPopup() {
 }
 
 void TfrmMain::ListContextMenu(const QPoint& globalPosition) {
-  if (ThumbnailKind()) {
+  if (List->ThumbnailKind()) {
     pmThumbnailPopup();
     if (!pmThumbnail->actions().isEmpty()) pmThumbnail->exec(globalPosition);
   } else {
@@ -631,12 +430,12 @@ void TfrmMain::ShowPageTexts() {
   edtGotoPage->setToolTip(hint);
   lblGotoPage->setToolTip(hint);
   edtGotoPage->setText(page->BanHao.empty() ? QString() : ToQString(reader->NumberToKey(page->BanHao.front())));
-  if (ListRows.Kind != asFormat) return;
-  for (int row = 0; row < ListRows.Count; ++row)
-    if (ListRows.Rows[row].GroupId == view->GroupId && ListRows.Rows[row].ItemNo == view->ItemNo) {
-      const auto [column, gridRow] = ListModel->Geometry().RowToCell(row);
-      const QSignalBlocker quiet(sgListView->selectionModel());
-      sgListView->setCurrentIndex(ListModel->index(gridRow - 1, column));
+  if (List->ListRows.Kind != asFormat) return;
+  for (int row = 0; row < List->ListRows.Count; ++row)
+    if (List->ListRows.Rows[row].GroupId == view->GroupId && List->ListRows.Rows[row].ItemNo == view->ItemNo) {
+      const auto [column, gridRow] = List->ListModel->Geometry().RowToCell(row);
+      const QSignalBlocker quiet(List->sgListView->selectionModel());
+      List->sgListView->setCurrentIndex(List->ListModel->index(gridRow - 1, column));
       break;
     }
 }
@@ -650,10 +449,11 @@ void TfrmMain::edtGotoPageDblClick() {
   std::vector<int> rows;
   int current = -1;
   const TKindView* view = KindView(asFormat);
-  if (number > 0 && ListRows.Kind == asFormat) {
-    for (int row = 0; row < ListRows.Count; ++row) {
-      const TRowInformation& information = ListRows.Rows[row];
-      if (!Holds(NumberedItems(kPageSummaryItem, number, information.GroupId, asFormat), information.ItemNo)) continue;
+  if (number > 0 && List->ListRows.Kind == asFormat) {
+    for (int row = 0; row < List->ListRows.Count; ++row) {
+      const TRowInformation& information = List->ListRows.Rows[row];
+      const TIntegerList* numbered = NumberedItems(kPageSummaryItem, number, information.GroupId, asFormat);
+      if (!numbered || std::find(numbered->begin(), numbered->end(), information.ItemNo) == numbered->end()) continue;
       TFormatIndex page;
       if (!SetCurrentGroup(information.GroupId) ||
           !CurrentDataServer()->LoadFormatFields(information.ItemNo, &page, nullptr))
@@ -674,7 +474,7 @@ void TfrmMain::edtGotoPageDblClick() {
     chosen = OnSelectPageImage ? OnSelectPageImage(texts, current) : SelectPageImage(texts, current);
   }
   if (chosen < 0 || chosen >= static_cast<int>(rows.size()) || chosen == current) return;
-  const TRowInformation& information = ListRows.Rows[rows[chosen]];
+  const TRowInformation& information = List->ListRows.Rows[rows[chosen]];
   TKindView* pageView = KindView(asFormat);
   pageView->GroupId = information.GroupId;
   pageView->ItemNo = information.ItemNo;
@@ -698,63 +498,6 @@ std::string TfrmMain::ViewerItemKey(TTORVAViewor& viewer) {
   return {};
 }
 
-// An item key: an optional prefix letter, the date key, the page key and two places of 条号. The
-// item is looked up in the catalogue's values of page and 条号, and taken from the first date node
-// of its day that lists it.
-int32_t TfrmMain::FindItemByKey(const std::string& key, TArticleState kind) {
-  TDataServer* reader = CurrentDataServer();
-  if (!reader) return -1;
-  const int32_t group = reader->Header.GroupId;
-  std::string text = key;
-  while (!text.empty() && text.back() == '\0') text.pop_back();
-  int letter = 0;
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Y') letter = text[0] - 'A' + 1;
-  int position = letter ? 2 : 1;
-  const int year = reader->ReadKeyYear(text, position);
-  const bool months = !reader->MonthFormat.empty(), days = !reader->DayFormat.empty();
-  const int month = months ? reader->ReadKeyMonth(text, position) : 0;
-  int day = 0;
-  if (days) {
-    const size_t at = static_cast<size_t>(position - 1);
-    if (at + 2 > text.size() || !std::isdigit(static_cast<unsigned char>(text[at])) ||
-        !std::isdigit(static_cast<unsigned char>(text[at + 1])))
-      return -1;
-    day = (text[at] - '0') * 10 + (text[at + 1] - '0');
-    position += 2;
-  }
-  const int pageStart = position - 1;
-  if (year <= 0 || pageStart < 0 || static_cast<int>(text.size()) - 2 < pageStart) return -1;
-  const std::string pageText = text.substr(pageStart, text.size() - 2 - pageStart);
-  const std::string numberText = text.substr(text.size() - 2);
-  const TKeyParser parse = GetKeyParser(kPageSummaryItem);
-  int pagePosition = 1;
-  int32_t page = parse ? parse(pageText, pagePosition) : 0;
-  if (page <= 0) return -1;
-  if (letter) page = MakeNumberKey(page & 0xFFFFFF, letter, ((page >> 30) & 1) != 0);
-
-  const TIntegerList* candidates = NumberedItems(kPageSummaryItem, page, group, kind);
-  if (!candidates || candidates->empty() || !std::isdigit(static_cast<unsigned char>(numberText[0])) ||
-      !std::isdigit(static_cast<unsigned char>(numberText[1])))
-    return -1;
-  const TIntegerList* numbered = NumberedItems(kTiaoHaoItem, MakeNumberKey(std::stoi(numberText)), group, kind);
-  TIntegerList kept;
-  for (int32_t item : *candidates)
-    if (Holds(numbered, item)) kept.push_back(item);
-  if (kept.empty()) return -1;
-
-  for (TIndexTreeNode* node = CatalogueTreeOf(DateTreeItem); node; node = NextTreeNode(node)) {
-    const std::vector<int> numbers = DateNumbersOf(node);
-    if (numbers.empty() || numbers[0] != year) continue;
-    if (months && (numbers.size() < 2 || numbers[1] != month)) continue;
-    if (days && (numbers.size() < 3 || numbers[2] != day)) continue;
-    const TIntegerList* listed = ItemsInGroup(node->Items, group, kind);
-    if (!listed) continue;
-    for (int32_t item : *listed)
-      if (Holds(&kept, item)) return item;
-  }
-  return -1;
-}
-
 // The browser's PDF viewer takes no calls from the program, and reads the place in an address only
 // when it opens a document: the page comes again from the local server, with the place after it.
 void TfrmMain::LocateArticleInPDFormat() {
@@ -773,9 +516,9 @@ void TfrmMain::LocateArticleInPDFormat() {
 // The count runs over the checked rows when only those are read (ReadAllItems 0) and over every
 // item of the node otherwise, the meaning the step commands and the settings give the setting.
 void TfrmMain::pmiSizeCountClick() {
-  const TArticleState kind = ListRows.Kind;
+  const TArticleState kind = List->ListRows.Kind;
   TItemIndexList items;
-  CollectListItems(SystemParam.ReadAllItems == 0, items);
+  List->CollectListItems(SystemParam.ReadAllItems == 0, items);
   int32_t total = 0, count = 0;
   if (items.Totals[kind] <= 0 || !OnRunSizeJob || OnRunSizeJob(kind, items, total, count) != 1) return;
   ShowMessageBox(FormatString(Gbk("统计结果：\r\n\r\n类别：%s\r\n数量：%d%s\r\n字数：%d字"),
@@ -793,8 +536,8 @@ void TfrmMain::ForgetSearch(const TSearchList* search) {
   if (CurrentIndexNode && CurrentIndexNode->Search.get() == search) {
     CurrentIndexNode = nullptr;
     CurrentTreeNode = nullptr;
-    ListRows.Rows.clear();
-    ListRows.Count = 0;
-    ConfigureListGrid();
+    List->ListRows.Rows.clear();
+    List->ListRows.Count = 0;
+    List->ConfigureListGrid();
   }
 }

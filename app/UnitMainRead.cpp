@@ -4,10 +4,14 @@
 
 #include "app/ReaderRules.h"
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
+#include "app/PageIndex.h"
+#include "app/SearchPanel.h"
 #include "app/UrlCache.h"
 
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/DataServer.h"
+#include "dataaccess/ItemKeys.h"
 #include "dataaccess/MarkupText.h"
 #include "dataaccess/StartupConfig.h"
 #include "foundation/GbkIniFile.h"
@@ -114,6 +118,27 @@ void TfrmMain::ConnectReaderPages() {
     ShowPictureViewer(mode, picture, table, title, values);
   };
   ConnectElementCommands();
+
+  TPageIndex::THooks& index = PageIndex->Hooks;
+  index.Wanted = [this] { return miFormatIndex->isEnabled() && miFormatIndex->isChecked(); };
+  index.CreateViewer = [this](QWidget* panel) {
+    TTORVAViewor* viewer = CreatePanelViewer(panel);
+    viewer->PopupMenu = pmArticles;
+    return viewer;
+  };
+  index.ArticlesOnPage = [this](const TIntegerList& articles) { ArticlesInPageMenu(articles); };
+  index.ListedKind = [this] { return CurrentKind(); };
+  index.ReadingItem = [this](TArticleState kind) { return KindView(kind)->ItemNo; };
+  index.NodeItems = [this]() -> const TItemIndexList* { return CurrentIndexNode ? CurrentIndexNode->Items : nullptr; };
+  // An item opened from the index is selected in the list when the list holds it.
+  index.OpenItem = [this](TArticleState kind, int32_t group, int32_t item) {
+    OpenKindItem(kind, group, item, NodeHitCount(kind, group, item));
+    const TKindView* view = KindView(kind);
+    if (kind == CurrentKind() && List->ValidRow(view->ListRow)) {
+      const auto [column, gridRow] = List->ListModel->Geometry().RowToCell(view->ListRow);
+      SelectListCell(column, gridRow);
+    }
+  };
 
   for (QAction* item : {miTextZoomIn, pmiTextZoomIn}) connect(item, &QAction::triggered, this, &TfrmMain::btnZoomInClick);
   connect(btnZoomOut, &QToolButton::clicked, this, &TfrmMain::btnZoomInClick);
@@ -257,7 +282,7 @@ void TfrmMain::ShowPdfPage() {
     ItemFileName = name;
     ShowPdfFile(name);
   }
-  BuildPageIndex(viewer);
+  PageIndex->BuildPageIndex(viewer);
   PageBrowser()->setFocus();
 }
 
@@ -272,7 +297,10 @@ void TfrmMain::ShowPdfFile(const std::string& name) {
     if (pdf.open(QIODevice::ReadOnly)) {
       std::string bytes = pdf.readAll().toStdString();
       pdf.close();
-      const auto findArticle = [this](const std::string& key) { return FindItemByKey(key, asArticle); };
+      const auto findArticle = [](const std::string& key) {
+        TDataServer* reader = CurrentDataServer();
+        return reader ? FindItemByKey(*reader, key, asArticle) : -1;
+      };
       if (RewritePdfLinks(bytes, LocalServer->Port(), findArticle) && pdf.open(QIODevice::WriteOnly | QIODevice::Truncate))
         pdf.write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
@@ -374,9 +402,9 @@ void TfrmMain::ShowKindItem(TArticleState kind) {
   TKindView* view = KindView(kind);
   if (!view) return;
   // The article page opened with no article taken shows the first article of the list.
-  if (kind == asArticle && view->ItemNo < 0 && ListRows.Kind == asArticle && ListRows.Count > 0) {
-    view->GroupId = ListRows.Rows[0].GroupId;
-    view->ItemNo = ListRows.Rows[0].ItemNo;
+  if (kind == asArticle && view->ItemNo < 0 && List->ListRows.Kind == asArticle && List->ListRows.Count > 0) {
+    view->GroupId = List->ListRows.Rows[0].GroupId;
+    view->ItemNo = List->ListRows.Rows[0].ItemNo;
   }
   if (view->ItemNo < 0) return;
   if (kind != asArticle && !CurrentIndexNode) return;
@@ -485,7 +513,7 @@ void TfrmMain::ViewerAfterDisplay(TTORVAViewor& viewer) {
   if (SystemParam.LocateMatch == 1) miGotoMatchClick(1);
   if (SystemParam.LocateMatch == 2) miGotoMatchClick(4);
   for (QMenu* menu : {miGotoMatch, pmiGotoMatch}) menu->setEnabled(!viewer.GetMatchPositions().empty());
-  BuildPageIndex(&viewer);
+  PageIndex->BuildPageIndex(&viewer);
   viewer.setFocus();
   BuildHistoryMenus();
 }
@@ -524,8 +552,8 @@ void TfrmMain::AddItemHistoryEntry(TTORVAViewor& viewer) {
 void TfrmMain::ViewerBlockChanged(TTORVAViewor& viewer) {
   const bool selected = !viewer.SelectedText().empty();
   miBlockCopy->setEnabled(selected);
-  if (miConditions) miConditions->menuAction()->setEnabled(selected);
-  if (miRapidSearch) miRapidSearch->setEnabled(selected);
+  Search->miConditions->menuAction()->setEnabled(selected);
+  Search->miRapidSearch->setEnabled(selected);
 }
 
 void TfrmMain::ViewerNextArticle(TTORVAViewor&) {
@@ -623,7 +651,7 @@ void TfrmMain::OpenItemByPath(const std::string& path, TArticleState kind) {
         std::all_of(link.Name.begin(), link.Name.end(), [](char c) { return c >= '0' && c <= '9'; }))
       item = std::stoi(link.Name);
   } else {
-    item = FindItemByKey(link.Name, kind);
+    item = CurrentDataServer() ? FindItemByKey(*CurrentDataServer(), link.Name, kind) : -1;
   }
   if (item < 0) {
     ShowMessageBox(Gbk("数据库中没有该") + ItemKindTable[kind].Name + Gbk("的信息。"), mtError, mbOK);

@@ -1,6 +1,9 @@
 // Showing the reading window: the brand column on the first showing, the edition's switches on
 // every showing, the start row given in Tag; resizing, hiding, closing and destruction.
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
+#include "app/BrandColumn.h"
+#include "app/SearchPanel.h"
 
 #include "dataaccess/StartupConfig.h"
 #include "dataaccess/forms/IndexTreeView.h"
@@ -31,18 +34,6 @@
 
 using platform::Gbk;
 using platform::ToQString;
-
-namespace {
-
-constexpr std::array<const char*, 3> kBrandNames = {"MARK", "LOGO", "ADVERT"};
-
-// The whole screen's width, which the advert's default width is measured against.
-int ScreenWidth(const QWidget* window) {
-  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  return screen ? screen->geometry().width() : window->width();
-}
-
-}  // namespace
 
 void TfrmMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
@@ -77,11 +68,11 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   } else if (watched == pcViewer && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
     PlaceToolPanels();
     if (event->type() == QEvent::Resize) LayOutThumbnailGrid();
-  } else if (watched == sgListView->viewport() && event->type() == QEvent::MouseButtonPress) {
+  } else if (watched == List->sgListView->viewport() && event->type() == QEvent::MouseButtonPress) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     sgListViewMouseDown(mouse->button(), mouse->modifiers(), mouse->position().toPoint());
-  } else if (watched == sgListView->viewport() && event->type() == QEvent::Paint) {
-    sgListViewTopLeftChanged();
+  } else if (watched == List->sgListView->viewport() && event->type() == QEvent::Paint) {
+    List->sgListViewTopLeftChanged();
   } else if (watched == edtGotoLine && event->type() == QEvent::KeyPress &&
              (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter)) {
@@ -90,9 +81,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   } else if ((watched == edtGotoLine || watched == lblGotoLine) && event->type() == QEvent::MouseButtonDblClick) {
     edtGotoLineDblClick();
   } else if (event->type() == QEvent::MouseButtonPress) {
-    if (watched->property("AdvertLink").toBool()) {
-      ctrlAdvertClick(static_cast<QWidget*>(watched));
-    } else if (auto* label = qobject_cast<QLabel*>(watched); label && label->buddy()) {
+    if (auto* label = qobject_cast<QLabel*>(watched); label && label->buddy()) {
       // A label's click focuses its box (lblLabelClick).
       label->buddy()->setFocus();
     }
@@ -110,11 +99,9 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 void TfrmMain::FormShow() {
   // 1. The brand column, once.
   if (FirstShowPending) {
-    lblCurrentDate->adjustSize();  // in the font the skin gave it
-    for (TBrand brand : {bcMark, bcLogo, bcAdvert}) CreateBrandControl(brand);
-    if (!BrandControls[bcAdvert]) {
+    if (!Brand->CreateBrandControls()) {
       miAdvertColumn->setVisible(false);
-      pnlAdvertColumn->setVisible(false);
+      Brand->pnlAdvertColumn->setVisible(false);
     }
     FirstShowPending = false;
     FormResize();
@@ -140,7 +127,7 @@ void TfrmMain::ShowWithoutStartRow() {
   if (!view) return;
   if (!CurrentIndexNode) {
     if (view->DateTree->topLevelItemCount() > 0) view->DateTree->setCurrentItem(view->DateTree->topLevelItem(0));
-  } else if (ListRows.Count == 0 || CurrentKind() != SearchState) {
+  } else if (List->ListRows.Count == 0 || CurrentKind() != SearchState) {
     BuildList(-1);
     LeaveTreeNode();
     if (SystemParam.ListStyle == 2) {
@@ -186,88 +173,15 @@ void TfrmMain::ShowAtStartRow(int row) {
   if (!ReaderPageActive()) return;
   TKindView& view = KindViews[CurrentKind()];
   pcViewer->setCurrentWidget(tsListView);
-  if (ValidRow(row)) {
+  if (List->ValidRow(row)) {
     view.ListRow = row;
-    view.GroupId = ListRows.Rows[row].GroupId;
-    view.ItemNo = ListRows.Rows[row].ItemNo;
+    view.GroupId = List->ListRows.Rows[row].GroupId;
+    view.ItemNo = List->ListRows.Rows[row].ItemNo;
   }
   pcViewer->setCurrentWidget(view.Page);
   if (SystemParam.ListStyle != 2 || !CurrentTreeNode) return;
   CurrentTreeNode->setExpanded(true);
   if (row < CurrentTreeNode->childCount()) CurrentTreeNode->treeWidget()->setCurrentItem(CurrentTreeNode->child(row));
-}
-
-void TfrmMain::CreateBrandControl(TBrand brand) {
-  const std::string name = kBrandNames[brand];
-  QWidget* control = nullptr;
-  bool movie = false;
-  if (const TGraphicRef picture = GraphicFromResource(name)) {
-    auto* image = new QLabel(pnlAdvertColumn);
-    image->setPixmap(QPixmap::fromImage(*picture));
-    image->setScaledContents(true);
-    control = image;
-  } else if (ResourceExists(name, "BIN")) {
-    // A movie is an HTML page of the edition, shown from its bytes.
-    QFile resource(QStringLiteral(":/res/BIN/") + QString::fromLatin1(name.c_str()));
-    if (!resource.open(QIODevice::ReadOnly)) return;
-    auto* view = new QWebEngineView(pnlAdvertColumn);
-    view->setContextMenuPolicy(Qt::NoContextMenu);
-    view->setHtml(QString::fromUtf8(resource.readAll()));
-    control = view;
-    movie = true;
-  }
-  if (!control) return;
-  control->setObjectName(QString::fromLatin1(name.c_str()));
-  BrandControls[brand] = control;
-  const int columnWidth = pnlAdvertColumn->width();
-  const int columnHeight = pnlAdvertColumn->height();
-  auto linkTo = [this, control](const std::string& address) {
-    if (address.empty()) return;
-    control->setCursor(Qt::PointingHandCursor);
-    control->setToolTip(ToQString(address));
-    control->installEventFilter(this);
-    control->setProperty("AdvertLink", true);
-  };
-  switch (brand) {
-    case bcMark:
-      control->setGeometry(4, 0, 170, 60);
-      if (!movie) linkTo(ProductSiteLink.Target);
-      break;
-    case bcLogo:
-      if (!movie) {
-        control->setGeometry(columnWidth - 120, 4, 96, 40);
-        lblCurrentDate->setVisible(true);
-        linkTo(UnitSiteLink.Target);
-      } else if (UnitSiteLink.Width > 0 && UnitSiteLink.Height > 0) {
-        control->setGeometry(columnWidth - UnitSiteLink.Width, (columnHeight - UnitSiteLink.Height) / 2,
-                             UnitSiteLink.Width, UnitSiteLink.Height);
-      } else {
-        control->setGeometry(844, 1, 174, 60);
-      }
-      break;
-    case bcAdvert: {
-      if (ProductSiteLink.Width > 0 && ProductSiteLink.Height > 0) {
-        control->setGeometry(control->x(), (columnHeight - ProductSiteLink.Height) / 2, ProductSiteLink.Width,
-                             ProductSiteLink.Height);
-      } else {
-        int width = ScreenWidth(this);
-        if (BrandControls[bcMark]) width -= BrandControls[bcMark]->width() + 4;
-        if (QWidget* logo = BrandControls[bcLogo]) {
-          width -= (lblCurrentDate->isVisible() ? std::max(logo->width(), lblCurrentDate->width()) : logo->width()) + 4;
-        }
-        width -= 20;
-        control->setGeometry((ScreenWidth(this) - width) / 2, 1, width, 60);
-      }
-      break;
-    }
-  }
-  control->show();
-  if (movie && control->focusPolicy() != Qt::NoFocus) control->setFocus();
-}
-
-void TfrmMain::ctrlAdvertClick(QWidget* control) {
-  const QString address = control ? control->toolTip() : QString();
-  if (!address.isEmpty()) QDesktopServices::openUrl(QUrl::fromUserInput(address));
 }
 
 // The visible tool panels sit side by side at the right end of the page tabs, the page tools
@@ -289,7 +203,7 @@ bool TfrmMain::ViewerPageShown() const {
 
 void TfrmMain::ShowPageTools() {
   const int page = pcViewer->currentIndex();
-  pnlListTools->setVisible(page == 0 && ListRows.Count > 1);
+  pnlListTools->setVisible(page == 0 && List->ListRows.Count > 1);
   pnlTextTools->setVisible(ViewerPageShown());
   pnlFormatTools->setVisible(page == ItemKindCount);
   PlaceToolPanels();
@@ -297,24 +211,8 @@ void TfrmMain::ShowPageTools() {
 
 void TfrmMain::FormResize() {
   PlaceToolPanels();
-  pnlAdvertColumn->resize(width(), pnlAdvertColumn->height());
-  const int columnWidth = pnlAdvertColumn->width();
-  lblCurrentDate->move(columnWidth - lblCurrentDate->width() - 4, pnlAdvertColumn->height() - lblCurrentDate->height() - 2);
-  const int start = (pnlSearchCtrls->width() - btnReset->width() - 108) / 2;
-  btnStartSearch->move(start, btnStartSearch->y());
-  btnNoteHelp->move(start + 54, btnNoteHelp->y());
-  btnReset->move(start + 108, btnReset->y());
-  if (QWidget* logo = BrandControls[bcLogo]) {
-    if (lblCurrentDate->isVisible())
-      logo->move(lblCurrentDate->x() + (lblCurrentDate->width() - logo->width()) / 2, logo->y());
-    else
-      logo->move(columnWidth - logo->width(), logo->y());
-  }
-  if (QWidget* advert = BrandControls[bcAdvert]) {
-    int left = (columnWidth - advert->width()) / 2;
-    if (QWidget* mark = BrandControls[bcMark]) left = std::max(left, mark->x() + mark->width() + 4);
-    advert->move(left, advert->y());
-  }
+  Brand->LayOut(width());
+  Search->PlaceButtons(Search->pnlSearchCtrls->width());
 }
 
 void TfrmMain::FormHide() {

@@ -3,6 +3,7 @@
 // scrolled a screen at a time, each screen painted; the memory the list holds for its rows; and an
 // article opened from the list to its first screen painted in its page.
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
 
 #include "bench/LargeSample.h"
 #include "bench/OneIssueArchive.h"
@@ -48,8 +49,8 @@ struct TLargeList {
     window->show();
     window->CurrentTreeNode = nullptr;
     window->CurrentIndexNode = &node;
-    window->ListRows.Kind = asArticle;
-    window->OnRowLoad = [this](int) { ++reads; };
+    window->List->ListRows.Kind = asArticle;
+    window->List->OnRowLoad = [this](int) { ++reads; };
     ready = true;
   }
 };
@@ -78,10 +79,10 @@ void OpenNodeFirstScreen(benchmark::State& state) {
     large.reads = 0;
     large.window->BuildList(-1);
     readsBeforePaint = large.reads;
-    Paint(large.window->sgListView->viewport());
+    Paint(large.window->List->sgListView->viewport());
     readsForScreen = large.reads;
   }
-  state.counters["rows"] = large.window->ListRows.Count;
+  state.counters["rows"] = large.window->List->ListRows.Count;
   state.counters["reads_before_paint"] = readsBeforePaint;
   state.counters["reads_first_screen"] = readsForScreen;
 }
@@ -93,8 +94,8 @@ void ScrollAScreen(benchmark::State& state) {
     return;
   }
   large.window->BuildList(-1);
-  QScrollBar* bar = large.window->sgListView->verticalScrollBar();
-  QWidget* viewport = large.window->sgListView->viewport();
+  QScrollBar* bar = large.window->List->sgListView->verticalScrollBar();
+  QWidget* viewport = large.window->List->sgListView->viewport();
   for (auto _ : state) {
     const int next = bar->value() + bar->pageStep();
     bar->setValue(next > bar->maximum() ? 0 : next);
@@ -112,9 +113,9 @@ void ListMemory(benchmark::State& state) {
   size_t held = 0;
   for (auto _ : state) {
     large.window->BuildList(-1);
-    Paint(large.window->sgListView->viewport());
+    Paint(large.window->List->sgListView->viewport());
     // The rows and the cells read so far, with their texts.
-    const TRowInfoList& rows = large.window->ListRows;
+    const TRowInfoList& rows = large.window->List->ListRows;
     held = rows.Rows.capacity() * sizeof(TRowInformation);
     for (const TRowInformation& row : rows.Rows) {
       held += row.Values.capacity() * sizeof(TRowValue);
@@ -122,7 +123,7 @@ void ListMemory(benchmark::State& state) {
     }
   }
   state.counters["list_MB"] = held / 1e6;
-  state.counters["bytes_per_row"] = double(held) / std::max(1, large.window->ListRows.Count);
+  state.counters["bytes_per_row"] = double(held) / std::max(1, large.window->List->ListRows.Count);
 }
 
 void OpenArticleFromList(benchmark::State& state) {
@@ -137,7 +138,7 @@ void OpenArticleFromList(benchmark::State& state) {
     large.window->OpenListRow(row);
     Paint(large.window->KindViewer(asArticle));
     state.PauseTiming();
-    row = (row + 997) % large.window->ListRows.Count;
+    row = (row + 997) % large.window->List->ListRows.Count;
     large.window->pcViewer->setCurrentWidget(large.window->tsListView);
     state.ResumeTiming();
   }

@@ -12,6 +12,7 @@
 //
 // (QTWEBENGINE_DISABLE_SANDBOX=1 as root; QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu without a GPU.)
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
 
 #include "bench/OneIssueArchive.h"
 #include "foundation/StructureSettings.h"
@@ -59,7 +60,7 @@ struct TSampleWindow {
     window->Tag = -1;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) window->setGeometry(screen->availableGeometry());
     window->show();
-    ready = window->ListRows.Count > 1 && pages > 1;
+    ready = window->List->ListRows.Count > 1 && pages > 1;
   }
 };
 
@@ -159,7 +160,7 @@ void OpenArticleFromList(benchmark::State& state) {
     window.repaint();
     const auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    row = (row + 7) % window.ListRows.Count;
+    row = (row + 7) % window.List->ListRows.Count;
   }
 }
 

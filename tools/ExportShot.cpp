@@ -5,6 +5,7 @@
 // front. Message boxes are answered with their default button and printed. Exit status 0 when the
 // dialog reports a complete export. Run it on a display, or under xvfb-run.
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
 #include "tools/ProgramShots.h"
 
 #include "foundation/MsgDlg.h"
@@ -57,16 +58,16 @@ int main(int argc, char** argv) {
   QTreeWidget* tree = window.tvRiQiArticle;
   QTreeWidgetItem* node = tree->topLevelItem(0);
   tree->setCurrentItem(node);
-  while (node && window.ListRows.Count == 0 && node->childCount() > 0) {
+  while (node && window.List->ListRows.Count == 0 && node->childCount() > 0) {
     node->setExpanded(true);
     node = node->child(0);
     tree->setCurrentItem(node);
   }
-  if (window.ListRows.Count == 0) {
+  if (window.List->ListRows.Count == 0) {
     std::fprintf(stderr, "no node with articles\n");
     return 1;
   }
-  window.ToggleRowCheck(0);
+  window.List->ToggleRowCheck(0);
   Settle(20);
 
   int result = 0;

@@ -9,6 +9,8 @@
 // default button and printed. Exit status 0 when text files were written without messages and the
 // chooser showed the page chosen. Run it on a display, or under xvfb-run.
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
+#include "app/SearchPanel.h"
 #include "tools/ProgramShots.h"
 
 #include "dataaccess/DataInfo.h"
@@ -37,7 +39,7 @@ namespace {
 
 // Lists the first node of the tree, depth first, that gives list rows of the kind.
 bool ListFirstNode(TfrmMain& window, QTreeWidget* tree, TArticleState kind) {
-  const auto listed = [&] { return window.ListRows.Kind == kind && window.ListRows.Count > 0; };
+  const auto listed = [&] { return window.List->ListRows.Kind == kind && window.List->ListRows.Count > 0; };
   QTreeWidgetItem* node = tree->topLevelItem(0);
   tree->setCurrentItem(node);
   while (node && !listed() && node->childCount() > 0) {
@@ -138,12 +140,12 @@ int main(int argc, char** argv) {
   pagesNode.Search = std::make_unique<TSearchList>();
   pagesNode.Search->Kind = asFormat;
   pagesNode.Items = &everyPage;
-  auto* pagesItem = new QTreeWidgetItem(window.tvSearch, QStringList{platform::ToQString(pagesNode.Caption)});
+  auto* pagesItem = new QTreeWidgetItem(window.Search->tvSearch, QStringList{platform::ToQString(pagesNode.Caption)});
   pagesItem->setData(0, TreeNodeRole, QVariant::fromValue(static_cast<void*>(&pagesNode)));
-  window.pcTreeList->setCurrentWidget(window.tsSearch);
-  window.tvSearch->setCurrentItem(pagesItem);
+  window.pcTreeList->setCurrentWidget(window.Search->tsSearch);
+  window.Search->tvSearch->setCurrentItem(pagesItem);
   Settle(20);
-  std::printf("page images listed: %d\n", window.ListRows.Kind == asFormat ? window.ListRows.Count : 0);
+  std::printf("page images listed: %d\n", window.List->ListRows.Kind == asFormat ? window.List->ListRows.Count : 0);
   window.edtGotoPage->setText("1");
   int shown = -1;
   DriveModal<TfrmSelectFormat>([&] { window.edtGotoPageDblClick(); }, [&](TfrmSelectFormat& form) {

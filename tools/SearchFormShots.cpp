@@ -11,6 +11,8 @@
 // ("search-form-article.png"). Words are UTF-8. Run it on a display, or under xvfb-run. Exit code 1
 // when a step did not happen.
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
+#include "app/SearchPanel.h"
 #include "tools/ProgramShots.h"
 
 #include "foundation/ParamFiles.h"
@@ -139,14 +141,14 @@ int main(int argc, char** argv) {
   Settle(40);
   if (!filled) return Fail("the search form did not open with its rows");
   if (!advancedSeen) return Fail("the advanced form did not take two rows");
-  if (window.tvSearch->topLevelItemCount() == 0 || window.ListRows.Count == 0) return Fail("no result listed");
+  if (window.Search->tvSearch->topLevelItemCount() == 0 || window.List->ListRows.Count == 0) return Fail("no result listed");
   SaveScreen(shots + "search-form-result.png");
 
   window.OpenListRow(0);
   Settle(40);
   SaveScreen(shots + "search-form-article.png");
 
-  const int listed = window.ListRows.Count;
+  const int listed = window.List->ListRows.Count;
   window.hide();
   EndAsProgram();
   std::printf("PASS: search form opened from the main window, filled, run; %d articles listed, the first opened\n",

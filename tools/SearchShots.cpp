@@ -9,6 +9,8 @@
 // ("search-typed.png").
 #include "app/Processing.h"
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
+#include "app/SearchPanel.h"
 #include "tools/ProgramShots.h"
 
 #include "dataaccess/DataInfo.h"
@@ -56,15 +58,15 @@ int main(int argc, char** argv) {
   Settle(20);
 
   // A search typed into the panel and run by the engine.
-  window.pcTreeList->setCurrentWidget(window.tsSearch);
+  window.pcTreeList->setCurrentWidget(window.Search->tsSearch);
   auto* fullText = window.findChild<QComboBox*>("cbZhengWen");
   if (!fullText) return Fail("no full-text row in the panel");
   fullText->setCurrentText(QString::fromLocal8Bit(argv[3]));
   Settle(10);
   SaveScreen(shots + "search-typed.png");
-  window.btnStartSearch->click();
+  window.Search->btnStartSearch->click();
   Settle(40);
-  if (window.tvSearch->topLevelItemCount() == 0 || window.ListRows.Count == 0) return Fail("no result listed");
+  if (window.Search->tvSearch->topLevelItemCount() == 0 || window.List->ListRows.Count == 0) return Fail("no result listed");
   SaveScreen(shots + "search-result.png");
 
   window.OpenListRow(0);
@@ -76,18 +78,18 @@ int main(int argc, char** argv) {
   window.pcViewer->setCurrentWidget(window.tsListView);
   window.tvRiQiArticle->setCurrentItem(window.tvRiQiArticle->topLevelItem(0));
   Settle(20);
-  const std::vector<TRowInformation> sample = window.ListRows.Rows;
+  const std::vector<TRowInformation> sample = window.List->ListRows.Rows;
   if (sample.empty()) return Fail("no rows to repeat");
-  window.ListRows.Rows.clear();
+  window.List->ListRows.Rows.clear();
   for (int i = 0; i < 10000; ++i) {
     TRowInformation row = sample[i % sample.size()];
     row.Values.clear();
     row.Loaded = row.Shown = false;
     row.Number = i + 1;
-    window.ListRows.Rows.push_back(row);
+    window.List->ListRows.Rows.push_back(row);
   }
-  window.ListRows.Count = 10000;
-  window.OnRowLoad = [](int) { QThread::usleep(150); };
+  window.List->ListRows.Count = 10000;
+  window.List->OnRowLoad = [](int) { QThread::usleep(150); };
   bool shown = false;
   ProcessingStartedHook = [&](TfrmProcessing& form) {
     QTimer::singleShot(1500, &form, [&] {
@@ -95,13 +97,13 @@ int main(int argc, char** argv) {
       shown = true;
     });
   };
-  const int title = window.ColumnOfItem(gyBiaoTi);
+  const int title = window.List->ColumnOfItem(gyBiaoTi);
   if (title < 0) return Fail("no title column");
-  window.SortColumn = title;
-  window.SortAscending = 0;
-  window.sgListViewHeaderDblClick(title);
+  window.List->SortColumn = title;
+  window.List->SortAscending = 0;
+  window.List->sgListViewHeaderDblClick(title);
   ProcessingStartedHook = nullptr;
-  window.OnRowLoad = nullptr;
+  window.List->OnRowLoad = nullptr;
   if (!shown) return Fail("the sort ended before its dialog was seen");
 
   window.hide();

@@ -9,6 +9,7 @@
 // open; last the page again, opened at that article's area ("-pdf-located"). Run it on a display,
 // or under xvfb-run.
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
 #include "tools/ProgramShots.h"
 
 #include "dataaccess/DataInfo.h"
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
   for (int top = 0; columns && top < columns->topLevelItemCount(); ++top) {
     QTreeWidgetItem* node = columns->topLevelItem(top);
     columns->setCurrentItem(node);
-    if (window.CurrentTreeNode && window.ListRows.Count > 0) break;
+    if (window.CurrentTreeNode && window.List->ListRows.Count > 0) break;
   }
   Settle(20);
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-columns." + info.suffix());

@@ -77,13 +77,17 @@ TIndexTreeNode* TreeNodeOfItem(const QTreeWidgetItem* item) {
   return item ? static_cast<TIndexTreeNode*>(item->data(0, TreeNodeRole).value<void*>()) : nullptr;
 }
 
+bool NodeShownInView(TArticleState kind, const TIndexTreeNode* node) {
+  return SystemParam.ShowEmptyNodes || SubtreeShowsContent(node, KindOfNode(node, kind));
+}
+
 int FillTreeNodes(TArticleState kind, TIndexTreeNode* node, QTreeWidget* nodes,
                   QTreeWidgetItem* parent, int most) {
   if (!nodes || kind >= ItemKindCount) return 0;
   int added = 0;
   for (; node && (most <= 0 || added < most); node = node->Next) {
+    if (!NodeShownInView(kind, node)) continue;
     const TArticleState nodeKind = KindOfNode(node, kind);
-    if (!SystemParam.ShowEmptyNodes && !SubtreeShowsContent(node, nodeKind)) continue;
 
     if (node->Kind == RootNodeKind) parent = nullptr;
     auto* item = new QTreeWidgetItem();

@@ -20,6 +20,11 @@ inline constexpr int SelectedImageIndexRole = Qt::UserRole + 2;
 // The catalogue node an item shows; none for an item that shows none.
 TIndexTreeNode* TreeNodeOfItem(const QTreeWidgetItem* item);
 
+// Whether a view shows node: unless SystemParam.ShowEmptyNodes is on, only when it or a
+// descendant has an item of its kind (its stored search's, else `kind`) whose content the item's
+// group can show (this makes groups current).
+bool NodeShownInView(TArticleState kind, const TIndexTreeNode* node);
+
 // Adds node and its following siblings, at most `most` of them when most > 0, to the view: below
 // parent (none: at the top), except that a node of kind 1 goes to the top and takes its following
 // siblings with it. Unless SystemParam.ShowEmptyNodes is on, a node is left out when neither it

@@ -3,6 +3,7 @@
 #include "app/BatchJobs.h"
 #include "app/Processing.h"
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
 
 #include "SampleCatalogue.h"
 #include "render/ItemContent.h"
@@ -311,31 +312,31 @@ TEST_F(SaveJob, PaintingTheWindowWhileASortRunsReadsNoRow) {
   TfrmMain window;
   window.resize(1000, 700);
   window.show();
-  ASSERT_GT(window.ListRows.Count, 1);
-  for (TRowInformation& row : window.ListRows.Rows) {
+  ASSERT_GT(window.List->ListRows.Count, 1);
+  for (TRowInformation& row : window.List->ListRows.Rows) {
     row.Loaded = false;
     row.Values.clear();
   }
   std::atomic<int> interfaceLoads{0};
   std::atomic<int> workerLoads{0};
   std::binary_semaphore release{0};
-  window.OnRowLoad = [&](int) {
+  window.List->OnRowLoad = [&](int) {
     if (QThread::currentThread() == QCoreApplication::instance()->thread())
       ++interfaceLoads;
     else if (workerLoads++ == 0)
       release.acquire();
   };
   JobHook hook([&](TfrmProcessing&) {
-    window.sgListView->viewport()->grab();
+    window.List->sgListView->viewport()->grab();
     window.tvRiQiArticle->viewport()->grab();
     QCoreApplication::processEvents();
     release.release();
   });
-  ASSERT_GT(window.ColumnOfItem(gyBiaoTi), 0);
-  window.SortListRows(window.ColumnOfItem(gyBiaoTi), gyBiaoTi, true);
+  ASSERT_GT(window.List->ColumnOfItem(gyBiaoTi), 0);
+  window.List->SortListRows(window.List->ColumnOfItem(gyBiaoTi), gyBiaoTi, true);
   EXPECT_EQ(interfaceLoads, 0);
   EXPECT_GT(workerLoads, 0);
-  EXPECT_FALSE(window.JobRunning);
+  EXPECT_FALSE(window.List->JobRunning);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/ProductionServices.h"
 #include "app/RunModal.h"
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
 #include "production/ExportGroup.h"
 
 #include "SampleCatalogue.h"
@@ -18,7 +19,7 @@ class ExportCommand : public SampleCatalogue {};
 TEST_F(ExportCommand, EveryExportItemOpensTheDialogWithTheListedItems) {
   TfrmMain window;
   window.show();
-  ASSERT_GE(window.ListRows.Count, 3);
+  ASSERT_GE(window.List->ListRows.Count, 3);
   const TProductionServices saved = ProductionServices();
   struct TCall {
     int mode = -1;
@@ -35,8 +36,8 @@ TEST_F(ExportCommand, EveryExportItemOpensTheDialogWithTheListedItems) {
     calls.push_back(std::move(call));
     return 2;
   };
-  for (auto& row : window.ListRows.Rows) row.Checked = false;
-  window.ListRows.Rows[2].Checked = window.ListRows.Rows[0].Checked = true;
+  for (auto& row : window.List->ListRows.Rows) row.Checked = false;
+  window.List->ListRows.Rows[2].Checked = window.List->ListRows.Rows[0].Checked = true;
   for (QAction* item : {window.miExport, window.pmiExport, window.pmiDerive}) {
     item->setEnabled(true);
     item->trigger();
@@ -53,7 +54,7 @@ TEST_F(ExportCommand, EveryExportItemOpensTheDialogWithTheListedItems) {
     ASSERT_EQ(call.all.Count(), 1);
     EXPECT_EQ(call.all.Items[0].Kinds[asArticle], node->Items[0].Kinds[asArticle]);
     ASSERT_EQ(call.ticked.Count(), 1);
-    TIntegerList expected = {window.ListRows.Rows[0].ItemNo, window.ListRows.Rows[2].ItemNo};
+    TIntegerList expected = {window.List->ListRows.Rows[0].ItemNo, window.List->ListRows.Rows[2].ItemNo};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(call.ticked.Items[0].Kinds[asArticle], expected);
   }

@@ -4,6 +4,7 @@
 #include "app/ProductionServices.h"
 #include "app/Splash.h"
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
 
 #include "SampleCatalogue.h"
 
@@ -105,7 +106,7 @@ class FrontPage : public SampleCatalogue {
       showing.Status3 = window.StatusPanels[3]->text();
       showing.Window = &window;
       window.show();  // the list is built where it can be laid out
-      showing.ListRows = window.ListRows.Count;
+      showing.ListRows = window.List->ListRows.Count;
       window.hide();
       showings_.push_back(showing);
       return results_.empty() ? 2 : results_.front() == 0 ? 2 : std::exchange(results_.front(), 0);

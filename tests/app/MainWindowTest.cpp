@@ -1,6 +1,9 @@
 // The reading window built from the sample archive's catalogue, the edition's switches and the
 // settings.
 #include "app/UnitMain.h"
+#include "app/PageIndex.h"
+#include "app/BrandColumn.h"
+#include "app/SearchPanel.h"
 
 #include "SampleCatalogue.h"
 
@@ -98,9 +101,9 @@ TEST_F(MainWindow, NoWindowPartsLeavesEveryPaneOffAndOneClickBringsThePanelBack)
   window.show();
   EXPECT_TRUE(window.tbMainTools->isHidden());
   EXPECT_TRUE(window.pcTreeList->isHidden());
-  EXPECT_TRUE(window.pnlAdvertColumn->isHidden());
-  EXPECT_TRUE(window.pnlSearchCtrls->isHidden());
-  EXPECT_TRUE(window.pnlFormatIndex->isHidden());
+  EXPECT_TRUE(window.Brand->pnlAdvertColumn->isHidden());
+  EXPECT_TRUE(window.Search->pnlSearchCtrls->isHidden());
+  EXPECT_TRUE(window.PageIndex->pnlFormatIndex->isHidden());
   EXPECT_FALSE(window.miPopupAdvert->isChecked());
   EXPECT_FALSE(window.miMainbord->menuAction()->isEnabled());
   EXPECT_FALSE(window.miToolColumn->isChecked());
@@ -147,9 +150,9 @@ TEST_F(MainWindow, SecondShowingKeepsTheBrandColumnAndReopensTheRowInTag) {
   TfrmMain window;
   window.Tag = -1;
   window.show();
-  const auto brands = window.BrandControls;
-  ASSERT_NE(brands[TfrmMain::bcMark], nullptr);
-  ASSERT_NE(brands[TfrmMain::bcAdvert], nullptr);
+  const auto brands = window.Brand->BrandControls;
+  ASSERT_NE(brands[TBrandColumn::bcMark], nullptr);
+  ASSERT_NE(brands[TBrandColumn::bcAdvert], nullptr);
   EXPECT_FALSE(window.FirstShowPending);
   // The first node holds no items itself: its first descendant with items is selected.
   QTreeWidgetItem* top = window.tvRiQiArticle->currentItem();
@@ -162,11 +165,35 @@ TEST_F(MainWindow, SecondShowingKeepsTheBrandColumnAndReopensTheRowInTag) {
   int shown = 0;
   window.OnMainShow = [&shown] { ++shown; };
   window.show();
-  EXPECT_EQ(window.BrandControls, brands);
-  EXPECT_EQ(window.pnlAdvertColumn->findChildren<QWidget*>("MARK").size(), 1);
+  EXPECT_EQ(window.Brand->BrandControls, brands);
+  EXPECT_EQ(window.Brand->pnlAdvertColumn->findChildren<QWidget*>("MARK").size(), 1);
   EXPECT_EQ(window.KindView(window.SearchState)->ListRow, 3);
   EXPECT_EQ(window.pcViewer->currentWidget(), window.tsArticle);
   EXPECT_EQ(shown, 1);
+}
+
+// The brand column on its own: the edition's controls made once, laid out across a width with the
+// advert beside the mark and the logo over today's date.
+TEST_F(MainWindow, BrandColumnLaysItsControlsOutAcrossItsWidth) {
+  QWidget owner;
+  TBrandColumn brand(&owner);
+  brand.ShowTodaysDate();
+  EXPECT_FALSE(brand.lblCurrentDate->text().isEmpty());
+  ASSERT_TRUE(brand.CreateBrandControls());
+  QWidget* mark = brand.BrandControls[TBrandColumn::bcMark];
+  QWidget* advert = brand.BrandControls[TBrandColumn::bcAdvert];
+  ASSERT_NE(mark, nullptr);
+  ASSERT_NE(advert, nullptr);
+  owner.show();
+  for (int width : {600, 1200}) {
+    brand.LayOut(width);
+    EXPECT_EQ(brand.pnlAdvertColumn->width(), width);
+    EXPECT_EQ(brand.lblCurrentDate->x() + brand.lblCurrentDate->width() + 4, width);
+    EXPECT_GE(advert->x(), mark->x() + mark->width() + 4) << width;
+    if (QWidget* logo = brand.BrandControls[TBrandColumn::bcLogo]; logo && brand.lblCurrentDate->isVisible()) {
+      EXPECT_EQ(logo->x() + logo->width() / 2, brand.lblCurrentDate->x() + brand.lblCurrentDate->width() / 2) << width;
+    }
+  }
 }
 
 TEST_F(MainWindow, KindsOutsideTheFiveHaveNoView) {
@@ -287,7 +314,7 @@ TEST_F(MainWindow, HelpControlsFollowTheHelpData) {
     HelpAvailable = help;
     TfrmMain window;
     EXPECT_EQ(window.btnHelp->isHidden(), !help);
-    EXPECT_EQ(window.btnNoteHelp->isHidden(), !help);
+    EXPECT_EQ(window.Search->btnNoteHelp->isHidden(), !help);
     EXPECT_EQ(Shown(window.miTopic), help);
     EXPECT_EQ(Shown(window.miShowHelp), help);
   }
@@ -359,11 +386,11 @@ TEST_F(MainWindow, StoredSearchesFillTheResultTreeAndTheScopeList) {
   }
   {
     TfrmMain window;
-    EXPECT_EQ(window.tvSearch->topLevelItemCount(), 2);
-    ASSERT_EQ(window.cbSearchScope->count(), 2);
-    EXPECT_EQ(window.cbSearchScope->itemText(0), FormText("第2次检索结果"));
-    EXPECT_EQ(window.cbSearchScope->currentIndex(), 0);
-    EXPECT_TRUE(window.ckSearchScope->isEnabled());
+    EXPECT_EQ(window.Search->tvSearch->topLevelItemCount(), 2);
+    ASSERT_EQ(window.Search->cbSearchScope->count(), 2);
+    EXPECT_EQ(window.Search->cbSearchScope->itemText(0), FormText("第2次检索结果"));
+    EXPECT_EQ(window.Search->cbSearchScope->currentIndex(), 0);
+    EXPECT_TRUE(window.Search->ckSearchScope->isEnabled());
     EXPECT_TRUE(window.miSaveResult->isEnabled());
     EXPECT_TRUE(window.miEditResult->isEnabled());
   }

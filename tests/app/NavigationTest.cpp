@@ -1,6 +1,8 @@
 // Browsing the sample archive: index nodes and the current kind, the list's rows, grid and check
 // marks, steps, the reading history, bookmarks and item leaves in the tree.
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
+#include "app/SearchPanel.h"
 
 #include "SampleCatalogue.h"
 #include "dataaccess/DataServer.h"
@@ -93,7 +95,7 @@ class Browsing : public SampleCatalogue {
 
   // The node that showing the window lists (the sample's first day), when it has `rows` rows.
   static QTreeWidgetItem* NodeWithRows(TfrmMain& window, int rows) {
-    return window.ListRows.Count >= rows ? window.CurrentTreeNode : nullptr;
+    return window.List->ListRows.Count >= rows ? window.CurrentTreeNode : nullptr;
   }
 
   // The first catalogue node with items: a day of the sample.
@@ -134,11 +136,11 @@ TEST_F(Browsing, ShowingTheWindowListsTheFirstDateNode) {
   window.show();
   ASSERT_NE(window.CurrentTreeNode, nullptr);
   EXPECT_EQ(window.CurrentIndexNode, TreeNodeOfItem(window.CurrentTreeNode));
-  EXPECT_GT(window.ListRows.Count, 0);
-  EXPECT_EQ(window.CheckedCount, window.ListRows.Count);
-  EXPECT_EQ(window.sgListView->model()->rowCount(), window.ListRows.Count);
+  EXPECT_GT(window.List->ListRows.Count, 0);
+  EXPECT_EQ(window.List->CheckedCount, window.List->ListRows.Count);
+  EXPECT_EQ(window.List->sgListView->model()->rowCount(), window.List->ListRows.Count);
   EXPECT_EQ(window.pcViewer->currentWidget(), window.tsListView);
-  EXPECT_EQ(window.ListModel->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+  EXPECT_EQ(window.List->ListModel->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
             ToQString(" " + SummaryItemCaption(38, asArticle)));
   EXPECT_TRUE(window.StatusPanels[1]->text().startsWith(FormText("第1篇共")));
 }
@@ -171,15 +173,15 @@ TEST_F(Browsing, ResultNodeOfAPictureSearchMakesPicturesCurrent) {
   result.Search = std::make_unique<TSearchList>();
   result.Search->Kind = asPicture;
   result.Items = dates->Items;
-  auto* node = new QTreeWidgetItem(window.tvSearch);
+  auto* node = new QTreeWidgetItem(window.Search->tvSearch);
   node->setData(0, TreeNodeRole, QVariant::fromValue(static_cast<void*>(&result)));
-  window.pcTreeList->setCurrentWidget(window.tsSearch);
-  window.tvSearch->setCurrentItem(node);
+  window.pcTreeList->setCurrentWidget(window.Search->tsSearch);
+  window.Search->tvSearch->setCurrentItem(node);
   EXPECT_EQ(window.CurrentKind(), asPicture);
   EXPECT_TRUE(window.KindView(asPicture)->DateMenuItem->isChecked());
   EXPECT_FALSE(window.KindView(asArticle)->DateMenuItem->isChecked());
   EXPECT_EQ(result.Search->Usage.UseCount, 1);
-  EXPECT_TRUE(window.ListModel->Geometry().Thumbnails);
+  EXPECT_TRUE(window.List->ListModel->Geometry().Thumbnails);
   window.LeaveTreeNode();
   window.CurrentTreeNode = nullptr;
   window.CurrentIndexNode = nullptr;
@@ -192,10 +194,10 @@ TEST_F(Browsing, StepsSkipUncheckedRowsOnlyOnReaderPages) {
   window.show();
   ASSERT_NE(NodeWithRows(window, 4), nullptr);
   TKindView& view = window.KindViews[asArticle];
-  view.GroupId = window.ListRows.Rows[1].GroupId;
-  view.ItemNo = window.ListRows.Rows[1].ItemNo;
-  window.ToggleRowCheck(0);
-  window.ToggleRowCheck(2);
+  view.GroupId = window.List->ListRows.Rows[1].GroupId;
+  view.ItemNo = window.List->ListRows.Rows[1].ItemNo;
+  window.List->ToggleRowCheck(0);
+  window.List->ToggleRowCheck(2);
   struct StepCase {
     int ReadAll;
     bool ReaderPage;
@@ -221,19 +223,19 @@ TEST_F(Browsing, ShiftClickOnTheNumberCellTogglesTheRowsBetween) {
   window.show();
   ASSERT_NE(NodeWithRows(window, 11), nullptr);
   auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
-    window.sgListView->scrollTo(window.ListModel->index(row, 0));
-    const QPoint at = window.sgListView->visualRect(window.ListModel->index(row, 0)).center();
+    window.List->sgListView->scrollTo(window.List->ListModel->index(row, 0));
+    const QPoint at = window.List->sgListView->visualRect(window.List->ListModel->index(row, 0)).center();
     window.sgListViewMouseDown(Qt::LeftButton, modifiers, at);
   };
-  const int rows = window.ListRows.Count;
+  const int rows = window.List->ListRows.Count;
   click(2, Qt::NoModifier);  // row 3
   click(9, Qt::ShiftModifier);  // row 10
   for (int row = 0; row < 11; ++row)
-    EXPECT_EQ(window.ListRows.Rows[row].Checked, row < 2 || row > 9) << row;
-  EXPECT_EQ(window.CheckedCount, rows - 8);
-  EXPECT_TRUE(window.RowCellText(0, 3).startsWith(FormText("□")));
-  window.pmiSelectAllClick();
-  EXPECT_EQ(window.CheckedCount, rows);
+    EXPECT_EQ(window.List->ListRows.Rows[row].Checked, row < 2 || row > 9) << row;
+  EXPECT_EQ(window.List->CheckedCount, rows - 8);
+  EXPECT_TRUE(window.List->RowCellText(0, 3).startsWith(FormText("□")));
+  window.List->pmiSelectAllClick();
+  EXPECT_EQ(window.List->CheckedCount, rows);
 }
 
 TEST_F(Browsing, GoToOutsideTheRowsShowsTheRangeAndKeepsTheRow) {
@@ -246,38 +248,38 @@ TEST_F(Browsing, GoToOutsideTheRowsShowsTheRangeAndKeepsTheRow) {
     window.edtGotoLine->setText(typed);
     window.edtGotoLineDblClick();
     ASSERT_EQ(boxes.Boxes.size(), 1u) << typed;
-    EXPECT_EQ(boxes.Boxes[0].Text, Gbk("文章的序号范围应该在1到") + std::to_string(window.ListRows.Count) +
+    EXPECT_EQ(boxes.Boxes[0].Text, Gbk("文章的序号范围应该在1到") + std::to_string(window.List->ListRows.Count) +
                                        Gbk("之间。"));
-    EXPECT_EQ(window.sgListView->currentIndex().row(), 1) << typed;
+    EXPECT_EQ(window.List->sgListView->currentIndex().row(), 1) << typed;
     EXPECT_EQ(window.edtGotoLine->text(), "2");
   }
   TMessageRecorder none;
   window.edtGotoLine->setText("3");
   window.edtGotoLineDblClick();
   EXPECT_TRUE(none.Boxes.empty());
-  EXPECT_EQ(window.sgListView->currentIndex().row(), 2);
+  EXPECT_EQ(window.List->sgListView->currentIndex().row(), 2);
 }
 
 TEST_F(Browsing, HeaderDoubleClickSortsDescendingFirstThenAscending) {
   TfrmMain window;
   window.show();
   ASSERT_NE(NodeWithRows(window, 3), nullptr);
-  const int column = window.ColumnOfItem(3);
+  const int column = window.List->ColumnOfItem(3);
   ASSERT_GT(column, 0);
   const QString caption = ToQString(" " + SummaryItemCaption(3, asArticle));
-  auto header = [&](int c) { return window.ListModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); };
+  auto header = [&](int c) { return window.List->ListModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); };
   EXPECT_EQ(header(column), caption);  // the natural order carries no mark
-  window.sgListViewHeaderDblClick(column);
+  window.List->sgListViewHeaderDblClick(column);
   EXPECT_EQ(header(column), caption + FormText("↓"));
-  EXPECT_EQ(window.SortAscending, 0);
-  for (int row = 1; row < window.ListRows.Count; ++row)
-    EXPECT_GE(window.RowFieldText(3, row - 1), window.RowFieldText(3, row));
-  window.sgListViewHeaderDblClick(column);
+  EXPECT_EQ(window.List->SortAscending, 0);
+  for (int row = 1; row < window.List->ListRows.Count; ++row)
+    EXPECT_GE(window.List->RowFieldText(3, row - 1), window.List->RowFieldText(3, row));
+  window.List->sgListViewHeaderDblClick(column);
   EXPECT_EQ(header(column), caption + FormText("↑"));
-  window.sgListViewHeaderDblClick(0);
+  window.List->sgListViewHeaderDblClick(0);
   EXPECT_EQ(header(column), caption);
   EXPECT_EQ(header(0), ToQString(" " + SummaryItemCaption(38, asArticle)) + FormText("↓"));
-  EXPECT_EQ(window.ListRows.Rows[0].Number, window.ListRows.Count);
+  EXPECT_EQ(window.List->ListRows.Rows[0].Number, window.List->ListRows.Count);
 }
 
 TEST_F(Browsing, ListIsBuiltWithoutReadingARecordAndPaintsOnlyVisibleRows) {
@@ -286,20 +288,70 @@ TEST_F(Browsing, ListIsBuiltWithoutReadingARecordAndPaintsOnlyVisibleRows) {
   window.show();
   ASSERT_NE(ListWholeMonth(window), nullptr);
   std::set<int> loaded;
-  window.OnRowLoad = [&loaded](int row) { loaded.insert(row); };
+  window.List->OnRowLoad = [&loaded](int row) { loaded.insert(row); };
   window.hide();
   window.BuildList(-1);
   // Building reads no record; only the selected row is read, for the status line.
   EXPECT_LE(loaded.size(), 1u);
   EXPECT_TRUE(loaded.empty() || *loaded.begin() == 0);
-  const int rows = window.ListRows.Count;
+  const int rows = window.List->ListRows.Count;
   ASSERT_GT(rows, 40);
   window.show();
-  window.sgListView->viewport()->grab();
-  const int visible = window.sgListView->viewport()->height() / window.sgListView->verticalHeader()->defaultSectionSize() + 2;
+  window.List->sgListView->viewport()->grab();
+  const int visible = window.List->sgListView->viewport()->height() / window.List->sgListView->verticalHeader()->defaultSectionSize() + 2;
   EXPECT_FALSE(loaded.empty());
   EXPECT_LE(static_cast<int>(loaded.size()), visible);
   EXPECT_LT(*loaded.rbegin(), visible);
+}
+
+// The item list on its own, fed the rows of a day: cells are read only when asked for, ticks are
+// counted and reported through its hook, and the ticked rows are what it collects.
+TEST_F(Browsing, ItemListPaneReadsCellsOnDemandAndCollectsTheTickedRows) {
+  TIndexTreeNode* day = FirstDay();
+  ASSERT_NE(day, nullptr);
+  const TItemIndex& index = day->Items->Items[0];
+  ASSERT_GE(index.Kinds[asArticle].size(), 3u);
+  QWidget host;
+  TItemList list(&host);
+  std::vector<int> reported;
+  list.Hooks.ListedNode = [day] { return day; };
+  list.Hooks.PageWidth = [] { return 800; };
+  list.Hooks.CheckedCountChanged = [&reported](int checked) { reported.push_back(checked); };
+  std::vector<int> loaded;
+  list.OnRowLoad = [&loaded](int row) { loaded.push_back(row); };
+  list.ListRows.Kind = asArticle;
+  for (int32_t item : index.Kinds[asArticle]) {
+    TRowInformation row;
+    row.GroupId = day->Items->GroupIds[0];
+    row.ItemNo = item;
+    list.ListRows.Rows.push_back(row);
+  }
+  list.ListRows.Count = static_cast<int32_t>(list.ListRows.Rows.size());
+  list.CheckedCount = list.ListRows.Count;
+  list.ListColumns.push_back(RunningNumberItem);
+  list.AddListColumn(13);
+  ASSERT_EQ(list.ColumnOfItem(13), 1);
+  list.ConfigureListGrid();
+  EXPECT_EQ(list.ListModel->Geometry().RowCount, list.ListRows.Count);
+  EXPECT_TRUE(loaded.empty()) << "laying out the grid reads no row";
+
+  EXPECT_FALSE(list.RowFieldText(13, 1).empty());
+  EXPECT_EQ(loaded, std::vector<int>{1});
+  list.RowFieldText(13, 1);
+  EXPECT_EQ(loaded, std::vector<int>{1}) << "a row is read once";
+
+  list.ToggleRowCheck(0);
+  list.ToggleRowCheck(2);
+  EXPECT_EQ(reported, (std::vector<int>{list.ListRows.Count - 1, list.ListRows.Count - 2}));
+  TItemIndexList ticked;
+  list.CollectListItems(true, ticked);
+  ASSERT_EQ(ticked.Count(), 1);
+  EXPECT_EQ(ticked.Totals[asArticle], list.ListRows.Count - 2);
+  const TIntegerList& kept = ticked.Items[0].Kinds[asArticle];
+  EXPECT_EQ(std::find(kept.begin(), kept.end(), index.Kinds[asArticle][0]), kept.end());
+  EXPECT_NE(std::find(kept.begin(), kept.end(), index.Kinds[asArticle][1]), kept.end());
+  list.pmiSelectAllClick();
+  EXPECT_EQ(list.CheckedCount, list.ListRows.Count);
 }
 
 TEST_F(Browsing, HistoryKeepsTenEntriesEachWayAndForwardEmptiesOnANewEntry) {
@@ -369,12 +421,12 @@ TEST_F(Browsing, DuplicateBookmarkNameIgnoreOverwritesAndCancelKeeps) {
   window.pcViewer->setCurrentWidget(window.tsArticle);
   TBookMark existing;
   existing.Name = Gbk("头版");
-  existing.GroupId = window.ListRows.Rows[0].GroupId;
-  existing.ItemNo = window.ListRows.Rows[0].ItemNo;
+  existing.GroupId = window.List->ListRows.Rows[0].GroupId;
+  existing.ItemNo = window.List->ListRows.Rows[0].ItemNo;
   TouchUsage(existing.Usage);
   Bookmarks.Items.push_back(existing);
-  view.GroupId = window.ListRows.Rows[1].GroupId;
-  view.ItemNo = window.ListRows.Rows[1].ItemNo;
+  view.GroupId = window.List->ListRows.Rows[1].GroupId;
+  view.ItemNo = window.List->ListRows.Rows[1].ItemNo;
   {
     TMessageRecorder boxes;
     boxes.Inputs = {Gbk("头版")};
@@ -417,7 +469,7 @@ TEST_F(Browsing, ItemLeavesNeverRepeatARowAfterRandomJumps) {
   QTreeWidget* tree = window.tvRiQiArticle;
   QTreeWidgetItem* node = ListWholeMonth(window);
   ASSERT_NE(node, nullptr);
-  const int rows = window.ListRows.Count;
+  const int rows = window.List->ListRows.Count;
   ASSERT_GT(rows, 40);
   auto leaves = [&] {
     std::vector<int> found;
@@ -446,7 +498,7 @@ TEST_F(Browsing, JumpingPastTheLeavesAddsFortyAndDrawingFillsTheGap) {
   QTreeWidget* tree = window.tvRiQiArticle;
   QTreeWidgetItem* node = ListWholeMonth(window);
   ASSERT_NE(node, nullptr);
-  ASSERT_GT(window.ListRows.Count, 100);
+  ASSERT_GT(window.List->ListRows.Count, 100);
   auto rowAt = [&](int child) { return node->child(child)->data(0, TfrmMain::ListRowRole).toInt(); };
   const int before = node->childCount();
   window.SelectRowLeaf(100);
@@ -465,7 +517,7 @@ TEST_F(Browsing, OpeningARowShowsItWithItsNeighboursAndSteps) {
   window.show();
   ASSERT_NE(NodeWithRows(window, 6), nullptr);
   window.OpenListRow(3);
-  const TRowInformation& row = window.ListRows.Rows[3];
+  const TRowInformation& row = window.List->ListRows.Rows[3];
   TTORVAViewor* viewer = window.KindViewer(asArticle);
   EXPECT_EQ(viewer->GetItemRef(), (TItemRef{row.GroupId, row.ItemNo}));
   EXPECT_EQ(window.pcViewer->currentWidget(), window.tsArticle);
@@ -473,12 +525,12 @@ TEST_F(Browsing, OpeningARowShowsItWithItsNeighboursAndSteps) {
   TItemRef previous, next;
   ASSERT_TRUE(window.FindItemSteps);
   window.FindItemSteps(asArticle, previous, next);
-  EXPECT_EQ(previous, (TItemRef{window.ListRows.Rows[2].GroupId, window.ListRows.Rows[2].ItemNo}));
-  EXPECT_EQ(next, (TItemRef{window.ListRows.Rows[4].GroupId, window.ListRows.Rows[4].ItemNo}));
+  EXPECT_EQ(previous, (TItemRef{window.List->ListRows.Rows[2].GroupId, window.List->ListRows.Rows[2].ItemNo}));
+  EXPECT_EQ(next, (TItemRef{window.List->ListRows.Rows[4].GroupId, window.List->ListRows.Rows[4].ItemNo}));
   EXPECT_TRUE(window.btnPrevArticle->isEnabled());
   EXPECT_TRUE(window.btnNextArticle->isEnabled());
   window.btnNextArticleClick();
-  EXPECT_EQ(viewer->GetItemRef().ItemNumber, window.ListRows.Rows[4].ItemNo);
+  EXPECT_EQ(viewer->GetItemRef().ItemNumber, window.List->ListRows.Rows[4].ItemNo);
   // Both readings are in the history; back returns to the first.
   window.miBackwardClick();
   EXPECT_EQ(viewer->GetItemRef().ItemNumber, row.ItemNo);
@@ -488,7 +540,7 @@ TEST_F(Browsing, LeavingTheListWithNoCheckedRowIsRefusedWithItsMessage) {
   TfrmMain window;
   window.show();
   ASSERT_NE(NodeWithRows(window, 2), nullptr);
-  window.pmiClearClick();
+  window.List->pmiClearClick();
   SystemParam.ReadAllItems = 0;
   {
     TMessageRecorder boxes;
@@ -538,15 +590,15 @@ TEST_F(Browsing, AResultNodeCollectsTheLinkedItemsOfItsRowsAsTheyAreRead) {
   ResultNode result(*day, asArticle, true);
   window.CurrentIndexNode = &result.Node;
   window.BuildList(-1);
-  ASSERT_GT(window.ListRows.Count, 0);
-  EXPECT_EQ(window.ColumnOfItem(33), static_cast<int>(window.ListColumns.size()) - 1);
-  for (int row = 0; row < window.ListRows.Count; ++row) window.LoadRowValues(row);
+  ASSERT_GT(window.List->ListRows.Count, 0);
+  EXPECT_EQ(window.List->ColumnOfItem(33), static_cast<int>(window.List->ListColumns.size()) - 1);
+  for (int row = 0; row < window.List->ListRows.Count; ++row) window.List->LoadRowValues(row);
   EXPECT_GT(result.Items.Totals[asPicture], 0);
   EXPECT_EQ(result.Items.Totals[asPicture], static_cast<int32_t>(result.Items.Items[0].Kinds[asPicture].size()));
   EXPECT_TRUE(std::is_sorted(result.Items.Items[0].Kinds[asPicture].begin(), result.Items.Items[0].Kinds[asPicture].end()));
   // Reading the rows again adds nothing twice.
   const int32_t pictures = result.Items.Totals[asPicture];
-  for (int row = 0; row < window.ListRows.Count; ++row) window.LoadRowValues(row);
+  for (int row = 0; row < window.List->ListRows.Count; ++row) window.List->LoadRowValues(row);
   EXPECT_EQ(result.Items.Totals[asPicture], pictures);
   window.CurrentIndexNode = nullptr;
 }
@@ -585,19 +637,23 @@ TEST_F(Browsing, SelectingARowHandsItsLinkedItemsToTheOtherKinds) {
   window.resize(1000, 700);
   window.show();
   ASSERT_NE(NodeWithRows(window, 2), nullptr);
-  for (int row = 0; row < window.ListRows.Count; ++row) {
-    const TRowInformation& information = window.ListRows.Rows[row];
+  for (int row = 0; row < window.List->ListRows.Count; ++row) {
+    const TRowInformation& information = window.List->ListRows.Rows[row];
     ASSERT_TRUE(SetCurrentGroup(information.GroupId));
     TArticleIndex record;
     ASSERT_TRUE(CurrentDataServer()->LoadArticleFields(information.ItemNo, &record, nullptr));
     if (record.RelatedPictures.empty()) continue;
     window.KindViews[asPicture].ItemNo = -1;
+    window.KindViews[asAdvert].ItemNo = -1;
     window.sgListViewSelectCell(1, row + 1);
     EXPECT_EQ(window.KindViews[asArticle].ItemNo, information.ItemNo);
     EXPECT_EQ(window.KindViews[asPicture].ItemNo, record.RelatedPictures.front());
     EXPECT_TRUE(window.KindViews[asPicture].BrowseMenuItem->isEnabled());
     EXPECT_TRUE(window.pcViewer->isTabVisible(window.pcViewer->indexOf(window.tsPicture)));
-    EXPECT_EQ(window.KindViews[asAdvert].ItemNo, record.RelatedAdvert < 0 ? -1 : window.KindViews[asAdvert].ItemNo);
+    // The advert follows as well: the article's own advert when the group has it, else none.
+    ASSERT_TRUE(SetCurrentGroup(information.GroupId));
+    const bool advertShown = record.RelatedAdvert >= 0 && CurrentDataServer()->HasContent(asAdvert, record.RelatedAdvert, false);
+    EXPECT_EQ(window.KindViews[asAdvert].ItemNo, advertShown ? record.RelatedAdvert : -1);
     return;
   }
   FAIL() << "no listed article has a picture";
@@ -608,14 +664,14 @@ TEST_F(Browsing, HitsInACellAreDrawnApartFromItsOtherText) {
   window.resize(1000, 700);
   window.show();
   ASSERT_NE(NodeWithRows(window, 3), nullptr);
-  window.LoadRowValues(2);
-  TRowValue& title = window.ListRows.Rows[2].Values[1];
+  window.List->LoadRowValues(2);
+  TRowValue& title = window.List->ListRows.Rows[2].Values[1];
   ASSERT_GE(title.Text.size(), 4u);
   auto paint = [&window] {
     QImage cell(300, 24, QImage::Format_RGB32);
     cell.fill(Qt::white);
     QPainter painter(&cell);
-    window.sgListViewDrawCell(painter, QRect(0, 0, 300, 24), 1, 3, false);
+    window.List->sgListViewDrawCell(painter, QRect(0, 0, 300, 24), 1, 3, false);
     return cell;
   };
   title.Hits.clear();
@@ -649,7 +705,7 @@ TEST_F(Browsing, HistoryManagerClearsWhatItIsToldAndOpensTheEntryPicked) {
   EXPECT_EQ(Bookmarks.Count(), 0);
   EXPECT_FALSE(window.miSaveBookmark->isEnabled());
   EXPECT_EQ(window.KindViewer(asArticle)->GetItemRef().ItemNumber, ReadingHistory.Items[first].ItemNo);
-  EXPECT_EQ(ReadingHistory.Items[first].ItemNo, window.ListRows.Rows[0].ItemNo);
+  EXPECT_EQ(ReadingHistory.Items[first].ItemNo, window.List->ListRows.Rows[0].ItemNo);
 
   // Cancel clears nothing and opens nothing, but still rebuilds what the editors changed.
   Bookmarks.Items.push_back(ReadingHistory.Items[first]);
@@ -669,10 +725,10 @@ TEST_F(Browsing, ThumbnailPopupOffersTheArticleOfThePictureUnderTheMouse) {
   window.show();
   window.miDateIndexClick(asPicture);
   ASSERT_EQ(window.CurrentKind(), asPicture);
-  ASSERT_GT(window.ListRows.Count, 0);
-  const auto [column, gridRow] = window.ListModel->Geometry().RowToCell(0);
-  window.ClickedCol = column;
-  window.ClickedRow = gridRow;
+  ASSERT_GT(window.List->ListRows.Count, 0);
+  const auto [column, gridRow] = window.List->ListModel->Geometry().RowToCell(0);
+  window.List->ClickedCol = column;
+  window.List->ClickedRow = gridRow;
   window.pmThumbnailPopup();
   ASSERT_EQ(window.pmThumbnail->actions().size(), 1);
   QAction* article = window.pmThumbnail->actions().first();
@@ -689,15 +745,15 @@ TEST_F(Browsing, ThumbnailGridTakesTheColumnsOfItsNewWidthAndKeepsItsItem) {
   window.show();
   window.miDateIndexClick(asPicture);
   ASSERT_EQ(window.CurrentKind(), asPicture);
-  ASSERT_GT(window.ListRows.Count, 3);
-  const int narrow = window.ListModel->Geometry().Columns;
-  const auto [column, gridRow] = window.ListModel->Geometry().RowToCell(3);
+  ASSERT_GT(window.List->ListRows.Count, 3);
+  const int narrow = window.List->ListModel->Geometry().Columns;
+  const auto [column, gridRow] = window.List->ListModel->Geometry().RowToCell(3);
   window.SelectListCell(column, gridRow);
   window.resize(1400, 700);
   QCoreApplication::processEvents();
-  const TListGeometry& wide = window.ListModel->Geometry();
+  const TListGeometry& wide = window.List->ListModel->Geometry();
   EXPECT_GT(wide.Columns, narrow);
-  const QModelIndex current = window.sgListView->currentIndex();
+  const QModelIndex current = window.List->sgListView->currentIndex();
   EXPECT_EQ(wide.CellToRow(current.column(), current.row() + 1), 3);
 }
 
@@ -705,8 +761,8 @@ TEST_F(Browsing, SizeCountTakesTheCheckedRowsWhenOnlyThoseAreRead) {
   TfrmMain window;
   window.show();
   ASSERT_NE(NodeWithRows(window, 4), nullptr);
-  window.ToggleRowCheck(1);
-  window.ToggleRowCheck(3);
+  window.List->ToggleRowCheck(1);
+  window.List->ToggleRowCheck(3);
   int32_t counted = -1;
   window.OnRunSizeJob = [&counted](TArticleState kind, TItemIndexList& items, int32_t& total, int32_t& count) {
     counted = items.Totals[kind];
@@ -718,7 +774,7 @@ TEST_F(Browsing, SizeCountTakesTheCheckedRowsWhenOnlyThoseAreRead) {
     uint8_t ReadAll;
     int Expected;
   };
-  for (const SizeCase& c : {SizeCase{0, window.ListRows.Count - 2}, SizeCase{1, window.ListRows.Count}}) {
+  for (const SizeCase& c : {SizeCase{0, window.List->ListRows.Count - 2}, SizeCase{1, window.List->ListRows.Count}}) {
     SystemParam.ReadAllItems = c.ReadAll;
     TMessageRecorder boxes;
     window.miSizeCount->trigger();

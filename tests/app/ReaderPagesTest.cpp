@@ -1,11 +1,14 @@
 // The reader pages of the window on the sample archive: opening items, what the other kinds take
 // over from the item opened, links into items, the text zoom, copying and auto-reading.
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
+#include "app/PageIndex.h"
 
 #include "SampleCatalogue.h"
 
 #include "app/ReaderRules.h"
 #include "dataaccess/DataServer.h"
+#include "dataaccess/ItemKeys.h"
 #include "dataaccess/MarkupText.h"
 #include "render/forms/Viewor.h"
 #include "webout/WebRequest.h"
@@ -90,11 +93,11 @@ TEST_F(ReaderPages, AutoHidingTakesTheIndexColumnAwayWhileAnItemIsRead) {
 TEST_F(ReaderPages, TheArticlePageWithoutAnArticleShowsTheListsFirst) {
   TfrmMain window;
   window.show();
-  ASSERT_EQ(window.ListRows.Kind, asArticle);
-  ASSERT_GT(window.ListRows.Count, 1);
+  ASSERT_EQ(window.List->ListRows.Kind, asArticle);
+  ASSERT_GT(window.List->ListRows.Count, 1);
   window.KindView(asArticle)->ItemNo = -1;
   window.ShowArticleItem();
-  const TRowInformation& first = window.ListRows.Rows[0];
+  const TRowInformation& first = window.List->ListRows.Rows[0];
   EXPECT_EQ(window.KindViewer(asArticle)->GetItemRef(), (TItemRef{first.GroupId, first.ItemNo}));
   EXPECT_EQ(window.pcViewer->currentWidget(), window.tsArticle);
 }
@@ -455,7 +458,7 @@ TEST_F(ReaderPages, ItemKeysFindTheirItemsAndOtherKeysFindNothing) {
     ASSERT_FALSE(key.empty()) << article;
     EXPECT_EQ(window.ItemFileName, key);
     ASSERT_TRUE(SetCurrentGroup(Group()));
-    const int32_t item = window.FindItemByKey(key, asArticle);
+    const int32_t item = FindItemByKey(*CurrentDataServer(), key, asArticle);
     // The key names the first article of its day and page that the catalogue files under its
     // 条号: the article itself, or one before it on the same page.
     ASSERT_GE(item, 0) << key;
@@ -469,7 +472,7 @@ TEST_F(ReaderPages, ItemKeysFindTheirItemsAndOtherKeysFindNothing) {
   const std::string known = window.ItemKey;
   for (const std::string& key : {std::string(), std::string("abc"), known.substr(0, 4), known.substr(0, known.size() - 2) + "99",
                                  std::string("19990101") + known.substr(8), known + std::string(2, '\0')}) {
-    const int32_t item = window.FindItemByKey(key, asArticle);
+    const int32_t item = FindItemByKey(*CurrentDataServer(), key, asArticle);
     if (key.size() == known.size() + 2) {
       EXPECT_GE(item, 0) << "trailing zero bytes are ignored";
     } else {
@@ -498,15 +501,15 @@ TEST_F(ReaderPages, PageIndexShowsThePageAndItsArticlesWithLinksToTheOthers) {
   ASSERT_TRUE(window.miFormatIndex->isChecked());
   const int32_t article = ArticleWithPicture(window, Group());
   ASSERT_GE(article, 0);
-  EXPECT_FALSE(window.pnlFormatIndex->isHidden());
-  ASSERT_NE(window.PageIndexViewer, nullptr);
-  ASSERT_GE(window.PageIndexBody.size(), 3u);
-  EXPECT_EQ(window.PageIndexBody[0].Kind, skPicture);
-  EXPECT_EQ(window.PageIndexBody[0].Style, 7);
-  EXPECT_EQ(window.PageIndexBody[1].Kind, skBlankLines);
+  EXPECT_FALSE(window.PageIndex->pnlFormatIndex->isHidden());
+  ASSERT_NE(window.PageIndex->PageIndexViewer, nullptr);
+  ASSERT_GE(window.PageIndex->PageIndexBody.size(), 3u);
+  EXPECT_EQ(window.PageIndex->PageIndexBody[0].Kind, skPicture);
+  EXPECT_EQ(window.PageIndex->PageIndexBody[0].Style, 7);
+  EXPECT_EQ(window.PageIndex->PageIndexBody[1].Kind, skBlankLines);
   int links = 0, plain = 0;
-  for (size_t i = 2; i < window.PageIndexBody.size(); ++i) {
-    const auto* paragraph = window.PageIndexBody[i].Record<TParagraphSection>();
+  for (size_t i = 2; i < window.PageIndex->PageIndexBody.size(); ++i) {
+    const auto* paragraph = window.PageIndex->PageIndexBody[i].Record<TParagraphSection>();
     ASSERT_NE(paragraph, nullptr);
     (paragraph->Text.find('\x03') != std::string::npos ? links : plain) += 1;
   }
@@ -522,7 +525,46 @@ TEST_F(ReaderPages, PageIndexShowsThePageAndItsArticlesWithLinksToTheOthers) {
 
   window.miFormatIndexClick();  // off
   window.OpenKindItem(asArticle, Group(), article, 0);
-  EXPECT_TRUE(window.pnlFormatIndex->isHidden());
+  EXPECT_TRUE(window.PageIndex->pnlFormatIndex->isHidden());
+}
+
+// The page index on its own, fed a reader's viewer: the page of its item with the listed kind's
+// items on it, the one read unlinked, and the page's articles handed to the window's menu.
+TEST_F(ReaderPages, PageIndexPaneBuildsFromTheViewerItIsGiven) {
+  TfrmMain window;
+  const int32_t article = ArticleWithPicture(window, Group());
+  ASSERT_GE(article, 0);
+  TTORVAViewor* reader = window.KindViewer(asArticle);
+  QWidget owner;
+  TPageIndex index(&owner);
+  bool wanted = true;
+  TIntegerList menuArticles;
+  index.Hooks.Wanted = [&wanted] { return wanted; };
+  index.Hooks.CreateViewer = [](QWidget* panel) { return new TTORVAViewor(panel); };
+  index.Hooks.ArticlesOnPage = [&menuArticles](const TIntegerList& articles) { menuArticles = articles; };
+  index.Hooks.ListedKind = [] { return asArticle; };
+  index.Hooks.ReadingItem = [article](TArticleState) { return article; };
+  index.Hooks.NodeItems = []() -> const TItemIndexList* { return nullptr; };
+  index.Hooks.OpenItem = [](TArticleState, int32_t, int32_t) {};
+
+  index.BuildPageIndex(reader);
+  EXPECT_FALSE(index.pnlFormatIndex->isHidden());
+  EXPECT_EQ(index.PageIndexGroup, Group());
+  EXPECT_EQ(index.PageIndexItem, reader->GetArticleIndex()->RelatedFormats.front());
+  ASSERT_GE(index.PageIndexBody.size(), 3u);
+  int plain = 0;
+  for (size_t i = 2; i < index.PageIndexBody.size(); ++i)
+    plain += index.PageIndexBody[i].Record<TParagraphSection>()->Text.find('\x03') == std::string::npos;
+  EXPECT_EQ(plain, 1);
+  EXPECT_FALSE(menuArticles.empty());
+  EXPECT_NE(std::find(menuArticles.begin(), menuArticles.end(), article), menuArticles.end());
+
+  for (TTORVAViewor* viewer : {reader, static_cast<TTORVAViewor*>(nullptr)}) {
+    wanted = viewer == nullptr;
+    index.BuildPageIndex(reader);
+    index.BuildPageIndex(viewer);
+    EXPECT_TRUE(index.pnlFormatIndex->isHidden());
+  }
 }
 
 TEST_F(ReaderPages, GoingToAPageThatNoListedPageHasNamesTheNumber) {
@@ -635,11 +677,11 @@ TEST_F(ReaderPages, ToolPanelsFollowThePageAndTheView) {
   TfrmMain window;
   window.resize(1000, 700);
   window.show();
-  ASSERT_GT(window.ListRows.Count, 1);
+  ASSERT_GT(window.List->ListRows.Count, 1);
   window.pcViewer->setCurrentWidget(window.tsListView);
   EXPECT_TRUE(window.pnlListTools->isVisible());
-  window.ListRows.Rows.resize(1);
-  window.ListRows.Count = 1;
+  window.List->ListRows.Rows.resize(1);
+  window.List->ListRows.Count = 1;
   window.ShowPageTools();
   EXPECT_FALSE(window.pnlListTools->isVisible());
 

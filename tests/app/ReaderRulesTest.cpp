@@ -200,27 +200,6 @@ TEST(PdfLocation, TheArticlesAreaAtFullSizeElseTheItemKeysDestination) {
   for (const Case& c : cases) EXPECT_EQ(PdfLocationFragment(page, c.article, c.key), c.fragment) << c.article;
 }
 
-struct KeyCase {
-  const char* Date;
-  const char* Page;
-  int TiaoHao;
-  const char* Key;
-};
-
-TEST(ItemKeys, BlanksOfEveryPartBecomeZeros) {
-  const KeyCase cases[] = {
-      {"20031216", "05", 3, "200312160503"},
-      {"20031216", "05", 12, "200312160512"},
-      {"2003", " 5", 7, "20030507"},
-      {"200312", "A1", 0, "200312A100"},
-      {"20031216", "05", 123, "2003121605123"},  // three places: such a key finds nothing back
-  };
-  for (const KeyCase& c : cases) EXPECT_EQ(ItemKeyText(c.Date, c.Page, c.TiaoHao), c.Key) << c.Key;
-  EXPECT_EQ(ElementKeySuffix(asPicture, 3), ".T03");
-  EXPECT_EQ(ElementKeySuffix(asTable, 12), ".B12");
-  EXPECT_EQ(ElementKeySuffix(asArticle, 3), "");
-}
-
 TEST(LinkedItems, EveryKindFollowsOnceAndNeverItself) {
   for (int kind = 0; kind < ItemKindCount; ++kind) {
     for (const TFollowOrder& order : {DisplayFollowOrder(static_cast<TArticleState>(kind)),

@@ -2,6 +2,7 @@
 // services, with the list's kind and a collector that gives the listed node's items or its ticked rows.
 #include "app/ProductionServices.h"
 #include "app/UnitMain.h"
+#include "app/ItemList.h"
 
 #include "SampleCatalogue.h"
 
@@ -15,7 +16,7 @@ class RevertCommand : public SampleCatalogue {};
 TEST_F(RevertCommand, EveryRevertItemOpensTheDialogWithTheListedItems) {
   TfrmMain window;
   window.show();
-  ASSERT_GE(window.ListRows.Count, 2);
+  ASSERT_GE(window.List->ListRows.Count, 2);
   const TProductionServices saved = ProductionServices();
   struct TCall {
     TArticleState kind = asFormat;
@@ -30,8 +31,8 @@ TEST_F(RevertCommand, EveryRevertItemOpensTheDialogWithTheListedItems) {
     calls.push_back(std::move(call));
     return 2;
   };
-  for (auto& row : window.ListRows.Rows) row.Checked = false;
-  window.ListRows.Rows[1].Checked = true;
+  for (auto& row : window.List->ListRows.Rows) row.Checked = false;
+  window.List->ListRows.Rows[1].Checked = true;
   for (QAction* item : {window.miRevert, window.pmiRevert, window.pmiRevert2Text}) {
     item->setEnabled(true);
     item->trigger();
@@ -46,7 +47,7 @@ TEST_F(RevertCommand, EveryRevertItemOpensTheDialogWithTheListedItems) {
     ASSERT_EQ(call.all.Count(), 1);
     EXPECT_EQ(call.all.Items[0].Kinds[asArticle], node->Items[0].Kinds[asArticle]);
     ASSERT_EQ(call.ticked.Count(), 1);
-    EXPECT_EQ(call.ticked.Items[0].Kinds[asArticle], TIntegerList{window.ListRows.Rows[1].ItemNo});
+    EXPECT_EQ(call.ticked.Items[0].Kinds[asArticle], TIntegerList{window.List->ListRows.Rows[1].ItemNo});
   }
 }
 

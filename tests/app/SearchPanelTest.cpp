@@ -3,6 +3,7 @@
 // result tree and the scope list.
 #include "app/SearchServices.h"
 #include "app/UnitMain.h"
+#include "app/SearchPanel.h"
 
 #include "SampleCatalogue.h"
 #include "dataaccess/IndexFields.h"
@@ -139,38 +140,98 @@ class SearchPanel : public SampleCatalogue {
   TCountingSearch* counting_ = nullptr;
 };
 
+// The panel on its own, with its hooks recorded: what it tells the window about a search, a
+// repeated search and a rebuilt result tree.
+TEST_F(SearchPanel, ThePaneTellsTheWindowThroughItsHooksOnly) {
+  QWidget owner;
+  TSearchPanel panel(&owner);
+  std::vector<std::string> calls;
+  std::vector<int> outcomes;
+  std::vector<QTreeWidgetItem*> reopened;
+  int widened = 0;
+  TSearchPanel::THooks& hooks = panel.Hooks;
+  hooks.CurrentViewer = [] { return nullptr; };
+  hooks.ReaderPageKind = [] { return -1; };
+  hooks.StopAutoScroll = [&] { calls.push_back("stop"); };
+  hooks.ShowSearchPage = [&] { calls.push_back("page"); };
+  hooks.ResultNodeChanged = [&](QTreeWidgetItem* node) { reopened.push_back(node); };
+  hooks.SetOutcome = [&](int outcome) { outcomes.push_back(outcome); };
+  hooks.ResultTreeRebuilding = [&] { calls.push_back("rebuilding"); };
+  hooks.ResultTreeEmptied = [&] { calls.push_back("emptied"); };
+  hooks.StoredSearchesChanged = [&](bool any) { calls.push_back(any ? "stored" : "none stored"); };
+  hooks.WidenColumn = [&](int change) { widened += change; };
+  hooks.ListedNode = []() -> const TIndexTreeNode* { return nullptr; };
+  hooks.ListedKind = [] { return asArticle; };
+
+  panel.BuildConditionPanel(asPicture);
+  EXPECT_EQ(panel.PanelKind(), asPicture);
+  panel.BuildConditionPanel(asArticle);
+  ASSERT_FALSE(panel.ConditionRows.empty());
+  const int firstWidth = widened;
+  panel.BuildConditionPanel(asArticle);
+  EXPECT_EQ(widened, firstWidth) << "a second build widens the column no further";
+
+  auto* title = panel.tsSearch->findChild<QComboBox*>("cbBiaoTi");
+  ASSERT_NE(title, nullptr);
+  title->setCurrentText(FormText("经济"));
+  panel.btnStartSearch->click();
+  ASSERT_EQ(counting_->Started, 1);
+  ASSERT_EQ(panel.tvSearch->topLevelItemCount(), 1);
+  EXPECT_EQ(panel.tvSearch->currentItem(), panel.tvSearch->topLevelItem(0));
+  EXPECT_EQ(calls, (std::vector<std::string>{"stop", "stored", "page"}));
+  EXPECT_EQ(outcomes, std::vector<int>{1});
+  EXPECT_TRUE(panel.ckSearchScope->isEnabled());
+
+  // The same search again: the stored result is opened again through the window, not searched.
+  calls.clear();
+  outcomes.clear();
+  title->setCurrentText(FormText("经济"));
+  panel.btnStartSearch->click();
+  EXPECT_EQ(counting_->Started, 1);
+  EXPECT_EQ(outcomes, std::vector<int>{1});
+  EXPECT_EQ(reopened, std::vector<QTreeWidgetItem*>{panel.tvSearch->topLevelItem(0)});
+
+  // A rebuild without stored searches tells the window the tree is empty.
+  calls.clear();
+  FreeTreeNodes(SearchResultTree);
+  panel.RebuildResultTree();
+  EXPECT_EQ(calls, (std::vector<std::string>{"rebuilding", "none stored", "emptied"}));
+  EXPECT_EQ(panel.tvSearch->topLevelItemCount(), 0);
+  EXPECT_EQ(panel.cbSearchScope->count(), 0);
+}
+
 TEST_F(SearchPanel, TheSecondOfTwoEqualSearchesSelectsTheFirstResult) {
   TfrmMain window;
   window.show();
   QComboBox* title = Combo(window, "cbBiaoTi");
   ASSERT_NE(title, nullptr);
   title->setCurrentText(FormText("经济"));
-  window.btnStartSearch->click();
+  window.Search->btnStartSearch->click();
   ASSERT_EQ(counting_->Started, 1);
-  ASSERT_EQ(window.tvSearch->topLevelItemCount(), 1);
-  QTreeWidgetItem* first = window.tvSearch->topLevelItem(0);
+  ASSERT_EQ(window.Search->tvSearch->topLevelItemCount(), 1);
+  QTreeWidgetItem* first = window.Search->tvSearch->topLevelItem(0);
   EXPECT_EQ(SearchResultTree->FirstChild->Caption, Gbk("第1次检索(文章)"));
-  EXPECT_EQ(window.cbSearchScope->itemText(0), FormText("第1次检索结果"));
+  EXPECT_EQ(window.Search->cbSearchScope->itemText(0), FormText("第1次检索结果"));
   EXPECT_EQ(ItemWords[38].front().Link, first);
   EXPECT_TRUE(title->currentText().isEmpty());  // the search took the text
 
   window.pcTreeList->setCurrentIndex(0);
   window.Tag = -1;
   title->setCurrentText(FormText("经济"));
-  window.btnStartSearch->click();
+  window.Search->btnStartSearch->click();
   EXPECT_EQ(counting_->Started, 1);
-  EXPECT_EQ(window.tvSearch->topLevelItemCount(), 1);
-  EXPECT_EQ(window.tvSearch->currentItem(), first);
+  EXPECT_EQ(window.Search->tvSearch->topLevelItemCount(), 1);
+  EXPECT_EQ(window.Search->tvSearch->currentItem(), first);
   EXPECT_EQ(window.CurrentTreeNode, first);
   EXPECT_EQ(window.Tag, 1);
 
   // Another text is another search, numbered after the scope list's entries.
   title->setCurrentText(FormText("金融"));
-  window.btnStartSearch->click();
+  window.Search->btnStartSearch->click();
   EXPECT_EQ(counting_->Started, 2);
-  ASSERT_EQ(window.tvSearch->topLevelItemCount(), 2);
-  EXPECT_EQ(window.cbSearchScope->itemText(0), FormText("第2次检索结果"));
-  EXPECT_EQ(window.tvSearch->currentItem(), window.tvSearch->topLevelItem(1));
+  ASSERT_EQ(window.Search->tvSearch->topLevelItemCount(), 2);
+  EXPECT_EQ(window.Search->cbSearchScope->itemText(0), FormText("第2次检索结果"));
+  EXPECT_EQ(window.Search->tvSearch->currentItem(), window.Search->tvSearch->topLevelItem(1));
 }
 
 TEST_F(SearchPanel, EmptyPanelRules) {
@@ -195,15 +256,15 @@ TEST_F(SearchPanel, EmptyPanelRules) {
     TfrmMain window;
     window.show();
     if (c.storedUnconditional) {
-      window.btnStartSearch->click();  // stores the unconditional search
+      window.Search->btnStartSearch->click();  // stores the unconditional search
       ASSERT_EQ(counting_->Started, 1);
       counting_->Started = 0;
-      window.tvSearch->setCurrentItem(nullptr);
+      window.Search->tvSearch->setCurrentItem(nullptr);
     }
     TMessageRecorder boxes;
     window.Tag = 0;
     Combo(window, "cbBiaoTi")->setCurrentText(FormText(c.titleText));
-    window.btnStartSearch->click();
+    window.Search->btnStartSearch->click();
     EXPECT_EQ(counting_->Started, c.started);
     EXPECT_EQ(window.Tag, c.tag);
     ASSERT_EQ(boxes.Boxes.size(), c.box ? 1u : 0u);
@@ -211,8 +272,8 @@ TEST_F(SearchPanel, EmptyPanelRules) {
       EXPECT_EQ(boxes.Boxes[0].Text, Gbk("没有符合检索条件的文章！"));
     }
     if (c.storedUnconditional) {
-      ASSERT_NE(window.tvSearch->currentItem(), nullptr);
-      EXPECT_EQ(window.pcTreeList->currentWidget(), window.tsSearch);
+      ASSERT_NE(window.Search->tvSearch->currentItem(), nullptr);
+      EXPECT_EQ(window.pcTreeList->currentWidget(), window.Search->tsSearch);
     }
     if (c.started == 1) {
       EXPECT_TRUE(counting_->LastQuery.Conditions.empty());
@@ -240,12 +301,12 @@ TEST_F(SearchPanel, ASearchThatEndsWithoutResultSaysWhy) {
     TMessageRecorder boxes;
     window.Tag = 0;
     Combo(window, "cbBiaoTi")->setCurrentText(FormText("经济"));
-    window.btnStartSearch->click();
+    window.Search->btnStartSearch->click();
     ASSERT_EQ(boxes.Boxes.size(), 1u) << c.box;
     EXPECT_EQ(boxes.Boxes[0].Text, Gbk(c.box));
     EXPECT_EQ(boxes.Boxes[0].Kind, c.kind);
     EXPECT_EQ(window.Tag, -1);
-    EXPECT_EQ(window.tvSearch->topLevelItemCount(), 0);
+    EXPECT_EQ(window.Search->tvSearch->topLevelItemCount(), 0);
     EXPECT_EQ(SearchResultTree ? SearchResultTree->FirstChild : nullptr, nullptr);
   }
 }
@@ -268,7 +329,7 @@ TEST_F(SearchPanel, DateRowNarrowedInItsDaysGivesFullDatesAndResets) {
   const std::string to = platform::FromQString(endYear->itemText(endYear->count() - 1) +
                                                endMonth->itemText(endMonth->count() - 1) +
                                                endDay->itemText(endDay->count() - 1));
-  window.btnStartSearch->click();
+  window.Search->btnStartSearch->click();
   ASSERT_EQ(counting_->DateRanges.size(), 1u);
   EXPECT_EQ(counting_->DateRanges[0].first, from);
   EXPECT_EQ(counting_->DateRanges[0].second, to);
@@ -277,7 +338,7 @@ TEST_F(SearchPanel, DateRowNarrowedInItsDaysGivesFullDatesAndResets) {
 
   // A row left at its whole range gives no condition.
   counting_->DateRanges.clear();
-  window.btnStartSearch->click();
+  window.Search->btnStartSearch->click();
   EXPECT_TRUE(counting_->DateRanges.empty());
 }
 
@@ -317,9 +378,9 @@ TEST_F(SearchPanel, AKindWithoutPageNumbersGetsNoPageNumberRow) {
 
 TEST_F(SearchPanel, RowsComeValuedFirstThenMeasuresAndTextsThenTheFullText) {
   TfrmMain window;
-  ASSERT_FALSE(window.ConditionRows.empty());
+  ASSERT_FALSE(window.Search->ConditionRows.empty());
   std::vector<int> items;
-  for (QWidget* row : window.ConditionRows) items.push_back(row->property("Tag").toInt());
+  for (QWidget* row : window.Search->ConditionRows) items.push_back(row->property("Tag").toInt());
   auto pass = [](int item) {
     const TSummaryItemType type = SummaryItemTable[item].ItemType;
     return item == 0 ? 2 : type >= sitTree && type <= sitValueList ? 0 : 1;
@@ -330,8 +391,8 @@ TEST_F(SearchPanel, RowsComeValuedFirstThenMeasuresAndTextsThenTheFullText) {
       EXPECT_LT(items[i - 1], items[i]);
     }
   }
-  EXPECT_EQ(window.pnlSearchCtrls->property("Tag").toInt(), asArticle);
-  EXPECT_EQ(window.btnStartSearch->y(), window.ConditionRows.back()->geometry().bottom() + 1 + 2 + 4);
+  EXPECT_EQ(window.Search->pnlSearchCtrls->property("Tag").toInt(), asArticle);
+  EXPECT_EQ(window.Search->btnStartSearch->y(), window.Search->ConditionRows.back()->geometry().bottom() + 1 + 2 + 4);
 }
 
 TEST_F(SearchPanel, BuildingThePanelAgainNeverWidensTheIndexColumn) {
@@ -339,12 +400,12 @@ TEST_F(SearchPanel, BuildingThePanelAgainNeverWidensTheIndexColumn) {
   window.resize(1000, 700);
   window.show();
   const int minimum = window.pcTreeList->minimumWidth();
-  const int conditions = window.miConditions->actions().size();
-  const int rows = static_cast<int>(window.ConditionRows.size());
-  for (int build = 0; build < 3; ++build) window.BuildConditionPanel(asArticle);
+  const int conditions = window.Search->miConditions->actions().size();
+  const int rows = static_cast<int>(window.Search->ConditionRows.size());
+  for (int build = 0; build < 3; ++build) window.Search->BuildConditionPanel(asArticle);
   EXPECT_EQ(window.pcTreeList->minimumWidth(), minimum);
-  EXPECT_EQ(window.miConditions->actions().size(), conditions);
-  EXPECT_EQ(static_cast<int>(window.ConditionRows.size()), rows);
+  EXPECT_EQ(window.Search->miConditions->actions().size(), conditions);
+  EXPECT_EQ(static_cast<int>(window.Search->ConditionRows.size()), rows);
 }
 
 TEST_F(SearchPanel, ReadingStoredSearchesRenumbersThemAndSelectsTheLast) {
@@ -353,9 +414,9 @@ TEST_F(SearchPanel, ReadingStoredSearchesRenumbersThemAndSelectsTheLast) {
     window.show();
     for (const char* text : {"经济", "金融", "改革"}) {
       Combo(window, "cbBiaoTi")->setCurrentText(FormText(text));
-      window.btnStartSearch->click();
+      window.Search->btnStartSearch->click();
     }
-    ASSERT_EQ(window.tvSearch->topLevelItemCount(), 3);
+    ASSERT_EQ(window.Search->tvSearch->topLevelItemCount(), 3);
   }
   fixtures::TScratchFolder folder;
   const std::string path = folder.Path() + "stored.sch";
@@ -367,8 +428,8 @@ TEST_F(SearchPanel, ReadingStoredSearchesRenumbersThemAndSelectsTheLast) {
   TfrmMain window;
   window.show();
   ASSERT_TRUE(LoadSearchResultsFile(path));
-  window.RebuildResultTree();
-  ASSERT_EQ(window.tvSearch->topLevelItemCount(), 3);
+  window.Search->RebuildResultTree();
+  ASSERT_EQ(window.Search->tvSearch->topLevelItemCount(), 3);
   int n = 1;
   for (TIndexTreeNode* node = SearchResultTree->FirstChild; node; node = node->Next, ++n) {
     EXPECT_EQ(node->Caption, Gbk("第") + std::to_string(n) + Gbk("次检索(文章)"));
@@ -376,14 +437,14 @@ TEST_F(SearchPanel, ReadingStoredSearchesRenumbersThemAndSelectsTheLast) {
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->Caption.Paragraphs.front().Text, Gbk("第") + std::to_string(n) + Gbk("次检索"));
   }
-  ASSERT_EQ(window.cbSearchScope->count(), 3);
-  EXPECT_EQ(window.cbSearchScope->itemText(0), FormText("第3次检索结果"));
-  EXPECT_EQ(window.cbSearchScope->itemText(2), FormText("第1次检索结果"));
+  ASSERT_EQ(window.Search->cbSearchScope->count(), 3);
+  EXPECT_EQ(window.Search->cbSearchScope->itemText(0), FormText("第3次检索结果"));
+  EXPECT_EQ(window.Search->cbSearchScope->itemText(2), FormText("第1次检索结果"));
   ASSERT_EQ(ItemWords[38].size(), 3u);
-  EXPECT_EQ(ItemWords[38][2].Link, window.tvSearch->topLevelItem(0));
-  EXPECT_EQ(window.tvSearch->currentItem(), window.tvSearch->topLevelItem(2));
-  EXPECT_EQ(window.pcTreeList->currentWidget(), window.tsSearch);
-  EXPECT_TRUE(window.ckSearchScope->isEnabled());
+  EXPECT_EQ(ItemWords[38][2].Link, window.Search->tvSearch->topLevelItem(0));
+  EXPECT_EQ(window.Search->tvSearch->currentItem(), window.Search->tvSearch->topLevelItem(2));
+  EXPECT_EQ(window.pcTreeList->currentWidget(), window.Search->tsSearch);
+  EXPECT_TRUE(window.Search->ckSearchScope->isEnabled());
 }
 
 TEST_F(SearchPanel, AnOlderScopeEntrySearchesWithinItsResult) {
@@ -392,18 +453,18 @@ TEST_F(SearchPanel, AnOlderScopeEntrySearchesWithinItsResult) {
   TIndexTreeNode* scopes[2] = {};
   for (int i = 0; i < 2; ++i) {
     Combo(window, "cbBiaoTi")->setCurrentText(FormText(i == 0 ? "经济" : "金融"));
-    window.btnStartSearch->click();
-    scopes[i] = TreeNodeOfItem(window.tvSearch->topLevelItem(i));
+    window.Search->btnStartSearch->click();
+    scopes[i] = TreeNodeOfItem(window.Search->tvSearch->topLevelItem(i));
   }
-  ASSERT_EQ(window.cbSearchScope->count(), 2);
-  window.ckSearchScope->click();
-  EXPECT_TRUE(window.cbSearchScope->isEnabled());
-  window.cbSearchScope->setCurrentIndex(1);  // 第1次检索结果
+  ASSERT_EQ(window.Search->cbSearchScope->count(), 2);
+  window.Search->ckSearchScope->click();
+  EXPECT_TRUE(window.Search->cbSearchScope->isEnabled());
+  window.Search->cbSearchScope->setCurrentIndex(1);  // 第1次检索结果
   Combo(window, "cbBiaoTi")->setCurrentText(FormText("改革"));
-  window.btnStartSearch->click();
+  window.Search->btnStartSearch->click();
   EXPECT_EQ(counting_->Started, 3);
   EXPECT_EQ(counting_->LastScope, scopes[0]);
-  EXPECT_EQ(window.cbSearchScope->itemText(0), FormText("第3次检索结果"));
+  EXPECT_EQ(window.Search->cbSearchScope->itemText(0), FormText("第3次检索结果"));
 }
 
 }  // namespace

@@ -1,10 +1,5 @@
-// The search page of the index column: the condition panel built from the summary items that the
-// panel's kind can search, its pickers, the search it builds and runs, the stored searches in the
-// result tree with the scope list of "二次检索：", and the other ways into a search (the search
-// dialog, the reader's context menu, the statistics). Also the list's batch commands.
-#include "app/UnitMain.h"
+#include "app/SearchPanel.h"
 
-#include "app/Processing.h"
 #include "app/SearchServices.h"
 #include "dataaccess/Catalogue.h"
 #include "dataaccess/DataInfo.h"
@@ -17,10 +12,9 @@
 #include "foundation/ParamFiles.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
+#include "foundation/TorvaThread.h"
 #include "platform/GbkText.h"
 #include "production/HelpTopics.h"
-#include "render/forms/PrintDialog.h"
-#include "render/forms/PrintPrinter.h"
 #include "render/forms/Viewor.h"
 #include "search/forms/ConditionCombos.h"
 
@@ -38,6 +32,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -102,42 +97,6 @@ std::string SelectedCleanText(const TTORVAViewor& viewer) {
   return platform::FromQString(ToQString(StripMarkup(viewer.SelectedText())).trimmed());
 }
 
-// Enter and Ctrl+C on the panel's controls, double clicks on its combos.
-class TSearchControlFilter : public QObject {
- public:
-  explicit TSearchControlFilter(TfrmMain* window) : QObject(window), window_(window) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    // The panel's rows follow its width.
-    if (event->type() == QEvent::Resize && watched == window_->pnlSearchCtrls->viewport()) {
-      window_->spLeftIndexMoved();
-      return false;
-    }
-    auto* control = qobject_cast<QWidget*>(watched);
-    if (!control) return false;
-    // An editable combo's typing and clicks reach its line edit.
-    auto* combo = qobject_cast<QComboBox*>(control);
-    if (!combo && qobject_cast<QLineEdit*>(control)) combo = qobject_cast<QComboBox*>(control->parentWidget());
-    if (event->type() == QEvent::KeyPress) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      return window_->schControlKeyDown(combo ? combo : control, key->key(), key->modifiers());
-    }
-    if (event->type() == QEvent::MouseButtonDblClick && combo) {
-      if (TagOf(combo) < 0 || combo->objectName().endsWith("Year") || combo->objectName().endsWith("Month") ||
-          combo->objectName().endsWith("Day"))
-        window_->cbDateDblClick(combo);
-      else
-        window_->cbConditionDblClick(combo);
-      return true;
-    }
-    return false;
-  }
-
- private:
-  TfrmMain* window_;
-};
-
 // The combo of a row by its name.
 QComboBox* RowCombo(QWidget* row, const std::string& name) {
   return row ? row->findChild<QComboBox*>(QString::fromStdString(name)) : nullptr;
@@ -172,10 +131,9 @@ void LayoutDateLine(const TDateLine& line, int panelWidth) {
 
 // ---- Building the panel --------------------------------------------------------------------------
 
-void TfrmMain::ConnectSearchPanel() {
+TSearchPanel::TSearchPanel(QWidget* owner) : QObject(owner) {
+  BuildPage(owner);
   QWidget* conditions = pnlSearchCtrls->widget();
-  auto* filter = new TSearchControlFilter(this);
-  SearchControlFilter = filter;
   ckSearchScope->setText(FormText("二次检索："));
   btnReset->setText(FormText("重写"));
   lblGaiYaoItem = new QLabel(FormText("检索条件："), conditions);
@@ -185,53 +143,91 @@ void TfrmMain::ConnectSearchPanel() {
   cbSearchScope->setEnabled(false);
   lblGaiYaoItem->move(4, 30);
   for (QWidget* control : std::initializer_list<QWidget*>{ckSearchScope, cbSearchScope, btnStartSearch, btnReset})
-    control->installEventFilter(filter);
-  pnlSearchCtrls->viewport()->installEventFilter(filter);
+    control->installEventFilter(this);
+  pnlSearchCtrls->viewport()->installEventFilter(this);
   connect(btnStartSearch, &QPushButton::clicked, this, [this] { btnStartSearchClick(); });
   connect(btnReset, &QPushButton::clicked, this, [this] { btnResetClick(); });
-  connect(btnNoteHelp, &QPushButton::clicked, this, [this] { btnNoteHelpClick(); });
-  connect(ckSearchScope, &QCheckBox::clicked, this, [this] { ckSearchScopeClick(); });
-  connect(spLeftIndex, &QSplitter::splitterMoved, this, [this] { spLeftIndexMoved(); });
-  connect(miSaveResult, &QAction::triggered, this, [this] { miSaveResultClick(); });
-  connect(miReadResult, &QAction::triggered, this, [this] { miReadResultClick(); });
-  const QList<QAction*> searchItems = miSearch->actions();
-  for (int kind = 0; kind < std::min<int>(ItemKindCount, searchItems.size()); ++kind)
-    connect(searchItems[kind], &QAction::triggered, this, [this, kind] { miSearchClick(kind); });
-  const QList<QAction*> popupItems = pmSearch->actions();
-  for (int kind = 0; kind < std::min<int>(ItemKindCount, popupItems.size()); ++kind)
-    connect(popupItems[kind], &QAction::triggered, this, [this, kind] { miSearchClick(kind); });
-  connect(btnSearch, &QToolButton::clicked, this, [this] { btnSearchClick(); });
-  connect(miStatistics, &QAction::triggered, this, [this] { miStatisticsClick(); });
-  connect(btnStatistics, &QToolButton::clicked, this, [this] { miStatisticsClick(); });
+  connect(btnNoteHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(Gbk("检索条件")); });
+  connect(ckSearchScope, &QCheckBox::clicked, this, [this] { cbSearchScope->setEnabled(ckSearchScope->isChecked()); });
 
-  miConditions = new QMenu(FormText("&D条件"), this);
+  miConditions = new QMenu(FormText("&D条件"), owner);
   miConditions->setObjectName("miConditions");
-  miRapidSearch = new QAction(FormText("&F检索"), this);
+  miRapidSearch = new QAction(FormText("&F检索"), owner);
   miRapidSearch->setObjectName("miRapidSearch");
-  pmContent->addSeparator();
-  pmContent->addMenu(miConditions);
-  pmContent->addAction(miRapidSearch);
   connect(miRapidSearch, &QAction::triggered, this, [this] { miRapidSearchClick(); });
-
-  connect(pmiBatchPrint, &QAction::triggered, this, [this] { pmiBatchPrintClick(); });
-  connect(pmiBatchCopy, &QAction::triggered, this, [this] { pmiBatchCopyClick(); });
-  OnRunSizeJob = [](TArticleState kind, TItemIndexList& items, int32_t& total, int32_t& count) {
-    return RunSizeJob(kind, &items, total, count);
-  };
 }
 
-TArticleState TfrmMain::PanelKind() const {
+void TSearchPanel::BuildPage(QWidget* owner) {
+  tsSearch = new QWidget(owner);
+  tsSearch->setObjectName("tsSearch");
+  spSearch = new QSplitter(Qt::Vertical, tsSearch);
+  spSearch->setObjectName("spSearch");
+  pnlSearchCtrls = new QScrollArea(spSearch);
+  pnlSearchCtrls->setObjectName("pnlSearchCtrls");
+  auto* conditions = new QWidget;
+  conditions->setObjectName("pnlSearchRows");
+  cbSearchScope = new QComboBox(conditions);
+  cbSearchScope->setObjectName("cbSearchScope");
+  ckSearchScope = new QCheckBox(FormText("范围"), conditions);
+  ckSearchScope->setObjectName("ckSearchScope");
+  ckSearchScope->setEnabled(false);
+  btnStartSearch = new QPushButton(FormText("检索"), conditions);
+  btnStartSearch->setObjectName("btnStartSearch");
+  btnNoteHelp = new QPushButton(FormText("帮助"), conditions);
+  btnNoteHelp->setObjectName("btnNoteHelp");
+  btnReset = new QPushButton(FormText("重置"), conditions);
+  btnReset->setObjectName("btnReset");
+  for (QPushButton* button : {btnStartSearch, btnNoteHelp, btnReset}) button->resize(50, 22);
+  pnlSearchCtrls->setWidget(conditions);
+  pnlSearchCtrls->setWidgetResizable(true);
+  tvSearch = new QTreeWidget(spSearch);
+  tvSearch->setObjectName("tvSearch");
+  tvSearch->setHeaderHidden(true);
+  tvSearch->setColumnCount(1);
+  auto* fill = new QVBoxLayout(tsSearch);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(spSearch);
+}
+
+// Enter and Ctrl+C on the panel's controls, double clicks on its combos; the rows follow the
+// panel's width.
+bool TSearchPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && watched == pnlSearchCtrls->viewport()) {
+    spLeftIndexMoved();
+    return false;
+  }
+  auto* control = qobject_cast<QWidget*>(watched);
+  if (!control) return false;
+  // An editable combo's typing and clicks reach its line edit.
+  auto* combo = qobject_cast<QComboBox*>(control);
+  if (!combo && qobject_cast<QLineEdit*>(control)) combo = qobject_cast<QComboBox*>(control->parentWidget());
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    return schControlKeyDown(combo ? combo : control, key->key(), key->modifiers());
+  }
+  if (event->type() == QEvent::MouseButtonDblClick && combo) {
+    if (TagOf(combo) < 0 || combo->objectName().endsWith("Year") || combo->objectName().endsWith("Month") ||
+        combo->objectName().endsWith("Day"))
+      cbDateDblClick(combo);
+    else
+      cbConditionDblClick(combo);
+    return true;
+  }
+  return false;
+}
+
+TArticleState TSearchPanel::PanelKind() const {
   return static_cast<TArticleState>(std::clamp(TagOf(pnlSearchCtrls), 0, ItemKindCount - 1));
 }
 
-void TfrmMain::BuildConditionPanel(TArticleState kind) {
+void TSearchPanel::BuildConditionPanel(TArticleState kind) {
   // 1.
   for (QWidget* row : ConditionRows) delete row;
   ConditionRows.clear();
   // The context menu's condition items belong to the rows they fill.
   miConditions->clear();
   QWidget* conditions = pnlSearchCtrls->widget();
-  QObject* filter = SearchControlFilter;
+  QObject* filter = this;
   const std::string& kindName = KindName(kind);
   const bool monthLevel = EditionFeatures.Contains(MonthLevelFeature);
   const bool dayLevel = EditionFeatures.Contains(DayLevelFeature);
@@ -361,15 +357,7 @@ void TfrmMain::BuildConditionPanel(TArticleState kind) {
   // Wide buttons widen the index column once per build, not once more at every build.
   const int change = buttonExtra - ConditionButtonExtra;
   ConditionButtonExtra = buttonExtra;
-  if (change != 0) {
-    pcTreeList->setMinimumWidth(std::max(pcTreeList->minimumWidth() + change, 0));
-    QList<int> sizes = spLeftIndex->sizes();
-    const int column = spLeftIndex->indexOf(pcTreeList);
-    if (column >= 0 && column < sizes.size()) {
-      sizes[column] = std::max(sizes[column] + change, 0);
-      spLeftIndex->setSizes(sizes);
-    }
-  }
+  if (change != 0) Hooks.WidenColumn(change);
 
   // 4.
   for (QPushButton* button : {btnStartSearch, btnNoteHelp, btnReset}) button->move(button->x(), top + 4);
@@ -386,7 +374,7 @@ void TfrmMain::BuildConditionPanel(TArticleState kind) {
   spLeftIndexMoved();
 }
 
-void TfrmMain::spLeftIndexMoved() {
+void TSearchPanel::spLeftIndexMoved() {
   const int width = pnlSearchCtrls->viewport()->width();
   for (QWidget* row : ConditionRows) {
     if (row->isHidden()) continue;
@@ -401,13 +389,17 @@ void TfrmMain::spLeftIndexMoved() {
     }
   }
   cbSearchScope->resize(std::max(width - 88, 40), cbSearchScope->height());
+  PlaceButtons(width);
+}
+
+void TSearchPanel::PlaceButtons(int width) {
   const int left = (width - btnReset->width() - 108) / 2;
   btnStartSearch->move(left, btnStartSearch->y());
   btnNoteHelp->move(left + 54, btnNoteHelp->y());
   btnReset->move(left + 108, btnReset->y());
 }
 
-void TfrmMain::btnResetClick() {
+void TSearchPanel::btnResetClick() {
   for (QWidget* row : ConditionRows) {
     const int item = TagOf(row);
     const std::string& key = SummaryItemTable[item].Key;
@@ -420,10 +412,6 @@ void TfrmMain::btnResetClick() {
   }
 }
 
-void TfrmMain::ckSearchScopeClick() { cbSearchScope->setEnabled(ckSearchScope->isChecked()); }
-
-void TfrmMain::btnNoteHelpClick() { ShowHelpTopic(Gbk("检索条件")); }
-
 // ---- Pickers -------------------------------------------------------------------------------------
 
 namespace {
@@ -435,7 +423,7 @@ QComboBox* ItemCombo(const QWidget* button) {
 
 }  // namespace
 
-void TfrmMain::btnTreeItemClick(QPushButton* button) {
+void TSearchPanel::btnTreeItemClick(QPushButton* button) {
   const int item = TagOf(button);
   QComboBox* combo = ItemCombo(button);
   if (!combo || item < 1 || item > IndexedItemCount || !CatalogueTrees[item - 1]) return;
@@ -452,7 +440,7 @@ void TfrmMain::btnTreeItemClick(QPushButton* button) {
       ToQString(services.FormatListTerms(nullptr, indexes, texts, operators, nullptr, SummaryItemTable[item].ItemType)));
 }
 
-void TfrmMain::btnNumItemClick(QPushButton* button) {
+void TSearchPanel::btnNumItemClick(QPushButton* button) {
   const int item = TagOf(button);
   QComboBox* combo = ItemCombo(button);
   if (!combo) return;
@@ -473,7 +461,7 @@ void TfrmMain::btnNumItemClick(QPushButton* button) {
       ToQString(services.FormatListTerms(&texts, selection, {}, operators, nullptr, SummaryItemTable[item].ItemType)));
 }
 
-void TfrmMain::btnListItemClick(QPushButton* button) {
+void TSearchPanel::btnListItemClick(QPushButton* button) {
   const int item = TagOf(button);
   QComboBox* combo = ItemCombo(button);
   if (!combo) return;
@@ -496,7 +484,7 @@ void TfrmMain::btnListItemClick(QPushButton* button) {
   if (item == kTopicItem) TouchChosenTopics(texts, selection);
 }
 
-void TfrmMain::btnDateItemClick(QPushButton* button) {
+void TSearchPanel::btnDateItemClick(QPushButton* button) {
   const int tag = TagOf(button);
   const int item = std::abs(tag);
   if (item < 1 || item > IndexedItemCount || !CatalogueTrees[item - 1]) return;
@@ -517,7 +505,7 @@ void TfrmMain::btnDateItemClick(QPushButton* button) {
   SelectDatePath(line, texts.front(), start);
 }
 
-void TfrmMain::cbDateDblClick(QComboBox* combo) {
+void TSearchPanel::cbDateDblClick(QComboBox* combo) {
   const int tag = TagOf(combo);
   const int item = std::abs(tag);
   const TDateLine line = DateLine(combo->parentWidget(), SummaryItemTable[item].Key, tag > 0 ? "Start" : "Last");
@@ -531,14 +519,14 @@ void TfrmMain::cbDateDblClick(QComboBox* combo) {
   SelectDateEntries(line, year, month, day);
 }
 
-void TfrmMain::cbConditionDblClick(QComboBox* combo) {
+void TSearchPanel::cbConditionDblClick(QComboBox* combo) {
   const int item = ItemOfKey(platform::FromQString(combo->objectName()).substr(2));
   if (item < 0 || ItemWords[item].size() <= 1) return;
   std::string text = platform::FromQString(combo->currentText());
   if (SearchServices().SelectSearchWords(PanelKind(), item, text) == 1) combo->setCurrentText(ToQString(text));
 }
 
-bool TfrmMain::schControlKeyDown(QWidget* control, int key, Qt::KeyboardModifiers modifiers) {
+bool TSearchPanel::schControlKeyDown(QWidget* control, int key, Qt::KeyboardModifiers modifiers) {
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     btnStartSearchClick();
     return true;
@@ -559,7 +547,36 @@ bool TfrmMain::schControlKeyDown(QWidget* control, int key, Qt::KeyboardModifier
 
 // ---- Searching from the panel --------------------------------------------------------------------
 
-void TfrmMain::FillSearchCombos() {
+void TSearchPanel::FillSearchScope() {
+  if (!SearchResultTree || !SearchResultTree->FirstChild) return;
+  cbSearchScope->clear();
+  ckSearchScope->setEnabled(true);
+  FillTreeNodes(asArticle, SearchResultTree->FirstChild, tvSearch, nullptr, 0);
+  for (int index = 0; index < tvSearch->topLevelItemCount(); ++index) {
+    const QString text = ToQString(Gbk("第") + std::to_string(index + 1) + Gbk("次检索结果"));
+    cbSearchScope->insertItem(0, text, QVariant::fromValue(static_cast<void*>(tvSearch->topLevelItem(index))));
+  }
+  // The history of the scope list holds the same entries, each linked to its node.
+  TGYItemWords& scopeWords = ItemWords[RunningNumberItem];
+  scopeWords.clear();
+  for (int index = 0; index < cbSearchScope->count(); ++index) {
+    auto* item = static_cast<QTreeWidgetItem*>(cbSearchScope->itemData(index).value<void*>());
+    const TIndexTreeNode* node = TreeNodeOfItem(item);
+    TGYItemWord entry;
+    entry.Text = platform::FromQString(cbSearchScope->itemText(index));
+    if (node && node->Search) {
+      entry.Usage.UseCount = node->Search->Usage.UseCount;
+      entry.Usage.FirstUsed = node->Search->Usage.FirstUsed;
+    }
+    entry.Link = item;
+    scopeWords.push_back(entry);
+  }
+  cbSearchScope->setCurrentIndex(0);
+  const bool stored = cbSearchScope->count() > 0;
+  Hooks.StoredSearchesChanged(stored);
+}
+
+void TSearchPanel::FillSearchCombos() {
   for (QWidget* row : ConditionRows) {
     const int item = TagOf(row);
     if (SummaryItemTable[item].ItemType == sitDate) continue;
@@ -578,7 +595,7 @@ void TfrmMain::FillSearchCombos() {
   if (cbSearchScope->count() > 0) cbSearchScope->setCurrentIndex(0);
 }
 
-void TfrmMain::btnStartSearchClick() {
+void TSearchPanel::btnStartSearchClick() {
   // 1.
   const TArticleState kind = PanelKind();
   auto query = std::make_unique<TSearchList>();
@@ -616,9 +633,9 @@ void TfrmMain::btnStartSearchClick() {
   FillSearchCombos();
 }
 
-void TfrmMain::RunSearch(std::unique_ptr<TSearchList> query, QTreeWidgetItem* scope, bool nothingFilled) {
+void TSearchPanel::RunSearch(std::unique_ptr<TSearchList> query, QTreeWidgetItem* scope, bool nothingFilled) {
   // 1. Auto-reading stops.
-  if (SpeedItem[0]) miStopScrollClick();
+  Hooks.StopAutoScroll();
   const TArticleState kind = static_cast<TArticleState>(std::min<int>(query->Kind, ItemKindCount - 1));
   auto done = [this](TFinishedSearch& search) { SearchDone(search); };
   // 2.
@@ -628,9 +645,9 @@ void TfrmMain::RunSearch(std::unique_ptr<TSearchList> query, QTreeWidgetItem* sc
         QTreeWidgetItem* item = tvSearch->topLevelItem(i);
         const TIndexTreeNode* node = TreeNodeOfItem(item);
         if (!node || !node->Search || !SameSearchList(*node->Search, *query)) continue;
-        Tag = 1;
+        Hooks.SetOutcome(1);
         if (tvSearch->currentItem() == item)
-          tvTreeNodeChange(tvSearch, item);
+          Hooks.ResultNodeChanged(item);
         else
           tvSearch->setCurrentItem(item);
         return;
@@ -658,23 +675,23 @@ void TfrmMain::RunSearch(std::unique_ptr<TSearchList> query, QTreeWidgetItem* sc
       if (leaf->childCount() == 0) break;
       leaf = leaf->child(0);
     }
-    pcTreeList->setCurrentWidget(tsSearch);
+    Hooks.ShowSearchPage();
     tvSearch->setCurrentItem(leaf);
-    Tag = 1;
+    Hooks.SetOutcome(1);
     return;
   }
   // 4.
-  Tag = -1;
+  Hooks.SetOutcome(-1);
   ShowMessageBox(Gbk("没有符合检索条件的") + KindName(kind) + Gbk("！"), mtInformation, mbOK);
 }
 
-void TfrmMain::SearchDone(TFinishedSearch& search) {
+void TSearchPanel::SearchDone(TFinishedSearch& search) {
   // 1.
   if (search.Status() != TTORVAThread::tsNormal) {
     ShowMessageBox(Gbk("检索时") + ThreadStatusTexts[std::min<int>(search.Status(), 2)] + Gbk("，没有检索结果！"),
                    mtError, mbOK);
     search.TakeQuery();
-    Tag = -1;
+    Hooks.SetOutcome(-1);
     return;
   }
   if (!search.ResultNode() || !search.ResultNode()->Search) {
@@ -682,7 +699,7 @@ void TfrmMain::SearchDone(TFinishedSearch& search) {
     const int kind = search.Query() ? search.Query()->Kind : static_cast<int>(PanelKind());
     ShowMessageBox(Gbk("没有符合检索条件的") + KindName(kind) + Gbk("！"), mtInformation, mbOK);
     search.TakeQuery();
-    Tag = -1;
+    Hooks.SetOutcome(-1);
     return;
   }
   // 2.
@@ -691,10 +708,10 @@ void TfrmMain::SearchDone(TFinishedSearch& search) {
   TIndexTreeNode* root = EnsureSearchResultTree();
   if (!root) {
     FreeTreeNode(node);
-    Tag = -1;
+    Hooks.SetOutcome(-1);
     return;
   }
-  for (QAction* item : {miSaveResult, miEditResult}) item->setEnabled(true);
+  Hooks.StoredSearchesChanged(true);
   ckSearchScope->setEnabled(true);
   node->Search->Usage.UseCount = 0;
   const int n = cbSearchScope->count() + 1;
@@ -716,15 +733,12 @@ void TfrmMain::SearchDone(TFinishedSearch& search) {
     cbSearchScope->setCurrentIndex(0);
     tvSearch->setCurrentItem(last);
   }
-  pcTreeList->setCurrentWidget(tsSearch);
-  Tag = 1;
+  Hooks.ShowSearchPage();
+  Hooks.SetOutcome(1);
 }
 
-void TfrmMain::RebuildResultTree() {
-  if (tvSearch->currentItem() && tvSearch->currentItem() == CurrentTreeNode) {
-    CurrentTreeNode = nullptr;
-    CurrentIndexNode = nullptr;
-  }
+void TSearchPanel::RebuildResultTree() {
+  Hooks.ResultTreeRebuilding();
   {
     const QSignalBlocker quiet(tvSearch);
     tvSearch->clear();
@@ -755,28 +769,25 @@ void TfrmMain::RebuildResultTree() {
     }
   }
   const bool stored = tvSearch->topLevelItemCount() > 0;
-  for (QAction* item : {miSaveResult, miEditResult}) item->setEnabled(stored);
+  Hooks.StoredSearchesChanged(stored);
   ckSearchScope->setEnabled(stored);
   if (!stored) {
-    if (CurrentIndexNode && CurrentIndexNode->Search) {
-      CurrentIndexNode = nullptr;
-      BuildList(-1);
-    }
+    Hooks.ResultTreeEmptied();
     return;
   }
-  pcTreeList->setCurrentWidget(tsSearch);
+  Hooks.ShowSearchPage();
   tvSearch->setCurrentItem(tvSearch->topLevelItem(tvSearch->topLevelItemCount() - 1));
 }
 
 // ---- Stored searches -----------------------------------------------------------------------------
 
-void TfrmMain::miSaveResultClick() {
+void TSearchPanel::miSaveResultClick() {
   std::string fileName = Gbk("TORVA.SCH");
   if (!SelectSaveFile(Gbk("将检索结果保存到文件"), kStoredSearchFiles, fileName) || fileName.empty()) return;
   SaveSearchResultsFile(fileName);
 }
 
-void TfrmMain::miReadResultClick() {
+void TSearchPanel::miReadResultClick() {
   std::string fileName = Gbk("TORVA.SCH");
   if (!SelectOpenFile(Gbk("读入检索结果"), kStoredSearchFiles, fileName) || fileName.empty()) return;
   if (LoadSearchResultsFile(fileName)) RebuildResultTree();
@@ -784,14 +795,14 @@ void TfrmMain::miReadResultClick() {
 
 // ---- Other ways into a search --------------------------------------------------------------------
 
-void TfrmMain::miSearchClick(int kind) {
-  if (TTORVAViewor* viewer = CurrentViewer()) viewer->SetAutoScroll(false);
+void TSearchPanel::miSearchClick(int kind) {
+  if (TTORVAViewor* viewer = Hooks.CurrentViewer()) viewer->SetAutoScroll(false);
   std::unique_ptr<TSearchList> query;
   int scopeNumber = 0;
   bool nothingFilled = false;
   if (SearchServices().ShowSearchDialog(static_cast<TArticleState>(kind), query, scopeNumber, nothingFilled) != 1 ||
       !query) {
-    Tag = -1;
+    Hooks.SetOutcome(-1);
     return;
   }
   QTreeWidgetItem* scope =
@@ -800,10 +811,10 @@ void TfrmMain::miSearchClick(int kind) {
   RunSearch(std::move(query), scope, nothingFilled);
 }
 
-void TfrmMain::btnSearchClick() { miSearchClick(PanelKind()); }
+void TSearchPanel::btnSearchClick() { miSearchClick(PanelKind()); }
 
-void TfrmMain::miConditionsClick(int item) {
-  TTORVAViewor* viewer = CurrentViewer();
+void TSearchPanel::miConditionsClick(int item) {
+  TTORVAViewor* viewer = Hooks.CurrentViewer();
   if (!viewer || item < 0 || item >= SummaryItemCount) return;
   std::string selected = SelectedCleanText(*viewer);
   for (QWidget* row : ConditionRows) {
@@ -816,9 +827,9 @@ void TfrmMain::miConditionsClick(int item) {
   }
 }
 
-void TfrmMain::miRapidSearchClick() {
-  TTORVAViewor* viewer = CurrentViewer();
-  const int page = pcViewer->currentIndex() - 1;
+void TSearchPanel::miRapidSearchClick() {
+  TTORVAViewor* viewer = Hooks.CurrentViewer();
+  const int page = Hooks.ReaderPageKind();
   if (!viewer || page < 0 || page >= ItemKindCount) return;
   const auto kind = static_cast<TArticleState>(page);
   auto query = std::make_unique<TSearchList>();
@@ -837,10 +848,11 @@ void TfrmMain::miRapidSearchClick() {
   FillSearchCombos();
 }
 
-void TfrmMain::miStatisticsClick() {
+void TSearchPanel::miStatisticsClick() {
   TItemKeyWordList request;
-  if (CurrentIndexNode && CurrentIndexNode->Search) {
-    for (const TSearchCondition& condition : CurrentIndexNode->Search->Conditions) {
+  const TIndexTreeNode* listed = Hooks.ListedNode();
+  if (listed && listed->Search) {
+    for (const TSearchCondition& condition : listed->Search->Conditions) {
       TItemKeyWords group;
       group.Item = condition.Item;
       auto add = [&group](const std::string& word) { group.Words.push_back(TWordInfo{word, {}}); };
@@ -867,41 +879,6 @@ void TfrmMain::miStatisticsClick() {
     }
   }
   request.GroupCount = static_cast<int32_t>(request.Groups.size());
-  SearchServices().ShowKeywordStatistics(CurrentKind(), request);
+  SearchServices().ShowKeywordStatistics(Hooks.ListedKind(), request);
 }
 
-// ---- Batch commands of the list ------------------------------------------------------------------
-
-void TfrmMain::pmiBatchPrintClick() {
-  if (CheckedCount <= 0) {
-    ShowMessageBox(Gbk("您应该先选择要打印的文章。"), mtInformation, mbOK);
-    return;
-  }
-  if (!PrinterInstalled()) {
-    ShowMessageBox(Gbk("您必须先安装打印机然后才能打印。"), mtInformation, mbOK);
-    return;
-  }
-  if (ShowPrintDialog(nullptr, nullptr) != 1) return;
-  JobRunning = true;
-  RunPrintJob(ItemFileName, CurrentIndexNode, ListRows);
-  JobRunning = false;
-}
-
-void TfrmMain::pmiBatchCopyClick() {
-  if (CheckedCount <= 0) {
-    ShowMessageBox(Gbk("您应该先选择要复制的文章。"), mtInformation, mbOK);
-    return;
-  }
-  constexpr int kRecordFeature = 33;          // 岭月
-  constexpr int kRecordExtendedFeature = 34;  // 霞苑
-  uint32_t types = (1u << kSaveHtml) | (1u << kSaveText);
-  if (EditionFeatures.Contains(kRecordFeature)) types |= 1u << kSaveRecord;
-  if (EditionFeatures.Contains(kRecordExtendedFeature)) types |= 1u << kSaveRecordExtended;
-  std::string fileName = ItemFileName;
-  const TFileFormatInfo* format =
-      SelectSaveFile(Gbk("将选择的") + KindName(CurrentKind()) + Gbk("保存到文件"), types, fileName);
-  if (!format || fileName.empty()) return;
-  JobRunning = true;
-  RunCopyJob(fileName, format->Code, CurrentIndexNode, ListRows);
-  JobRunning = false;
-}

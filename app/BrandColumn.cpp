@@ -1,0 +1,148 @@
+#include "app/BrandColumn.h"
+
+#include "dataaccess/StartupConfig.h"
+#include "foundation/ToolsDates.h"
+#include "foundation/WinShell.h"
+#include "platform/GbkText.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <string>
+
+using platform::ToQString;
+
+namespace {
+
+constexpr std::array<const char*, 3> kBrandNames = {"MARK", "LOGO", "ADVERT"};
+
+// The whole screen's width, which the advert's default width is measured against.
+int ScreenWidth(const QWidget* window) {
+  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().width() : window->width();
+}
+
+}  // namespace
+
+TBrandColumn::TBrandColumn(QWidget* owner) : QObject(owner) {
+  pnlAdvertColumn = new QWidget(owner);
+  pnlAdvertColumn->setObjectName("pnlAdvertColumn");
+  pnlAdvertColumn->setFixedHeight(62);
+  lblCurrentDate = new QLabel(pnlAdvertColumn);
+  lblCurrentDate->setObjectName("lblCurrentDate");
+  lblCurrentDate->setVisible(false);
+}
+
+void TBrandColumn::ShowTodaysDate() {
+  lblCurrentDate->setText(ToQString(TDateType().FormatText(14)));
+  lblCurrentDate->adjustSize();
+}
+
+bool TBrandColumn::CreateBrandControls() {
+  lblCurrentDate->adjustSize();  // in the font the skin gave it
+  for (TBrand brand : {bcMark, bcLogo, bcAdvert}) CreateBrandControl(brand);
+  return BrandControls[bcAdvert] != nullptr;
+}
+
+void TBrandColumn::CreateBrandControl(TBrand brand) {
+  const std::string name = kBrandNames[brand];
+  QWidget* control = nullptr;
+  bool movie = false;
+  if (const TGraphicRef picture = GraphicFromResource(name)) {
+    auto* image = new QLabel(pnlAdvertColumn);
+    image->setPixmap(QPixmap::fromImage(*picture));
+    image->setScaledContents(true);
+    control = image;
+  } else if (ResourceExists(name, "BIN")) {
+    // A movie is an HTML page of the edition, shown from its bytes.
+    QFile resource(QStringLiteral(":/res/BIN/") + QString::fromLatin1(name.c_str()));
+    if (!resource.open(QIODevice::ReadOnly)) return;
+    auto* view = new QWebEngineView(pnlAdvertColumn);
+    view->setContextMenuPolicy(Qt::NoContextMenu);
+    view->setHtml(QString::fromUtf8(resource.readAll()));
+    control = view;
+    movie = true;
+  }
+  if (!control) return;
+  control->setObjectName(QString::fromLatin1(name.c_str()));
+  BrandControls[brand] = control;
+  const int columnWidth = pnlAdvertColumn->width();
+  const int columnHeight = pnlAdvertColumn->height();
+  auto linkTo = [this, control](const std::string& address) {
+    if (address.empty()) return;
+    control->setCursor(Qt::PointingHandCursor);
+    control->setToolTip(ToQString(address));
+    control->installEventFilter(this);
+    control->setProperty("AdvertLink", true);
+  };
+  switch (brand) {
+    case bcMark:
+      control->setGeometry(4, 0, 170, 60);
+      if (!movie) linkTo(ProductSiteLink.Target);
+      break;
+    case bcLogo:
+      if (!movie) {
+        control->setGeometry(columnWidth - 120, 4, 96, 40);
+        lblCurrentDate->setVisible(true);
+        linkTo(UnitSiteLink.Target);
+      } else if (UnitSiteLink.Width > 0 && UnitSiteLink.Height > 0) {
+        control->setGeometry(columnWidth - UnitSiteLink.Width, (columnHeight - UnitSiteLink.Height) / 2,
+                             UnitSiteLink.Width, UnitSiteLink.Height);
+      } else {
+        control->setGeometry(844, 1, 174, 60);
+      }
+      break;
+    case bcAdvert: {
+      if (ProductSiteLink.Width > 0 && ProductSiteLink.Height > 0) {
+        control->setGeometry(control->x(), (columnHeight - ProductSiteLink.Height) / 2, ProductSiteLink.Width,
+                             ProductSiteLink.Height);
+      } else {
+        int width = ScreenWidth(pnlAdvertColumn->window());
+        if (BrandControls[bcMark]) width -= BrandControls[bcMark]->width() + 4;
+        if (QWidget* logo = BrandControls[bcLogo]) {
+          width -= (lblCurrentDate->isVisible() ? std::max(logo->width(), lblCurrentDate->width()) : logo->width()) + 4;
+        }
+        width -= 20;
+        control->setGeometry((ScreenWidth(pnlAdvertColumn->window()) - width) / 2, 1, width, 60);
+      }
+      break;
+    }
+  }
+  control->show();
+  if (movie && control->focusPolicy() != Qt::NoFocus) control->setFocus();
+}
+
+void TBrandColumn::ctrlAdvertClick(QWidget* control) {
+  const QString address = control ? control->toolTip() : QString();
+  if (!address.isEmpty()) QDesktopServices::openUrl(QUrl::fromUserInput(address));
+}
+
+void TBrandColumn::LayOut(int width) {
+  pnlAdvertColumn->resize(width, pnlAdvertColumn->height());
+  const int columnWidth = pnlAdvertColumn->width();
+  lblCurrentDate->move(columnWidth - lblCurrentDate->width() - 4, pnlAdvertColumn->height() - lblCurrentDate->height() - 2);
+  if (QWidget* logo = BrandControls[bcLogo]) {
+    if (lblCurrentDate->isVisible())
+      logo->move(lblCurrentDate->x() + (lblCurrentDate->width() - logo->width()) / 2, logo->y());
+    else
+      logo->move(columnWidth - logo->width(), logo->y());
+  }
+  if (QWidget* advert = BrandControls[bcAdvert]) {
+    int left = (columnWidth - advert->width()) / 2;
+    if (QWidget* mark = BrandControls[bcMark]) left = std::max(left, mark->x() + mark->width() + 4);
+    advert->move(left, advert->y());
+  }
+}
+
+bool TBrandColumn::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && watched->property("AdvertLink").toBool())
+    ctrlAdvertClick(static_cast<QWidget*>(watched));
+  return false;
+}
