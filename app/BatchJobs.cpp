@@ -11,6 +11,7 @@
 #include "render/ItemHtml.h"
 #include "render/PrintEngine.h"
 #include "render/TextOutput.h"
+#include "foundation/SummaryItems.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,8 +24,6 @@ using platform::Gbk;
 
 namespace {
 
-constexpr int kDateSummaryItem = 3;
-constexpr int kWordCountItem = 32;
 constexpr const char* kCrLf = "\r\n";
 
 }  // namespace
@@ -90,7 +89,7 @@ int CompareNumberSequences(const std::vector<int64_t>& a, const std::vector<int6
 }
 
 bool SortsByNumbers(int item) {
-  if (item == kDateSummaryItem) return true;
+  if (item == gyRiQi) return true;
   if (item < 0 || item >= SummaryItemCount) return false;
   const TSummaryItemType type = SummaryItemTable[item].ItemType;
   return type == sitNone || type == sitNumber || type == sitMeasure;
@@ -129,7 +128,7 @@ void TSortThread::CheckRow(int row) {
 // numbers of the cell's text.
 void TSortThread::RowNumbers(const TRowInformation& row, std::vector<int64_t>& numbers) const {
   const std::string* text = Column < static_cast<int>(row.Values.size()) ? &row.Values[Column].Text : nullptr;
-  if (Column == 0 || ((!text || text->empty()) && SortItem == kWordCountItem)) {
+  if (Column == 0 || ((!text || text->empty()) && SortItem == gyZiShu)) {
     numbers.assign(1, Column == 0 ? row.Number : row.WordCount);
     return;
   }
@@ -336,7 +335,7 @@ void TSizeThread::Execute() {
   for (int g = 0; Items && g < Items->Count() && Status == tsNormal; ++g) {
     if (!SetCurrentGroup(Items->GroupIds[g])) continue;
     TDataServer* reader = CurrentDataServer();
-    const std::array<TIntegerList, ItemKindCount>* counts = reader ? reader->GetNumberArrays(kWordCountItem) : nullptr;
+    const std::array<TIntegerList, ItemKindCount>* counts = reader ? reader->GetNumberArrays(gyZiShu) : nullptr;
     for (int32_t item : Items->Items[g].Kinds[Kind]) {
       if (counts && item >= 0 && static_cast<size_t>(item) < (*counts)[Kind].size()) sum += (*counts)[Kind][item];
       ++Done;

@@ -11,6 +11,7 @@
 #include "platform/GbkText.h"
 #include "render/Canvas.h"
 #include "render/DrawText.h"
+#include "foundation/SummaryItems.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -25,8 +26,6 @@ using platform::ToQString;
 
 namespace {
 
-constexpr int kListMatchItem = 33;
-constexpr int kListWordCountItem = 32;
 constexpr int kListThumbnailRowHeight = 170;
 
 // The cell text with its marks removed, for hints and sorting.
@@ -177,7 +176,7 @@ void TItemList::LoadRowValues(int row) {
   for (size_t column = 1; column < ListColumns.size(); ++column) {
     const int item = ListColumns[column];
     TRowValue& value = information.Values[column];
-    if (item == kListMatchItem) {
+    if (item == gyPiPei) {
       if (information.HitCount > 0) value.Text = std::to_string(information.HitCount) + Gbk("次");
     } else if (item >= 1 && item <= IndexedItemCount) {
       value.Text = JoinFieldValues(item, texts[item - 1], &value.Hits);
@@ -208,7 +207,7 @@ QString TItemList::ListRowText(int row, int column) {
   const int item = ListColumns[column];
   if (column == 0) return ShownInScript(CheckMark(information.Checked) + std::to_string(row + 1));
   if (!information.Loaded) LoadRowValues(row);
-  if (item == kListWordCountItem && information.Values[column].Text.empty() && information.WordCount > 0)
+  if (item == gyZiShu && information.Values[column].Text.empty() && information.WordCount > 0)
     return ShownInScript(std::to_string(information.WordCount) + Gbk("字"));
   return ShownInScript(PlainText(information.Values[column].Text));
 }

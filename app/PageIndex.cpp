@@ -7,6 +7,7 @@
 #include "dataaccess/MarkupText.h"
 #include "foundation/StructureSettings.h"
 #include "render/forms/Viewor.h"
+#include "foundation/SummaryItems.h"
 
 #include <QWidget>
 
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr int kIndexTiaoHaoItem = 11;  // 条号
-constexpr int kIndexTitleItem = 13;    // 标题
 
 }  // namespace
 
@@ -103,8 +102,8 @@ void TPageIndex::BuildPageIndex(TTORVAViewor* viewer) {
       case asFormat: break;
     }
     if (!loaded) continue;
-    std::string text = JoinFieldValues(kIndexTitleItem, texts[kIndexTitleItem - 1], nullptr);
-    if (text.empty()) text = JoinFieldValues(kIndexTiaoHaoItem, texts[kIndexTiaoHaoItem - 1], nullptr) + JoinFieldValues(35, texts[34], nullptr);
+    std::string text = JoinFieldValues(gyBiaoTi, texts[gyBiaoTi - 1], nullptr);
+    if (text.empty()) text = JoinFieldValues(gyTiaoHao, texts[gyTiaoHao - 1], nullptr) + JoinFieldValues(35, texts[34], nullptr);
     if (item != reading) {
       const char boundary = static_cast<char>(kMarkBoundary);
       text = std::string(1, static_cast<char>(kMarkLink)) + boundary + text + boundary + std::to_string(item) + boundary;

@@ -17,6 +17,7 @@
 #include "production/HelpTopics.h"
 #include "render/forms/Viewor.h"
 #include "search/forms/ConditionCombos.h"
+#include "foundation/SummaryItems.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -45,9 +46,6 @@ using platform::ToQString;
 namespace {
 
 constexpr int kScopeItem = 38;   // the used-word history that mirrors the scope list
-constexpr int kDateItem = 3;     // 日期
-constexpr int kPageItem = 4;     // 版号
-constexpr int kTopicItem = 36;   // 自定义
 constexpr int kRowHeight = 22;
 constexpr int kDateRowHeight = 46;
 constexpr int kRowWidth = 185;
@@ -255,8 +253,8 @@ void TSearchPanel::BuildConditionPanel(TArticleState kind) {
     TTextStrList months;
     TTextStrList days;
     GetTreeFieldValues(item, years, &months, &days);
-    const bool withMonth = item != kDateItem || monthLevel;
-    const bool withDay = item != kDateItem || dayLevel;
+    const bool withMonth = item != gyRiQi || monthLevel;
+    const bool withDay = item != gyRiQi || dayLevel;
     std::vector<std::pair<const char*, const TTextStrList*>> parts = {{"Year", &years}};
     if (withMonth) parts.push_back({"Month", &months});
     if (withMonth && withDay) parts.push_back({"Day", &days});
@@ -454,7 +452,7 @@ void TSearchPanel::btnNumItemClick(QPushButton* button) {
   services.ParseListTerms(&texts, platform::FromQString(combo->currentText()), operators, nullptr, selection, unused);
   TSelectListParam param;
   param.Caption = Gbk("选择") + SummaryItemCaption(item, kind);
-  param.Operators = item == kPageItem ? kPageOperators : kNumberOperators;
+  param.Operators = item == gyBanHao ? kPageOperators : kNumberOperators;
   param.OnItemSuffix = ValueCountSuffix(values, kind);
   if (services.SelectListItems(texts, param, selection, &operators, nullptr) != 1) return;
   combo->setCurrentText(
@@ -481,7 +479,7 @@ void TSearchPanel::btnListItemClick(QPushButton* button) {
   if (services.SelectListItems(texts, param, selection, &operators, &wholeWords) != 1) return;
   combo->setCurrentText(ToQString(
       services.FormatListTerms(&texts, selection, {}, operators, &wholeWords, SummaryItemTable[item].ItemType)));
-  if (item == kTopicItem) TouchChosenTopics(texts, selection);
+  if (item == gyCustom) TouchChosenTopics(texts, selection);
 }
 
 void TSearchPanel::btnDateItemClick(QPushButton* button) {

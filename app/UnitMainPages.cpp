@@ -22,6 +22,7 @@
 #include "render/forms/PictureViewer.h"
 #include "render/forms/Viewor.h"
 #include "webout/forms/SelectFormatForm.h"
+#include "foundation/SummaryItems.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -44,9 +45,6 @@ using platform::ToQString;
 
 namespace {
 
-constexpr int kPageSummaryItem = 4;     // 版号
-constexpr int kTiaoHaoItem = 11;  // 条号
-constexpr int kTitleItem = 13;    // 标题
 constexpr size_t kMenuCaptionLength = 100;
 
 // The section of the shown content that a picture-or-table zone stands for: the zone names the
@@ -372,7 +370,7 @@ void TfrmMain::FillArticlesMenu(QMenu* menu, const TIntegerList& articles, bool 
   for (int32_t article : articles) {
     TGaiYaoSections texts;
     if (!reader || !reader->LoadArticleFields(article, nullptr, &texts)) continue;
-    const std::string title = StripMarkup(JoinFieldValues(kTitleItem, texts[kTitleItem - 1], nullptr));
+    const std::string title = StripMarkup(JoinFieldValues(gyBiaoTi, texts[gyBiaoTi - 1], nullptr));
     auto* item = new QAction(ShownInScript(TruncateText(title, kMenuCaptionLength, "...")), menu);
     item->setData(article);
     if (pageMenu) item->setStatusTip(ShownInScript(title));
@@ -426,7 +424,7 @@ void TfrmMain::ShowPageTexts() {
   TDataServer* reader = CurrentDataServer();
   lblGotoPage->setText(ShownInScript(Gbk("第        ") + ItemKindTable[asFormat].Measure));
   ArticlesInPageMenu(page->RelatedArticles);
-  const QString hint = ShownInScript(Gbk("转到指定的") + StripMarkup(SummaryItemCaption(kPageSummaryItem, asFormat)));
+  const QString hint = ShownInScript(Gbk("转到指定的") + StripMarkup(SummaryItemCaption(gyBanHao, asFormat)));
   edtGotoPage->setToolTip(hint);
   lblGotoPage->setToolTip(hint);
   edtGotoPage->setText(page->BanHao.empty() ? QString() : ToQString(reader->NumberToKey(page->BanHao.front())));
@@ -443,7 +441,7 @@ void TfrmMain::ShowPageTexts() {
 void TfrmMain::edtGotoPageDblClick() {
   const std::string typed = platform::FromQString(edtGotoPage->text());
   int position = 1;
-  const TKeyParser parse = GetKeyParser(kPageSummaryItem);
+  const TKeyParser parse = GetKeyParser(gyBanHao);
   const int32_t number = parse ? parse(typed, position) : 0;
   std::vector<std::string> texts;
   std::vector<int> rows;
@@ -452,19 +450,19 @@ void TfrmMain::edtGotoPageDblClick() {
   if (number > 0 && List->ListRows.Kind == asFormat) {
     for (int row = 0; row < List->ListRows.Count; ++row) {
       const TRowInformation& information = List->ListRows.Rows[row];
-      const TIntegerList* numbered = NumberedItems(kPageSummaryItem, number, information.GroupId, asFormat);
+      const TIntegerList* numbered = NumberedItems(gyBanHao, number, information.GroupId, asFormat);
       if (!numbered || std::find(numbered->begin(), numbered->end(), information.ItemNo) == numbered->end()) continue;
       TFormatIndex page;
       if (!SetCurrentGroup(information.GroupId) ||
           !CurrentDataServer()->LoadFormatFields(information.ItemNo, &page, nullptr))
         continue;
       if (information.GroupId == view->GroupId && information.ItemNo == view->ItemNo) current = static_cast<int>(rows.size());
-      texts.push_back(CurrentDataServer()->FormatDate(page.RiQi) + CurrentDataServer()->GetListValueName(kPageSummaryItem, number));
+      texts.push_back(CurrentDataServer()->FormatDate(page.RiQi) + CurrentDataServer()->GetListValueName(gyBanHao, number));
       rows.push_back(row);
     }
   }
   if (rows.empty()) {
-    ShowMessageBox(Gbk("在当前目录中没有找到") + StripMarkup(SummaryItemCaption(kPageSummaryItem, asFormat)) + Gbk("为") +
+    ShowMessageBox(Gbk("在当前目录中没有找到") + StripMarkup(SummaryItemCaption(gyBanHao, asFormat)) + Gbk("为") +
                        typed + Gbk("的版图。"),
                    mtError, mbOK);
     return;

@@ -5,14 +5,13 @@
 #include "dataaccess/IndexFields.h"
 #include "dataaccess/StartupConfig.h"
 #include "foundation/Tools.h"
+#include "foundation/SummaryItems.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
 
-constexpr int kKeyPageItem = 4;     // 版号
-constexpr int kKeyTiaoHaoItem = 11;  // 条号
 
 // The items of a kind that a set holds in one group.
 const TIntegerList* ItemsInGroup(const TItemIndexList* items, int32_t groupId, TArticleState kind) {
@@ -105,17 +104,17 @@ int32_t FindItemByKey(TDataServer& reader, const std::string& key, TArticleState
   if (year <= 0 || pageStart < 0 || static_cast<int>(text.size()) - 2 < pageStart) return -1;
   const std::string pageText = text.substr(pageStart, text.size() - 2 - pageStart);
   const std::string numberText = text.substr(text.size() - 2);
-  const TKeyParser parse = GetKeyParser(kKeyPageItem);
+  const TKeyParser parse = GetKeyParser(gyBanHao);
   int pagePosition = 1;
   int32_t page = parse ? parse(pageText, pagePosition) : 0;
   if (page <= 0) return -1;
   if (letter) page = MakeNumberKey(page & 0xFFFFFF, letter, ((page >> 30) & 1) != 0);
 
-  const TIntegerList* candidates = NumberedItems(kKeyPageItem, page, group, kind);
+  const TIntegerList* candidates = NumberedItems(gyBanHao, page, group, kind);
   if (!candidates || candidates->empty() || !std::isdigit(static_cast<unsigned char>(numberText[0])) ||
       !std::isdigit(static_cast<unsigned char>(numberText[1])))
     return -1;
-  const TIntegerList* numbered = NumberedItems(kKeyTiaoHaoItem, MakeNumberKey(std::stoi(numberText)), group, kind);
+  const TIntegerList* numbered = NumberedItems(gyTiaoHao, MakeNumberKey(std::stoi(numberText)), group, kind);
   TIntegerList kept;
   for (int32_t item : *candidates)
     if (Holds(numbered, item)) kept.push_back(item);

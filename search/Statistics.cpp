@@ -5,6 +5,7 @@
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
+#include "foundation/SummaryItems.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,10 +16,6 @@
 namespace {
 
 // Summary-item rows the statistics read.
-constexpr int kDateRow = 3;        // 日期
-constexpr int kPageRow = 4;        // 版号
-constexpr int kAreaRow = 31;       // 面积
-constexpr int kCharactersRow = 32;  // 字数
 
 using Wide = __int128;
 
@@ -248,7 +245,7 @@ bool TKeywordStatistics::BuildSegments(const TStatisticsControl& control) {
     }
   };
 
-  const TIndexTreeNode* dateTree = snapshot_.Trees[kDateRow - 1];
+  const TIndexTreeNode* dateTree = snapshot_.Trees[gyRiQi - 1];
   for (const TIndexTreeNode* node = dateTree; node; node = NextTreeNode(node))
     if (node->Level >= 1 && node->Level <= 3) {
       const std::string path = TreeNodePath(node, false, true);
@@ -276,7 +273,7 @@ bool TKeywordStatistics::BuildSegments(const TStatisticsControl& control) {
 
   // Pages are keyed by the packed number the catalogue keeps with each value, the key that items
   // are listed under, so letter and centre-fold pages are told apart whatever their captions say.
-  if (const TItemIndexStrings* pages = snapshot_.ValueLists[kPageRow - 1]) {
+  if (const TItemIndexStrings* pages = snapshot_.ValueLists[gyBanHao - 1]) {
     auto keyOf = [&](const TItemIndexString& value) {
       return value.Items ? value.Items->Tag : CaptionSortKey(value.Text, 1, marks);
     };
@@ -438,7 +435,7 @@ class TKeywordStatistics::TCounter {
   // The 字数 or 面积 value of every item; -1 where its group has none for the kind.
   void LoadItemNumbers() {
     itemNumbers_.assign(counted_.size(), -1);
-    const int row = request_.Unit == suCharacters ? kCharactersRow : kAreaRow;
+    const int row = request_.Unit == suCharacters ? gyZiShu : gyMianJi;
     for (const auto& group : owner_.snapshot_.Groups) {
       const auto share = owner_.shares_.find(group.Header.GroupId);
       TDataServer* reader = share == owner_.shares_.end() ? nullptr : owner_.Reader(group);

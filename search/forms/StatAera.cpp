@@ -11,6 +11,7 @@
 #include "render/forms/PrintHelp.h"
 #include "search/forms/PickerParts.h"
 #include "search/forms/SelectDate.h"
+#include "foundation/SummaryItems.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,8 +30,6 @@ namespace {
 
 constexpr int kAreaWidth = 353;
 constexpr int kAreaHeight = 135;
-constexpr int kAreaDateRow = 3;  // 日期
-constexpr int kAreaPageRow = 4;  // 版号
 
 int LeadingNumberOf(const QComboBox* combo) { return ParseNumberAt(FromQString(combo->currentText()), 1); }
 
@@ -111,9 +110,9 @@ TfrmSetStatArea::TfrmSetStatArea(QWidget* owner) : QDialog(owner) {
 
 void TfrmSetStatArea::LoadEntries() {
   TTextStrList years, months, days;
-  GetTreeFieldValues(kAreaDateRow, years, &months, &days);
+  GetTreeFieldValues(gyRiQi, years, &months, &days);
   TTextStrList pages;
-  if (const TItemIndexStrings* values = CatalogueValueListOf(kAreaPageRow))
+  if (const TItemIndexStrings* values = CatalogueValueListOf(gyBanHao))
     for (const TItemIndexString& value : *values) pages.push_back(value.Text);
   const std::array<const TTextStrList*, 4> entries = {&years, &months, &days, &pages};
   const std::array<int, 8> stored = {SystemParam.StatStartYear, SystemParam.StatStartMonth,
@@ -165,7 +164,7 @@ void TfrmSetStatArea::lblLabelDblClick(QLabel* label) {
     day = today.day();
   }
   TPackedDate date = PackDate(year, month, day);
-  if (SelectCalendarDate(FromQString(label->toolTip()), kAreaDateRow, date) != 1) return;
+  if (SelectCalendarDate(FromQString(label->toolTip()), gyRiQi, date) != 1) return;
   const uint32_t packed = static_cast<uint32_t>(date);
   const int chosen[3] = {int(packed & 0xFFFF), int((packed >> 16) & 0xFF), int((packed >> 24) & 0xFF)};
   const QString texts[3] = {BlankPadded(chosen[0], 4), BlankPadded(chosen[1], 2), BlankPadded(chosen[2], 2)};
