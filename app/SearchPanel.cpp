@@ -45,7 +45,8 @@ using platform::ToQString;
 
 namespace {
 
-constexpr int kScopeItem = 38;   // the used-word history that mirrors the scope list
+// The used-word history of the last row (序号) mirrors the scope list.
+constexpr int kScopeItem = RunningNumberItem;
 constexpr int kRowHeight = 22;
 constexpr int kDateRowHeight = 46;
 constexpr int kRowWidth = 185;

@@ -23,6 +23,7 @@
 #include "render/forms/PrintPrinter.h"
 #include "render/forms/Viewor.h"
 #include "dataaccess/forms/FileDialogs.h"
+#include "foundation/SummaryItems.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,10 +46,6 @@ using platform::ToQString;
 
 namespace {
 
-constexpr int MatchItem = 33;
-constexpr int WordCountItem = 32;
-constexpr int LinkedItem = 34;
-constexpr int NotesItem = 37;
 
 }  // namespace
 
@@ -105,10 +102,10 @@ void TfrmMain::BuildList(int row) {
     List->ListColumns.push_back(RunningNumberItem);
     for (uint8_t item : CatalogueItems) {
       if (item == RunningNumberItem) continue;
-      if (item == LinkedItem) {
+      if (item == gyGuanLian) {
         if (items && (items->Totals[asPicture] > 0 || items->Totals[asTable] > 0 || items->Totals[asFormat] > 0))
           List->ListColumns.push_back(item);
-      } else if (item == NotesItem) {
+      } else if (item == gyNotes) {
         if (!ArticleNotes.empty()) List->ListColumns.push_back(item);
       } else {
         List->AddListColumn(item);
@@ -117,7 +114,7 @@ void TfrmMain::BuildList(int row) {
   }
   // 3. The match column and the sort of result nodes.
   const bool resultOfKind = ListsSearchHits(node) && node->Search->Kind == kind;
-  if (resultOfKind) List->ListColumns.push_back(MatchItem);
+  if (resultOfKind) List->ListColumns.push_back(gyPiPei);
   const int sortItem = resultOfKind ? SystemParam.ResultSortItem : SystemParam.NormalSortItem;
   List->SortColumn = List->ColumnOfItem(sortItem);
   List->SortAscending = resultOfKind ? SystemParam.ResultSortOrder : SystemParam.NormalSortOrder;
@@ -134,7 +131,7 @@ void TfrmMain::BuildList(int row) {
       if (!SetCurrentGroup(groupId)) continue;
       TDataServer* reader = CurrentDataServer();
       if (!reader) continue;
-      const std::array<TIntegerList, ItemKindCount>* counts = reader->GetNumberArrays(WordCountItem);
+      const std::array<TIntegerList, ItemKindCount>* counts = reader->GetNumberArrays(gyZiShu);
       const TItemIndex& index = items->Items[g];
       const TIntegerList& numbers = index.Kinds[kind];
       for (size_t i = 0; i < numbers.size(); ++i) {
