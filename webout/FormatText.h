@@ -61,7 +61,7 @@ std::string PackedNumberText(int32_t value, const std::string& format = "%2d");
 // separator between; with groupFormats, month and day only when the current group's date formats
 // show them.
 std::string PackedDateText(TPackedDate date, const std::string& separator, bool groupFormats);
-// ... with month and day only where months and days say so.
+// The same with the month and the day shown only where months and days say so.
 std::string PackedDateText(TPackedDate date, const std::string& separator, bool months, bool days);
 // The class of an article's character count: "10016" up to 300 .. "10012" above 1000.
 std::string WordCountClass(int32_t words);
@@ -177,7 +177,8 @@ class TFormatTextJob {
 };
 
 // The export's worker under its dialog: runs a TFormatTextJob with the settings the dialog gives
-// and reaches the dialog through synchronised calls.
+// and reaches the dialog through synchronised calls. The job takes its snapshot of the program's
+// state when the worker is made, on the user-interface thread.
 class TthdFormatText : public TTORVAThread {
   Q_OBJECT
 

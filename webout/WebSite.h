@@ -167,7 +167,6 @@ class TWebSiteJob {
 
   // Takes the program's state anew; on the user-interface thread, before Execute.
   void TakeSnapshot() { site_ = TakeWebSiteSnapshot(); }
-  const TWebSiteSnapshot& Snapshot() const { return site_; }
 
   void Execute();
 

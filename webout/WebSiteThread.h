@@ -1,6 +1,7 @@
 #pragma once
 // The worker that publishes the site (TWebSiteJob) under the publishing dialog. Its progress and
-// file notices reach the dialog on the user-interface thread.
+// file notices reach the dialog on the user-interface thread. The job takes its snapshot of the
+// program's state when the worker is made, on the user-interface thread.
 
 #include "foundation/TorvaThread.h"
 #include "webout/WebSite.h"
