@@ -11,6 +11,7 @@
 #include "render/OutputFiles.h"
 #include "webout/WebSitePieces.h"
 #include "webout/WebSiteTags.h"
+#include "foundation/SummaryItems.h"
 
 #include <QDir>
 #include <QFile>
@@ -293,13 +294,12 @@ std::vector<int> TWebSiteJob::PublishedItems(TArticleState kind) const {
 }
 
 std::vector<int> TWebSiteJob::ListedItems(TArticleState kind) const {
-  constexpr int kAdvertClass = 28, kClass = 10;
   std::vector<int> rows;
   for (int row = 1; row <= IndexedItemCount; ++row) {
-    if (row == kAdvertClass) continue;
+    if (row == gyGGFenLei) continue;
     const TSummaryItemType type = SummaryItemTable[static_cast<size_t>(row)].ItemType;
     if (type < sitTree || type > sitValueList || !FieldAvailableFor(kind, row, 0, Selection())) continue;
-    rows.push_back(kind == asAdvert && row == kClass ? kAdvertClass : row);
+    rows.push_back(kind == asAdvert && row == gyFenLei ? gyGGFenLei : row);
   }
   return rows;
 }

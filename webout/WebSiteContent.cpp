@@ -14,6 +14,7 @@
 #include "render/OutputFiles.h"
 #include "webout/WebSitePieces.h"
 #include "webout/WebSiteTags.h"
+#include "foundation/SummaryItems.h"
 
 #include <QFile>
 
@@ -22,10 +23,7 @@
 #include <functional>
 
 using website::Blanks;
-using website::kAdvertClassItem;
-using website::kClassItem;
 using website::kCrlf;
-using website::kDateItem;
 
 namespace {
 
@@ -87,9 +85,9 @@ const std::string& UnnamedGroup() {
 
 void TWebSiteJob::BuildDateMenuRefs() {
   dateMenuRefs_.clear();
-  const std::string prefix = "," + SummaryItemTable[kDateItem].Key + "/";
+  const std::string prefix = "," + SummaryItemTable[gyRiQi].Key + "/";
   int32_t ordinal = 0;
-  for (const TIndexTreeNode* node = CatalogueTreeOf(kDateItem); node; node = NextTreeNode(node), ++ordinal) {
+  for (const TIndexTreeNode* node = CatalogueTreeOf(gyRiQi); node; node = NextTreeNode(node), ++ordinal) {
     if (!node->Items) continue;
     const TItemIndexList& items = *node->Items;
     std::array<int32_t, ItemKindCount> before{};
@@ -168,7 +166,7 @@ void TWebSiteJob::WriteContentPage(TArticleState kind, int32_t n, const std::str
 namespace {
 
 // The display row of a summary item: the advert kind shows 广告分类 as 分类.
-int ContentDisplayRow(TArticleState kind, int row) { return kind == asAdvert && row == kClassItem ? kAdvertClassItem : row; }
+int ContentDisplayRow(TArticleState kind, int row) { return kind == asAdvert && row == gyFenLei ? gyGGFenLei : row; }
 
 }  // namespace
 
@@ -218,7 +216,7 @@ std::string ContentItemListTag(TContentPage& page, const TTemplateAttributes& at
   std::string rows, piece;
   for (const uint8_t listed : settings.ListItems[kind]) {
     if (listed < 1 || listed > IndexedItemCount || !page.Available(listed)) continue;
-    const int row = kind == asAdvert && listed == kAdvertClassItem ? kClassItem : listed;
+    const int row = kind == asAdvert && listed == gyGGFenLei ? gyFenLei : listed;
     const TParagraphSections& values = page.Item->Summary[static_cast<size_t>(ContentDisplayRow(kind, row) - 1)];
     if (values.empty()) continue;
     const std::string& key = SummaryItemTable[static_cast<size_t>(row)].Key;

@@ -14,18 +14,15 @@
 #include "render/ItemHtml.h"
 #include "webout/WebSitePieces.h"
 #include "webout/WebSiteTags.h"
+#include "foundation/SummaryItems.h"
 
 #include <cmath>
 
 using website::Blanks;
-using website::kAdvertClassItem;
-using website::kClassItem;
 using website::kCrlf;
-using website::kDateItem;
 
 namespace {
 
-constexpr int kPageNameItem = 5, kPageNumberItem = 4;
 
 // The display texts of an item; empty when it cannot be read.
 TGaiYaoSections LoadDisplayTexts(TArticleState kind, int32_t n) {
@@ -91,7 +88,7 @@ bool ThumbnailSize(TArticleState kind, int32_t n, int& width, int& height) {
   return false;
 }
 
-int DisplayRow(TArticleState kind, int row) { return kind == asAdvert && row == kClassItem ? kAdvertClassItem : row; }
+int DisplayRow(TArticleState kind, int row) { return kind == asAdvert && row == gyFenLei ? gyGGFenLei : row; }
 
 }  // namespace
 
@@ -126,7 +123,7 @@ void TWebSiteJob::WriteMenus(TArticleState kind, const std::string& indexText, c
       int32_t number = 0;
       for (const TIndexTreeNode* node = CatalogueTreeOf(row); node && !IsStopped(); node = NextTreeNode(node), ++number) {
         if (CountItemsOfKind(kind, node->Items, Selection()) < 1) continue;
-        if (row == kDateItem && startNode_[kind] < 0) startNode_[kind] = number;
+        if (row == gyRiQi && startNode_[kind] < 0) startNode_[kind] = number;
         WriteMenuIndex(kind, row, number, *node->Items, indexText);
         WriteMenuLists(kind, row, number, *node->Items, TreeNodePath(node, type == sitCodedTree, type == sitDate), listText);
       }
@@ -336,7 +333,7 @@ void MenuGridCell(TMenuListPage& page, const TTemplateAttributes& attributes, co
   list += kCrlf + Blanks(n + 8) + "<td align=\"center\">";
   list += kCrlf + Blanks(n + 10) + "<span" + linkClass + " onclick=\"LinkToContent(" + position + ")\">";
   std::string caption;
-  for (const int row : {kPageNameItem, kDateItem, kPageNumberItem}) {
+  for (const int row : {gyBanMing, gyRiQi, gyBanHao}) {
     const TParagraphSections& values = texts[static_cast<size_t>(row - 1)];
     if (values.empty()) continue;
     if (!caption.empty()) caption += "<br>";

@@ -2,6 +2,7 @@
 // Small pieces the page writers of the web site share.
 
 #include "platform/GbkText.h"
+#include "foundation/SummaryItems.h"
 
 #include <algorithm>
 #include <string>
@@ -9,8 +10,6 @@
 namespace website {
 
 inline const std::string kCrlf = "\r\n";
-// Summary-item rows the pages group items by.
-inline constexpr int kDateItem = 3, kClassItem = 10, kAdvertClassItem = 28;
 
 // The two characters backslash and n: line breaks inside a script string.
 inline const std::string kScriptNewline = "\\n";
