@@ -10,6 +10,7 @@
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 #include "production/CopyData.h"
+#include "production/DataMaker.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,18 @@ TEST_F(ConvertData, AConversionStoppedAmongItsArticlesStillWritesAListFile) {
   EXPECT_FALSE(job_.Run());
   EXPECT_TRUE(fs::exists(target_.Path() + "LIST.CNT"));
   EXPECT_EQ(ArticlesInTarget(), 1);
+}
+
+// The new group's id is taken when the conversion is set up, on the interface thread: an id taken
+// after that, while the conversion waits or runs, is a later one.
+TEST_F(ConvertData, TheGroupTakesTheIdOfItsSnapshot) {
+  job_.TakeSnapshot();
+  const int32_t later = TakeMakerSettings().GroupId;
+  SystemParam.WorkDir = "";
+  ASSERT_TRUE(job_.Run());
+  TData2005 reader;
+  reader.Open(target_.Path());
+  EXPECT_LT(uint32_t(reader.GetGroupHeader().GroupId), uint32_t(later));
 }
 
 TEST(SlowDrive, ANetworkPathIsSlowAndALocalFolderIsNot) {
