@@ -166,7 +166,7 @@ void TWebSiteJob::WriteContentPage(TArticleState kind, int32_t n, const std::str
 namespace {
 
 // The display row of a summary item: the advert kind shows 广告分类 as 分类.
-int ContentDisplayRow(TArticleState kind, int row) { return kind == asAdvert && row == gyFenLei ? gyGGFenLei : row; }
+int ContentDisplayRow(TArticleState kind, int row) { return kind == asAdvert && row == gyFenLei ? int(gyGGFenLei) : row; }
 
 }  // namespace
 
@@ -216,7 +216,7 @@ std::string ContentItemListTag(TContentPage& page, const TTemplateAttributes& at
   std::string rows, piece;
   for (const uint8_t listed : settings.ListItems[kind]) {
     if (listed < 1 || listed > IndexedItemCount || !page.Available(listed)) continue;
-    const int row = kind == asAdvert && listed == gyGGFenLei ? gyFenLei : listed;
+    const int row = kind == asAdvert && listed == gyGGFenLei ? int(gyFenLei) : listed;
     const TParagraphSections& values = page.Item->Summary[static_cast<size_t>(ContentDisplayRow(kind, row) - 1)];
     if (values.empty()) continue;
     const std::string& key = SummaryItemTable[static_cast<size_t>(row)].Key;

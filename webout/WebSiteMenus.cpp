@@ -88,7 +88,7 @@ bool ThumbnailSize(TArticleState kind, int32_t n, int& width, int& height) {
   return false;
 }
 
-int DisplayRow(TArticleState kind, int row) { return kind == asAdvert && row == gyFenLei ? gyGGFenLei : row; }
+int DisplayRow(TArticleState kind, int row) { return kind == asAdvert && row == gyFenLei ? int(gyGGFenLei) : row; }
 
 }  // namespace
 
