@@ -1,11 +1,11 @@
 #include "render/OutputFiles.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/GbkText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -30,9 +30,7 @@ bool WriteFileIfChanged(const std::string& fileName, std::string_view bytes) {
   const QString path = LocalPath(fileName);
   if (HoldsBytes(path, bytes)) return true;
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-  QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) &&
-         file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && file.commit();
+  return platform::SaveFileAtomically(path, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 bool CopyFileIfChanged(const std::string& source, const std::string& target) {

@@ -57,7 +57,8 @@ class TFuzzOldEdition {
     TGroupProperties properties;
     properties.Compress = 0;
     properties.MakeDictionary = 0;
-    auto upgrader = cls.Create(edition, kinds, &properties, root_ + "source/", root_ + "output/");
+    auto upgrader =
+        cls.Create(edition, kinds, &properties, root_ + "source/", root_ + "output/", TakeMakerSettings());
     if (!upgrader) return;
     const int32_t articles = upgrader->GetItemCount(0);
     for (int32_t i = 0; i < articles && i < 64; ++i) upgrader->ConvertArticle(i);

@@ -8,6 +8,7 @@
 #include "platform/GbkText.h"
 #include "render/OutputFiles.h"
 #include "support/DataGlobalsGuard.h"
+#include "support/FileSizeLimit.h"
 #include "support/Group2005Fixture.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,22 @@ TEST_F(GroupPage, FileNamerNamesTheFiles) {
   EXPECT_EQ(references[0], "item.FILES/Fonts/1234ABCD/n0/x.bmp");
   EXPECT_EQ(references[1], "item.FILES/Picture/1234ABCD/n0/x.jpg");
   for (const std::string& name : references) EXPECT_TRUE(OutputFileExists(out_.Path() + name)) << name;
+}
+
+// On a full disk a page is never left empty or cut short and reported as written: the save fails
+// and the page written before stays whole.
+TEST_F(GroupPage, FullDiskFailsTheSaveAndKeepsTheEarlierPage) {
+  const std::string before = WritePage();
+  const std::string longer = before + std::string(8192, 'x');
+  {
+    TFileSizeLimit full(1024);
+    EXPECT_FALSE(WriteFileIfChanged(Page(), longer));
+    EXPECT_FALSE(WriteFileIfChanged(out_.Path() + "new.htm", longer));
+  }
+  QFile page(QString::fromStdString(Page()));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  EXPECT_EQ(page.readAll().toStdString(), before);
+  EXPECT_FALSE(OutputFileExists(out_.Path() + "new.htm"));
 }
 
 }  // namespace
