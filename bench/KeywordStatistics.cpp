@@ -33,22 +33,7 @@ constexpr int kStatRounds = 5;
 
 double StatMilliseconds(StatClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void InstallStatisticsArchive() {
-  static const bool installed = [] {
-    TDataGroupInfo group;
-    group.Folder = largesample::LargeArchive();
-    group.Name = "large";
-    CheckDataGroupFolder(group.Folder, group.Header, group.FileMask, -1);
-    group.Available = 1;
-    group.InUse = 1;
-    InstalledGroups.Items = {group};
-    TInitDataOptions options;
-    options.CacheFileName = QDir::tempPath().toStdString() + "/torva-statistics-bench-cache.dat";
-    BuildCatalogue(options);
-    return true;
-  }();
-  (void)installed;
-}
+void InstallStatisticsArchive() { largesample::InstallLargeArchive("torva-statistics-bench-cache.dat"); }
 
 const std::vector<std::string>& TenWords() {
   static const std::vector<std::string> words = [] {

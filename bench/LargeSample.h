@@ -6,7 +6,9 @@
 // temporary folder) and reused by later runs. Writing it draws tables and glyphs, which needs the
 // application object (QGuiApplication) to exist.
 
+#include "dataaccess/DataInfo.h"
 #include "dataaccess/DataServer.h"
+#include "dataaccess/InitData.h"
 #include "tools/SampleArchive.h"
 
 #include <QDir>
@@ -42,6 +44,25 @@ inline const std::string& LargeArchive() {
     return path;
   }();
   return folder;
+}
+
+// The archive as the one installed group, its catalogue built through a cache file of the given
+// name in the temporary folder; once per run. Returns the group's id.
+inline int32_t InstallLargeArchive(const std::string& cacheName) {
+  static const int32_t id = [&cacheName] {
+    TDataGroupInfo group;
+    group.Folder = LargeArchive();
+    group.Name = "large";
+    CheckDataGroupFolder(group.Folder, group.Header, group.FileMask, -1);
+    group.Available = 1;
+    group.InUse = 1;
+    InstalledGroups.Items = {group};
+    TInitDataOptions options;
+    options.CacheFileName = QDir::tempPath().toStdString() + "/" + cacheName;
+    BuildCatalogue(options);
+    return group.Header.GroupId;
+  }();
+  return id;
 }
 
 // A GB2312 Chinese character (not a symbol) at byte i.

@@ -43,22 +43,7 @@ double Milliseconds(Clock::duration d) { return std::chrono::duration<double, st
 
 // ---- The archive as an installed group ----------------------------------------------------------
 
-int32_t InstallArchive() {
-  static const int32_t id = [] {
-    TDataGroupInfo group;
-    group.Folder = largesample::LargeArchive();
-    group.Name = "large";
-    CheckDataGroupFolder(group.Folder, group.Header, group.FileMask, -1);
-    group.Available = 1;
-    group.InUse = 1;
-    InstalledGroups.Items = {group};
-    TInitDataOptions options;
-    options.CacheFileName = QDir::tempPath().toStdString() + "/torva-search-bench-cache.dat";
-    BuildCatalogue(options);
-    return group.Header.GroupId;
-  }();
-  return id;
-}
+int32_t InstallArchive() { return largesample::InstallLargeArchive("torva-search-bench-cache.dat"); }
 
 // ---- Queries ------------------------------------------------------------------------------------
 
