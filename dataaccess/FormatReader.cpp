@@ -3,9 +3,9 @@
 
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
+#include "platform/AtomicFile.h"
 #include "platform/GbkText.h"
 
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdint>
@@ -259,20 +259,19 @@ bool TFormatReader::WriteChainedFile(TStream& volume, int32_t offset, int32_t co
       count > (volume.Size() - offset) / kSmallestPrefixedBlock || !volume.SetPosition(offset))
     return false;
   // Unless committed, the file is dropped, and what was there before stays.
-  QSaveFile file(QString::fromStdString(platform::GbkPathToLocal(fileName)));
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  platform::TAtomicFile file(QString::fromStdString(platform::GbkPathToLocal(fileName)));
+  if (!file.IsOpen()) return false;
   TBufferStream piece;
   try {
     for (int32_t i = 0; i < count; ++i) {
       if (!ReadContentBlock(volume, nullptr, piece)) return false;
       const auto length = static_cast<qint64>(piece.Size());
-      if (length > 0 && file.write(reinterpret_cast<const char*>(piece.Bytes()), length) != length)
-        return false;
+      if (length > 0 && !file.Write(piece.Bytes(), length)) return false;
     }
   } catch (const EZLibError&) {
     return false;
   }
-  return file.size() > 0 && file.commit();
+  return file.Size() > 0 && file.Commit();
 }
 
 // ---- Page files ---------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "foundation/GraphicUtils.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/ToolsDates.h"
+#include "platform/AtomicFile.h"
 #include "platform/GbkText.h"
 #include "render/PrintCodes.h"
 #include "render/SectionItems.h"
@@ -13,7 +14,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +53,28 @@ TCanvas& TPagedDeviceTarget::Canvas() { return *canvas_; }
 
 QSize TPagedDeviceTarget::PageSize() const { return QSize(device_.width(), device_.height()); }
 
+namespace {
+
+// The PDF writer writes to a device; this one hands every byte to the checked atomic writer, so a
+// full disk fails the document instead of leaving a PDF cut short.
+class TAtomicFileDevice : public QIODevice {
+ public:
+  explicit TAtomicFileDevice(const QString& localPath) : file_(localPath) {}
+  bool open(OpenMode mode) override { return file_.IsOpen() && QIODevice::open(mode); }
+  bool seek(qint64 position) override { return file_.Seek(position) && QIODevice::seek(position); }
+  qint64 size() const override { return file_.Size(); }
+  bool Commit() { return file_.Commit(); }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 count) override { return file_.Write(data, count) ? count : -1; }
+
+ private:
+  platform::TAtomicFile file_;
+};
+
+}  // namespace
+
 struct TPdfPrintTarget::TFile {
   TFile(const std::string& gbkPath, double widthMm, double heightMm, int dpi)
       : File(QString::fromStdString(platform::GbkPathToLocal(gbkPath))) {
@@ -60,7 +82,7 @@ struct TPdfPrintTarget::TFile {
     Writer.setPageSize(QPageSize(QSizeF(widthMm, heightMm), QPageSize::Millimeter));
     Writer.setPageMargins(QMarginsF(0, 0, 0, 0));
   }
-  QSaveFile File;
+  TAtomicFileDevice File;
   QPdfWriter Writer{&File};
   TPagedDeviceTarget Pages{Writer, [this](const QString& title) { Writer.setTitle(title); }};
 };
@@ -79,11 +101,8 @@ bool TPdfPrintTarget::NewPage() { return file_->Pages.NewPage(); }
 
 bool TPdfPrintTarget::EndDocument() {
   const bool ended = file_->Pages.EndDocument();
-  if (!ended) {
-    file_->File.cancelWriting();
-    return false;
-  }
-  return file_->File.commit();
+  // Without a commit the temporary file goes with the target object and the old file stays.
+  return ended && file_->File.Commit();
 }
 
 TCanvas& TPdfPrintTarget::Canvas() { return file_->Pages.Canvas(); }

@@ -8,6 +8,7 @@
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 #include "support/GroupFixtures.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,30 @@ TEST_F(PrintEngine, PdfThatCannotBeWrittenFailsAndLeavesNoFile) {
   EXPECT_FALSE(job.PrintItem(origin, Summary("a"), &body, asArticle, false));
   EXPECT_FALSE(job.End());
   EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+}
+
+TEST_F(PrintEngine, PdfOnAFullDiskFailsAndKeepsTheEarlierFile) {
+  fixtures::TScratchFolder folder;
+  const std::string path = folder.Path() + "out.pdf";
+  const QString localPath = QString::fromStdString(path);
+  {
+    QFile earlier(localPath);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+  }
+  TPdfPrintTarget pdf(path, 210, 297, 96);
+  TPrintJob job(pdf, kArea, -1);
+  QPoint origin;
+  TContentSections body = Body(3);
+  bool printed = false;
+  {
+    fixtures::TFileSizeLimit full(512);
+    printed = job.Begin("job", origin) && job.PrintItem(origin, Summary("a"), &body, asArticle, false) && job.End();
+  }
+  EXPECT_FALSE(printed);
+  QFile kept(localPath);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
 }
 
 TEST_F(PrintEngine, JobOnAWorkerThreadReportsItsOutcome) {
