@@ -299,7 +299,7 @@ std::vector<int> TWebSiteJob::ListedItems(TArticleState kind) const {
     if (row == gyGGFenLei) continue;
     const TSummaryItemType type = SummaryItemTable[static_cast<size_t>(row)].ItemType;
     if (type < sitTree || type > sitValueList || !FieldAvailableFor(kind, row, 0, Selection())) continue;
-    rows.push_back(kind == asAdvert && row == gyFenLei ? int(gyGGFenLei) : row);
+    rows.push_back(website::DisplayRow(kind, row));
   }
   return rows;
 }

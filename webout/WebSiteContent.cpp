@@ -163,13 +163,6 @@ void TWebSiteJob::WriteContentPage(TArticleState kind, int32_t n, const std::str
 
 // ---- The tags of a content page -------------------------------------------------------------------
 
-namespace {
-
-// The display row of a summary item: the advert kind shows 广告分类 as 分类.
-int ContentDisplayRow(TArticleState kind, int row) { return kind == asAdvert && row == gyFenLei ? int(gyGGFenLei) : row; }
-
-}  // namespace
-
 std::string ContentItemStyleTag(TContentPage& page, const TTemplateAttributes&) {
   return "<link rel=\"stylesheet\" href=\"" + page.Site->Kinds[page.Kind].EnglishName + "/ItemStyle.css\" type=\"text/css\">";
 }
@@ -199,7 +192,7 @@ std::string ContentTitleTag(TContentPage& page, const TTemplateAttributes& attri
     }
     for (int row = 1; row <= IndexedItemCount; ++row)
       if (SummaryItemTable[static_cast<size_t>(row)].Key == name) {
-        result += page.FieldValues(page.Item->Summary[static_cast<size_t>(ContentDisplayRow(page.Kind, row) - 1)]);
+        result += page.FieldValues(page.Item->Summary[static_cast<size_t>(website::DisplayRow(page.Kind, row) - 1)]);
         break;
       }
   }
@@ -217,7 +210,7 @@ std::string ContentItemListTag(TContentPage& page, const TTemplateAttributes& at
   for (const uint8_t listed : settings.ListItems[kind]) {
     if (listed < 1 || listed > IndexedItemCount || !page.Available(listed)) continue;
     const int row = kind == asAdvert && listed == gyGGFenLei ? int(gyFenLei) : listed;
-    const TParagraphSections& values = page.Item->Summary[static_cast<size_t>(ContentDisplayRow(kind, row) - 1)];
+    const TParagraphSections& values = page.Item->Summary[static_cast<size_t>(website::DisplayRow(kind, row) - 1)];
     if (values.empty()) continue;
     const std::string& key = SummaryItemTable[static_cast<size_t>(row)].Key;
     if (names) {

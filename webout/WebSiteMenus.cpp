@@ -88,8 +88,6 @@ bool ThumbnailSize(TArticleState kind, int32_t n, int& width, int& height) {
   return false;
 }
 
-int DisplayRow(TArticleState kind, int row) { return kind == asAdvert && row == gyFenLei ? int(gyGGFenLei) : row; }
-
 }  // namespace
 
 bool TWebSiteJob::GroupTakesPart(int32_t groupId) const {
@@ -289,7 +287,7 @@ void MenuTableRow(TMenuListPage& page, const TTemplateAttributes& attributes, co
   for (size_t r = 1; r < catalogue.size(); ++r) {
     const int listed = catalogue[r];
     if (listed < 1 || listed > IndexedItemCount) continue;
-    const int row = DisplayRow(page.Kind, listed);
+    const int row = website::DisplayRow(page.Kind, listed);
     if (!page.Available(row)) continue;
     list += kCrlf + Blanks(n + 2) + "<td align=\"left\"" +
             (SummaryItemTable[static_cast<size_t>(listed)].Flag ? " nowrap" : "") + cellStyle + ">" +
@@ -364,8 +362,8 @@ std::string MenuListTag(TMenuListPage& page, const TTemplateAttributes& attribut
   if (!grid) {
     std::vector<int> rows;
     for (const uint8_t row : page.Site->CatalogueItems)
-      if (row >= 1 && row <= IndexedItemCount && page.Available(DisplayRow(page.Kind, row)))
-        rows.push_back(DisplayRow(page.Kind, row));
+      if (row >= 1 && row <= IndexedItemCount && page.Available(website::DisplayRow(page.Kind, row)))
+        rows.push_back(website::DisplayRow(page.Kind, row));
     MenuTableHeader(page, attributes, rows, n, list);
   }
   TMenuWalk& walk = page.Walk;

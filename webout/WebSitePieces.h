@@ -1,8 +1,9 @@
 #pragma once
 // Small pieces the page writers of the web site share.
 
-#include "platform/GbkText.h"
+#include "foundation/StructureTables.h"
 #include "foundation/SummaryItems.h"
+#include "platform/GbkText.h"
 
 #include <algorithm>
 #include <string>
@@ -13,6 +14,9 @@ inline const std::string kCrlf = "\r\n";
 
 // The two characters backslash and n: line breaks inside a script string.
 inline const std::string kScriptNewline = "\\n";
+
+// The row a summary item is shown under: adverts show their 广告分类 in the place of 分类.
+inline int DisplayRow(TArticleState kind, int row) { return kind == asAdvert && row == gyFenLei ? int(gyGGFenLei) : row; }
 
 inline std::string Blanks(int n) { return std::string(static_cast<size_t>(std::max(n, 0)), ' '); }
 
