@@ -6,6 +6,7 @@
 #include "app/RunModal.h"
 #include "app/SearchPanel.h"
 #include "app/UnitMain.h"
+#include "app/IndexColumn.h"
 #include "dataaccess/Catalogue.h"
 #include "dataaccess/CataloguePath.h"
 #include "dataaccess/DataInfo.h"
@@ -306,13 +307,13 @@ int TfrmSplash::OpenReader(int mode, const QString& argText) {
     TfrmMain& window = *MainWindow;
     // 3.
     window.Tag = 0;
-    TArticleState kind = window.SearchState;
+    TArticleState kind = window.Index->SearchState;
     if (args.Kind != 255) {
       TKindView* view = window.KindView(args.Kind);
       if (view && args.Kind < ItemKindCount && view->DateTree->topLevelItemCount() > 0) {
         kind = static_cast<TArticleState>(args.Kind);
         // The kind becomes the window's current kind, its trees the ones shown.
-        window.SearchState = kind;
+        window.Index->SearchState = kind;
         window.stDateTrees->setCurrentWidget(view->DateTree);
         if (view->ColumnTree) window.stColumnTrees->setCurrentWidget(view->ColumnTree);
       } else {

@@ -1,6 +1,10 @@
 // The controls of the reading window, as designed, before FormCreate adapts them to the edition
 // and the settings.
 #include "app/UnitMain.h"
+#include "app/ListPage.h"
+#include "app/IndexColumn.h"
+#include "app/PageImages.h"
+#include "app/ReaderPages.h"
 #include "app/BrandColumn.h"
 #include "app/ItemList.h"
 #include "app/PageIndex.h"
@@ -53,6 +57,19 @@ void LayOutRow(QWidget* panel, std::initializer_list<QWidget*> children, int x, 
   panel->resize(x + trail, panel->height());
 }
 
+// A page of the reader tabs holding one panel, the host of a kind's viewer.
+QWidget* AddHostPage(QTabWidget* pages, const char* pageName, const char* panelName, const char* caption) {
+  auto* page = new QWidget;
+  page->setObjectName(pageName);
+  auto* panel = new QWidget(page);
+  panel->setObjectName(panelName);
+  auto* fill = new QVBoxLayout(page);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(panel);
+  pages->addTab(page, FormText(caption));
+  return page;
+}
+
 }  // namespace
 
 TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
@@ -60,6 +77,10 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
   // The window cannot be minimised.
   setWindowFlag(Qt::WindowMinimizeButtonHint, false);
   resize(1024, 720);
+  Index = new TIndexColumn(*this);
+  Reader = new TReaderPages(*this);
+  Images = new TPageImages(*this);
+  ListPage = new TListPage(*this);
   BuildMenus();
   BuildControlPanel();
   Brand = new TBrandColumn(this);
@@ -68,7 +89,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
   BuildToolPanels();
   BuildStatusBar();
   BuildPopupMenus();
-  ConnectList();
+  ListPage->ConnectList();
   ConnectExportCommands();
 
   auto* central = new QWidget(this);
@@ -87,7 +108,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
   pcViewer->installEventFilter(this);
   ConnectSearchPanel();
   FormCreate();
-  ConnectNavigation();
+  Index->ConnectNavigation();
 }
 
 TfrmMain::~TfrmMain() { FormDestroy(); }
@@ -95,24 +116,24 @@ TfrmMain::~TfrmMain() { FormDestroy(); }
 // The search page's hooks, and the menus and buttons that lead into it.
 void TfrmMain::ConnectSearchPanel() {
   TSearchPanel::THooks& hooks = Search->Hooks;
-  hooks.CurrentViewer = [this] { return CurrentViewer(); };
+  hooks.CurrentViewer = [this] { return Reader->CurrentViewer(); };
   hooks.ReaderPageKind = [this] { return pcViewer->currentIndex() - 1; };
   hooks.StopAutoScroll = [this] {
-    if (SpeedItem[0]) miStopScrollClick();
+    if (Reader->SpeedItem[0]) Reader->miStopScrollClick();
   };
   hooks.ShowSearchPage = [this] { pcTreeList->setCurrentWidget(Search->tsSearch); };
-  hooks.ResultNodeChanged = [this](QTreeWidgetItem* node) { tvTreeNodeChange(Search->tvSearch, node); };
+  hooks.ResultNodeChanged = [this](QTreeWidgetItem* node) { Index->tvTreeNodeChange(Search->tvSearch, node); };
   hooks.SetOutcome = [this](int outcome) { Tag = outcome; };
   hooks.ResultTreeRebuilding = [this] {
-    if (Search->tvSearch->currentItem() && Search->tvSearch->currentItem() == CurrentTreeNode) {
-      CurrentTreeNode = nullptr;
-      CurrentIndexNode = nullptr;
+    if (Search->tvSearch->currentItem() && Search->tvSearch->currentItem() == Index->CurrentTreeNode) {
+      Index->CurrentTreeNode = nullptr;
+      Index->CurrentIndexNode = nullptr;
     }
   };
   hooks.ResultTreeEmptied = [this] {
-    if (CurrentIndexNode && CurrentIndexNode->Search) {
-      CurrentIndexNode = nullptr;
-      BuildList(-1);
+    if (Index->CurrentIndexNode && Index->CurrentIndexNode->Search) {
+      Index->CurrentIndexNode = nullptr;
+      ListPage->BuildList(-1);
     }
   };
   hooks.StoredSearchesChanged = [this](bool any) {
@@ -127,8 +148,8 @@ void TfrmMain::ConnectSearchPanel() {
       spLeftIndex->setSizes(sizes);
     }
   };
-  hooks.ListedNode = [this] { return CurrentIndexNode; };
-  hooks.ListedKind = [this] { return CurrentKind(); };
+  hooks.ListedNode = [this] { return Index->CurrentIndexNode; };
+  hooks.ListedKind = [this] { return Index->CurrentKind(); };
 
   connect(spLeftIndex, &QSplitter::splitterMoved, Search, &TSearchPanel::spLeftIndexMoved);
   connect(miSaveResult, &QAction::triggered, Search, &TSearchPanel::miSaveResultClick);
@@ -145,9 +166,9 @@ void TfrmMain::ConnectSearchPanel() {
   pmContent->addMenu(Search->miConditions);
   pmContent->addAction(Search->miRapidSearch);
 
-  connect(pmiBatchPrint, &QAction::triggered, this, [this] { pmiBatchPrintClick(); });
-  connect(pmiBatchCopy, &QAction::triggered, this, [this] { pmiBatchCopyClick(); });
-  OnRunSizeJob = [](TArticleState kind, TItemIndexList& items, int32_t& total, int32_t& count) {
+  connect(pmiBatchPrint, &QAction::triggered, this, [this] { ListPage->pmiBatchPrintClick(); });
+  connect(pmiBatchCopy, &QAction::triggered, this, [this] { ListPage->pmiBatchCopyClick(); });
+  ListPage->OnRunSizeJob = [](TArticleState kind, TItemIndexList& items, int32_t& total, int32_t& count) {
     return RunSizeJob(kind, &items, total, count);
   };
 }
@@ -472,18 +493,6 @@ void TfrmMain::BuildIndexColumn() {
   pcTreeList->setMinimumWidth(180);
 }
 
-QWidget* TfrmMain::AddHostPage(const char* pageName, const char* panelName, const char* caption) {
-  auto* page = new QWidget;
-  page->setObjectName(pageName);
-  auto* panel = new QWidget(page);
-  panel->setObjectName(panelName);
-  auto* fill = new QVBoxLayout(page);
-  fill->setContentsMargins(0, 0, 0, 0);
-  fill->addWidget(panel);
-  pcViewer->addTab(page, FormText(caption));
-  return page;
-}
-
 void TfrmMain::BuildReaderArea() {
   auto* right = new QSplitter(Qt::Horizontal, spLeftIndex);
   spFormatIndex = right;
@@ -513,11 +522,11 @@ void TfrmMain::BuildReaderArea() {
   pageFill->addWidget(spListView);
   pcViewer->addTab(tsListView, FormText("目录"));
 
-  tsArticle = AddHostPage("tsArticle", "pnlArticle", "正文");
-  tsPicture = AddHostPage("tsPicture", "pnlPicture", "图片");
-  tsTable = AddHostPage("tsTable", "pnlTable", "表格");
-  tsAdvert = AddHostPage("tsAdvert", "pnlAdvert", "广告");
-  tsFormat = AddHostPage("tsFormat", "pnlFormat", "版图");
+  tsArticle = AddHostPage(pcViewer, "tsArticle", "pnlArticle", "正文");
+  tsPicture = AddHostPage(pcViewer, "tsPicture", "pnlPicture", "图片");
+  tsTable = AddHostPage(pcViewer, "tsTable", "pnlTable", "表格");
+  tsAdvert = AddHostPage(pcViewer, "tsAdvert", "pnlAdvert", "广告");
+  tsFormat = AddHostPage(pcViewer, "tsFormat", "pnlFormat", "版图");
   pnlArticle = tsArticle->findChild<QWidget*>("pnlArticle");
   pnlPicture = tsPicture->findChild<QWidget*>("pnlPicture");
   pnlTable = tsTable->findChild<QWidget*>("pnlTable");

@@ -7,9 +7,9 @@
 // control panel and its 18 buttons, the panes that can be hidden, the edition's switches applied
 // to menus and buttons, resizing, hiding and destruction. The brand column (BrandColumn), the item
 // list's grid (ItemList), the page index (PageIndex) and the search page (SearchPanel) are panes of
-// their own that the window composes through their hooks; navigation, what a list row does, the
-// commands, the reader pages and the page images work on the window's controls from their own
-// units.
+// their own that the window composes through their hooks. The index column (IndexColumn), the list
+// page (ListPage), the reader pages (ReaderPages) and the page images (PageImages) each keep their
+// own state and work on the window's controls, which the window builds and lays out.
 
 #include "app/ListView.h"
 #include "foundation/Chinese.h"
@@ -51,6 +51,10 @@ class TBrandColumn;
 class TPageIndex;
 class TItemList;
 class TSearchPanel;
+class TIndexColumn;
+class TReaderPages;
+class TListPage;
+class TPageImages;
 class TTORVAViewor;
 class TWebServer;
 class QWebEngineView;
@@ -208,12 +212,8 @@ class TfrmMain : public QMainWindow {
   QAction *pmiBatchPrint, *pmiBatchCopy, *pmiExport, *pmiRevert;
 
   // ---- State ----
-  TArticleState SearchState = asArticle;
   std::function<void()> OnMainShow;
   std::function<void()> OnNextBackMusic;
-  QTreeWidgetItem* CurrentTreeNode = nullptr;
-  TIndexTreeNode* CurrentIndexNode = nullptr;
-  const TSearchList* ShownSearchList = nullptr;
   std::array<TKindView, ItemKindCount> KindViews;
   std::array<QToolButton*, PanelButtonCount> PanelButtons{};
   TBrandColumn* Brand = nullptr;
@@ -231,8 +231,6 @@ class TfrmMain : public QMainWindow {
   // The start row of a showing: none (Tag below 0) or the list row to show.
   void ShowWithoutStartRow();
   void ShowAtStartRow(int row);
-  // Tree-leaf mode: the current index node gets leaves down to the kind's list row, which is selected.
-  void SelectListRowLeaf(TKindView& view);
   void FormResize();
   void FormHide();
   void FormClose();
@@ -243,65 +241,16 @@ class TfrmMain : public QMainWindow {
   void UpdateControlPanel();
   void ShowApplicationHint(const QString& hint);
 
-  // ---- Navigation (index trees, steps, history, bookmarks) ----
-  // Roles of an item leaf (its list row) and of a contents anchor (its scroll position).
-  static constexpr int ListRowRole = Qt::UserRole + 3;
-  static constexpr int LeafBatch = 40;  // tree-leaf mode adds item leaves this many at a time
-  static constexpr int AnchorRole = Qt::UserRole + 4;
-  // Step targets: list rows, -1 none.
-  int FirstStep = -1, PrevStep = -1, NextStep = -1, LastStep = -1;
-  // Runs instead of a real showing of an item (the reader pages install ShowItem per kind).
-  TArticleState CurrentKind() const;
-  QTreeWidget* ActiveTree() const;
-  int TreeNodeType(const QTreeWidgetItem* node) const;
-  void tvTreeNodeChanging(QTreeWidget* tree, QTreeWidgetItem* node);
-  void tvTreeNodeChange(QTreeWidget* tree, QTreeWidgetItem* node);
-  void tvTreeViewCustomDrawItem(QTreeWidget* tree, QTreeWidgetItem* node);
-  void tvTreeMouseMove(QTreeWidget* tree, QTreeWidgetItem* node);
-  void SetSearchState(TArticleState kind);
-  void SwitchKind(TArticleState kind);
-  void pcTreeListChange();
-  void miDateIndexClick(int kind);
-  void miBrowseClick(int page);
-  void DropItemLeaves();
-  void LeaveTreeNode();
-  // Adds leaves for rows from firstRow on that have none yet, at most count (0: no limit), as the
-  // last children of node or, with asChildren false, before node.
-  void FillTreeWithItems(QTreeWidgetItem* node, int firstRow, int count, bool asChildren);
-  // The leaves under the current tree node (its parent when it is a leaf).
-  QTreeWidgetItem* LeafParent() const;
-  void SelectRowLeaf(int row);
-  bool UpdateArticleSteps();
-  void StepToItem(int row);
-  void btnFirstArticleClick();
-  void btnPrevArticleClick();
-  void btnNextArticleClick();
-  void btnLastArticleClick();
-  void UpdateStepCaptions();
-  bool ReaderPageActive() const;
-  void AddHistoryEntry();
-  void BuildHistoryMenus();
-  void HistoryMenuItemClick(QAction* item);
-  void miForwardClick();
-  void miBackwardClick();
-  bool GoToEntry(TBookMark& entry);
-  // A list entry of the history names its tree node by a number that only the window that made it
-  // knows; in any other window the entry leads nowhere.
-  QTreeWidgetItem* HistoryNode(const TBookMark& entry) const;
-  std::map<int32_t, QTreeWidgetItem*> HistoryNodes;
-  void miSetBookmarkClick();
-  void BuildBookmarkMenus();
-  void BookmarkMenuItemClick(QAction* item);
+  // ---- The panes of the window's own behaviour ----
+  // The index column: trees, the listed kind, steps, history and bookmarks.
+  TIndexColumn* Index = nullptr;
+  // The reader pages and the page images.
+  TReaderPages* Reader = nullptr;
+  TPageImages* Images = nullptr;
 
-  // ---- The item list (ItemList; what its rows do in UnitMainList) ----
+  // ---- The item list (ItemList) and what its rows do (ListPage) ----
   TItemList* List = nullptr;
-  void BuildList(int row);
-  bool sgListViewSelectCell(int column, int gridRow);
-  void SelectListCell(int column, int gridRow);
-  void ShowRowStatus(int row);
-  void OpenListRow(int row);
-  void sgListViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
-  void edtGotoLineDblClick();
+  TListPage* ListPage = nullptr;
 
   // ---- Pane commands: each toggles its bit of SystemParam.WindowParts and applies it ----
   void miToolColumnClick();
@@ -318,130 +267,14 @@ class TfrmMain : public QMainWindow {
   void btnJianTiFontClick();
   void btnFanTiFontClick();
 
-  // ---- Reader pages (UnitMainRead) ----
-  // The kind's viewer, made in the kind's host panel on first use.
-  TTORVAViewor* KindViewer(int kind);
-  // Opens an item in its reader page: the kind view takes it and the kind's display routine runs.
-  // The list opens its rows through it.
-  void OpenKindItem(TArticleState kind, int32_t groupId, int32_t itemNo, int32_t hitCount);
-  void ShowArticleItem();
-  void ShowPictureItem();
-  void ShowTableItem();
-  void ShowAdvertItem();
-  void ShowPageImageItem();
-  void ShowJpgPage();
-  void ShowPdfPage();
-  void btnJPGFormatClick();
-  void btnPDFFormatClick();
-  void OpenLinkedItem(TArticleState kind);
-  void OpenItemByPath(const std::string& path, TArticleState kind);
-  void GoToAnchorPath(TArticleState kind, const std::string& path);
-  void FollowArticleLink(uint8_t linkType, uint8_t linkKind, int32_t number, const std::string& text);
-  void ViewerAfterDisplay(TTORVAViewor& viewer);
-  void ViewerBlockChanged(TTORVAViewor& viewer);
-  void ViewerNextArticle(TTORVAViewor& viewer);
-  void ViewerFocusDblClick(TTORVAViewor& viewer, int zone);
-  void StartLocalServer(TTORVAViewor& viewer, std::string& localHost);
-  // The local server's handler: a plain file name of the work folder is answered with the file;
-  // anything else is an article link, opened in the page image's group.
-  void ServeLocalRequest(TWebRequest& request, TWebResponse& response);
-  void btnZoomInClick();
-  void btnZoomOutClick();
-  void miActualSizeClick();
-  void edtShowScaleDblClick();
-  void btnTextSelectClick();
-  void btnViewerMoveClick();
-  void miSelectAllClick();
-  void miBlockCopyClick();
-  void miGotoMatchClick(int tag);
-  void miAutoScrollClick(QAction* item);
-  void miStopScrollClick();
-  void btnAutoScrollClick();
-  void tkbAutoScrollChange();
-  // The rows before and after an item in the list, filled by the list when it is there; without it
-  // the viewer shows no previous/next table.
-  std::function<void(TArticleState kind, TItemRef& previous, TItemRef& next)> FindItemSteps;
-  int32_t CurrentArticle = -1;
-  std::string ItemKey;
-  std::string LocalHost;
-  std::array<QAction*, 2> SpeedItem{};
-
-  // ---- Reader pages, continued (UnitMainRead, UnitMainPages): zones, element scales, tab pages,
-  // the page index, item keys ----
-  // Windows the hot zones open. The picture viewer is the real one unless a test replaces it; the
-  // note viewer and the link-folder HTML window are installed by the units that build them.
-  std::function<void(int mode, const QImage& picture, const std::vector<uint8_t>& table,
-                     const std::string& title, const TGaiYaoSections* values)>
-      OnShowPictureViewer;
-  std::function<void(const std::string& target, int32_t number)> OnShowNoteViewer;
-  std::function<void(const std::string& folder, const std::string& text)> OnShowHtmlWindow;
-  QWidget* Magnifier = nullptr;  // the magnifier while the mouse is over a magnifiable zone
-  void ViewerFocusMouseEnter(TTORVAViewor& viewer, int zone);
-  void ViewerFocusMouseMove(TTORVAViewor& viewer, int zone, int x, int y);
-  void ViewerFocusMouseout();
-  // The element scales: 0 pictures, 1 ruled tables, 2 unruled tables; command 0 enlarge, 1 shrink,
-  // 2 fixed width, 3 actual size.
-  void ElementScaleClick(int element, int command);
-  void pmiTransparentClick();
-  void miFormatSectionClick();
-  void ShowFormatSectionChecks();
-  // The reader pages' tabs: the page of a kind shown, and leaving and changing the page.
-  void tsKindShow(TArticleState kind);
-  bool pcViewerChanging(int from, int to);
-  void pcViewerChange();
   // The tool panels of the page shown: the list's with more than one row, the text tools on a
   // viewer's page, the page tools on the page images'.
   void ShowPageTools();
-  // A page that a viewer shows: an item kind's, or the page images' in the JPG view.
-  bool ViewerPageShown() const;
-  void ArticlesInPageMenu(const TIntegerList& articles);
-  void FillArticlesMenu(QMenu* menu, const TIntegerList& articles, bool pageMenu);
-  void pmThumbnailPopup();
-  void ListContextMenu(const QPoint& globalPosition);
-  void miThumbnailArticleClick(QAction* item);
-  void edtGotoPageDblClick();
-  // Chooses among several pages of one number; returns the index chosen or -1. Tests replace it.
-  std::function<int(const std::vector<std::string>& pages, int current)> OnSelectPageImage;
-  // The key of the item shown by a viewer (empty when it shows none).
-  std::string ViewerItemKey(TTORVAViewor& viewer);
-  void LocateArticleInPDFormat();
-  // A stored search is being freed: nothing of the window may keep pointing at it.
-  void ForgetSearch(const TSearchList* search);
-  void miHistoryClick();
-  void miEditBookmarkClick();
-  void miSaveBookmarkClick();
-  void miReadBookmarkClick();
-  // The dialogs of the history manager and the bookmark editor; installed by the units that build
-  // them. ManageHistory returns the categories to clear, the categories changed, and the category
-  // and index of an entry to open (-1 none); EditBookmarks the index of a bookmark to open.
-  std::function<bool(uint32_t& clearSet, uint32_t& changedSet, int& category, int& index)> OnManageHistory;
-  std::function<bool(int& index)> OnEditBookmarks;
-  // The size count of the checked rows or of the node's items, and the job that sums it (the batch
-  // jobs' unless a test replaces it); it returns the dialog's modal result and fills the total and
-  // the item count.
-  void pmiSizeCountClick();
-  std::function<int(TArticleState kind, TItemIndexList& items, int32_t& total, int32_t& count)> OnRunSizeJob;
-  int pageBeforeChange_ = 0;
-  void ConnectElementCommands();
-  void OpenZoneElement(int32_t number);
-  void AddItemHistoryEntry(TTORVAViewor& viewer);
-  void ShowPageTexts();
-  // True until the page browser has completed its first document.
-  bool BrowserPending = true;
-  void webFormatDocumentComplete();
-  bool displaying_ = false;  // a display routine is making its page current
-  // The search whose hits the kind's viewer marks: the node's for articles, else the one shown.
-  TSearchList* DisplaySearch(TArticleState kind) const;
-  // Each related kind takes the first of its linked items unless it already shows one of them.
-  void LinkRelatedItem(TArticleState source, TArticleState kind, const TIntegerList& items);
-  // The hits a search-result node holds for an item of its kind; 0 for any other.
-  int32_t NodeHitCount(TArticleState kind, int32_t groupId, int32_t item) const;
-  // ---- The search page of the index column (SearchPanel) and the list's batch jobs ----
+  // Whether a pane of the window is switched on (a bit of the settings' window parts).
+  bool PartOn(int bit) const;
+  // ---- The search page of the index column (SearchPanel) ----
   TSearchPanel* Search = nullptr;
   void ConnectSearchPanel();
-  // The batch commands of the list.
-  void pmiBatchPrintClick();
-  void pmiBatchCopyClick();
 
   // ---- Publishing the archive as a static web site (UnitMainWebSite.cpp) ----
   void miPublishClick();
@@ -463,51 +296,18 @@ class TfrmMain : public QMainWindow {
   void BuildToolPanels();
   void BuildStatusBar();
   void BuildPopupMenus();
-  void ConnectNavigation();
-  void ConnectList();
-  // A thumbnail grid takes as many columns as its page's new width holds; the current cell stays on
-  // its item.
-  void LayOutThumbnailGrid();
-  QAction* AddEntryMenuItem(QMenu* menu, int index, Qt::KeyboardModifiers shift, const TBookMark& entry);
-  bool BuildingList = false;
   void FillKindViews();
   void FillIndexTrees();
-  void FillSearchScope();
 
   void PlaceToolPanels();
   void ShrinkFormatTools();
   void CloseUpTextTools();
   void SetChineseScript(TChineseScript script);
   void ApplyPart(int bit, QWidget* pane, QAction* item);
-  bool PartOn(int bit) const;
   void TogglePart(int bit);
   QAction* AddItem(QMenu* menu, const char* name, const char* caption);
   QMenu* AddMenu(QMenu* parent, const char* name, const char* caption);
   QToolButton* AddButton(const char* name, const char* caption, QMenu* menu = nullptr);
-  QWidget* AddHostPage(const char* pageName, const char* panelName, const char* caption);
-  // Reader pages.
-  void ConnectReaderPages();
-  void ShowKindItem(TArticleState kind);
-  TTORVAViewor* ShowInViewer(TArticleState kind);
-  // The kind's browse item disabled, its page shown and current.
-  void MakeKindPageCurrent(TArticleState kind);
-  void TakeRelatedItems(TArticleState kind);
-  void AddPageImageHistoryEntry();
-  // The page PDF written as name in the work folder, its links made to name the server's port, in
-  // the browser.
-  void ShowPdfFile(const std::string& name);
-  void ShowTextScale();
-  TTORVAViewor* CurrentViewer();
-  // A viewer filling a panel, with the settings' margins.
-  TTORVAViewor* CreatePanelViewer(QWidget* panel);
-  // The list page's viewer of a search's description, made on first use.
-  TTORVAViewor* DescriptionViewer();
-  TTORVAViewor* descriptionViewer_ = nullptr;
-  bool NodeDescribed() const;
-  TWebServer* LocalServer = nullptr;
-  QWebEngineView* PageBrowser();
-  QWebEngineView* pageBrowser_ = nullptr;
-
   // Designed captions (before conversion) of the per-kind items whose accelerators the kind names
   // keep.
   std::array<QString, ItemKindCount> designedDateCaptions_;

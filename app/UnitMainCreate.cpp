@@ -2,6 +2,8 @@
 // can be hidden.
 #include "app/SearchServices.h"
 #include "app/UnitMain.h"
+#include "app/IndexColumn.h"
+#include "app/ReaderPages.h"
 #include "app/ItemList.h"
 #include "app/PageIndex.h"
 #include "app/BrandColumn.h"
@@ -171,7 +173,7 @@ void TfrmMain::FormCreate() {
   Search->FillSearchScope();
 
   // 16. Views of the kinds.
-  ShownSearchList = nullptr;
+  Index->ShownSearchList = nullptr;
   FillKindViews();
 
   // 17. What an earlier window removed comes back.
@@ -185,10 +187,10 @@ void TfrmMain::FormCreate() {
   // 21.
   HideMissingKinds();
   pcTreeList->setCurrentIndex(0);
-  Search->BuildConditionPanel(SearchState);
+  Search->BuildConditionPanel(Index->SearchState);
   Search->FillSearchCombos();
   const QString dateCaption =
-      ToQString(SummaryItemCaption(DateTreeItem, SearchState));
+      ToQString(SummaryItemCaption(DateTreeItem, Index->SearchState));
   if (!dateCaption.isEmpty()) {
     miDateIndex->setTitle(dateCaption);
     pcTreeList->setTabText(pcTreeList->indexOf(tsDateList), dateCaption);
@@ -215,7 +217,7 @@ void TfrmMain::FillKindViews() {
     view.DateMenuItem = miDateIndex->actions().at(kind);
     view.BrowseMenuItem = miBrowse->actions().at(kind + 1);
   }
-  ConnectReaderPages();
+  Reader->ConnectReaderPages();
 }
 
 void TfrmMain::FillIndexTrees() {
@@ -252,7 +254,7 @@ void TfrmMain::FillIndexTrees() {
                                 : nullptr;
   const int columnPage = pcTreeList->indexOf(tsTreeItem);
   if (columns) {
-    const std::string caption = SummaryItemCaption(ColumnTreeItem, SearchState);
+    const std::string caption = SummaryItemCaption(ColumnTreeItem, Index->SearchState);
     pcTreeList->setTabText(columnPage, ToQString(caption));
     miTreeItem->setText(ToQString(caption));
     miTreeItem->setStatusTip(ToQString(Gbk("按") + caption + Gbk("索引选择浏览文章")));
@@ -273,7 +275,7 @@ void TfrmMain::HideMissingKinds() {
     const bool hasData = view.DateTree->topLevelItemCount() > 0;
     if (hasData && EditionFeatures.Contains(bit)) {
       if (!found) {
-        SearchState = kind;
+        Index->SearchState = kind;
         stDateTrees->setCurrentWidget(view.DateTree);
         stColumnTrees->setCurrentWidget(view.ColumnTree);
         found = true;
@@ -478,8 +480,7 @@ void TfrmMain::SetChineseScript(TChineseScript script) {
   }
   // What is drawn is drawn again in the new script.
   List->sgListView->viewport()->update();
-  if (TTORVAViewor* viewer = CurrentViewer(); viewer && ValidItemRef(&viewer->GetItemRef())) viewer->UpdateView(4);
-  if (descriptionViewer_ && NodeDescribed()) descriptionViewer_->UpdateView(4);
+  Reader->RedrawViewers();
   PageIndex->Redraw();
   ConvertComponentTexts(this, from);
   SystemParam.ChineseScript = script;

@@ -2,6 +2,7 @@
 #include "app/ProductionServices.h"
 #include "app/RunModal.h"
 #include "app/UnitMain.h"
+#include "app/IndexColumn.h"
 #include "app/ItemList.h"
 #include "app/SearchPanel.h"
 #include "dataaccess/StartupConfig.h"
@@ -55,9 +56,9 @@ void TfrmMain::miDataManagerClick() {
   std::vector<QTreeWidget*> trees = {Search->tvSearch};
   for (const TKindView& view : KindViews) trees.insert(trees.end(), {view.DateTree, view.ColumnTree});
   for (QTreeWidget* tree : trees)
-    if (tree) disconnect(tree, nullptr, this, nullptr);
+    if (tree) disconnect(tree, nullptr, Index, nullptr);
   RunInitData();
-  CurrentIndexNode = nullptr;
-  CurrentTreeNode = nullptr;
+  Index->CurrentIndexNode = nullptr;
+  Index->CurrentTreeNode = nullptr;
   SetModalResult(this, 1);
 }

@@ -1,6 +1,9 @@
 // Showing the reading window: the brand column on the first showing, the edition's switches on
 // every showing, the start row given in Tag; resizing, hiding, closing and destruction.
 #include "app/UnitMain.h"
+#include "app/ListPage.h"
+#include "app/IndexColumn.h"
+#include "app/ReaderPages.h"
 #include "app/ItemList.h"
 #include "app/BrandColumn.h"
 #include "app/SearchPanel.h"
@@ -64,22 +67,22 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::StatusTip && watched != this) {
     ShowApplicationHint(static_cast<QStatusTipEvent*>(event)->tip());
   } else if (watched == edtShowScale && event->type() == QEvent::MouseButtonDblClick) {
-    edtShowScaleDblClick();
+    Reader->edtShowScaleDblClick();
   } else if (watched == pcViewer && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
     PlaceToolPanels();
-    if (event->type() == QEvent::Resize) LayOutThumbnailGrid();
+    if (event->type() == QEvent::Resize) ListPage->LayOutThumbnailGrid();
   } else if (watched == List->sgListView->viewport() && event->type() == QEvent::MouseButtonPress) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    sgListViewMouseDown(mouse->button(), mouse->modifiers(), mouse->position().toPoint());
+    ListPage->sgListViewMouseDown(mouse->button(), mouse->modifiers(), mouse->position().toPoint());
   } else if (watched == List->sgListView->viewport() && event->type() == QEvent::Paint) {
     List->sgListViewTopLeftChanged();
   } else if (watched == edtGotoLine && event->type() == QEvent::KeyPress &&
              (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter)) {
-    edtGotoLineDblClick();
+    ListPage->edtGotoLineDblClick();
     return true;
   } else if ((watched == edtGotoLine || watched == lblGotoLine) && event->type() == QEvent::MouseButtonDblClick) {
-    edtGotoLineDblClick();
+    ListPage->edtGotoLineDblClick();
   } else if (event->type() == QEvent::MouseButtonPress) {
     if (auto* label = qobject_cast<QLabel*>(watched); label && label->buddy()) {
       // A label's click focuses its box (lblLabelClick).
@@ -123,18 +126,18 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::ShowWithoutStartRow() {
-  TKindView* view = KindView(SearchState);
+  TKindView* view = KindView(Index->SearchState);
   if (!view) return;
-  if (!CurrentIndexNode) {
+  if (!Index->CurrentIndexNode) {
     if (view->DateTree->topLevelItemCount() > 0) view->DateTree->setCurrentItem(view->DateTree->topLevelItem(0));
-  } else if (List->ListRows.Count == 0 || CurrentKind() != SearchState) {
-    BuildList(-1);
-    LeaveTreeNode();
+  } else if (List->ListRows.Count == 0 || Index->CurrentKind() != Index->SearchState) {
+    ListPage->BuildList(-1);
+    Index->LeaveTreeNode();
     if (SystemParam.ListStyle == 2) {
       QTreeWidgetItem* node = view->DateTree->currentItem();
-      if (node && TreeNodeType(node) == 4) node = node->parent();
+      if (node && Index->TreeNodeType(node) == 4) node = node->parent();
       if (node) {
-        FillTreeWithItems(node, 0, LeafBatch, true);
+        Index->FillTreeWithItems(node, 0, Index->LeafBatch, true);
         if (node->childCount() > 0) view->DateTree->setCurrentItem(node->child(0));
       }
     } else {
@@ -144,34 +147,17 @@ void TfrmMain::ShowWithoutStartRow() {
       pcViewer->setCurrentIndex(page);
     }
   }
-  if (SystemParam.ListStyle == 2) SelectListRowLeaf(*view);
-  if (ReaderPageActive()) {
+  if (SystemParam.ListStyle == 2) Index->SelectListRowLeaf(*view);
+  if (Index->ReaderPageActive()) {
     pcViewer->setCurrentWidget(tsListView);
     pcViewer->setCurrentWidget(view->Page);
   }
 }
 
-void TfrmMain::SelectListRowLeaf(TKindView& view) {
-  QTreeWidgetItem* node = CurrentTreeNode;
-  const TIndexTreeNode* index = TreeNodeOfItem(node);
-  const TArticleState kind = CurrentKind();
-  if (!node || TreeNodeType(node) == 4 || !index || (index->Kind != 2 && index->Kind != 3) || !index->Items) return;
-  const int count = index->Items->Totals[kind];
-  if (count <= 0) return;
-  if (view.ListRow >= count) view.ListRow = 0;
-  const int row = std::max(0, view.ListRow);
-  while (node->childCount() <= row) {
-    const int before = node->childCount();
-    FillTreeWithItems(node, before, LeafBatch, true);
-    if (node->childCount() == before) return;  // no more leaves to add
-  }
-  node->treeWidget()->setCurrentItem(node->child(row));
-}
-
 void TfrmMain::ShowAtStartRow(int row) {
-  BuildList(row);
-  if (!ReaderPageActive()) return;
-  TKindView& view = KindViews[CurrentKind()];
+  ListPage->BuildList(row);
+  if (!Index->ReaderPageActive()) return;
+  TKindView& view = KindViews[Index->CurrentKind()];
   pcViewer->setCurrentWidget(tsListView);
   if (List->ValidRow(row)) {
     view.ListRow = row;
@@ -179,9 +165,9 @@ void TfrmMain::ShowAtStartRow(int row) {
     view.ItemNo = List->ListRows.Rows[row].ItemNo;
   }
   pcViewer->setCurrentWidget(view.Page);
-  if (SystemParam.ListStyle != 2 || !CurrentTreeNode) return;
-  CurrentTreeNode->setExpanded(true);
-  if (row < CurrentTreeNode->childCount()) CurrentTreeNode->treeWidget()->setCurrentItem(CurrentTreeNode->child(row));
+  if (SystemParam.ListStyle != 2 || !Index->CurrentTreeNode) return;
+  Index->CurrentTreeNode->setExpanded(true);
+  if (row < Index->CurrentTreeNode->childCount()) Index->CurrentTreeNode->treeWidget()->setCurrentItem(Index->CurrentTreeNode->child(row));
 }
 
 // The visible tool panels sit side by side at the right end of the page tabs, the page tools
@@ -196,15 +182,10 @@ void TfrmMain::PlaceToolPanels() {
   }
 }
 
-bool TfrmMain::ViewerPageShown() const {
-  const int page = pcViewer->currentIndex();
-  return (page >= 1 && page < ItemKindCount) || (page == ItemKindCount && SystemParam.PdfPageImages != 1);
-}
-
 void TfrmMain::ShowPageTools() {
   const int page = pcViewer->currentIndex();
   pnlListTools->setVisible(page == 0 && List->ListRows.Count > 1);
-  pnlTextTools->setVisible(ViewerPageShown());
+  pnlTextTools->setVisible(Reader->ViewerPageShown());
   pnlFormatTools->setVisible(page == ItemKindCount);
   PlaceToolPanels();
 }
@@ -217,7 +198,7 @@ void TfrmMain::FormResize() {
 
 void TfrmMain::FormHide() {
   // The floating adverts close with the adverts window, which owns them.
-  LeaveTreeNode();
+  Index->LeaveTreeNode();
 }
 
 void TfrmMain::FormClose() {

@@ -3,6 +3,9 @@
 // scrolled a screen at a time, each screen painted; the memory the list holds for its rows; and an
 // article opened from the list to its first screen painted in its page.
 #include "app/UnitMain.h"
+#include "app/ListPage.h"
+#include "app/IndexColumn.h"
+#include "app/ReaderPages.h"
 #include "app/ItemList.h"
 
 #include "bench/LargeSample.h"
@@ -47,8 +50,8 @@ struct TLargeList {
     window = std::make_unique<TfrmMain>();
     window->resize(kWindowWidth, kWindowHeight);
     window->show();
-    window->CurrentTreeNode = nullptr;
-    window->CurrentIndexNode = &node;
+    window->Index->CurrentTreeNode = nullptr;
+    window->Index->CurrentIndexNode = &node;
     window->List->ListRows.Kind = asArticle;
     window->List->OnRowLoad = [this](int) { ++reads; };
     ready = true;
@@ -77,7 +80,7 @@ void OpenNodeFirstScreen(benchmark::State& state) {
   int readsBeforePaint = 0, readsForScreen = 0;
   for (auto _ : state) {
     large.reads = 0;
-    large.window->BuildList(-1);
+    large.window->ListPage->BuildList(-1);
     readsBeforePaint = large.reads;
     Paint(large.window->List->sgListView->viewport());
     readsForScreen = large.reads;
@@ -93,7 +96,7 @@ void ScrollAScreen(benchmark::State& state) {
     state.SkipWithError("no large sample archive");
     return;
   }
-  large.window->BuildList(-1);
+  large.window->ListPage->BuildList(-1);
   QScrollBar* bar = large.window->List->sgListView->verticalScrollBar();
   QWidget* viewport = large.window->List->sgListView->viewport();
   for (auto _ : state) {
@@ -112,7 +115,7 @@ void ListMemory(benchmark::State& state) {
   }
   size_t held = 0;
   for (auto _ : state) {
-    large.window->BuildList(-1);
+    large.window->ListPage->BuildList(-1);
     Paint(large.window->List->sgListView->viewport());
     // The rows and the cells read so far, with their texts.
     const TRowInfoList& rows = large.window->List->ListRows;
@@ -132,11 +135,11 @@ void OpenArticleFromList(benchmark::State& state) {
     state.SkipWithError("no large sample archive");
     return;
   }
-  large.window->BuildList(-1);
+  large.window->ListPage->BuildList(-1);
   int row = 0;
   for (auto _ : state) {
-    large.window->OpenListRow(row);
-    Paint(large.window->KindViewer(asArticle));
+    large.window->ListPage->OpenListRow(row);
+    Paint(large.window->Reader->KindViewer(asArticle));
     state.PauseTiming();
     row = (row + 997) % large.window->List->ListRows.Count;
     large.window->pcViewer->setCurrentWidget(large.window->tsListView);

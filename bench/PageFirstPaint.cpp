@@ -12,6 +12,8 @@
 //
 // (QTWEBENGINE_DISABLE_SANDBOX=1 as root; QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu without a GPU.)
 #include "app/UnitMain.h"
+#include "app/ListPage.h"
+#include "app/ReaderPages.h"
 #include "app/ItemList.h"
 
 #include "bench/OneIssueArchive.h"
@@ -108,7 +110,7 @@ void OpenPagePdf(benchmark::State& state) {
   TfrmMain& window = *sample.window;
   SystemParam.PdfPageImages = 1;
   // The browser is made by the first page shown.
-  window.OpenKindItem(asFormat, sample.group, 0, 0);
+  window.Reader->OpenKindItem(asFormat, sample.group, 0, 0);
   auto* browser = window.webFormat->findChild<QWebEngineView*>();
   if (!browser) {
     state.SkipWithError("no page browser");
@@ -126,7 +128,7 @@ void OpenPagePdf(benchmark::State& state) {
       return;
     }
     const auto start = std::chrono::steady_clock::now();
-    window.OpenKindItem(asFormat, sample.group, page, 0);
+    window.Reader->OpenKindItem(asFormat, sample.group, page, 0);
     const bool drawn = RunUntil([&] {
       return Near(ScreenPixel(browser, PagePoint(browser)), 255, 255, 255) &&
              Dark(ScreenPixel(browser, ToolBarPoint(browser)));
@@ -155,7 +157,7 @@ void OpenArticleFromList(benchmark::State& state) {
     window.pcViewer->setCurrentWidget(window.tsListView);
     QApplication::processEvents();
     const auto start = std::chrono::steady_clock::now();
-    window.OpenListRow(row);
+    window.ListPage->OpenListRow(row);
     // The window's pending paints, the article page's among them, drawn and flushed to the screen.
     window.repaint();
     const auto end = std::chrono::steady_clock::now();

@@ -9,6 +9,8 @@
 // default button and printed. Exit status 0 when text files were written without messages and the
 // chooser showed the page chosen. Run it on a display, or under xvfb-run.
 #include "app/UnitMain.h"
+#include "app/IndexColumn.h"
+#include "app/PageImages.h"
 #include "app/ItemList.h"
 #include "app/SearchPanel.h"
 #include "tools/ProgramShots.h"
@@ -148,7 +150,7 @@ int main(int argc, char** argv) {
   std::printf("page images listed: %d\n", window.List->ListRows.Kind == asFormat ? window.List->ListRows.Count : 0);
   window.edtGotoPage->setText("1");
   int shown = -1;
-  DriveModal<TfrmSelectFormat>([&] { window.edtGotoPageDblClick(); }, [&](TfrmSelectFormat& form) {
+  DriveModal<TfrmSelectFormat>([&] { window.Images->edtGotoPageDblClick(); }, [&](TfrmSelectFormat& form) {
     if (shown >= 0) return false;
     Settle(8);
     form.grab().save(shots + "/page-image-chooser.png");
@@ -159,9 +161,9 @@ int main(int argc, char** argv) {
   });
   Settle(20);
   std::printf("pages offered: %d, page shown: %d\n", shown, window.KindView(asFormat)->ItemNo);
-  window.LeaveTreeNode();
-  window.CurrentTreeNode = nullptr;
-  window.CurrentIndexNode = nullptr;
+  window.Index->LeaveTreeNode();
+  window.Index->CurrentTreeNode = nullptr;
+  window.Index->CurrentIndexNode = nullptr;
   delete pagesItem;
   window.hide();
   EndAsProgram();

@@ -11,6 +11,7 @@
 // ("search-form-article.png"). Words are UTF-8. Run it on a display, or under xvfb-run. Exit code 1
 // when a step did not happen.
 #include "app/UnitMain.h"
+#include "app/ListPage.h"
 #include "app/ItemList.h"
 #include "app/SearchPanel.h"
 #include "tools/ProgramShots.h"
@@ -144,7 +145,7 @@ int main(int argc, char** argv) {
   if (window.Search->tvSearch->topLevelItemCount() == 0 || window.List->ListRows.Count == 0) return Fail("no result listed");
   SaveScreen(shots + "search-form-result.png");
 
-  window.OpenListRow(0);
+  window.ListPage->OpenListRow(0);
   Settle(40);
   SaveScreen(shots + "search-form-article.png");
 

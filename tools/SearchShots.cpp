@@ -9,6 +9,7 @@
 // ("search-typed.png").
 #include "app/Processing.h"
 #include "app/UnitMain.h"
+#include "app/ListPage.h"
 #include "app/ItemList.h"
 #include "app/SearchPanel.h"
 #include "tools/ProgramShots.h"
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
   if (window.Search->tvSearch->topLevelItemCount() == 0 || window.List->ListRows.Count == 0) return Fail("no result listed");
   SaveScreen(shots + "search-result.png");
 
-  window.OpenListRow(0);
+  window.ListPage->OpenListRow(0);
   Settle(40);
   SaveScreen(shots + "search-article.png");
 

@@ -9,6 +9,9 @@
 // open; last the page again, opened at that article's area ("-pdf-located"). Run it on a display,
 // or under xvfb-run.
 #include "app/UnitMain.h"
+#include "app/IndexColumn.h"
+#include "app/ReaderPages.h"
+#include "app/PageImages.h"
 #include "app/ItemList.h"
 #include "tools/ProgramShots.h"
 
@@ -38,7 +41,7 @@ namespace {
 // Clicks the lower part of the page in the PDF view, where the link of the page's last article
 // lies, and tells whether that article opened on the article page.
 bool ClickPageLink(TfrmMain& window) {
-  const TFormatIndex* page = window.KindViewer(asFormat)->GetFormatIndex();
+  const TFormatIndex* page = window.Reader->KindViewer(asFormat)->GetFormatIndex();
   auto* browser = window.webFormat->findChild<QWebEngineView*>();
   QWidget* surface = browser ? browser->focusProxy() : nullptr;
   if (!page || page->RelatedArticles.empty() || !surface) {
@@ -55,7 +58,7 @@ bool ClickPageLink(TfrmMain& window) {
     Settle(4);
   }
   Settle(120);
-  const int32_t shown = window.KindViewer(asArticle)->GetItemRef().ItemNumber;
+  const int32_t shown = window.Reader->KindViewer(asArticle)->GetItemRef().ItemNumber;
   const bool opened = window.pcViewer->currentWidget() == window.tsArticle && shown == expected;
   std::fprintf(stderr, "%s: the page's link to article %d %s (article page %s, article %d shown)\n",
                opened ? "PASS" : "FAIL", expected, opened ? "opened it" : "did not open it",
@@ -87,24 +90,24 @@ int main(int argc, char** argv) {
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-traditional." + info.suffix());
   window.miJianTiFont->trigger();
   // The pictures of the same date node as a grid of thumbnails, then the first column node's list.
-  window.miDateIndexClick(asPicture);
+  window.Index->miDateIndexClick(asPicture);
   Settle(20);
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-pictures." + info.suffix());
-  window.miDateIndexClick(asArticle);
+  window.Index->miDateIndexClick(asArticle);
   window.pcTreeList->setCurrentWidget(window.tsTreeItem);
   QTreeWidget* columns = window.KindView(asArticle)->ColumnTree;
   for (int top = 0; columns && top < columns->topLevelItemCount(); ++top) {
     QTreeWidgetItem* node = columns->topLevelItem(top);
     columns->setCurrentItem(node);
-    if (window.CurrentTreeNode && window.List->ListRows.Count > 0) break;
+    if (window.Index->CurrentTreeNode && window.List->ListRows.Count > 0) break;
   }
   Settle(20);
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-columns." + info.suffix());
   window.pcTreeList->setCurrentWidget(window.tsDateList);
   const int32_t group = InstalledGroups.Items.empty() ? 0 : InstalledGroups.Items.front().Header.GroupId;
   for (int32_t n = 0; n < 100; ++n) {
-    window.OpenKindItem(asArticle, group, n, 0);
-    const TArticleIndex* index = window.KindViewer(asArticle)->GetArticleIndex();
+    window.Reader->OpenKindItem(asArticle, group, n, 0);
+    const TArticleIndex* index = window.Reader->KindViewer(asArticle)->GetArticleIndex();
     if (index && !index->RelatedPictures.empty() && !index->RelatedFormats.empty()) break;
   }
   Settle(20);
@@ -113,7 +116,7 @@ int main(int argc, char** argv) {
   window.KindView(asFormat)->ShowItem();
   Settle(20);
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-page." + info.suffix());
-  window.btnPDFFormatClick();
+  window.Images->btnPDFFormatClick();
   Settle(420);  // the PDF viewer loads in its own process
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-pdf." + info.suffix());
   const bool linkOpened = ClickPageLink(window);
@@ -122,7 +125,7 @@ int main(int argc, char** argv) {
   // The page again, then opened at the area of the article just read.
   window.KindView(asFormat)->ShowItem();
   Settle(200);
-  window.LocateArticleInPDFormat();
+  window.Images->LocateArticleInPDFormat();
   Settle(200);
   SaveScreen(info.path() + "/" + info.completeBaseName() + "-pdf-located." + info.suffix());
   window.hide();

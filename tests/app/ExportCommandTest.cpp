@@ -3,6 +3,7 @@
 #include "app/ProductionServices.h"
 #include "app/RunModal.h"
 #include "app/UnitMain.h"
+#include "app/IndexColumn.h"
 #include "app/ItemList.h"
 #include "production/ExportGroup.h"
 
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QTreeWidget>
 
 namespace app_test {
 namespace {
@@ -45,7 +47,7 @@ TEST_F(ExportCommand, EveryExportItemOpensTheDialogWithTheListedItems) {
   ProductionServices() = saved;
 
   ASSERT_EQ(calls.size(), 3u);
-  const TItemIndexList* node = window.CurrentIndexNode->Items;
+  const TItemIndexList* node = window.Index->CurrentIndexNode->Items;
   ASSERT_TRUE(node);
   for (const TCall& call : calls) {
     EXPECT_EQ(call.mode, dmExport);
@@ -67,7 +69,7 @@ TEST_F(ExportCommand, DataManagerChangesCloseTheWindowForANewOne) {
   ProgramDir = program.Path();
   TfrmMain window;
   window.show();
-  ASSERT_NE(window.CurrentIndexNode, nullptr);
+  ASSERT_NE(window.Index->CurrentIndexNode, nullptr);
   const TProductionServices saved = ProductionServices();
   int answer = 5;
   ProductionServices().ShowDataManager = [&answer] { return answer; };
@@ -77,7 +79,7 @@ TEST_F(ExportCommand, DataManagerChangesCloseTheWindowForANewOne) {
     answer = unchanged;
     window.miDataManager->trigger();
     EXPECT_TRUE(window.isVisible()) << unchanged;
-    EXPECT_NE(window.CurrentIndexNode, nullptr) << unchanged;
+    EXPECT_NE(window.Index->CurrentIndexNode, nullptr) << unchanged;
     EXPECT_FALSE(QFile::exists(QString::fromStdString(ProgramIniFileName()))) << unchanged;
   }
   answer = 1;
@@ -86,8 +88,13 @@ TEST_F(ExportCommand, DataManagerChangesCloseTheWindowForANewOne) {
   EXPECT_TRUE(QFile::exists(QString::fromStdString(ProgramIniFileName())));
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(ModalResult(&window), 1);
-  EXPECT_EQ(window.CurrentIndexNode, nullptr);
-  EXPECT_EQ(window.CurrentTreeNode, nullptr);
+  EXPECT_EQ(window.Index->CurrentIndexNode, nullptr);
+  EXPECT_EQ(window.Index->CurrentTreeNode, nullptr);
+  // The old trees lead nowhere now: a node change there reaches no one.
+  QTreeWidget* tree = window.KindView(asArticle)->DateTree;
+  ASSERT_GT(tree->topLevelItemCount(), 0);
+  tree->setCurrentItem(tree->topLevelItem(0));
+  EXPECT_EQ(window.Index->CurrentTreeNode, nullptr);
 }
 
 }  // namespace

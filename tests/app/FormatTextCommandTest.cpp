@@ -1,6 +1,7 @@
 // 格式 in the reading window's menus opens the formatted-text dialog with the list's kind and a
 // callback that gives the listed node's items.
 #include "app/UnitMain.h"
+#include "app/IndexColumn.h"
 #include "app/ItemList.h"
 #include "webout/forms/FormatTextForm.h"
 
@@ -20,7 +21,7 @@ TEST_F(FormatTextCommand, BothItemsOpenTheDialogOnTheListedItems) {
   TfrmMain window;
   window.show();
   ASSERT_GT(window.List->ListRows.Count, 0);
-  const TItemIndexList* node = window.CurrentIndexNode->Items;
+  const TItemIndexList* node = window.Index->CurrentIndexNode->Items;
   ASSERT_TRUE(node);
   std::vector<TArticleState> kinds;
   std::vector<TItemIndexList> listed;

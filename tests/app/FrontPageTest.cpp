@@ -4,6 +4,7 @@
 #include "app/ProductionServices.h"
 #include "app/Splash.h"
 #include "app/UnitMain.h"
+#include "app/IndexColumn.h"
 #include "app/ItemList.h"
 
 #include "SampleCatalogue.h"
@@ -99,8 +100,8 @@ class FrontPage : public SampleCatalogue {
     splash_->ShowReaderWindow = [this](TfrmMain& window) {
       TShowing showing;
       showing.Tag = window.Tag;
-      showing.Kind = window.SearchState;
-      showing.Selected = CaptionPath(window.KindView(window.SearchState)->DateTree->currentItem());
+      showing.Kind = window.Index->SearchState;
+      showing.Selected = CaptionPath(window.KindView(window.Index->SearchState)->DateTree->currentItem());
       showing.Page = window.pcViewer->currentWidget();
       showing.TreePage = window.pcTreeList->currentWidget();
       showing.Status3 = window.StatusPanels[3]->text();

@@ -1,6 +1,7 @@
 // The reading window built from the sample archive's catalogue, the edition's switches and the
 // settings.
 #include "app/UnitMain.h"
+#include "app/IndexColumn.h"
 #include "app/PageIndex.h"
 #include "app/BrandColumn.h"
 #include "app/SearchPanel.h"
@@ -37,7 +38,7 @@ class MainWindow : public SampleCatalogue {};
 
 TEST_F(MainWindow, SampleArchiveFillsTheDateAndColumnTreesOfEveryKind) {
   TfrmMain window;
-  EXPECT_EQ(window.SearchState, asArticle);
+  EXPECT_EQ(window.Index->SearchState, asArticle);
   for (int kind = 0; kind < ItemKindCount; ++kind) {
     EXPECT_GT(window.KindView(kind)->DateTree->topLevelItemCount(), 0) << kind;
     EXPECT_TRUE(Shown(window.KindView(kind)->DateMenuItem)) << kind;
@@ -56,7 +57,7 @@ TEST_F(MainWindow, SampleArchiveFillsTheDateAndColumnTreesOfEveryKind) {
 TEST_F(MainWindow, PicturesOnlyEditionOpensOnPicturesAndHidesTheOtherKinds) {
   for (int bit : {0, 2, 3, 4, int(efPageImages), int(efPageLayouts)}) EditionFeatures.Exclude(bit);
   TfrmMain window;
-  EXPECT_EQ(window.SearchState, asPicture);
+  EXPECT_EQ(window.Index->SearchState, asPicture);
   EXPECT_EQ(window.stDateTrees->currentWidget(), window.tvRiQiPicture);
   for (int kind : {asArticle, asTable, asAdvert, asFormat}) {
     TKindView* view = window.KindView(kind);
@@ -167,7 +168,7 @@ TEST_F(MainWindow, SecondShowingKeepsTheBrandColumnAndReopensTheRowInTag) {
   window.show();
   EXPECT_EQ(window.Brand->BrandControls, brands);
   EXPECT_EQ(window.Brand->pnlAdvertColumn->findChildren<QWidget*>("MARK").size(), 1);
-  EXPECT_EQ(window.KindView(window.SearchState)->ListRow, 3);
+  EXPECT_EQ(window.KindView(window.Index->SearchState)->ListRow, 3);
   EXPECT_EQ(window.pcViewer->currentWidget(), window.tsArticle);
   EXPECT_EQ(shown, 1);
 }
@@ -210,7 +211,7 @@ TEST_F(MainWindow, FeaturesOfEmptyKindsAreRemovedForOneWindowOnly) {
   DateTreeItem = 0;  // no date tree: every kind is without data
   {
     TfrmMain window;
-    EXPECT_EQ(window.SearchState, asArticle);  // as designed
+    EXPECT_EQ(window.Index->SearchState, asArticle);  // as designed
     for (int kind = 0; kind < ItemKindCount; ++kind) EXPECT_FALSE(EditionFeatures.Contains(kind)) << kind;
     EXPECT_FALSE(EditionFeatures.Contains(efPageImages));
     EXPECT_FALSE(EditionFeatures.Contains(efPageLayouts));

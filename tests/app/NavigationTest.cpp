@@ -1,6 +1,10 @@
 // Browsing the sample archive: index nodes and the current kind, the list's rows, grid and check
 // marks, steps, the reading history, bookmarks and item leaves in the tree.
 #include "app/UnitMain.h"
+#include "app/ListPage.h"
+#include "app/IndexColumn.h"
+#include "app/ReaderPages.h"
+#include "app/PageImages.h"
 #include "app/ItemList.h"
 #include "app/SearchPanel.h"
 
@@ -95,7 +99,7 @@ class Browsing : public SampleCatalogue {
 
   // The node that showing the window lists (the sample's first day), when it has `rows` rows.
   static QTreeWidgetItem* NodeWithRows(TfrmMain& window, int rows) {
-    return window.List->ListRows.Count >= rows ? window.CurrentTreeNode : nullptr;
+    return window.List->ListRows.Count >= rows ? window.Index->CurrentTreeNode : nullptr;
   }
 
   // The first catalogue node with items: a day of the sample.
@@ -108,7 +112,7 @@ class Browsing : public SampleCatalogue {
   // Gives the month above the first day the articles of all its days (the sample's days hold 20
   // each) and lists it.
   static QTreeWidgetItem* ListWholeMonth(TfrmMain& window) {
-    QTreeWidgetItem* day = window.CurrentTreeNode;
+    QTreeWidgetItem* day = window.Index->CurrentTreeNode;
     QTreeWidgetItem* month = day ? day->parent() : nullptr;
     TIndexTreeNode* index = TreeNodeOfItem(month);
     if (!index) return nullptr;
@@ -126,7 +130,7 @@ class Browsing : public SampleCatalogue {
     if (items->Count() > 0) items->Totals[asArticle] = static_cast<int32_t>(items->Items[0].Kinds[asArticle].size());
     index->Items = items;
     month->treeWidget()->setCurrentItem(month);
-    return window.CurrentTreeNode == month ? month : nullptr;
+    return window.Index->CurrentTreeNode == month ? month : nullptr;
   }
 };
 
@@ -134,8 +138,8 @@ TEST_F(Browsing, ShowingTheWindowListsTheFirstDateNode) {
   TfrmMain window;
   window.resize(1000, 700);
   window.show();
-  ASSERT_NE(window.CurrentTreeNode, nullptr);
-  EXPECT_EQ(window.CurrentIndexNode, TreeNodeOfItem(window.CurrentTreeNode));
+  ASSERT_NE(window.Index->CurrentTreeNode, nullptr);
+  EXPECT_EQ(window.Index->CurrentIndexNode, TreeNodeOfItem(window.Index->CurrentTreeNode));
   EXPECT_GT(window.List->ListRows.Count, 0);
   EXPECT_EQ(window.List->CheckedCount, window.List->ListRows.Count);
   EXPECT_EQ(window.List->sgListView->model()->rowCount(), window.List->ListRows.Count);
@@ -149,21 +153,21 @@ TEST_F(Browsing, NodeWithoutItemsOfTheKindSelectsItsFirstChild) {
   TfrmMain window;
   window.show();
   QTreeWidget* tree = window.tvRiQiArticle;
-  QTreeWidgetItem* day = window.CurrentTreeNode;
+  QTreeWidgetItem* day = window.Index->CurrentTreeNode;
   ASSERT_NE(day, nullptr);
   QTreeWidgetItem* year = day->parent()->parent();  // the sample's year holds no items itself
   ASSERT_EQ(TreeNodeOfItem(year)->Items, nullptr);
   tree->setCurrentItem(day->parent()->child(1));
-  ASSERT_EQ(window.CurrentTreeNode, day->parent()->child(1));
+  ASSERT_EQ(window.Index->CurrentTreeNode, day->parent()->child(1));
   tree->setCurrentItem(year);
   EXPECT_EQ(tree->currentItem(), year->child(0)->child(0));
-  EXPECT_EQ(window.CurrentTreeNode, year->child(0)->child(0));
+  EXPECT_EQ(window.Index->CurrentTreeNode, year->child(0)->child(0));
 }
 
 TEST_F(Browsing, ResultNodeOfAPictureSearchMakesPicturesCurrent) {
   TfrmMain window;
   window.show();
-  ASSERT_EQ(window.CurrentKind(), asArticle);
+  ASSERT_EQ(window.Index->CurrentKind(), asArticle);
   // A stored search of pictures over the first date node's items.
   TIndexTreeNode* dates = FirstDay();
   ASSERT_NE(dates, nullptr);
@@ -177,14 +181,14 @@ TEST_F(Browsing, ResultNodeOfAPictureSearchMakesPicturesCurrent) {
   node->setData(0, TreeNodeRole, QVariant::fromValue(static_cast<void*>(&result)));
   window.pcTreeList->setCurrentWidget(window.Search->tsSearch);
   window.Search->tvSearch->setCurrentItem(node);
-  EXPECT_EQ(window.CurrentKind(), asPicture);
+  EXPECT_EQ(window.Index->CurrentKind(), asPicture);
   EXPECT_TRUE(window.KindView(asPicture)->DateMenuItem->isChecked());
   EXPECT_FALSE(window.KindView(asArticle)->DateMenuItem->isChecked());
   EXPECT_EQ(result.Search->Usage.UseCount, 1);
   EXPECT_TRUE(window.List->ListModel->Geometry().Thumbnails);
-  window.LeaveTreeNode();
-  window.CurrentTreeNode = nullptr;
-  window.CurrentIndexNode = nullptr;
+  window.Index->LeaveTreeNode();
+  window.Index->CurrentTreeNode = nullptr;
+  window.Index->CurrentIndexNode = nullptr;
   result.Items = nullptr;  // the date node owns them
   delete node;
 }
@@ -207,10 +211,10 @@ TEST_F(Browsing, StepsSkipUncheckedRowsOnlyOnReaderPages) {
   for (const StepCase& c : cases) {
     SystemParam.ReadAllItems = c.ReadAll;
     window.pcViewer->setCurrentWidget(c.ReaderPage ? window.tsArticle : window.tsListView);
-    ASSERT_TRUE(window.UpdateArticleSteps());
-    EXPECT_EQ(window.FirstStep, c.First) << c.ReadAll << c.ReaderPage;
-    EXPECT_EQ(window.PrevStep, c.Prev) << c.ReadAll << c.ReaderPage;
-    EXPECT_EQ(window.NextStep, c.Next) << c.ReadAll << c.ReaderPage;
+    ASSERT_TRUE(window.Index->UpdateArticleSteps());
+    EXPECT_EQ(window.Index->FirstStep, c.First) << c.ReadAll << c.ReaderPage;
+    EXPECT_EQ(window.Index->PrevStep, c.Prev) << c.ReadAll << c.ReaderPage;
+    EXPECT_EQ(window.Index->NextStep, c.Next) << c.ReadAll << c.ReaderPage;
     EXPECT_EQ(window.btnFirstArticle->isEnabled(), c.First >= 0);
   }
   EXPECT_EQ(window.miNextArticle->text(), FormText("&N下篇"));
@@ -225,7 +229,7 @@ TEST_F(Browsing, ShiftClickOnTheNumberCellTogglesTheRowsBetween) {
   auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
     window.List->sgListView->scrollTo(window.List->ListModel->index(row, 0));
     const QPoint at = window.List->sgListView->visualRect(window.List->ListModel->index(row, 0)).center();
-    window.sgListViewMouseDown(Qt::LeftButton, modifiers, at);
+    window.ListPage->sgListViewMouseDown(Qt::LeftButton, modifiers, at);
   };
   const int rows = window.List->ListRows.Count;
   click(2, Qt::NoModifier);  // row 3
@@ -242,11 +246,11 @@ TEST_F(Browsing, GoToOutsideTheRowsShowsTheRangeAndKeepsTheRow) {
   TfrmMain window;
   window.show();
   ASSERT_NE(NodeWithRows(window, 3), nullptr);
-  window.SelectListCell(1, 2);
+  window.ListPage->SelectListCell(1, 2);
   for (const char* typed : {"0", "100000", "x"}) {
     TMessageRecorder boxes;
     window.edtGotoLine->setText(typed);
-    window.edtGotoLineDblClick();
+    window.ListPage->edtGotoLineDblClick();
     ASSERT_EQ(boxes.Boxes.size(), 1u) << typed;
     EXPECT_EQ(boxes.Boxes[0].Text, Gbk("文章的序号范围应该在1到") + std::to_string(window.List->ListRows.Count) +
                                        Gbk("之间。"));
@@ -255,7 +259,7 @@ TEST_F(Browsing, GoToOutsideTheRowsShowsTheRangeAndKeepsTheRow) {
   }
   TMessageRecorder none;
   window.edtGotoLine->setText("3");
-  window.edtGotoLineDblClick();
+  window.ListPage->edtGotoLineDblClick();
   EXPECT_TRUE(none.Boxes.empty());
   EXPECT_EQ(window.List->sgListView->currentIndex().row(), 2);
 }
@@ -290,7 +294,7 @@ TEST_F(Browsing, ListIsBuiltWithoutReadingARecordAndPaintsOnlyVisibleRows) {
   std::set<int> loaded;
   window.List->OnRowLoad = [&loaded](int row) { loaded.insert(row); };
   window.hide();
-  window.BuildList(-1);
+  window.ListPage->BuildList(-1);
   // Building reads no record; only the selected row is read, for the status line.
   EXPECT_LE(loaded.size(), 1u);
   EXPECT_TRUE(loaded.empty() || *loaded.begin() == 0);
@@ -360,10 +364,10 @@ TEST_F(Browsing, HistoryKeepsTenEntriesEachWayAndForwardEmptiesOnANewEntry) {
   QTreeWidget* tree = window.tvRiQiArticle;
   QTreeWidgetItem* year = tree->topLevelItem(0);
   tree->setCurrentItem(year);
-  ASSERT_NE(window.CurrentTreeNode, nullptr);
-  QTreeWidgetItem* parent = window.CurrentTreeNode->childCount() > 0 ? window.CurrentTreeNode : window.CurrentTreeNode->parent();
+  ASSERT_NE(window.Index->CurrentTreeNode, nullptr);
+  QTreeWidgetItem* parent = window.Index->CurrentTreeNode->childCount() > 0 ? window.Index->CurrentTreeNode : window.Index->CurrentTreeNode->parent();
   ASSERT_NE(parent, nullptr);
-  window.CurrentTreeNode->setExpanded(true);
+  window.Index->CurrentTreeNode->setExpanded(true);
   for (int child = 0; child < parent->childCount(); ++child) tree->setCurrentItem(parent->child(child));
   std::vector<QTreeWidgetItem*> visited;
   // Visit nodes (month or day level) until there are more than eleven entries.
@@ -387,13 +391,13 @@ TEST_F(Browsing, HistoryKeepsTenEntriesEachWayAndForwardEmptiesOnANewEntry) {
             FormText("后退到“") + window.pmBackward->actions()[0]->text() + FormText("”"));
 
   // Back one: the forward menu has the entry left, and its list is shown again.
-  QTreeWidgetItem* before = window.CurrentTreeNode;
-  window.miBackwardClick();
-  EXPECT_NE(window.CurrentTreeNode, before);
+  QTreeWidgetItem* before = window.Index->CurrentTreeNode;
+  window.Index->miBackwardClick();
+  EXPECT_NE(window.Index->CurrentTreeNode, before);
   EXPECT_EQ(window.pmForward->actions().size(), 1);
   EXPECT_EQ(window.miForward->statusTip(), FormText("前进到“") + window.pmForward->actions()[0]->text() + FormText("”"));
-  window.miForwardClick();
-  EXPECT_EQ(window.CurrentTreeNode, before);
+  window.Index->miForwardClick();
+  EXPECT_EQ(window.Index->CurrentTreeNode, before);
 }
 
 TEST_F(Browsing, HistoryEntriesOfAClosedWindowAreInert) {
@@ -405,12 +409,12 @@ TEST_F(Browsing, HistoryEntriesOfAClosedWindowAreInert) {
   TfrmMain next;
   next.show();
   TBookMark old = ReadingHistory.Items[0];
-  EXPECT_EQ(next.HistoryNode(old), nullptr);
-  QTreeWidgetItem* shown = next.CurrentTreeNode;
-  EXPECT_FALSE(next.GoToEntry(old));
-  EXPECT_EQ(next.CurrentTreeNode, shown);
+  EXPECT_EQ(next.Index->HistoryNode(old), nullptr);
+  QTreeWidgetItem* shown = next.Index->CurrentTreeNode;
+  EXPECT_FALSE(next.Index->GoToEntry(old));
+  EXPECT_EQ(next.Index->CurrentTreeNode, shown);
   for (QAction* item : next.pmBackward->actions())
-    EXPECT_NE(next.HistoryNode(ReadingHistory.Items[item->data().toInt()]), nullptr);
+    EXPECT_NE(next.Index->HistoryNode(ReadingHistory.Items[item->data().toInt()]), nullptr);
 }
 
 TEST_F(Browsing, DuplicateBookmarkNameIgnoreOverwritesAndCancelKeeps) {
@@ -431,7 +435,7 @@ TEST_F(Browsing, DuplicateBookmarkNameIgnoreOverwritesAndCancelKeeps) {
     TMessageRecorder boxes;
     boxes.Inputs = {Gbk("头版")};
     boxes.Answers = {mrOk, mrCancel};
-    window.miSetBookmarkClick();
+    window.Index->miSetBookmarkClick();
     ASSERT_EQ(boxes.Boxes.size(), 2u);
     EXPECT_EQ(boxes.Boxes[0].Caption, Gbk("书签命名"));
     EXPECT_EQ(boxes.Boxes[0].Text, Gbk("新的书签名称为："));
@@ -446,7 +450,7 @@ TEST_F(Browsing, DuplicateBookmarkNameIgnoreOverwritesAndCancelKeeps) {
     TMessageRecorder boxes;
     boxes.Inputs = {Gbk("头版")};
     boxes.Answers = {mrOk, mrIgnore};
-    window.miSetBookmarkClick();
+    window.Index->miSetBookmarkClick();
     ASSERT_EQ(Bookmarks.Count(), 1);
     EXPECT_EQ(Bookmarks.Items[0].ItemNo, view.ItemNo);
   }
@@ -454,7 +458,7 @@ TEST_F(Browsing, DuplicateBookmarkNameIgnoreOverwritesAndCancelKeeps) {
     TMessageRecorder boxes;
     boxes.Inputs = {"", Gbk("二版")};
     boxes.Answers = {mrOk, mrRetry, mrOk};
-    window.miSetBookmarkClick();
+    window.Index->miSetBookmarkClick();
     ASSERT_GE(boxes.Boxes.size(), 2u);
     EXPECT_EQ(boxes.Boxes[1].Text, Gbk("书签名称不能为空。"));
     EXPECT_EQ(Bookmarks.Count(), 2);
@@ -474,17 +478,17 @@ TEST_F(Browsing, ItemLeavesNeverRepeatARowAfterRandomJumps) {
   auto leaves = [&] {
     std::vector<int> found;
     for (int child = 0; child < node->childCount(); ++child)
-      if (window.TreeNodeType(node->child(child)) == 4) found.push_back(node->child(child)->data(0, TfrmMain::ListRowRole).toInt());
+      if (window.Index->TreeNodeType(node->child(child)) == 4) found.push_back(node->child(child)->data(0, TIndexColumn::ListRowRole).toInt());
     return found;
   };
   EXPECT_EQ(leaves().size(), 40u);
   std::mt19937 random(7);
   for (int step = 0; step < 200; ++step) {
     if (random() % 2) {
-      window.SelectRowLeaf(static_cast<int>(random() % rows));
+      window.Index->SelectRowLeaf(static_cast<int>(random() % rows));
     } else {
       const int child = static_cast<int>(random() % node->childCount());
-      if (window.TreeNodeType(node->child(child)) == 4) window.tvTreeViewCustomDrawItem(tree, node->child(child));
+      if (window.Index->TreeNodeType(node->child(child)) == 4) window.Index->tvTreeViewCustomDrawItem(tree, node->child(child));
     }
     const std::vector<int> now = leaves();
     for (size_t i = 1; i < now.size(); ++i) ASSERT_LT(now[i - 1], now[i]) << "step " << step;
@@ -499,13 +503,13 @@ TEST_F(Browsing, JumpingPastTheLeavesAddsFortyAndDrawingFillsTheGap) {
   QTreeWidgetItem* node = ListWholeMonth(window);
   ASSERT_NE(node, nullptr);
   ASSERT_GT(window.List->ListRows.Count, 100);
-  auto rowAt = [&](int child) { return node->child(child)->data(0, TfrmMain::ListRowRole).toInt(); };
+  auto rowAt = [&](int child) { return node->child(child)->data(0, TIndexColumn::ListRowRole).toInt(); };
   const int before = node->childCount();
-  window.SelectRowLeaf(100);
+  window.Index->SelectRowLeaf(100);
   EXPECT_EQ(node->childCount(), before + 40);
   EXPECT_EQ(rowAt(before), 61);
   EXPECT_EQ(rowAt(before + 39), 100);
-  window.tvTreeViewCustomDrawItem(tree, node->child(before));
+  window.Index->tvTreeViewCustomDrawItem(tree, node->child(before));
   EXPECT_EQ(rowAt(before), 40);
   EXPECT_EQ(rowAt(before + 20), 60);
   EXPECT_EQ(rowAt(before + 21), 61);
@@ -516,23 +520,23 @@ TEST_F(Browsing, OpeningARowShowsItWithItsNeighboursAndSteps) {
   window.resize(1000, 700);
   window.show();
   ASSERT_NE(NodeWithRows(window, 6), nullptr);
-  window.OpenListRow(3);
+  window.ListPage->OpenListRow(3);
   const TRowInformation& row = window.List->ListRows.Rows[3];
-  TTORVAViewor* viewer = window.KindViewer(asArticle);
+  TTORVAViewor* viewer = window.Reader->KindViewer(asArticle);
   EXPECT_EQ(viewer->GetItemRef(), (TItemRef{row.GroupId, row.ItemNo}));
   EXPECT_EQ(window.pcViewer->currentWidget(), window.tsArticle);
   EXPECT_EQ(window.KindViews[asArticle].ListRow, 3);
   TItemRef previous, next;
-  ASSERT_TRUE(window.FindItemSteps);
-  window.FindItemSteps(asArticle, previous, next);
+  ASSERT_TRUE(window.Reader->FindItemSteps);
+  window.Reader->FindItemSteps(asArticle, previous, next);
   EXPECT_EQ(previous, (TItemRef{window.List->ListRows.Rows[2].GroupId, window.List->ListRows.Rows[2].ItemNo}));
   EXPECT_EQ(next, (TItemRef{window.List->ListRows.Rows[4].GroupId, window.List->ListRows.Rows[4].ItemNo}));
   EXPECT_TRUE(window.btnPrevArticle->isEnabled());
   EXPECT_TRUE(window.btnNextArticle->isEnabled());
-  window.btnNextArticleClick();
+  window.Index->btnNextArticleClick();
   EXPECT_EQ(viewer->GetItemRef().ItemNumber, window.List->ListRows.Rows[4].ItemNo);
   // Both readings are in the history; back returns to the first.
-  window.miBackwardClick();
+  window.Index->miBackwardClick();
   EXPECT_EQ(viewer->GetItemRef().ItemNumber, row.ItemNo);
 }
 
@@ -550,7 +554,7 @@ TEST_F(Browsing, LeavingTheListWithNoCheckedRowIsRefusedWithItsMessage) {
     EXPECT_EQ(window.pcViewer->currentWidget(), window.tsListView);
   }
   SystemParam.ReadAllItems = 1;
-  window.ItemKey = "x";
+  window.Reader->ItemKey = "x";
   TMessageRecorder none;
   window.pcViewer->setCurrentWidget(window.tsArticle);
   EXPECT_TRUE(none.Boxes.empty());
@@ -588,8 +592,8 @@ TEST_F(Browsing, AResultNodeCollectsTheLinkedItemsOfItsRowsAsTheyAreRead) {
   TIndexTreeNode* day = FirstDay();
   ASSERT_NE(day, nullptr);
   ResultNode result(*day, asArticle, true);
-  window.CurrentIndexNode = &result.Node;
-  window.BuildList(-1);
+  window.Index->CurrentIndexNode = &result.Node;
+  window.ListPage->BuildList(-1);
   ASSERT_GT(window.List->ListRows.Count, 0);
   EXPECT_EQ(window.List->ColumnOfItem(33), static_cast<int>(window.List->ListColumns.size()) - 1);
   for (int row = 0; row < window.List->ListRows.Count; ++row) window.List->LoadRowValues(row);
@@ -600,7 +604,7 @@ TEST_F(Browsing, AResultNodeCollectsTheLinkedItemsOfItsRowsAsTheyAreRead) {
   const int32_t pictures = result.Items.Totals[asPicture];
   for (int row = 0; row < window.List->ListRows.Count; ++row) window.List->LoadRowValues(row);
   EXPECT_EQ(result.Items.Totals[asPicture], pictures);
-  window.CurrentIndexNode = nullptr;
+  window.Index->CurrentIndexNode = nullptr;
 }
 
 TEST_F(Browsing, RelatedItemsTakeTheirHitsFromAResultNodeOfTheirKind) {
@@ -612,12 +616,12 @@ TEST_F(Browsing, RelatedItemsTakeTheirHitsFromAResultNodeOfTheirKind) {
   ResultNode result(*day, asPicture, false);
   const TItemIndex& index = result.Items.Items[0];
   ASSERT_FALSE(index.Kinds[asPicture].empty());
-  window.CurrentIndexNode = &result.Node;
+  window.Index->CurrentIndexNode = &result.Node;
   // An article whose first picture the result lists: its picture page takes that picture's hits.
   for (int32_t article = 0; article < 60; ++article) {
     window.KindViews[asPicture].ItemNo = -1;
-    window.OpenKindItem(asArticle, result.Items.GroupIds[0], article, 0);
-    const TArticleIndex* record = window.KindViewer(asArticle)->GetArticleIndex();
+    window.Reader->OpenKindItem(asArticle, result.Items.GroupIds[0], article, 0);
+    const TArticleIndex* record = window.Reader->KindViewer(asArticle)->GetArticleIndex();
     if (!record || record->RelatedPictures.empty()) continue;
     const auto& pictures = index.Kinds[asPicture];
     const auto at = std::find(pictures.begin(), pictures.end(), record->RelatedPictures.front());
@@ -625,10 +629,10 @@ TEST_F(Browsing, RelatedItemsTakeTheirHitsFromAResultNodeOfTheirKind) {
     EXPECT_EQ(window.KindViews[asPicture].ItemNo, *at);
     EXPECT_EQ(window.KindViews[asPicture].HitCount, index.Hits[at - pictures.begin()]);
     EXPECT_GT(window.KindViews[asPicture].HitCount, 0);
-    window.CurrentIndexNode = nullptr;
+    window.Index->CurrentIndexNode = nullptr;
     return;
   }
-  window.CurrentIndexNode = nullptr;
+  window.Index->CurrentIndexNode = nullptr;
   FAIL() << "no article of the sample lists a picture";
 }
 
@@ -645,7 +649,7 @@ TEST_F(Browsing, SelectingARowHandsItsLinkedItemsToTheOtherKinds) {
     if (record.RelatedPictures.empty()) continue;
     window.KindViews[asPicture].ItemNo = -1;
     window.KindViews[asAdvert].ItemNo = -1;
-    window.sgListViewSelectCell(1, row + 1);
+    window.ListPage->sgListViewSelectCell(1, row + 1);
     EXPECT_EQ(window.KindViews[asArticle].ItemNo, information.ItemNo);
     EXPECT_EQ(window.KindViews[asPicture].ItemNo, record.RelatedPictures.front());
     EXPECT_TRUE(window.KindViews[asPicture].BrowseMenuItem->isEnabled());
@@ -685,8 +689,8 @@ TEST_F(Browsing, HistoryManagerClearsWhatItIsToldAndOpensTheEntryPicked) {
   TfrmMain window;
   window.show();
   ASSERT_NE(NodeWithRows(window, 2), nullptr);
-  window.OpenListRow(0);
-  window.OpenListRow(1);
+  window.ListPage->OpenListRow(0);
+  window.ListPage->OpenListRow(1);
   Bookmarks.Items.push_back(ReadingHistory.Items.back());
   const int first = [] {
     for (int i = 0; i < ReadingHistory.Count(); ++i)
@@ -694,7 +698,7 @@ TEST_F(Browsing, HistoryManagerClearsWhatItIsToldAndOpensTheEntryPicked) {
     return -1;
   }();
   ASSERT_GE(first, 0);
-  window.OnManageHistory = [first](uint32_t& clearSet, uint32_t& changedSet, int& category, int& index) {
+  window.Index->OnManageHistory = [first](uint32_t& clearSet, uint32_t& changedSet, int& category, int& index) {
     clearSet = 1u << 2;  // the bookmarks
     changedSet = 0;
     category = 0;
@@ -704,12 +708,12 @@ TEST_F(Browsing, HistoryManagerClearsWhatItIsToldAndOpensTheEntryPicked) {
   window.miHistory->trigger();
   EXPECT_EQ(Bookmarks.Count(), 0);
   EXPECT_FALSE(window.miSaveBookmark->isEnabled());
-  EXPECT_EQ(window.KindViewer(asArticle)->GetItemRef().ItemNumber, ReadingHistory.Items[first].ItemNo);
+  EXPECT_EQ(window.Reader->KindViewer(asArticle)->GetItemRef().ItemNumber, ReadingHistory.Items[first].ItemNo);
   EXPECT_EQ(ReadingHistory.Items[first].ItemNo, window.List->ListRows.Rows[0].ItemNo);
 
   // Cancel clears nothing and opens nothing, but still rebuilds what the editors changed.
   Bookmarks.Items.push_back(ReadingHistory.Items[first]);
-  window.OnManageHistory = [](uint32_t& clearSet, uint32_t& changedSet, int&, int&) {
+  window.Index->OnManageHistory = [](uint32_t& clearSet, uint32_t& changedSet, int&, int&) {
     clearSet = 1u << 2;
     changedSet = 1u << 2;
     return false;
@@ -723,32 +727,32 @@ TEST_F(Browsing, ThumbnailPopupOffersTheArticleOfThePictureUnderTheMouse) {
   TfrmMain window;
   window.resize(1000, 700);
   window.show();
-  window.miDateIndexClick(asPicture);
-  ASSERT_EQ(window.CurrentKind(), asPicture);
+  window.Index->miDateIndexClick(asPicture);
+  ASSERT_EQ(window.Index->CurrentKind(), asPicture);
   ASSERT_GT(window.List->ListRows.Count, 0);
   const auto [column, gridRow] = window.List->ListModel->Geometry().RowToCell(0);
   window.List->ClickedCol = column;
   window.List->ClickedRow = gridRow;
-  window.pmThumbnailPopup();
+  window.Images->pmThumbnailPopup();
   ASSERT_EQ(window.pmThumbnail->actions().size(), 1);
   QAction* article = window.pmThumbnail->actions().first();
   EXPECT_EQ(article->shortcut(), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_0)));
   EXPECT_TRUE(article->statusTip().isEmpty());
   article->trigger();
   EXPECT_EQ(window.pcViewer->currentWidget(), window.tsArticle);
-  EXPECT_EQ(window.KindViewer(asArticle)->GetItemRef().ItemNumber, article->data().toInt());
+  EXPECT_EQ(window.Reader->KindViewer(asArticle)->GetItemRef().ItemNumber, article->data().toInt());
 }
 
 TEST_F(Browsing, ThumbnailGridTakesTheColumnsOfItsNewWidthAndKeepsItsItem) {
   TfrmMain window;
   window.resize(700, 700);
   window.show();
-  window.miDateIndexClick(asPicture);
-  ASSERT_EQ(window.CurrentKind(), asPicture);
+  window.Index->miDateIndexClick(asPicture);
+  ASSERT_EQ(window.Index->CurrentKind(), asPicture);
   ASSERT_GT(window.List->ListRows.Count, 3);
   const int narrow = window.List->ListModel->Geometry().Columns;
   const auto [column, gridRow] = window.List->ListModel->Geometry().RowToCell(3);
-  window.SelectListCell(column, gridRow);
+  window.ListPage->SelectListCell(column, gridRow);
   window.resize(1400, 700);
   QCoreApplication::processEvents();
   const TListGeometry& wide = window.List->ListModel->Geometry();
@@ -764,7 +768,7 @@ TEST_F(Browsing, SizeCountTakesTheCheckedRowsWhenOnlyThoseAreRead) {
   window.List->ToggleRowCheck(1);
   window.List->ToggleRowCheck(3);
   int32_t counted = -1;
-  window.OnRunSizeJob = [&counted](TArticleState kind, TItemIndexList& items, int32_t& total, int32_t& count) {
+  window.ListPage->OnRunSizeJob = [&counted](TArticleState kind, TItemIndexList& items, int32_t& total, int32_t& count) {
     counted = items.Totals[kind];
     total = 1234;
     count = counted;
@@ -785,7 +789,7 @@ TEST_F(Browsing, SizeCountTakesTheCheckedRowsWhenOnlyThoseAreRead) {
                                        Gbk("\r\n字数：1234字"));
   }
   // A job that is cancelled shows nothing.
-  window.OnRunSizeJob = [](TArticleState, TItemIndexList&, int32_t&, int32_t&) { return 2; };
+  window.ListPage->OnRunSizeJob = [](TArticleState, TItemIndexList&, int32_t&, int32_t&) { return 2; };
   TMessageRecorder none;
   window.miSizeCount->trigger();
   EXPECT_TRUE(none.Boxes.empty());

@@ -1,6 +1,10 @@
 // The reader pages of the window on the sample archive: opening items, what the other kinds take
 // over from the item opened, links into items, the text zoom, copying and auto-reading.
 #include "app/UnitMain.h"
+#include "app/ListPage.h"
+#include "app/IndexColumn.h"
+#include "app/ReaderPages.h"
+#include "app/PageImages.h"
 #include "app/ItemList.h"
 #include "app/PageIndex.h"
 
@@ -43,8 +47,8 @@ class ReaderPages : public SampleCatalogue {
 // The first article of the sample whose record lists pictures and page images.
 int32_t ArticleWithPicture(TfrmMain& window, int32_t group) {
   for (int32_t n = 0; n < 60; ++n) {
-    window.OpenKindItem(asArticle, group, n, 0);
-    const TArticleIndex* index = window.KindViewer(asArticle)->GetArticleIndex();
+    window.Reader->OpenKindItem(asArticle, group, n, 0);
+    const TArticleIndex* index = window.Reader->KindViewer(asArticle)->GetArticleIndex();
     if (index && !index->RelatedPictures.empty() && !index->RelatedFormats.empty()) return n;
   }
   return -1;
@@ -54,9 +58,9 @@ TEST_F(ReaderPages, OpeningAnArticleShowsItsPageAndHandsItsRelatedItemsToTheOthe
   TfrmMain window;
   const int32_t article = ArticleWithPicture(window, Group());
   ASSERT_GE(article, 0);
-  const TArticleIndex index = *window.KindViewer(asArticle)->GetArticleIndex();
+  const TArticleIndex index = *window.Reader->KindViewer(asArticle)->GetArticleIndex();
   EXPECT_EQ(window.pcViewer->currentWidget(), window.tsArticle);
-  EXPECT_EQ(window.CurrentArticle, article);
+  EXPECT_EQ(window.Reader->CurrentArticle, article);
   EXPECT_FALSE(window.KindView(asArticle)->BrowseMenuItem->isEnabled());
   EXPECT_EQ(window.KindView(asPicture)->ItemNo, index.RelatedPictures.front());
   EXPECT_EQ(window.KindView(asFormat)->ItemNo, index.RelatedFormats.front());
@@ -64,10 +68,10 @@ TEST_F(ReaderPages, OpeningAnArticleShowsItsPageAndHandsItsRelatedItemsToTheOthe
   EXPECT_EQ(window.KindView(asAdvert)->ItemNo, index.RelatedAdvert);
 
   // The related picture opens on its page and names the article it belongs to.
-  window.CurrentIndexNode = CatalogueTreeOf(DateTreeItem);
+  window.Index->CurrentIndexNode = CatalogueTreeOf(DateTreeItem);
   window.KindView(asPicture)->ShowItem();
   EXPECT_EQ(window.pcViewer->currentWidget(), window.tsPicture);
-  EXPECT_EQ(window.CurrentArticle, article);
+  EXPECT_EQ(window.Reader->CurrentArticle, article);
   EXPECT_EQ(window.KindView(asArticle)->ItemNo, article);  // already the picture's: kept
 }
 
@@ -96,18 +100,18 @@ TEST_F(ReaderPages, TheArticlePageWithoutAnArticleShowsTheListsFirst) {
   ASSERT_EQ(window.List->ListRows.Kind, asArticle);
   ASSERT_GT(window.List->ListRows.Count, 1);
   window.KindView(asArticle)->ItemNo = -1;
-  window.ShowArticleItem();
+  window.Reader->ShowArticleItem();
   const TRowInformation& first = window.List->ListRows.Rows[0];
-  EXPECT_EQ(window.KindViewer(asArticle)->GetItemRef(), (TItemRef{first.GroupId, first.ItemNo}));
+  EXPECT_EQ(window.Reader->KindViewer(asArticle)->GetItemRef(), (TItemRef{first.GroupId, first.ItemNo}));
   EXPECT_EQ(window.pcViewer->currentWidget(), window.tsArticle);
 }
 
 TEST_F(ReaderPages, PicturesTablesAndAdvertsNeedANodeAndEveryKindACurrentItem) {
   TfrmMain window;
-  window.CurrentIndexNode = nullptr;
-  window.OpenKindItem(asPicture, Group(), 0, 0);
+  window.Index->CurrentIndexNode = nullptr;
+  window.Reader->OpenKindItem(asPicture, Group(), 0, 0);
   EXPECT_EQ(window.KindView(asPicture)->Viewer, nullptr);
-  window.OpenKindItem(asArticle, Group(), -1, 0);
+  window.Reader->OpenKindItem(asArticle, Group(), -1, 0);
   EXPECT_EQ(window.KindView(asArticle)->Viewer, nullptr);
   EXPECT_EQ(window.pcViewer->currentWidget(), window.tsListView);
 }
@@ -119,10 +123,10 @@ TEST_F(ReaderPages, APageImageOpensAtTheCurrentArticlesArea) {
   window.resize(1000, 700);
   SystemParam.PdfPageImages = 0;
   window.KindView(asFormat)->ShowItem();
-  TTORVAViewor* viewer = window.KindViewer(asFormat);
+  TTORVAViewor* viewer = window.Reader->KindViewer(asFormat);
   EXPECT_EQ(window.pcViewer->currentWidget(), window.tsFormat);
   ASSERT_NE(viewer->GetFormatIndex(), nullptr);
-  EXPECT_EQ(window.CurrentArticle, article);
+  EXPECT_EQ(window.Reader->CurrentArticle, article);
   EXPECT_EQ(window.KindView(asArticle)->ItemNo, article);
   EXPECT_FALSE(window.btnJPGFormat->isEnabled());
   EXPECT_TRUE(window.webFormat->isHidden());
@@ -131,25 +135,25 @@ TEST_F(ReaderPages, APageImageOpensAtTheCurrentArticlesArea) {
 TEST_F(ReaderPages, ZoomStopsAtFourHundredAndTenPercentWithItsControls) {
   TfrmMain window;
   SystemParam.TextScale = 3.9f;
-  window.btnZoomInClick();
+  window.Reader->btnZoomInClick();
   EXPECT_FLOAT_EQ(SystemParam.TextScale, 4.0f);
   EXPECT_EQ(window.edtShowScale->text(), QStringLiteral("400 %"));
   EXPECT_FALSE(window.btnZoomOut->isEnabled());
   EXPECT_FALSE(window.miTextZoomIn->isEnabled());
   EXPECT_TRUE(window.btnZoomIn->isEnabled());
   EXPECT_TRUE(window.miTextZoomOut->isEnabled());
-  window.btnZoomInClick();
+  window.Reader->btnZoomInClick();
   EXPECT_FLOAT_EQ(SystemParam.TextScale, 4.0f);
 
   SystemParam.TextScale = 0.2f;
-  window.btnZoomOutClick();
+  window.Reader->btnZoomOutClick();
   EXPECT_FLOAT_EQ(SystemParam.TextScale, 0.1f);
   EXPECT_EQ(window.edtShowScale->text(), QStringLiteral(" 10 %"));
   EXPECT_TRUE(window.btnZoomOut->isEnabled());
   EXPECT_FALSE(window.btnZoomIn->isEnabled());
   EXPECT_FALSE(window.miTextZoomOut->isEnabled());
 
-  window.miActualSizeClick();
+  window.Reader->miActualSizeClick();
   EXPECT_FLOAT_EQ(SystemParam.TextScale, 1.0f);
   EXPECT_TRUE(window.btnZoomOut->isEnabled() && window.btnZoomIn->isEnabled());
 }
@@ -160,7 +164,7 @@ TEST_F(ReaderPages, TypedScaleOutOfRangeGivesTheRangeMessageAndRestoresTheEdit) 
   for (const char* typed : {"5", "401"}) {
     TMessageRecorder boxes;
     window.edtShowScale->setText(QString::fromLatin1(typed));
-    window.edtShowScaleDblClick();
+    window.Reader->edtShowScaleDblClick();
     ASSERT_EQ(boxes.Boxes.size(), 1u) << typed;
     EXPECT_EQ(boxes.Boxes[0].Text, Gbk("文本的放缩比例应该在10％到400％之间。"));
     EXPECT_FLOAT_EQ(SystemParam.TextScale, 1.0f);
@@ -168,7 +172,7 @@ TEST_F(ReaderPages, TypedScaleOutOfRangeGivesTheRangeMessageAndRestoresTheEdit) 
   }
   TMessageRecorder none;
   window.edtShowScale->setText(QStringLiteral("150 %"));
-  window.edtShowScaleDblClick();
+  window.Reader->edtShowScaleDblClick();
   EXPECT_TRUE(none.Boxes.empty());
   EXPECT_FLOAT_EQ(SystemParam.TextScale, 1.5f);
 }
@@ -176,8 +180,8 @@ TEST_F(ReaderPages, TypedScaleOutOfRangeGivesTheRangeMessageAndRestoresTheEdit) 
 // The first article of the sample with at least two headings, and the caption of its second.
 int32_t ArticleWithHeadings(TfrmMain& window, int32_t group, std::string& second) {
   for (int32_t n = 0; n < 240; ++n) {
-    window.OpenKindItem(asArticle, group, n, 0);
-    const TIndexTreeNode* first = window.KindViewer(asArticle)->Catalogue();
+    window.Reader->OpenKindItem(asArticle, group, n, 0);
+    const TIndexTreeNode* first = window.Reader->KindViewer(asArticle)->Catalogue();
     if (first && first->Next) {
       second = first->Next->Caption;
       return n;
@@ -193,10 +197,10 @@ TEST_F(ReaderPages, PathLinkOpensTheItemAndScrollsToItsHeading) {
   std::string heading;
   const int32_t article = ArticleWithHeadings(window, Group(), heading);
   ASSERT_GE(article, 0);
-  window.OpenKindItem(asArticle, Group(), article == 0 ? 1 : 0, 0);  // another item is shown first
+  window.Reader->OpenKindItem(asArticle, Group(), article == 0 ? 1 : 0, 0);  // another item is shown first
 
-  window.FollowArticleLink(2, asArticle, 0, "x\\a\\" + std::to_string(article) + "," + heading);
-  TTORVAViewor* viewer = window.KindViewer(asArticle);
+  window.Reader->FollowArticleLink(2, asArticle, 0, "x\\a\\" + std::to_string(article) + "," + heading);
+  TTORVAViewor* viewer = window.Reader->KindViewer(asArticle);
   EXPECT_EQ(viewer->GetItemRef().ItemNumber, article);
   int top = -1, index = 0;
   for (TSectionList* list : viewer->GetContentSections()) {
@@ -212,8 +216,8 @@ TEST_F(ReaderPages, PathLinkOpensTheItemAndScrollsToItsHeading) {
 TEST_F(ReaderPages, PathLinkToAMissingItemNamesTheKind) {
   TfrmMain window;
   TMessageRecorder boxes;
-  window.OpenItemByPath("x\\a\\", asArticle);
-  window.OpenItemByPath("x\\b\\12", asArticle);
+  window.Reader->OpenItemByPath("x\\a\\", asArticle);
+  window.Reader->OpenItemByPath("x\\b\\12", asArticle);
   ASSERT_EQ(boxes.Boxes.size(), 2u);
   EXPECT_EQ(boxes.Boxes[0].Text, Gbk("数据库中没有该") + ItemKindTable[asArticle].Name + Gbk("的信息。"));
 }
@@ -222,14 +226,14 @@ TEST_F(ReaderPages, CopyInTraditionalDisplayPutsSimplifiedTextOnTheClipboard) {
   TfrmMain window;
   window.resize(900, 600);
   window.btnFanTiFontClick();
-  window.OpenKindItem(asArticle, Group(), 0, 0);
-  window.btnTextSelectClick();
-  window.miSelectAllClick();
-  const std::string selected = window.KindViewer(asArticle)->SelectedText();
+  window.Reader->OpenKindItem(asArticle, Group(), 0, 0);
+  window.Reader->btnTextSelectClick();
+  window.Reader->miSelectAllClick();
+  const std::string selected = window.Reader->KindViewer(asArticle)->SelectedText();
   ASSERT_FALSE(selected.empty());
   EXPECT_TRUE(window.miBlockCopy->isEnabled());
   QApplication::clipboard()->clear();
-  window.miBlockCopyClick();
+  window.Reader->miBlockCopyClick();
   const QString copied = QApplication::clipboard()->text();
   EXPECT_EQ(copied, ToQString(TraditionalToSimplified(selected)));
   EXPECT_NE(copied, ToQString(selected));  // the shown text was traditional
@@ -238,29 +242,29 @@ TEST_F(ReaderPages, CopyInTraditionalDisplayPutsSimplifiedTextOnTheClipboard) {
 
 TEST_F(ReaderPages, EachAutoReadingSpeedSetsEveryViewersStepAndTheTrackBar) {
   TfrmMain window;
-  window.OpenKindItem(asArticle, Group(), 0, 0);
+  window.Reader->OpenKindItem(asArticle, Group(), 0, 0);
   const QList<QAction*> speeds = window.miAutoScroll->actions();
   ASSERT_EQ(speeds.size(), 10);
   for (int position = 1; position <= 9; ++position) {
     const int step = position - 5;
-    window.miAutoScrollClick(speeds[position]);
+    window.Reader->miAutoScrollClick(speeds[position]);
     EXPECT_EQ(window.tkbAutoScroll->value(), position);
-    EXPECT_EQ(window.KindViewer(asArticle)->AutoReadInterval(), 500 - 100 * step) << position;
-    EXPECT_TRUE(window.KindViewer(asArticle)->AutoScroll());
+    EXPECT_EQ(window.Reader->KindViewer(asArticle)->AutoReadInterval(), 500 - 100 * step) << position;
+    EXPECT_TRUE(window.Reader->KindViewer(asArticle)->AutoScroll());
     EXPECT_TRUE(speeds[position]->isChecked());
     EXPECT_TRUE(window.pmAutoScroll->actions().at(position)->isChecked());
     EXPECT_FALSE(speeds[0]->isChecked());
   }
-  window.miStopScrollClick();
+  window.Reader->miStopScrollClick();
   EXPECT_EQ(window.tkbAutoScroll->value(), 0);
-  EXPECT_FALSE(window.KindViewer(asArticle)->AutoScroll());
+  EXPECT_FALSE(window.Reader->KindViewer(asArticle)->AutoScroll());
   EXPECT_TRUE(speeds[0]->isChecked());
 
-  window.btnAutoScrollClick();  // 正常
+  window.Reader->btnAutoScrollClick();  // 正常
   EXPECT_EQ(window.tkbAutoScroll->value(), 5);
-  EXPECT_EQ(window.KindViewer(asArticle)->AutoReadInterval(), 500);
+  EXPECT_EQ(window.Reader->KindViewer(asArticle)->AutoReadInterval(), 500);
   window.tkbAutoScroll->setValue(0);
-  EXPECT_FALSE(window.KindViewer(asArticle)->AutoScroll());
+  EXPECT_FALSE(window.Reader->KindViewer(asArticle)->AutoScroll());
   EXPECT_EQ(window.tkbAutoScroll->toolTip(), ToQString(Gbk("自动播放：停止")));
 }
 
@@ -290,7 +294,7 @@ TEST_F(ReaderPages, LocalRequestsServeOnlyPlainFilesOfTheWorkFolder) {
     request.Path = "/";
     request.Document = c.document;
     TWebResponse response(request);
-    window.ServeLocalRequest(request, response);
+    window.Images->ServeLocalRequest(request, response);
     EXPECT_EQ(response.ContentStream() != nullptr, c.served) << c.document;
     EXPECT_EQ(response.StatusCode, c.status) << c.document;
     EXPECT_EQ(boxes.Boxes.size(), c.boxes) << c.document;
@@ -304,9 +308,9 @@ TEST_F(ReaderPages, ALinkRequestOpensTheArticleInThePageImagesGroup) {
   request.Path = "/a/";
   request.Document = "12";
   TWebResponse response(request);
-  window.ServeLocalRequest(request, response);
+  window.Images->ServeLocalRequest(request, response);
   EXPECT_EQ(response.ContentStream(), nullptr);
-  EXPECT_EQ(window.KindViewer(asArticle)->GetItemRef(), (TItemRef{Group(), 12}));
+  EXPECT_EQ(window.Reader->KindViewer(asArticle)->GetItemRef(), (TItemRef{Group(), 12}));
   EXPECT_EQ(window.pcViewer->currentWidget(), window.tsArticle);
 }
 
@@ -331,22 +335,22 @@ TEST_F(ReaderPages, APictureInTheTextOpensThePictureViewerTitledByItsKey) {
   window.show();
   const int32_t article = ArticleWithPicture(window, Group());
   ASSERT_GE(article, 0);
-  TTORVAViewor* viewer = window.KindViewer(asArticle);
+  TTORVAViewor* viewer = window.Reader->KindViewer(asArticle);
   const int zone = ZoneOfKind(*viewer, 1);
   ASSERT_GE(zone, 0) << "the article's picture is drawn in its text";
   std::vector<TViewerCall> calls;
-  window.OnShowPictureViewer = [&calls](int mode, const QImage& picture, const std::vector<uint8_t>& table,
+  window.Reader->OnShowPictureViewer = [&calls](int mode, const QImage& picture, const std::vector<uint8_t>& table,
                                         const std::string& title, const TGaiYaoSections* values) {
     calls.push_back({mode, !picture.isNull(), table.size(), title});
     EXPECT_NE(values, nullptr);
   };
-  window.ViewerFocusDblClick(*viewer, zone);
+  window.Reader->ViewerFocusDblClick(*viewer, zone);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].Mode, 0);
   EXPECT_TRUE(calls[0].HasPicture);
   // The article's key, then ".T" and the picture's two-place number.
-  ASSERT_EQ(calls[0].Title.size(), window.ItemKey.size() + 4);
-  EXPECT_EQ(calls[0].Title.substr(0, window.ItemKey.size() - 2), window.ItemKey.substr(0, window.ItemKey.size() - 2));
+  ASSERT_EQ(calls[0].Title.size(), window.Reader->ItemKey.size() + 4);
+  EXPECT_EQ(calls[0].Title.substr(0, window.Reader->ItemKey.size() - 2), window.Reader->ItemKey.substr(0, window.Reader->ItemKey.size() - 2));
   EXPECT_EQ(calls[0].Title.substr(calls[0].Title.size() - 4, 2), ".T");
 }
 
@@ -357,20 +361,20 @@ TEST_F(ReaderPages, MagnifierLivesFromEnteringAShrunkPictureToLeavingIt) {
   window.resize(1000, 900);
   window.show();
   ASSERT_GE(ArticleWithPicture(window, Group()), 0);
-  TTORVAViewor* viewer = window.KindViewer(asArticle);
+  TTORVAViewor* viewer = window.Reader->KindViewer(asArticle);
   const int zone = ZoneOfKind(*viewer, 1);
   ASSERT_GE(zone, 0);
-  window.ViewerFocusMouseEnter(*viewer, zone);
-  ASSERT_NE(window.Magnifier, nullptr);
+  window.Reader->ViewerFocusMouseEnter(*viewer, zone);
+  ASSERT_NE(window.Reader->Magnifier, nullptr);
   const TFocus& focus = viewer->GetFocusList()[zone];
-  window.ViewerFocusMouseMove(*viewer, zone, (focus.Left + focus.Right) / 2, (focus.Top + focus.Bottom) / 2);
-  EXPECT_FALSE(window.Magnifier->isHidden());
-  window.ViewerFocusMouseout();
-  EXPECT_EQ(window.Magnifier, nullptr);
+  window.Reader->ViewerFocusMouseMove(*viewer, zone, (focus.Left + focus.Right) / 2, (focus.Top + focus.Bottom) / 2);
+  EXPECT_FALSE(window.Reader->Magnifier->isHidden());
+  window.Reader->ViewerFocusMouseout();
+  EXPECT_EQ(window.Reader->Magnifier, nullptr);
 
   SystemParam.ZoomPicture = 0;
-  window.ViewerFocusMouseEnter(*viewer, zone);
-  EXPECT_EQ(window.Magnifier, nullptr);
+  window.Reader->ViewerFocusMouseEnter(*viewer, zone);
+  EXPECT_EQ(window.Reader->Magnifier, nullptr);
 }
 
 struct ElementCase {
@@ -430,9 +434,9 @@ TEST_F(ReaderPages, TransparencyAndFormatSectionMenusTurnTheirSettingRound) {
 TEST_F(ReaderPages, OpeningAnItemMakesItTheHistorysCurrentEntryOnce) {
   ReadingHistory.Clear();
   TfrmMain window;
-  window.OpenKindItem(asArticle, Group(), 3, 0);
-  window.OpenKindItem(asArticle, Group(), 4, 0);
-  window.OpenKindItem(asArticle, Group(), 3, 0);
+  window.Reader->OpenKindItem(asArticle, Group(), 3, 0);
+  window.Reader->OpenKindItem(asArticle, Group(), 4, 0);
+  window.Reader->OpenKindItem(asArticle, Group(), 3, 0);
   ASSERT_EQ(ReadingHistory.Count(), 2);
   EXPECT_EQ(ReadingHistory.CurrentIndex, 0);
   const TBookMark& entry = ReadingHistory.Items[0];
@@ -444,8 +448,8 @@ TEST_F(ReaderPages, OpeningAnItemMakesItTheHistorysCurrentEntryOnce) {
   EXPECT_EQ(entry.Name.find('\x03'), std::string::npos) << "the name is plain text";
   // Forward now leads to the other article.
   ASSERT_EQ(window.pmForward->actions().size(), 1);
-  window.miForwardClick();
-  EXPECT_EQ(window.KindViewer(asArticle)->GetItemRef().ItemNumber, 4);
+  window.Index->miForwardClick();
+  EXPECT_EQ(window.Reader->KindViewer(asArticle)->GetItemRef().ItemNumber, 4);
   ReadingHistory.Clear();
 }
 
@@ -453,8 +457,8 @@ TEST_F(ReaderPages, ItemKeysFindTheirItemsAndOtherKeysFindNothing) {
   TfrmMain window;
   int found = 0;
   for (int32_t article = 0; article < 40; article += 3) {
-    window.OpenKindItem(asArticle, Group(), article, 0);
-    const std::string key = window.ItemKey;
+    window.Reader->OpenKindItem(asArticle, Group(), article, 0);
+    const std::string key = window.Reader->ItemKey;
     ASSERT_FALSE(key.empty()) << article;
     EXPECT_EQ(window.ItemFileName, key);
     ASSERT_TRUE(SetCurrentGroup(Group()));
@@ -463,13 +467,13 @@ TEST_F(ReaderPages, ItemKeysFindTheirItemsAndOtherKeysFindNothing) {
     // 条号: the article itself, or one before it on the same page.
     ASSERT_GE(item, 0) << key;
     EXPECT_LE(item, article) << key;
-    window.OpenKindItem(asArticle, Group(), item, 0);
-    EXPECT_EQ(window.ItemKey.substr(0, key.size() - 2), key.substr(0, key.size() - 2));
+    window.Reader->OpenKindItem(asArticle, Group(), item, 0);
+    EXPECT_EQ(window.Reader->ItemKey.substr(0, key.size() - 2), key.substr(0, key.size() - 2));
     found += item == article;
   }
   EXPECT_GT(found, 7);
   ASSERT_TRUE(SetCurrentGroup(Group()));
-  const std::string known = window.ItemKey;
+  const std::string known = window.Reader->ItemKey;
   for (const std::string& key : {std::string(), std::string("abc"), known.substr(0, 4), known.substr(0, known.size() - 2) + "99",
                                  std::string("19990101") + known.substr(8), known + std::string(2, '\0')}) {
     const int32_t item = FindItemByKey(*CurrentDataServer(), key, asArticle);
@@ -484,12 +488,12 @@ TEST_F(ReaderPages, ItemKeysFindTheirItemsAndOtherKeysFindNothing) {
 TEST_F(ReaderPages, APictureNamesItsFilesByTheKeyAndItsNumber) {
   TfrmMain window;
   ASSERT_GE(ArticleWithPicture(window, Group()), 0);
-  const std::string key = window.ItemKey;
-  window.CurrentIndexNode = CatalogueTreeOf(DateTreeItem);
+  const std::string key = window.Reader->ItemKey;
+  window.Index->CurrentIndexNode = CatalogueTreeOf(DateTreeItem);
   window.KindView(asPicture)->ShowItem();
-  ASSERT_NE(window.KindViewer(asPicture)->GetPictureIndex(), nullptr);
-  EXPECT_EQ(window.ItemFileName.size(), window.ItemKey.size() + 4);
-  EXPECT_EQ(window.ItemFileName.substr(window.ItemKey.size(), 2), ".T");
+  ASSERT_NE(window.Reader->KindViewer(asPicture)->GetPictureIndex(), nullptr);
+  EXPECT_EQ(window.ItemFileName.size(), window.Reader->ItemKey.size() + 4);
+  EXPECT_EQ(window.ItemFileName.substr(window.Reader->ItemKey.size(), 2), ".T");
 }
 
 TEST_F(ReaderPages, PageIndexShowsThePageAndItsArticlesWithLinksToTheOthers) {
@@ -521,10 +525,10 @@ TEST_F(ReaderPages, PageIndexShowsThePageAndItsArticlesWithLinksToTheOthers) {
             QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier, Qt::Key_0)));
   const int32_t other = window.pmArticles->actions().last()->data().toInt();
   window.pmArticles->actions().last()->trigger();
-  EXPECT_EQ(window.KindViewer(asArticle)->GetItemRef().ItemNumber, other);
+  EXPECT_EQ(window.Reader->KindViewer(asArticle)->GetItemRef().ItemNumber, other);
 
   window.miFormatIndexClick();  // off
-  window.OpenKindItem(asArticle, Group(), article, 0);
+  window.Reader->OpenKindItem(asArticle, Group(), article, 0);
   EXPECT_TRUE(window.PageIndex->pnlFormatIndex->isHidden());
 }
 
@@ -534,7 +538,7 @@ TEST_F(ReaderPages, PageIndexPaneBuildsFromTheViewerItIsGiven) {
   TfrmMain window;
   const int32_t article = ArticleWithPicture(window, Group());
   ASSERT_GE(article, 0);
-  TTORVAViewor* reader = window.KindViewer(asArticle);
+  TTORVAViewor* reader = window.Reader->KindViewer(asArticle);
   QWidget owner;
   TPageIndex index(&owner);
   bool wanted = true;
@@ -571,7 +575,7 @@ TEST_F(ReaderPages, GoingToAPageThatNoListedPageHasNamesTheNumber) {
   TfrmMain window;
   TMessageRecorder boxes;
   window.edtGotoPage->setText(QStringLiteral("97"));
-  window.edtGotoPageDblClick();
+  window.Images->edtGotoPageDblClick();
   ASSERT_EQ(boxes.Boxes.size(), 1u);
   EXPECT_EQ(boxes.Boxes[0].Text, Gbk("在当前目录中没有找到") + StripMarkup(SummaryItemCaption(4, asFormat)) + Gbk("为97的版图。"));
 }
@@ -586,10 +590,10 @@ TEST_F(ReaderPages, AFreedSearchIsForgottenByTheWindow) {
   node->Next = root->FirstChild;
   if (root->FirstChild) root->FirstChild->Prev = node;
   root->FirstChild = node;
-  window.ShownSearchList = node->Search.get();
-  window.OpenKindItem(asPicture, Group(), 0, 0);  // no node: nothing shown, nothing kept
+  window.Index->ShownSearchList = node->Search.get();
+  window.Reader->OpenKindItem(asPicture, Group(), 0, 0);  // no node: nothing shown, nothing kept
   FreeTreeNode(node);
-  EXPECT_EQ(window.ShownSearchList, nullptr);
+  EXPECT_EQ(window.Index->ShownSearchList, nullptr);
 }
 
 // In the PDF view the page enters the history named as the status bar names it, from its top; in
@@ -619,13 +623,13 @@ TEST_F(ReaderPages, APageEntersTheHistoryOnceInEitherView) {
   EXPECT_EQ(entry.Name, status);
   EXPECT_GT(entry.Usage.UseCount, 0);
 
-  window.OpenKindItem(asArticle, Group(), article, 0);
+  window.Reader->OpenKindItem(asArticle, Group(), article, 0);
   window.KindView(asFormat)->ShowItem();
   EXPECT_EQ(ReadingHistory.Count(), before + 1);
   EXPECT_EQ(ReadingHistory.CurrentIndex, before);
 
   SystemParam.PdfPageImages = 0;
-  window.OpenKindItem(asFormat, Group(), page + 1, 0);
+  window.Reader->OpenKindItem(asFormat, Group(), page + 1, 0);
   ASSERT_EQ(ReadingHistory.Count(), before + 2);
   EXPECT_EQ(ReadingHistory.CurrentIndex, before + 1);
   EXPECT_EQ(ReadingHistory.Items.back().ItemNo, page + 1);
@@ -648,7 +652,7 @@ TEST_F(ReaderPages, LocatingTheArticleOpensThePdfAtItsAreaOrItsKey) {
   ASSERT_NE(browser, nullptr);
   const QUrl file = QUrl::fromLocalFile(ToQString(work.Path() + window.ItemFileName + ".PDF"));
   EXPECT_EQ(browser->page()->requestedUrl(), file);
-  const TFormatIndex* page = window.KindViewer(asFormat)->GetFormatIndex();
+  const TFormatIndex* page = window.Reader->KindViewer(asFormat)->GetFormatIndex();
   ASSERT_NE(page, nullptr);
   const auto area = std::find_if(page->Areas.begin(), page->Areas.end(),
                                  [article](const TArticleRect& rect) { return rect.ArticleNo == article; });
@@ -661,12 +665,12 @@ TEST_F(ReaderPages, LocatingTheArticleOpensThePdfAtItsAreaOrItsKey) {
     return url.host().toStdString() + url.path().toStdString() + "#" + url.fragment().toStdString();
   };
   const std::string served = std::string(LoopbackHost) + "/" + window.ItemFileName + ".pdf#";
-  window.LocateArticleInPDFormat();
+  window.Images->LocateArticleInPDFormat();
   EXPECT_EQ(requested(), served + "zoom=100," + std::to_string(area->Left) + "," + std::to_string(area->Top));
 
-  window.CurrentArticle = -1;
-  window.LocateArticleInPDFormat();
-  EXPECT_EQ(requested(), served + "nameddest=" + window.ItemKey);
+  window.Reader->CurrentArticle = -1;
+  window.Images->LocateArticleInPDFormat();
+  EXPECT_EQ(requested(), served + "nameddest=" + window.Reader->ItemKey);
 }
 
 // The list's tools only for a list of more than one row; the text tools wherever a viewer shows
@@ -694,10 +698,10 @@ TEST_F(ReaderPages, ToolPanelsFollowThePageAndTheView) {
   EXPECT_TRUE(window.pnlFormatTools->isVisible());
   EXPECT_EQ(window.pnlTextTools->geometry().right() + 1, window.pnlFormatTools->x());
   EXPECT_EQ(window.pnlTextTools->y(), window.pnlFormatTools->y());
-  window.btnPDFFormatClick();
+  window.Images->btnPDFFormatClick();
   EXPECT_FALSE(window.pnlTextTools->isVisible());
   EXPECT_FALSE(window.miPicture->menuAction()->isEnabled());
-  window.btnJPGFormatClick();
+  window.Images->btnJPGFormatClick();
   EXPECT_TRUE(window.pnlTextTools->isVisible());
   EXPECT_TRUE(window.miPicture->menuAction()->isEnabled());
 }
@@ -705,37 +709,37 @@ TEST_F(ReaderPages, ToolPanelsFollowThePageAndTheView) {
 TEST_F(ReaderPages, SwitchingTheScriptRedrawsTheItemBeingRead) {
   TfrmMain window;
   window.resize(900, 600);
-  window.OpenKindItem(asArticle, Group(), 0, 0);
-  const QImage simplified = window.KindViewer(asArticle)->Buffer().copy();
+  window.Reader->OpenKindItem(asArticle, Group(), 0, 0);
+  const QImage simplified = window.Reader->KindViewer(asArticle)->Buffer().copy();
   window.btnFanTiFontClick();
-  EXPECT_NE(window.KindViewer(asArticle)->Buffer(), simplified);
+  EXPECT_NE(window.Reader->KindViewer(asArticle)->Buffer(), simplified);
   window.btnJianTiFontClick();
-  EXPECT_EQ(window.KindViewer(asArticle)->Buffer(), simplified);
+  EXPECT_EQ(window.Reader->KindViewer(asArticle)->Buffer(), simplified);
 }
 
 // A node that carries a description shows it above its list.
 TEST_F(ReaderPages, ADescribedNodeShowsItsDescriptionAboveTheList) {
   TfrmMain window;
   window.show();
-  ASSERT_NE(window.CurrentIndexNode, nullptr);
+  ASSERT_NE(window.Index->CurrentIndexNode, nullptr);
   EXPECT_TRUE(window.pnlDescription->isHidden());
   TIndexTreeNode described;
   described.Kind = 4;  // the rows of the node shown, borrowed
-  described.Items = window.CurrentIndexNode->Items;
+  described.Items = window.Index->CurrentIndexNode->Items;
   TParagraphSections lines;
   AddParagraphSection(Gbk("检索条件：标题含“春”"), lines);
   TSectionItem line;
   line.Kind = skParagraph;
   line.Section = std::make_unique<TParagraphSection>(std::move(lines.front()));
   described.Description.push_back(std::move(line));
-  window.CurrentIndexNode = &described;
-  window.BuildList(-1);
+  window.Index->CurrentIndexNode = &described;
+  window.ListPage->BuildList(-1);
   EXPECT_FALSE(window.pnlDescription->isHidden());
   auto* viewer = window.pnlDescription->findChild<TTORVAViewor*>();
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(viewer->GetContentSections()[1], &described.Description);
-  window.CurrentIndexNode = nullptr;
-  window.BuildList(-1);
+  window.Index->CurrentIndexNode = nullptr;
+  window.ListPage->BuildList(-1);
   EXPECT_TRUE(window.pnlDescription->isHidden());
 }
 

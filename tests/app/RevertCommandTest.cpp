@@ -2,6 +2,7 @@
 // services, with the list's kind and a collector that gives the listed node's items or its ticked rows.
 #include "app/ProductionServices.h"
 #include "app/UnitMain.h"
+#include "app/IndexColumn.h"
 #include "app/ItemList.h"
 
 #include "SampleCatalogue.h"
@@ -40,7 +41,7 @@ TEST_F(RevertCommand, EveryRevertItemOpensTheDialogWithTheListedItems) {
   ProductionServices() = saved;
 
   ASSERT_EQ(calls.size(), 3u);
-  const TItemIndexList* node = window.CurrentIndexNode->Items;
+  const TItemIndexList* node = window.Index->CurrentIndexNode->Items;
   ASSERT_TRUE(node);
   for (const TCall& call : calls) {
     EXPECT_EQ(call.kind, asArticle);

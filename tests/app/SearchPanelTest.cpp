@@ -3,6 +3,7 @@
 // result tree and the scope list.
 #include "app/SearchServices.h"
 #include "app/UnitMain.h"
+#include "app/IndexColumn.h"
 #include "app/SearchPanel.h"
 
 #include "SampleCatalogue.h"
@@ -222,7 +223,7 @@ TEST_F(SearchPanel, TheSecondOfTwoEqualSearchesSelectsTheFirstResult) {
   EXPECT_EQ(counting_->Started, 1);
   EXPECT_EQ(window.Search->tvSearch->topLevelItemCount(), 1);
   EXPECT_EQ(window.Search->tvSearch->currentItem(), first);
-  EXPECT_EQ(window.CurrentTreeNode, first);
+  EXPECT_EQ(window.Index->CurrentTreeNode, first);
   EXPECT_EQ(window.Tag, 1);
 
   // Another text is another search, numbered after the scope list's entries.

@@ -1,6 +1,9 @@
 // Moving through the archive: the index trees and their node changes, the current kind, item leaves
 // in the tree, the four step commands, the reading history and the bookmarks.
+#include "app/IndexColumn.h"
+#include "app/ReaderPages.h"
 #include "app/UnitMain.h"
+#include "app/ListPage.h"
 #include "app/ItemList.h"
 #include "app/SearchPanel.h"
 
@@ -35,11 +38,11 @@ constexpr int HistoryMenuSize = 10;
 
 int ImageOf(const QTreeWidgetItem* node) { return node->data(0, ImageIndexRole).toInt(); }
 
-// Asks the window to fill around an item once the tree has drawn it; the filling adds items, which
+// Asks the index column to fill around an item once the tree has drawn it; the filling adds items, which
 // must not happen while the tree paints.
 class TLeafFillingDelegate : public QStyledItemDelegate {
  public:
-  TLeafFillingDelegate(TfrmMain* window, QTreeWidget* tree) : QStyledItemDelegate(tree), window_(window), tree_(tree) {}
+  TLeafFillingDelegate(TIndexColumn* column, QTreeWidget* tree) : QStyledItemDelegate(tree), column_(column), tree_(tree) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyledItemDelegate::paint(painter, option, index);
     QTreeWidgetItem* item = tree_->itemFromIndex(index);
@@ -53,25 +56,27 @@ class TLeafFillingDelegate : public QStyledItemDelegate {
     QPersistentModelIndex place(index);
     QMetaObject::invokeMethod(
         tree_,
-        [window = window_, tree = tree_, place] {
+        [column = column_, tree = tree_, place] {
           if (QTreeWidgetItem* drawn = place.isValid() ? tree->itemFromIndex(place) : nullptr)
-            window->tvTreeViewCustomDrawItem(tree, drawn);
+            column->tvTreeViewCustomDrawItem(tree, drawn);
         },
         Qt::QueuedConnection);
   }
 
  private:
-  TfrmMain* window_;
+  TIndexColumn* column_;
   QTreeWidget* tree_;
 };
 
-int LeafRow(const QTreeWidgetItem* item) { return item->data(0, TfrmMain::ListRowRole).toInt(); }
+int LeafRow(const QTreeWidgetItem* item) { return item->data(0, TIndexColumn::ListRowRole).toInt(); }
 
 }  // namespace
 
-void TfrmMain::ConnectNavigation() {
-  std::vector<QTreeWidget*> trees = {Search->tvSearch};
-  for (const TKindView& view : KindViews) {
+TIndexColumn::TIndexColumn(TfrmMain& window) : QObject(&window), Window(window) {}
+
+void TIndexColumn::ConnectNavigation() {
+  std::vector<QTreeWidget*> trees = {Window.Search->tvSearch};
+  for (const TKindView& view : Window.KindViews) {
     trees.push_back(view.DateTree);
     trees.push_back(view.ColumnTree);
   }
@@ -85,44 +90,44 @@ void TfrmMain::ConnectNavigation() {
     connect(tree, &QTreeWidget::itemEntered, this,
             [this, tree](QTreeWidgetItem* item) { tvTreeMouseMove(tree, item); });
   }
-  connect(pcTreeList, &QTabWidget::currentChanged, this, [this] { pcTreeListChange(); });
+  connect(Window.pcTreeList, &QTabWidget::currentChanged, this, [this] { pcTreeListChange(); });
   for (int kind = 0; kind < ItemKindCount; ++kind) {
-    KindViews[kind].DateMenuItem->setCheckable(true);
-    KindViews[kind].DateMenuItem->setChecked(kind == SearchState);
-    connect(KindViews[kind].DateMenuItem, &QAction::triggered, this, [this, kind] { miDateIndexClick(kind); });
+    Window.KindViews[kind].DateMenuItem->setCheckable(true);
+    Window.KindViews[kind].DateMenuItem->setChecked(kind == SearchState);
+    connect(Window.KindViews[kind].DateMenuItem, &QAction::triggered, this, [this, kind] { miDateIndexClick(kind); });
   }
-  connect(miTreeItem, &QAction::triggered, this, [this] { pcTreeList->setCurrentWidget(tsTreeItem); });
-  connect(miSearchIndex, &QAction::triggered, this, [this] { pcTreeList->setCurrentWidget(Search->tsSearch); });
-  connect(miBrowseList, &QAction::triggered, this, [this] { miBrowseClick(0); });
+  connect(Window.miTreeItem, &QAction::triggered, this, [this] { Window.pcTreeList->setCurrentWidget(Window.tsTreeItem); });
+  connect(Window.miSearchIndex, &QAction::triggered, this, [this] { Window.pcTreeList->setCurrentWidget(Window.Search->tsSearch); });
+  connect(Window.miBrowseList, &QAction::triggered, this, [this] { miBrowseClick(0); });
   for (int kind = 0; kind < ItemKindCount; ++kind)
-    connect(KindViews[kind].BrowseMenuItem, &QAction::triggered, this, [this, kind] { miBrowseClick(kind + 1); });
+    connect(Window.KindViews[kind].BrowseMenuItem, &QAction::triggered, this, [this, kind] { miBrowseClick(kind + 1); });
   for (auto [item, button, step] :
-       {std::tuple{miFirstArticle, btnFirstArticle, &TfrmMain::btnFirstArticleClick},
-        std::tuple{miPrevArticle, btnPrevArticle, &TfrmMain::btnPrevArticleClick},
-        std::tuple{miNextArticle, btnNextArticle, &TfrmMain::btnNextArticleClick},
-        std::tuple{miLastArticle, btnLastArticle, &TfrmMain::btnLastArticleClick}}) {
+       {std::tuple{Window.miFirstArticle, Window.btnFirstArticle, &TIndexColumn::btnFirstArticleClick},
+        std::tuple{Window.miPrevArticle, Window.btnPrevArticle, &TIndexColumn::btnPrevArticleClick},
+        std::tuple{Window.miNextArticle, Window.btnNextArticle, &TIndexColumn::btnNextArticleClick},
+        std::tuple{Window.miLastArticle, Window.btnLastArticle, &TIndexColumn::btnLastArticleClick}}) {
     connect(item, &QAction::triggered, this, step);
     connect(button, &QToolButton::clicked, this, step);
   }
-  connect(miForward, &QAction::triggered, this, &TfrmMain::miForwardClick);
-  connect(miBackward, &QAction::triggered, this, &TfrmMain::miBackwardClick);
-  connect(btnForward, &QToolButton::clicked, this, &TfrmMain::miForwardClick);
-  connect(btnBackward, &QToolButton::clicked, this, &TfrmMain::miBackwardClick);
-  connect(miSetBookmark, &QAction::triggered, this, &TfrmMain::miSetBookmarkClick);
-  connect(btnBookmark, &QToolButton::clicked, this, [this] {
-    if (miSetBookmark->isEnabled()) miSetBookmarkClick();
+  connect(Window.miForward, &QAction::triggered, this, &TIndexColumn::miForwardClick);
+  connect(Window.miBackward, &QAction::triggered, this, &TIndexColumn::miBackwardClick);
+  connect(Window.btnForward, &QToolButton::clicked, this, &TIndexColumn::miForwardClick);
+  connect(Window.btnBackward, &QToolButton::clicked, this, &TIndexColumn::miBackwardClick);
+  connect(Window.miSetBookmark, &QAction::triggered, this, &TIndexColumn::miSetBookmarkClick);
+  connect(Window.btnBookmark, &QToolButton::clicked, this, [this] {
+    if (Window.miSetBookmark->isEnabled()) miSetBookmarkClick();
   });
 }
 
-TArticleState TfrmMain::CurrentKind() const { return List->ListRows.Kind; }
+TArticleState TIndexColumn::CurrentKind() const { return Window.List->ListRows.Kind; }
 
-QTreeWidget* TfrmMain::ActiveTree() const {
-  if (pcTreeList->currentWidget() == Search->tsSearch) return Search->tvSearch;
-  const TKindView& view = KindViews[CurrentKind()];
-  return pcTreeList->currentWidget() == tsTreeItem ? view.ColumnTree : view.DateTree;
+QTreeWidget* TIndexColumn::ActiveTree() const {
+  if (Window.pcTreeList->currentWidget() == Window.Search->tsSearch) return Window.Search->tvSearch;
+  const TKindView& view = Window.KindViews[CurrentKind()];
+  return Window.pcTreeList->currentWidget() == Window.tsTreeItem ? view.ColumnTree : view.DateTree;
 }
 
-int TfrmMain::TreeNodeType(const QTreeWidgetItem* node) const {
+int TIndexColumn::TreeNodeType(const QTreeWidgetItem* node) const {
   if (!node) return 0;
   const int image = ImageOf(node);
   if (image == 7 || image == 8) return 4;
@@ -131,7 +136,7 @@ int TfrmMain::TreeNodeType(const QTreeWidgetItem* node) const {
   return index && index->Kind >= 1 && index->Kind <= 3 ? index->Kind : 0;
 }
 
-void TfrmMain::tvTreeNodeChanging(QTreeWidget*, QTreeWidgetItem* node) {
+void TIndexColumn::tvTreeNodeChanging(QTreeWidget*, QTreeWidgetItem* node) {
   // The path that was open takes the closed look, the new node's ancestors the open look.
   for (QTreeWidgetItem* item = CurrentTreeNode; item; item = item->parent())
     if (ImageOf(item) > 0 && ImageOf(item) % 2 == 0) item->setData(0, ImageIndexRole, ImageOf(item) - 1);
@@ -139,10 +144,10 @@ void TfrmMain::tvTreeNodeChanging(QTreeWidget*, QTreeWidgetItem* node) {
     if (ImageOf(item) % 2 == 1) item->setData(0, ImageIndexRole, ImageOf(item) + 1);
 }
 
-void TfrmMain::tvTreeNodeChange(QTreeWidget* tree, QTreeWidgetItem* node) {
+void TIndexColumn::tvTreeNodeChange(QTreeWidget* tree, QTreeWidgetItem* node) {
   if (!node || BuildingList) return;
   const int type = TreeNodeType(node);
-  TKindView& view = KindViews[CurrentKind()];
+  TKindView& view = Window.KindViews[CurrentKind()];
   if (type == 4) {
     if (node == CurrentTreeNode) return;  // the viewer scrolls to its top; the reader pages own it
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -153,10 +158,10 @@ void TfrmMain::tvTreeNodeChange(QTreeWidget* tree, QTreeWidgetItem* node) {
       DropItemLeaves();
       CurrentTreeNode = CurrentTreeNode->parent();
     }
-    if (List->ValidRow(row)) {
-      OpenKindItem(CurrentKind(), List->ListRows.Rows[row].GroupId, List->ListRows.Rows[row].ItemNo, List->ListRows.Rows[row].HitCount);
-      const auto [column, gridRow] = List->ListModel->Geometry().RowToCell(row);
-      if (SystemParam.ListStyle == 1) SelectListCell(column, gridRow);
+    if (Window.List->ValidRow(row)) {
+      Window.Reader->OpenKindItem(CurrentKind(), Window.List->ListRows.Rows[row].GroupId, Window.List->ListRows.Rows[row].ItemNo, Window.List->ListRows.Rows[row].HitCount);
+      const auto [column, gridRow] = Window.List->ListModel->Geometry().RowToCell(row);
+      if (SystemParam.ListStyle == 1) Window.ListPage->SelectListCell(column, gridRow);
     }
     QApplication::restoreOverrideCursor();
     return;
@@ -177,40 +182,40 @@ void TfrmMain::tvTreeNodeChange(QTreeWidget* tree, QTreeWidgetItem* node) {
   // 3. The current kind.
   TArticleState kind = SearchState;
   if (index->Search) {
-    KindViews[CurrentKind()].DateMenuItem->setChecked(false);
+    Window.KindViews[CurrentKind()].DateMenuItem->setChecked(false);
     kind = searched;
     TouchUsage(index->Search->Usage);
-    KindViews[kind].DateMenuItem->setChecked(true);
+    Window.KindViews[kind].DateMenuItem->setChecked(true);
   }
   // 4.
   if (!hasItems || node == CurrentTreeNode) return;
   LeaveTreeNode();
   CurrentTreeNode = node;
   CurrentIndexNode = index;
-  List->ListRows.Kind = kind;
+  Window.List->ListRows.Kind = kind;
   SwitchKind(kind);
   if (SystemParam.ListStyle == 1) {
-    pcViewer->setTabVisible(0, true);
-    pcViewer->setCurrentWidget(tsListView);
+    Window.pcViewer->setTabVisible(0, true);
+    Window.pcViewer->setCurrentWidget(Window.tsListView);
     AddHistoryEntry();
   } else {
-    pcViewer->setTabVisible(0, false);
+    Window.pcViewer->setTabVisible(0, false);
   }
   // 5.
-  if (SystemParam.ListStyle == 0 || (SystemParam.ListStyle == 1 && SystemParam.SkipSingleList && List->ListRows.Count == 1))
-    OpenListRow(0);
+  if (SystemParam.ListStyle == 0 || (SystemParam.ListStyle == 1 && SystemParam.SkipSingleList && Window.List->ListRows.Count == 1))
+    Window.ListPage->OpenListRow(0);
 }
 
-void TfrmMain::SetSearchState(TArticleState kind) {
-  for (const TKindView& view : KindViews) view.DateMenuItem->setChecked(false);
+void TIndexColumn::SetSearchState(TArticleState kind) {
+  for (const TKindView& view : Window.KindViews) view.DateMenuItem->setChecked(false);
   SearchState = kind;
   SwitchKind(kind);
-  TKindView& view = KindViews[kind];
-  stDateTrees->setCurrentWidget(view.DateTree);
-  stColumnTrees->setCurrentWidget(view.ColumnTree);
+  TKindView& view = Window.KindViews[kind];
+  Window.stDateTrees->setCurrentWidget(view.DateTree);
+  Window.stColumnTrees->setCurrentWidget(view.ColumnTree);
   view.DateMenuItem->setCheckable(true);
   view.DateMenuItem->setChecked(true);
-  pcTreeList->setCurrentWidget(tsDateList);
+  Window.pcTreeList->setCurrentWidget(Window.tsDateList);
   if (QTreeWidgetItem* selected = view.DateTree->currentItem()) {
     tvTreeNodeChange(view.DateTree, selected);
   } else if (view.DateTree->topLevelItemCount() > 0) {
@@ -218,36 +223,36 @@ void TfrmMain::SetSearchState(TArticleState kind) {
   }
 }
 
-void TfrmMain::SwitchKind(TArticleState kind) {
-  const TKindView& view = KindViews[kind];
+void TIndexColumn::SwitchKind(TArticleState kind) {
+  const TKindView& view = Window.KindViews[kind];
   if (!view.DateTree || view.DateTree->topLevelItemCount() == 0) return;
-  List->ListColumns.clear();
-  List->ListRows.Kind = kind;
-  if (isVisible()) {
-    BuildList(-1);
+  Window.List->ListColumns.clear();
+  Window.List->ListRows.Kind = kind;
+  if (Window.isVisible()) {
+    Window.ListPage->BuildList(-1);
   } else {
-    List->ListRows.Rows.clear();
-    List->ListRows.Count = 0;
-    List->ConfigureListGrid();
+    Window.List->ListRows.Rows.clear();
+    Window.List->ListRows.Count = 0;
+    Window.List->ConfigureListGrid();
   }
 }
 
-void TfrmMain::pcTreeListChange() {
-  miSearchColumn->setEnabled(pcTreeList->currentWidget() == Search->tsSearch && miIndexColumn->isChecked());
+void TIndexColumn::pcTreeListChange() {
+  Window.miSearchColumn->setEnabled(Window.pcTreeList->currentWidget() == Window.Search->tsSearch && Window.miIndexColumn->isChecked());
   QTreeWidget* tree = nullptr;
-  if (pcTreeList->currentWidget() == tsDateList) {
-    KindViews[CurrentKind()].DateMenuItem->setChecked(false);
+  if (Window.pcTreeList->currentWidget() == Window.tsDateList) {
+    Window.KindViews[CurrentKind()].DateMenuItem->setChecked(false);
     for (int kind = 0; kind < ItemKindCount; ++kind) {
-      if (KindViews[kind].DateTree->isHidden()) continue;
-      List->ListRows.Kind = static_cast<TArticleState>(kind);
-      KindViews[kind].DateMenuItem->setChecked(true);
+      if (Window.KindViews[kind].DateTree->isHidden()) continue;
+      Window.List->ListRows.Kind = static_cast<TArticleState>(kind);
+      Window.KindViews[kind].DateMenuItem->setChecked(true);
       break;
     }
-    tree = KindViews[CurrentKind()].DateTree;
-  } else if (pcTreeList->currentWidget() == tsTreeItem) {
-    tree = KindViews[CurrentKind()].ColumnTree;
+    tree = Window.KindViews[CurrentKind()].DateTree;
+  } else if (Window.pcTreeList->currentWidget() == Window.tsTreeItem) {
+    tree = Window.KindViews[CurrentKind()].ColumnTree;
   } else {
-    tree = Search->tvSearch;
+    tree = Window.Search->tvSearch;
   }
   if (QTreeWidgetItem* selected = tree->currentItem()) {
     if (TreeNodeType(selected) == 4) tree->setCurrentItem(selected->parent());
@@ -257,28 +262,28 @@ void TfrmMain::pcTreeListChange() {
   }
 }
 
-void TfrmMain::miDateIndexClick(int kind) {
+void TIndexColumn::miDateIndexClick(int kind) {
   if (kind != SearchState) SetSearchState(static_cast<TArticleState>(kind));
 }
 
-void TfrmMain::miBrowseClick(int page) {
-  pcViewer->setCurrentIndex(page);
+void TIndexColumn::miBrowseClick(int page) {
+  Window.pcViewer->setCurrentIndex(page);
   UpdateStepCaptions();
 }
 
-void TfrmMain::tvTreeMouseMove(QTreeWidget* tree, QTreeWidgetItem* node) {
+void TIndexColumn::tvTreeMouseMove(QTreeWidget* tree, QTreeWidgetItem* node) {
   tree->setToolTip(node ? node->text(0) : QString());
-  if (TreeNodeType(node) == 4) List->ClickedRow = LeafRow(node);
+  if (TreeNodeType(node) == 4) Window.List->ClickedRow = LeafRow(node);
 }
 
 // ---- Item leaves ----------------------------------------------------------------------------------
 
-QTreeWidgetItem* TfrmMain::LeafParent() const {
+QTreeWidgetItem* TIndexColumn::LeafParent() const {
   if (!CurrentTreeNode) return nullptr;
   return TreeNodeType(CurrentTreeNode) == 4 ? CurrentTreeNode->parent() : CurrentTreeNode;
 }
 
-void TfrmMain::DropItemLeaves() {
+void TIndexColumn::DropItemLeaves() {
   if (!CurrentTreeNode) return;
   QTreeWidget* tree = CurrentTreeNode->treeWidget();
   const bool blocked = tree ? tree->blockSignals(true) : false;
@@ -291,21 +296,21 @@ void TfrmMain::DropItemLeaves() {
   if (tree) tree->blockSignals(blocked);
 }
 
-void TfrmMain::LeaveTreeNode() {
+void TIndexColumn::LeaveTreeNode() {
   if (TreeNodeType(CurrentTreeNode) == 4) CurrentTreeNode = CurrentTreeNode->parent();
   DropItemLeaves();
 }
 
-void TfrmMain::FillTreeWithItems(QTreeWidgetItem* node, int firstRow, int count, bool asChildren) {
+void TIndexColumn::FillTreeWithItems(QTreeWidgetItem* node, int firstRow, int count, bool asChildren) {
   QTreeWidgetItem* parent = asChildren ? node : node->parent();
   if (!parent) return;
   int added = 0;
   int insertAt = asChildren ? parent->childCount() : parent->indexOfChild(node);
   // Rows at or beyond the next leaf's row already have one.
-  const int stop = asChildren ? List->ListRows.Count : LeafRow(node);
+  const int stop = asChildren ? Window.List->ListRows.Count : LeafRow(node);
   for (int row = firstRow; row < stop && (count <= 0 || added < count); ++row) {
-    std::string caption = List->RowFieldText(13, row);
-    if (caption.empty()) caption = List->RowFieldText(3, row) + List->RowFieldText(4, row) + List->RowFieldText(11, row) + List->RowFieldText(35, row);
+    std::string caption = Window.List->RowFieldText(13, row);
+    if (caption.empty()) caption = Window.List->RowFieldText(3, row) + Window.List->RowFieldText(4, row) + Window.List->RowFieldText(11, row) + Window.List->RowFieldText(35, row);
     auto* leaf = new QTreeWidgetItem;
     leaf->setText(0, ShownInScript(TruncateText(caption, 100, "...")));
     leaf->setData(0, ListRowRole, row);
@@ -316,8 +321,8 @@ void TfrmMain::FillTreeWithItems(QTreeWidgetItem* node, int firstRow, int count,
   }
 }
 
-void TfrmMain::tvTreeViewCustomDrawItem(QTreeWidget* tree, QTreeWidgetItem* node) {
-  if (List->JobRunning) return;  // the rows belong to a batch job's worker meanwhile
+void TIndexColumn::tvTreeViewCustomDrawItem(QTreeWidget* tree, QTreeWidgetItem* node) {
+  if (Window.List->JobRunning) return;  // the rows belong to a batch job's worker meanwhile
   QTreeWidgetItem* parent = node->parent();
   if (TreeNodeType(node) == 4 && parent) {
     const int position = parent->indexOfChild(node);
@@ -325,7 +330,7 @@ void TfrmMain::tvTreeViewCustomDrawItem(QTreeWidget* tree, QTreeWidgetItem* node
     QTreeWidgetItem* next = position + 1 < parent->childCount() ? parent->child(position + 1) : nullptr;
     if (next && TreeNodeType(next) != 4) next = nullptr;
     if (!next) {
-      if (row + 1 < List->ListRows.Count) FillTreeWithItems(parent, row + 1, LeafBatch, true);
+      if (row + 1 < Window.List->ListRows.Count) FillTreeWithItems(parent, row + 1, LeafBatch, true);
     } else if (LeafRow(next) > row + 1) {
       FillTreeWithItems(next, row + 1, LeafBatch, false);
     }
@@ -343,9 +348,9 @@ void TfrmMain::tvTreeViewCustomDrawItem(QTreeWidget* tree, QTreeWidgetItem* node
   FillTreeNodes(SearchState, index->Next, tree, parent, LeafBatch);
 }
 
-void TfrmMain::SelectRowLeaf(int row) {
+void TIndexColumn::SelectRowLeaf(int row) {
   QTreeWidgetItem* parent = LeafParent();
-  if (!parent || !List->ValidRow(row)) return;
+  if (!parent || !Window.List->ValidRow(row)) return;
   QTreeWidgetItem* found = nullptr;
   QTreeWidgetItem* higher = nullptr;
   for (int child = 0; child < parent->childCount() && !found && !higher; ++child) {
@@ -386,23 +391,40 @@ void TfrmMain::SelectRowLeaf(int row) {
   }
 }
 
+void TIndexColumn::SelectListRowLeaf(TKindView& view) {
+  QTreeWidgetItem* node = CurrentTreeNode;
+  const TIndexTreeNode* index = TreeNodeOfItem(node);
+  const TArticleState kind = CurrentKind();
+  if (!node || TreeNodeType(node) == 4 || !index || (index->Kind != 2 && index->Kind != 3) || !index->Items) return;
+  const int count = index->Items->Totals[kind];
+  if (count <= 0) return;
+  if (view.ListRow >= count) view.ListRow = 0;
+  const int row = std::max(0, view.ListRow);
+  while (node->childCount() <= row) {
+    const int before = node->childCount();
+    FillTreeWithItems(node, before, LeafBatch, true);
+    if (node->childCount() == before) return;  // no more leaves to add
+  }
+  node->treeWidget()->setCurrentItem(node->child(row));
+}
+
 // ---- Steps ----------------------------------------------------------------------------------------
 
-bool TfrmMain::ReaderPageActive() const {
-  const int page = pcViewer->currentIndex();
+bool TIndexColumn::ReaderPageActive() const {
+  const int page = Window.pcViewer->currentIndex();
   return page >= 1 && page <= ItemKindCount;
 }
 
-bool TfrmMain::UpdateArticleSteps() {
+bool TIndexColumn::UpdateArticleSteps() {
   FirstStep = PrevStep = NextStep = LastStep = -1;
-  TKindView& view = KindViews[CurrentKind()];
+  TKindView& view = Window.KindViews[CurrentKind()];
   view.ListRow = -1;
-  for (int row = 0; row < List->ListRows.Count && view.ListRow < 0; ++row)
-    if (List->ListRows.Rows[row].GroupId == view.GroupId && List->ListRows.Rows[row].ItemNo == view.ItemNo) view.ListRow = row;
+  for (int row = 0; row < Window.List->ListRows.Count && view.ListRow < 0; ++row)
+    if (Window.List->ListRows.Rows[row].GroupId == view.GroupId && Window.List->ListRows.Rows[row].ItemNo == view.ItemNo) view.ListRow = row;
   const int r = view.ListRow;
   if (r >= 0) {
     const bool skipping = SystemParam.ReadAllItems == 0 && ReaderPageActive();
-    auto checked = [&](int row) { return !skipping || List->ListRows.Rows[row].Checked; };
+    auto checked = [&](int row) { return !skipping || Window.List->ListRows.Rows[row].Checked; };
     auto search = [&](int from, int to, int step) {
       for (int row = from; row != to; row += step)
         if (checked(row)) return row;
@@ -411,43 +433,43 @@ bool TfrmMain::UpdateArticleSteps() {
     if (skipping) {
       FirstStep = search(0, r, 1);
       PrevStep = search(r - 1, -1, -1);
-      NextStep = search(r + 1, List->ListRows.Count, 1);
-      LastStep = search(List->ListRows.Count - 1, r, -1);
+      NextStep = search(r + 1, Window.List->ListRows.Count, 1);
+      LastStep = search(Window.List->ListRows.Count - 1, r, -1);
     } else {
       FirstStep = r > 0 ? 0 : -1;
       PrevStep = r > 0 ? r - 1 : -1;
-      NextStep = r + 1 < List->ListRows.Count ? r + 1 : -1;
-      LastStep = r + 1 < List->ListRows.Count ? List->ListRows.Count - 1 : -1;
+      NextStep = r + 1 < Window.List->ListRows.Count ? r + 1 : -1;
+      LastStep = r + 1 < Window.List->ListRows.Count ? Window.List->ListRows.Count - 1 : -1;
     }
-    view.HitCount = List->ListRows.Rows[r].HitCount;
+    view.HitCount = Window.List->ListRows.Rows[r].HitCount;
   }
-  for (auto [item, button, target] : {std::tuple{miFirstArticle, btnFirstArticle, FirstStep},
-                                      std::tuple{miPrevArticle, btnPrevArticle, PrevStep},
-                                      std::tuple{miNextArticle, btnNextArticle, NextStep},
-                                      std::tuple{miLastArticle, btnLastArticle, LastStep}}) {
+  for (auto [item, button, target] : {std::tuple{Window.miFirstArticle, Window.btnFirstArticle, FirstStep},
+                                      std::tuple{Window.miPrevArticle, Window.btnPrevArticle, PrevStep},
+                                      std::tuple{Window.miNextArticle, Window.btnNextArticle, NextStep},
+                                      std::tuple{Window.miLastArticle, Window.btnLastArticle, LastStep}}) {
     item->setEnabled(target >= 0);
     button->setEnabled(target >= 0);
   }
   return r >= 0;
 }
 
-void TfrmMain::StepToItem(int row) {
-  if (!List->ValidRow(row)) return;
-  TKindView& view = KindViews[CurrentKind()];
-  view.GroupId = List->ListRows.Rows[row].GroupId;
-  view.ItemNo = List->ListRows.Rows[row].ItemNo;
-  if (pcViewer->currentWidget() == tsListView) UpdateArticleSteps();
+void TIndexColumn::StepToItem(int row) {
+  if (!Window.List->ValidRow(row)) return;
+  TKindView& view = Window.KindViews[CurrentKind()];
+  view.GroupId = Window.List->ListRows.Rows[row].GroupId;
+  view.ItemNo = Window.List->ListRows.Rows[row].ItemNo;
+  if (Window.pcViewer->currentWidget() == Window.tsListView) UpdateArticleSteps();
   else if (view.ShowItem) view.ShowItem();
-  const auto [column, gridRow] = List->ListModel->Geometry().RowToCell(row);
-  SelectListCell(column, gridRow);
+  const auto [column, gridRow] = Window.List->ListModel->Geometry().RowToCell(row);
+  Window.ListPage->SelectListCell(column, gridRow);
 }
 
-void TfrmMain::btnFirstArticleClick() { StepToItem(FirstStep); }
-void TfrmMain::btnPrevArticleClick() { StepToItem(PrevStep); }
-void TfrmMain::btnNextArticleClick() { StepToItem(NextStep); }
-void TfrmMain::btnLastArticleClick() { StepToItem(LastStep); }
+void TIndexColumn::btnFirstArticleClick() { StepToItem(FirstStep); }
+void TIndexColumn::btnPrevArticleClick() { StepToItem(PrevStep); }
+void TIndexColumn::btnNextArticleClick() { StepToItem(NextStep); }
+void TIndexColumn::btnLastArticleClick() { StepToItem(LastStep); }
 
-void TfrmMain::UpdateStepCaptions() {
+void TIndexColumn::UpdateStepCaptions() {
   const std::string& measure = ItemKindTable[CurrentKind()].Measure;
   const std::string& name = ItemKindTable[CurrentKind()].Name;
   struct TStepText {
@@ -456,10 +478,10 @@ void TfrmMain::UpdateStepCaptions() {
     const char* Head;
     const char* Hint;
   };
-  for (const TStepText& step : {TStepText{miFirstArticle, btnFirstArticle, "首", "浏览第一"},
-                                TStepText{miPrevArticle, btnPrevArticle, "上", "浏览上面一"},
-                                TStepText{miNextArticle, btnNextArticle, "下", "浏览下面一"},
-                                TStepText{miLastArticle, btnLastArticle, "末", "浏览最后一"}}) {
+  for (const TStepText& step : {TStepText{Window.miFirstArticle, Window.btnFirstArticle, "首", "浏览第一"},
+                                TStepText{Window.miPrevArticle, Window.btnPrevArticle, "上", "浏览上面一"},
+                                TStepText{Window.miNextArticle, Window.btnNextArticle, "下", "浏览下面一"},
+                                TStepText{Window.miLastArticle, Window.btnLastArticle, "末", "浏览最后一"}}) {
     const QString caption = ShownInScript(Gbk(step.Head) + measure);
     const QString hint = ShownInScript(Gbk(step.Hint) + measure + name);
     const QString designed = step.Item->text();
@@ -473,12 +495,12 @@ void TfrmMain::UpdateStepCaptions() {
 
 // ---- Reading history ----------------------------------------------------------------------------
 
-void TfrmMain::AddHistoryEntry() {
+void TIndexColumn::AddHistoryEntry() {
   const TArticleState kind = CurrentKind();
   for (int index = 0; index < ReadingHistory.Count(); ++index) {
     TBookMark& entry = ReadingHistory.Items[index];
     if (entry.GroupId == 0 && HistoryNode(entry) == CurrentTreeNode && entry.Kind == kind) {
-      entry.Position = KindViews[kind].ListRow;
+      entry.Position = Window.KindViews[kind].ListRow;
       ReadingHistory.CurrentIndex = index;
       BuildHistoryMenus();
       return;
@@ -493,8 +515,8 @@ void TfrmMain::AddHistoryEntry() {
   static int32_t lastNodeNumber = 0;
   entry.ItemNo = ++lastNodeNumber;
   HistoryNodes[entry.ItemNo] = CurrentTreeNode;
-  entry.Position = KindViews[kind].ListRow;
-  std::string path = TreeNodePath(CurrentIndexNode, false, pcTreeList->currentWidget() == tsDateList);
+  entry.Position = Window.KindViews[kind].ListRow;
+  std::string path = TreeNodePath(CurrentIndexNode, false, Window.pcTreeList->currentWidget() == Window.tsDateList);
   std::erase(path, ' ');
   entry.Name = ItemKindTable[kind].Name + CatalogueCaption + "(" + path + ")";
   ReadingHistory.Items.push_back(std::move(entry));
@@ -502,7 +524,7 @@ void TfrmMain::AddHistoryEntry() {
   BuildHistoryMenus();
 }
 
-QAction* TfrmMain::AddEntryMenuItem(QMenu* menu, int index, Qt::KeyboardModifiers shift, const TBookMark& entry) {
+QAction* TIndexColumn::AddEntryMenuItem(QMenu* menu, int index, Qt::KeyboardModifiers shift, const TBookMark& entry) {
   const std::string caption =
       "(" + ItemKindTable[entry.Kind % ItemKindCount].Name + ")" + TruncateText(entry.Name, 100, "...");
   auto* item = new QAction(ShownInScript(caption), menu);
@@ -514,8 +536,8 @@ QAction* TfrmMain::AddEntryMenuItem(QMenu* menu, int index, Qt::KeyboardModifier
   return item;
 }
 
-void TfrmMain::BuildHistoryMenus() {
-  for (QMenu* menu : {pmForward, pmBackward}) menu->clear();
+void TIndexColumn::BuildHistoryMenus() {
+  for (QMenu* menu : {Window.pmForward, Window.pmBackward}) menu->clear();
   auto listed = [this](const TBookMark& entry) {
     if (entry.GroupId == 0) return SystemParam.ListStyle == 1 && HistoryNode(entry) != nullptr;
     const int group = FindGroupById(entry.GroupId);
@@ -526,13 +548,13 @@ void TfrmMain::BuildHistoryMenus() {
     connect(item, &QAction::triggered, this, [this, item] { HistoryMenuItemClick(item); });
   };
   for (int index = ReadingHistory.CurrentIndex + 1;
-       index < ReadingHistory.Count() && pmForward->actions().size() < HistoryMenuSize; ++index)
-    if (listed(ReadingHistory.Items[index])) add(pmForward, index, Qt::ShiftModifier | Qt::AltModifier);
-  for (int index = ReadingHistory.CurrentIndex - 1; index >= 0 && pmBackward->actions().size() < HistoryMenuSize;
+       index < ReadingHistory.Count() && Window.pmForward->actions().size() < HistoryMenuSize; ++index)
+    if (listed(ReadingHistory.Items[index])) add(Window.pmForward, index, Qt::ShiftModifier | Qt::AltModifier);
+  for (int index = ReadingHistory.CurrentIndex - 1; index >= 0 && Window.pmBackward->actions().size() < HistoryMenuSize;
        --index)
-    if (listed(ReadingHistory.Items[index])) add(pmBackward, index, Qt::AltModifier);
-  for (auto [menu, item, button, head] : {std::tuple{pmForward, miForward, btnForward, "前进到“"},
-                                          std::tuple{pmBackward, miBackward, btnBackward, "后退到“"}}) {
+    if (listed(ReadingHistory.Items[index])) add(Window.pmBackward, index, Qt::AltModifier);
+  for (auto [menu, item, button, head] : {std::tuple{Window.pmForward, Window.miForward, Window.btnForward, "前进到“"},
+                                          std::tuple{Window.pmBackward, Window.miBackward, Window.btnBackward, "后退到“"}}) {
     const bool any = !menu->actions().isEmpty();
     item->setEnabled(any);
     button->setEnabled(any);
@@ -544,7 +566,7 @@ void TfrmMain::BuildHistoryMenus() {
   }
 }
 
-void TfrmMain::HistoryMenuItemClick(QAction* item) {
+void TIndexColumn::HistoryMenuItemClick(QAction* item) {
   if (!item) return;
   const int index = item->data().toInt();
   if (index < 0 || index >= ReadingHistory.Count()) return;
@@ -552,26 +574,26 @@ void TfrmMain::HistoryMenuItemClick(QAction* item) {
   TBookMark& entry = ReadingHistory.Items[index];
   TouchUsage(entry.Usage);
   if (GoToEntry(entry)) {
-    if (TKindView* view = KindView(entry.Kind)) pcViewer->setCurrentWidget(view->Page);
+    if (TKindView* view = Window.KindView(entry.Kind)) Window.pcViewer->setCurrentWidget(view->Page);
   }
 }
 
-void TfrmMain::miForwardClick() {
-  if (!pmForward->actions().isEmpty()) HistoryMenuItemClick(pmForward->actions().first());
+void TIndexColumn::miForwardClick() {
+  if (!Window.pmForward->actions().isEmpty()) HistoryMenuItemClick(Window.pmForward->actions().first());
 }
 
-void TfrmMain::miBackwardClick() {
-  if (!pmBackward->actions().isEmpty()) HistoryMenuItemClick(pmBackward->actions().first());
+void TIndexColumn::miBackwardClick() {
+  if (!Window.pmBackward->actions().isEmpty()) HistoryMenuItemClick(Window.pmBackward->actions().first());
 }
 
-QTreeWidgetItem* TfrmMain::HistoryNode(const TBookMark& entry) const {
+QTreeWidgetItem* TIndexColumn::HistoryNode(const TBookMark& entry) const {
   if (entry.GroupId != 0) return nullptr;
   const auto found = HistoryNodes.find(entry.ItemNo);
   return found == HistoryNodes.end() ? nullptr : found->second;
 }
 
-bool TfrmMain::GoToEntry(TBookMark& entry) {
-  TKindView* view = KindView(entry.Kind);
+bool TIndexColumn::GoToEntry(TBookMark& entry) {
+  TKindView* view = Window.KindView(entry.Kind);
   if (!view) return false;
   if (entry.GroupId != 0) {
     const int group = FindGroupById(entry.GroupId);
@@ -583,7 +605,7 @@ bool TfrmMain::GoToEntry(TBookMark& entry) {
     if (entry.Kind != CurrentKind() || view->ListRow < 0) {
       if (TreeNodeType(CurrentTreeNode) == 4) DropItemLeaves();
     } else {
-      ShowRowStatus(view->ListRow);
+      Window.ListPage->ShowRowStatus(view->ListRow);
     }
     return true;
   }
@@ -593,18 +615,18 @@ bool TfrmMain::GoToEntry(TBookMark& entry) {
   LeaveTreeNode();
   CurrentTreeNode = node;
   CurrentIndexNode = TreeNodeOfItem(node);
-  List->ListRows.Kind = static_cast<TArticleState>(entry.Kind % ItemKindCount);
-  BuildList(entry.Position);
-  pcViewer->setCurrentWidget(tsListView);
+  Window.List->ListRows.Kind = static_cast<TArticleState>(entry.Kind % ItemKindCount);
+  Window.ListPage->BuildList(entry.Position);
+  Window.pcViewer->setCurrentWidget(Window.tsListView);
   BuildHistoryMenus();
   return false;
 }
 
 // ---- Bookmarks ----------------------------------------------------------------------------------
 
-void TfrmMain::miSetBookmarkClick() {
+void TIndexColumn::miSetBookmarkClick() {
   if (!ReaderPageActive()) return;
-  TTORVAViewor* reading = KindViews[CurrentKind()].Viewer;
+  TTORVAViewor* reading = Window.KindViews[CurrentKind()].Viewer;
   if (reading) reading->PauseAutoScroll();
   struct TResume {
     TTORVAViewor* Viewer;
@@ -643,37 +665,37 @@ void TfrmMain::miSetBookmarkClick() {
   TouchUsage(mark.Usage);
   mark.Kind = kind;
   mark.SearchList = ShownSearchList;
-  mark.Position = KindViews[kind].Viewer ? KindViews[kind].Viewer->ScrollPosition() : 0;
-  mark.GroupId = KindViews[kind].GroupId;
-  mark.ItemNo = KindViews[kind].ItemNo;
+  mark.Position = Window.KindViews[kind].Viewer ? Window.KindViews[kind].Viewer->ScrollPosition() : 0;
+  mark.GroupId = Window.KindViews[kind].GroupId;
+  mark.ItemNo = Window.KindViews[kind].ItemNo;
   if (overwrite >= 0) Bookmarks.Items[overwrite] = std::move(mark);
   else Bookmarks.Items.push_back(std::move(mark));
-  miSaveBookmark->setEnabled(true);
+  Window.miSaveBookmark->setEnabled(true);
   BuildBookmarkMenus();
 }
 
-void TfrmMain::BuildBookmarkMenus() {
-  miLocateBookmark->clear();
-  for (int index = Bookmarks.Count() - 1; index >= 0 && miLocateBookmark->actions().size() < HistoryMenuSize; --index) {
+void TIndexColumn::BuildBookmarkMenus() {
+  Window.miLocateBookmark->clear();
+  for (int index = Bookmarks.Count() - 1; index >= 0 && Window.miLocateBookmark->actions().size() < HistoryMenuSize; --index) {
     const TBookMark& mark = Bookmarks.Items[index];
     const int group = FindGroupById(mark.GroupId);
     if (group < 0 || InstalledGroups.Items[group].Available == 0) continue;
-    QAction* item = AddEntryMenuItem(miLocateBookmark, index, Qt::ShiftModifier | Qt::ControlModifier, mark);
+    QAction* item = AddEntryMenuItem(Window.miLocateBookmark, index, Qt::ShiftModifier | Qt::ControlModifier, mark);
     connect(item, &QAction::triggered, this, [this, item] { BookmarkMenuItemClick(item); });
   }
-  miSaveBookmark->setEnabled(Bookmarks.Count() > 0);
-  miEditBookmark->setEnabled(Bookmarks.Count() > 0);
-  miLocateBookmark->menuAction()->setEnabled(!miLocateBookmark->actions().isEmpty());
+  Window.miSaveBookmark->setEnabled(Bookmarks.Count() > 0);
+  Window.miEditBookmark->setEnabled(Bookmarks.Count() > 0);
+  Window.miLocateBookmark->menuAction()->setEnabled(!Window.miLocateBookmark->actions().isEmpty());
 }
 
-void TfrmMain::BookmarkMenuItemClick(QAction* item) {
+void TIndexColumn::BookmarkMenuItemClick(QAction* item) {
   const int index = item->data().toInt();
   if (index < 0 || index >= Bookmarks.Count()) return;
   TouchUsage(Bookmarks.Items[index].Usage);
   GoToEntry(Bookmarks.Items[index]);
 }
 
-void TfrmMain::miEditBookmarkClick() {
+void TIndexColumn::miEditBookmarkClick() {
   int index = -1;
   if (!OnEditBookmarks || !OnEditBookmarks(index)) return;
   BuildBookmarkMenus();
@@ -690,24 +712,24 @@ constexpr uint32_t kBookmarkFileTypes = (1u << 15) | (1u << 18);
 
 }  // namespace
 
-void TfrmMain::miSaveBookmarkClick() {
+void TIndexColumn::miSaveBookmarkClick() {
   std::string file = "TORVA.BMK";
   const std::string offered = file;
   // Cancel leaves the offered name as it was and returns no file type.
-  const TFileFormatInfo* chosen = SelectSaveFile(platform::FromQString(miSaveBookmark->statusTip()), kBookmarkFileTypes, file);
+  const TFileFormatInfo* chosen = SelectSaveFile(platform::FromQString(Window.miSaveBookmark->statusTip()), kBookmarkFileTypes, file);
   if ((chosen || file != offered) && !file.empty()) SaveBookmarksFile(file);
 }
 
-void TfrmMain::miReadBookmarkClick() {
+void TIndexColumn::miReadBookmarkClick() {
   std::string file = "TORVA.BMK";
   const std::string offered = file;
-  const TFileFormatInfo* chosen = SelectOpenFile(platform::FromQString(miReadBookmark->statusTip()), kBookmarkFileTypes, file);
+  const TFileFormatInfo* chosen = SelectOpenFile(platform::FromQString(Window.miReadBookmark->statusTip()), kBookmarkFileTypes, file);
   if ((chosen || file != offered) && !file.empty() && LoadBookmarksFile(file)) BuildBookmarkMenus();
 }
 
 // The history manager clears what the user chose and opens the entry picked in it; then every
 // view of what changed is rebuilt.
-void TfrmMain::miHistoryClick() {
+void TIndexColumn::miHistoryClick() {
   uint32_t clearSet = 0, changedSet = 0;
   int category = -1, index = -1;
   if (!OnManageHistory) return;
@@ -736,4 +758,20 @@ void TfrmMain::miHistoryClick() {
   }
   if (changedSet & 1u) BuildHistoryMenus();
   if (changedSet & 4u) BuildBookmarkMenus();
+}
+
+// ---- Stored searches that go away ----
+
+void TIndexColumn::ForgetSearch(const TSearchList* search) {
+  if (!search) return;
+  if (ShownSearchList == search) ShownSearchList = nullptr;
+  for (TKindView& view : Window.KindViews)
+    if (view.Viewer) view.Viewer->ForgetSearch(search);
+  if (CurrentIndexNode && CurrentIndexNode->Search.get() == search) {
+    CurrentIndexNode = nullptr;
+    CurrentTreeNode = nullptr;
+    Window.List->ListRows.Rows.clear();
+    Window.List->ListRows.Count = 0;
+    Window.List->ConfigureListGrid();
+  }
 }
