@@ -36,6 +36,13 @@ namespace {
 
 constexpr int HistoryMenuSize = 10;
 
+// Entries of a group lead somewhere only while it is installed, its folder readable and it is in
+// use: the data manager can switch a group off without removing it.
+bool GroupOpen(int32_t groupId) {
+  const int group = FindGroupById(groupId);
+  return group >= 0 && InstalledGroups.Items[group].InUse != 0 && InstalledGroups.Items[group].Available != 0;
+}
+
 int ImageOf(const QTreeWidgetItem* node) { return node->data(0, ImageIndexRole).toInt(); }
 
 // Asks the index column to fill around an item once the tree has drawn it; the filling adds items, which
@@ -540,8 +547,7 @@ void TIndexColumn::BuildHistoryMenus() {
   for (QMenu* menu : {Window.pmForward, Window.pmBackward}) menu->clear();
   auto listed = [this](const TBookMark& entry) {
     if (entry.GroupId == 0) return SystemParam.ListStyle == 1 && HistoryNode(entry) != nullptr;
-    const int group = FindGroupById(entry.GroupId);
-    return group >= 0 && InstalledGroups.Items[group].Available != 0;
+    return GroupOpen(entry.GroupId);
   };
   auto add = [this](QMenu* menu, int index, Qt::KeyboardModifiers shift) {
     QAction* item = AddEntryMenuItem(menu, index, shift, ReadingHistory.Items[index]);
@@ -596,8 +602,7 @@ bool TIndexColumn::GoToEntry(TBookMark& entry) {
   TKindView* view = Window.KindView(entry.Kind);
   if (!view) return false;
   if (entry.GroupId != 0) {
-    const int group = FindGroupById(entry.GroupId);
-    if (group < 0 || InstalledGroups.Items[group].Available == 0) return false;
+    if (!GroupOpen(entry.GroupId)) return false;
     ShownSearchList = entry.SearchList;
     view->GroupId = entry.GroupId;
     view->ItemNo = entry.ItemNo;
@@ -678,8 +683,7 @@ void TIndexColumn::BuildBookmarkMenus() {
   Window.miLocateBookmark->clear();
   for (int index = Bookmarks.Count() - 1; index >= 0 && Window.miLocateBookmark->actions().size() < HistoryMenuSize; --index) {
     const TBookMark& mark = Bookmarks.Items[index];
-    const int group = FindGroupById(mark.GroupId);
-    if (group < 0 || InstalledGroups.Items[group].Available == 0) continue;
+    if (!GroupOpen(mark.GroupId)) continue;
     QAction* item = AddEntryMenuItem(Window.miLocateBookmark, index, Qt::ShiftModifier | Qt::ControlModifier, mark);
     connect(item, &QAction::triggered, this, [this, item] { BookmarkMenuItemClick(item); });
   }

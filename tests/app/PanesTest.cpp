@@ -9,6 +9,7 @@
 
 #include "SampleCatalogue.h"
 
+#include "dataaccess/DataInfo.h"
 #include "foundation/forms/FormSetup.h"
 #include "render/forms/Viewor.h"
 
@@ -73,6 +74,39 @@ TEST_F(Panes, IndexColumnBookmarksOfInstalledGroupsFillTheMenuAndOpenTheirItem) 
   EXPECT_EQ(window.KindView(asArticle)->ItemNo, 3);
   EXPECT_EQ(window.Reader->KindViewer(asArticle)->GetItemRef().ItemNumber, 3);
   EXPECT_GT(Bookmarks.Items[0].Usage.UseCount, 0);
+}
+
+// A group switched off in the data manager stays installed and readable, but its entries are left
+// out of the menus and lead nowhere until it is used again.
+TEST_F(Panes, IndexColumnEntriesOfAGroupOutOfUseAreLeftOutAndDoNotOpen) {
+  TfrmMain window;
+  window.show();
+  TBookMark mark;
+  mark.Name = Gbk("第三篇");
+  mark.Kind = asArticle;
+  mark.GroupId = Group();
+  mark.ItemNo = 3;
+  Bookmarks.Items = {mark};
+  ReadingHistory.Items = {mark, mark};
+  ReadingHistory.Items[1].ItemNo = 4;
+  ReadingHistory.CurrentIndex = 1;
+  TDataGroupInfo& group = InstalledGroups.Items.front();
+  ASSERT_NE(group.Available, 0);
+  group.InUse = 0;
+  window.Index->BuildBookmarkMenus();
+  window.Index->BuildHistoryMenus();
+  const int32_t shown = window.KindView(asArticle)->ItemNo;
+  const bool opened = window.Index->GoToEntry(Bookmarks.Items[0]);
+  group.InUse = 1;
+  EXPECT_TRUE(window.miLocateBookmark->actions().isEmpty());
+  EXPECT_TRUE(window.pmBackward->actions().isEmpty());
+  EXPECT_FALSE(window.miBackward->isEnabled());
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(window.KindView(asArticle)->ItemNo, shown);
+  window.Index->BuildBookmarkMenus();
+  window.Index->BuildHistoryMenus();
+  EXPECT_EQ(window.miLocateBookmark->actions().size(), 1);
+  EXPECT_EQ(window.pmBackward->actions().size(), 1);
 }
 
 TEST_F(Panes, ReaderPagesAKindsTabListsThatKindAndShowsItsCurrentItem) {
