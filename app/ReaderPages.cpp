@@ -938,6 +938,8 @@ void TReaderPages::pcViewerChange() {
     Window.miIndexColumnClick();
   if (SpeedItem[0]) miStopScrollClick();
   if (page == 0 && Window.Index->CurrentIndexNode && Window.List->ListRows.Count > 0) {
+    // The reader pages step over unticked rows, the list over none: its steps are its own.
+    Window.Index->UpdateArticleSteps();
     Window.List->sgListViewTopLeftChanged();
     if (SystemParam.ListStyle == 1 && Window.Index->CurrentTreeNode) Window.Index->AddHistoryEntry();
   }

@@ -221,6 +221,25 @@ TEST_F(Browsing, StepsSkipUncheckedRowsOnlyOnReaderPages) {
   EXPECT_EQ(window.btnLastArticle->toolTip(), FormText("浏览最后一篇文章"));
 }
 
+// A reader page steps over unticked rows, the list page over none: showing the list again after
+// reading computes the steps afresh, so that 下篇 there goes to the very next row.
+TEST_F(Browsing, NextOnTheListPageAfterReadingGoesToTheNextRow) {
+  SystemParam.ReadAllItems = 0;
+  TfrmMain window;
+  window.show();
+  ASSERT_NE(NodeWithRows(window, 4), nullptr);
+  window.List->ToggleRowCheck(2);
+  window.ListPage->OpenListRow(0);
+  ASSERT_EQ(window.pcViewer->currentWidget(), window.tsArticle);
+  window.btnNextArticle->click();  // read on the reader page: the next step skips the unticked row
+  ASSERT_EQ(window.KindViews[asArticle].ItemNo, window.List->ListRows.Rows[1].ItemNo);
+  ASSERT_EQ(window.Index->NextStep, 3);
+  window.pcViewer->setCurrentWidget(window.tsListView);
+  EXPECT_EQ(window.Index->NextStep, 2);
+  window.btnNextArticle->click();
+  EXPECT_EQ(window.KindViews[asArticle].ItemNo, window.List->ListRows.Rows[2].ItemNo);
+}
+
 TEST_F(Browsing, ShiftClickOnTheNumberCellTogglesTheRowsBetween) {
   TfrmMain window;
   window.resize(1000, 900);
