@@ -70,6 +70,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
   BuildPopupMenus();
   ConnectList();
   ConnectExportCommands();
+  ConnectSettingsCommands();
 
   auto* central = new QWidget(this);
   central->setObjectName("pnlClient");
