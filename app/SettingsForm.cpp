@@ -883,12 +883,12 @@ void TfrmSystemParams::EnterEdit(QLineEdit* edit) {
 
 bool TfrmSystemParams::LeaveScaleEdit(QLineEdit* edit) {
   const int percent = LeadingNumber(FromQString(edit->text()));
-  if (ScalePercentValid(percent)) {
+  if (SettingsScaleValid(percent)) {
     edit->setText(ToQString(PlacesText(percent, 7, " %")));
     return true;
   }
   edit->setText(enteredText_.value(edit, edit->text()));
-  if (ShowMessageBox(ScaleRangeMessage(), mtError, mbRetry | mbCancel) == mrRetry) edit->setFocus();
+  if (ShowMessageBox(SettingsScaleMessage(), mtError, mbRetry | mbCancel) == mrRetry) edit->setFocus();
   return false;
 }
 

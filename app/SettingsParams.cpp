@@ -191,15 +191,15 @@ std::string PlacesText(int value, int places, const std::string& unit) {
 
 std::string PercentText(double factor) { return PlacesText(static_cast<int>(std::lround(factor * 100)), 7, " %"); }
 
-bool ScalePercentValid(int percent) {
+bool SettingsScaleValid(int percent) {
   const int magnitude = std::abs(percent);
-  return magnitude >= MinScalePercent && magnitude <= MaxScalePercent;
+  return magnitude >= SettingsScaleMin && magnitude <= SettingsScaleMax;
 }
 
-std::string ScaleRangeMessage() {
+std::string SettingsScaleMessage() {
   char numbers[2][16];
-  std::snprintf(numbers[0], sizeof numbers[0], "%.0f", MinScalePercent);
-  std::snprintf(numbers[1], sizeof numbers[1], "%.0f", MaxScalePercent);
+  std::snprintf(numbers[0], sizeof numbers[0], "%.0f", SettingsScaleMin);
+  std::snprintf(numbers[1], sizeof numbers[1], "%.0f", SettingsScaleMax);
   return platform::Gbk("文本和图表的放缩比例应该在±") + numbers[0] + platform::Gbk("％到±") + numbers[1] +
          platform::Gbk("％之间。");
 }

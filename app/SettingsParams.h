@@ -46,12 +46,12 @@ std::string PercentText(double factor);
 // A whole number right-aligned in `places`, then `unit` (GBK, may be empty).
 std::string PlacesText(int value, int places, const std::string& unit);
 
-inline constexpr double MinScalePercent = 10;
-inline constexpr double MaxScalePercent = 400;
+inline constexpr double SettingsScaleMin = 10;
+inline constexpr double SettingsScaleMax = 400;
 // Whether a scale percent's magnitude lies in 10 .. 400.
-bool ScalePercentValid(int percent);
+bool SettingsScaleValid(int percent);
 // "文本和图表的放缩比例应该在±10％到±400％之间。"
-std::string ScaleRangeMessage();
+std::string SettingsScaleMessage();
 
 // ---- Operator marks -----------------------------------------------------------------------------
 

@@ -195,7 +195,7 @@ TEST_F(SettingsDialog, MarkEditsRefuseBlanksAndDuplicatesWhateverTheAnswer) {
       {1, "", mrIgnore, "逻辑连接符号不能被设置为空格。"},
       {2, "*", mrIgnore, "逻辑连接符号不能与其它逻辑连接符号相同。"},
       {3, "+", mrRetry, "逻辑连接符号不能与其它逻辑连接符号相同。"},
-      {6, "!", 0, nullptr},
+      {6, "%", 0, nullptr},
   };
   auto form = NewForm();
   for (const auto& c : kCases) {
