@@ -131,7 +131,9 @@ void TfrmSystemParams::ShowSummaryRows(int kind) {
     row.Panel->setObjectName(QString::fromStdString("pnlGY" + key));
     row.Panel->setGeometry(kSummaryRowLeft, kSummaryRowTop + kSummaryRowStep * static_cast<int>(SummaryRows.size()), kSummaryRowWidth, kSummaryRowHeight);
     auto* label = new QLabel(ShownInScript(caption), row.Panel);
+    // At least its designed size; it grows to show the whole caption.
     label->setGeometry(0, 4, 30, 12);
+    label->resize(label->sizeHint().expandedTo(QSize(30, 12)));
     label->setToolTip(ShownInScript(caption + Gbk("的显示参数")));
     row.Space = AddIndentList(row.Panel, ("edtGY" + key + "Space").c_str(), "");
     row.Space->setToolTip(ShownInScript(caption + Gbk("显示的前置空格")));
@@ -249,6 +251,7 @@ void TfrmSystemParams::BuildCaptionPage() {
   rows->addWidget(AddLabel(items, "&L段落", edtTBDuanLuoFont), 7, 0);
   rows->addWidget(edtTBDuanLuoFont, 7, 1);
   rows->addWidget(meTBDuanLuoSpace, 7, 2);
+  rows->setRowStretch(8, 1);
   grid->addWidget(items, 1, 0, 1, 3);
   ckSameMain = NewCheckBox(tsNoteLines, "ckSameMain", "&W与图表等宽显示");
   grid->addWidget(ckSameMain, 2, 0, 1, 3);

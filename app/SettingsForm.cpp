@@ -80,6 +80,7 @@ void TFontEdit::SetRecord(const TFontRecord& record) {
   QPalette colours = palette();
   colours.setColor(QPalette::Text, shown.Color);
   setPalette(colours);
+  setCursorPosition(0);
 }
 
 void TFontEdit::mouseReleaseEvent(QMouseEvent* event) {
@@ -99,7 +100,7 @@ TColorPanel::TColorPanel(QWidget* parent, const char* name, const char* hint) : 
   setFrameShadow(QFrame::Sunken);
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(true);
-  setMinimumSize(60, 20);
+  setFixedSize(80, 22);
 }
 
 void TColorPanel::SetColor(int32_t color) {

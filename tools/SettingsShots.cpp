@@ -3,7 +3,7 @@
 // first article open ("settings-before.png"), then, as a user would: presses the toolbar's 参数
 // button, which opens the settings dialog; on page 列表 chooses the index-tree list, on page 其它
 // traditional script, and on page 正文 a larger body paragraph through the font chooser
-// ("settings-dialog.png", the dialog alone); presses 确定 and saves the window again
+// ("settings-dialog.png", the dialog alone, and its page 概要, "settings-dialog-summary.png"); presses 确定 and saves the window again
 // ("settings-after.png"). Exit code 1 when a step did not happen or the window does not show the
 // change. Run it on a display, or under xvfb-run.
 #include "app/UnitMain.h"
@@ -91,12 +91,12 @@ int main(int argc, char** argv) {
     QTimer::singleShot(300, [] { ChooseFontSize(18); });
     QTest::mouseClick(form->edtDuanLuoFont, Qt::LeftButton);
     Settle(10);
-    SaveScreen(shots + "settings-dialog.png",
-               {"-crop", QString("%1x%2+%3+%4")
-                             .arg(form->frameGeometry().width())
-                             .arg(form->frameGeometry().height())
-                             .arg(form->frameGeometry().x())
-                             .arg(form->frameGeometry().y())});
+    const QRect frame = form->frameGeometry();
+    const QStringList crop = {"-crop", QString("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y())};
+    SaveScreen(shots + "settings-dialog.png", crop);
+    form->pcParameters->setCurrentWidget(form->tsGaiYao);
+    Settle(10);
+    SaveScreen(shots + "settings-dialog-summary.png", crop);
     edited = form->edtDuanLuoFont->Record.Size == 18;
     QTest::mouseClick(form->btnOKay, Qt::LeftButton);
   });
