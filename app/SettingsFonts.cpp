@@ -24,15 +24,6 @@ using platform::ToQString;
 
 namespace {
 
-// A body or caption style row: a sub-title style or a catalogue level of the section.
-struct TStyleRowInfo {
-  const char* Caption;
-  const char* FontName;
-  const char* SpaceName;
-  bool Catalog;
-  int Index;
-};
-
 const TStyleRowInfo kContentRows[10] = {
     {"&Y子标引题", "edtZiYinTiFont", "edtZiYinTiSpace", false, 0},
     {"&F子标副题", "edtZiFuTiFont", "edtZiFuTiSpace", false, 1},
@@ -56,9 +47,6 @@ const TStyleRowInfo kCaptionRows[6] = {
 };
 
 bool ValidSection(int section) { return section >= 0 && section < SectionCount; }
-
-// The label, font edit and indent list of one fixed row, at row `row` of grid.
-constexpr int kStyleHeadingRow = 0;
 
 void SetIndentEntry(QComboBox* list, uint8_t code) {
   const int entry = IndentCodeToIndex(code);
@@ -198,6 +186,30 @@ void TfrmSystemParams::edtGaiYaoItemsEnter() {
 
 // ---- Pages 正文 and 图说 ------------------------------------------------------------------------
 
+QGridLayout* TfrmSystemParams::AddStyleGrid(QWidget* box, std::span<const TStyleRowInfo> infos, std::span<TStyleRow> rows,
+                                           TFontEdit*& paragraphFont, QLineEdit*& paragraphSpace,
+                                           const char* paragraphFontName, const char* paragraphSpaceName) {
+  auto* grid = new QGridLayout(box);
+  const char* const headings[3] = {"项目名称", "显示字体", "前置空格"};
+  for (int h = 0; h < 3; ++h) grid->addWidget(NewLabel(box, "", headings[h]), 0, h);
+  auto addRow = [&](int row, const char* caption, TFontEdit* font, QWidget* space) {
+    grid->addWidget(AddLabel(box, caption, font), row, 0);
+    grid->addWidget(font, row, 1);
+    grid->addWidget(space, row, 2);
+  };
+  for (size_t r = 0; r < rows.size(); ++r) {
+    // The hints are the captions without their access keys.
+    rows[r].Font = AddFontEdit(box, infos[r].FontName, infos[r].Caption + 2);
+    rows[r].Space = AddIndentList(box, infos[r].SpaceName, infos[r].Caption + 2);
+    addRow(static_cast<int>(r) + 1, infos[r].Caption, rows[r].Font, rows[r].Space);
+  }
+  paragraphFont = AddFontEdit(box, paragraphFontName, "段落");
+  paragraphSpace = AddNumberEdit(box, paragraphSpaceName, 6, "", false);
+  addRow(static_cast<int>(rows.size()) + 1, "&L段落", paragraphFont, paragraphSpace);
+  grid->setRowStretch(static_cast<int>(rows.size()) + 2, 1);
+  return grid;
+}
+
 void TfrmSystemParams::BuildContentPage() {
   auto* grid = new QGridLayout(tsContent);
   cbContentState = Named(new QComboBox(tsContent), "cbContentState");
@@ -207,21 +219,7 @@ void TfrmSystemParams::BuildContentPage() {
   scbContentItems = Named(new QScrollArea(items), "scbContentItems");
   scbContentItems->setWidgetResizable(true);
   auto* box = new QWidget;
-  auto* rows = new QGridLayout(box);
-  const char* const headings[3] = {"项目名称", "显示字体", "前置空格"};
-  for (int h = 0; h < 3; ++h) rows->addWidget(NewLabel(box, "", headings[h]), kStyleHeadingRow, h);
-  for (int r = 0; r < 10; ++r) {
-    ContentRows[r].Font = AddFontEdit(box, kContentRows[r].FontName, kContentRows[r].Caption + 2);
-    ContentRows[r].Space = AddIndentList(box, kContentRows[r].SpaceName, kContentRows[r].Caption + 2);
-    rows->addWidget(AddLabel(box, kContentRows[r].Caption, ContentRows[r].Font), r + 1, 0);
-    rows->addWidget(ContentRows[r].Font, r + 1, 1);
-    rows->addWidget(ContentRows[r].Space, r + 1, 2);
-  }
-  edtDuanLuoFont = AddFontEdit(box, "edtDuanLuoFont", "段落");
-  meDuanLuoSpace = AddNumberEdit(box, "meDuanLuoSpace", 6, "", false);
-  rows->addWidget(AddLabel(box, "&L段落", edtDuanLuoFont), 11, 0);
-  rows->addWidget(edtDuanLuoFont, 11, 1);
-  rows->addWidget(meDuanLuoSpace, 11, 2);
+  AddStyleGrid(box, kContentRows, ContentRows, edtDuanLuoFont, meDuanLuoSpace, "edtDuanLuoFont", "meDuanLuoSpace");
   scbContentItems->setWidget(box);
   (new QVBoxLayout(items))->addWidget(scbContentItems);
   grid->addWidget(items, 1, 0, 1, 3);
@@ -236,22 +234,8 @@ void TfrmSystemParams::BuildCaptionPage() {
   grid->addWidget(AddLabel(tsNoteLines, "&T图说类别：", cbNoteState), 0, 0);
   grid->addWidget(cbNoteState, 0, 1);
   auto* items = NewGroupBox(tsNoteLines, "gbNoteItems", "项目属性");
-  auto* rows = new QGridLayout(items);
-  const char* const headings[3] = {"项目名称", "显示字体", "前置空格"};
-  for (int h = 0; h < 3; ++h) rows->addWidget(NewLabel(items, "", headings[h]), kStyleHeadingRow, h);
-  for (int r = 0; r < 6; ++r) {
-    CaptionRows[r].Font = AddFontEdit(items, kCaptionRows[r].FontName, kCaptionRows[r].Caption + 2);
-    CaptionRows[r].Space = AddIndentList(items, kCaptionRows[r].SpaceName, kCaptionRows[r].Caption + 2);
-    rows->addWidget(AddLabel(items, kCaptionRows[r].Caption, CaptionRows[r].Font), r + 1, 0);
-    rows->addWidget(CaptionRows[r].Font, r + 1, 1);
-    rows->addWidget(CaptionRows[r].Space, r + 1, 2);
-  }
-  edtTBDuanLuoFont = AddFontEdit(items, "edtTBDuanLuoFont", "段落");
-  meTBDuanLuoSpace = AddNumberEdit(items, "meTBDuanLuoSpace", 6, "", false);
-  rows->addWidget(AddLabel(items, "&L段落", edtTBDuanLuoFont), 7, 0);
-  rows->addWidget(edtTBDuanLuoFont, 7, 1);
-  rows->addWidget(meTBDuanLuoSpace, 7, 2);
-  rows->setRowStretch(8, 1);
+  AddStyleGrid(items, kCaptionRows, CaptionRows, edtTBDuanLuoFont, meTBDuanLuoSpace, "edtTBDuanLuoFont",
+               "meTBDuanLuoSpace");
   grid->addWidget(items, 1, 0, 1, 3);
   ckSameMain = NewCheckBox(tsNoteLines, "ckSameMain", "&W与图表等宽显示");
   grid->addWidget(ckSameMain, 2, 0, 1, 3);

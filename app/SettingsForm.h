@@ -17,12 +17,14 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -80,6 +82,16 @@ struct TSummaryRow {
   QWidget* Panel = nullptr;
   QComboBox* Space = nullptr;
   TFontEdit* Font = nullptr;
+};
+
+// A fixed style row of the body or caption page: its caption and control names, and the sub-title
+// style or catalogue level of the section it edits.
+struct TStyleRowInfo {
+  const char* Caption;  // "&" and the access key, then the style's name
+  const char* FontName;
+  const char* SpaceName;
+  bool Catalog;
+  int Index;
 };
 
 // One fixed style row of the body or caption page: font and indent list.
@@ -228,6 +240,11 @@ class TfrmSystemParams : public QDialog {
   void BuildListPage();
   void BuildOtherPage();
   void ConnectFontPartCombos();
+  // The grid of a style page in box: headings, per style a label, font edit and indent list, then
+  // the paragraph's label, font edit and number edit.
+  QGridLayout* AddStyleGrid(QWidget* box, std::span<const TStyleRowInfo> infos, std::span<TStyleRow> rows,
+                            TFontEdit*& paragraphFont, QLineEdit*& paragraphSpace, const char* paragraphFontName,
+                            const char* paragraphSpaceName);
   QLabel* AddLabel(QWidget* parent, const char* caption, QWidget* buddy);
   QLineEdit* AddNumberEdit(QWidget* parent, const char* name, int places, const char* unit, bool isSigned);
   TFontEdit* AddFontEdit(QWidget* parent, const char* name, const char* hint, bool sizeEditable = true);
