@@ -91,6 +91,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
   BuildPopupMenus();
   ListPage->ConnectList();
   ConnectExportCommands();
+  ConnectSettingsCommands();
 
   auto* central = new QWidget(this);
   central->setObjectName("pnlClient");

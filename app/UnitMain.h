@@ -276,6 +276,11 @@ class TfrmMain : public QMainWindow {
   TSearchPanel* Search = nullptr;
   void ConnectSearchPanel();
 
+  // ---- The settings dialog from 参数 and its pages; returns the change mask (SettingsCommand.cpp) ----
+  uint8_t miParamsClick(int page);
+  void ConnectSettingsCommands();
+  void ShowChangedSettings(const TSystemParam& before, uint8_t mask);
+
   // ---- Publishing the archive as a static web site (UnitMainWebSite.cpp) ----
   void miPublishClick();
   // ---- end of the web-site block ----
