@@ -210,10 +210,9 @@ int32_t TfrmFormatText::MaxBytes() const {
 void TfrmFormatText::btnOKayClick() {
   FileCount = 0;
   edtFileCount->setText("0");
-  CollectExportItems(static_cast<TExportSource>(std::max(DataStyle(), 0)), ContentKind, DataGroups, CollectItems, WorkList);
-
   auto* thread = new TthdFormatText;
-  thread->Job.WorkList = &WorkList;
+  CollectExportItems(static_cast<TExportSource>(std::max(DataStyle(), 0)), ContentKind, DataGroups, CollectItems,
+                     thread->Job.WorkList);
   thread->OnProgress = [this](TthdFormatText* sender, int32_t max, int32_t position) { WorkerProgress(sender, max, position); };
   thread->Job.SetTextPath(FromQString(edtTextPath->text()));
   thread->OnFileCreated = [this](TthdFormatText* sender) { WorkerFileCreated(sender); };

@@ -68,7 +68,6 @@ class TfrmFormatText : public TJobDialog {
   TExportRowsFiller CollectItems;
   QWidget* MainForm = nullptr;
   TIntegerList DataGroups;  // chosen groups; at first the groups in use
-  TItemIndexList WorkList;  // what the worker reads
   TTextStrList Messages;    // what the worker reported
   int FileCount = 0;
 
