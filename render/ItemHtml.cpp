@@ -6,9 +6,9 @@
 #include "foundation/FileFormats.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
+#include "render/DisplaySettings.h"
 #include "render/HtmlText.h"
 #include "render/OutputFiles.h"
-#include "render/DisplaySettings.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -26,6 +26,8 @@
 // Pictures, tables and self-made characters are read through the calling thread's current data
 // group: the item's group must be current (SetCurrentGroup) before ItemToHtml and the element
 // writers.
+// The settings followed are the calling thread's (DisplaySettings): a job's worker writes with the
+// copy its job took.
 
 #include "foundation/CountedLists.h"
 #include "foundation/StructureRecords.h"

@@ -7,11 +7,11 @@
 #include "dataaccess/DataServer.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
+#include "render/DisplaySettings.h"
 #include "render/OutputFiles.h"
 #include "render/ReaderCellHits.h"
 #include "render/TabDraw.h"
 #include "render/TabHtml.h"
-#include "render/DisplaySettings.h"
 
 #include <QImageReader>
 

@@ -4,8 +4,8 @@
 
 #include "dataaccess/IndexFields.h"
 #include "foundation/Tools.h"
-#include "render/HtmlText.h"
 #include "render/DisplaySettings.h"
+#include "render/HtmlText.h"
 
 #include <string>
 #include <vector>

@@ -4,8 +4,8 @@
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 #include "render/Canvas.h"
-#include "render/TableBlock.h"
 #include "render/DisplaySettings.h"
+#include "render/TableBlock.h"
 
 #include <QPainter>
 

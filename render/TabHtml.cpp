@@ -5,10 +5,10 @@
 #include "foundation/Chinese.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
+#include "render/DisplaySettings.h"
 #include "render/HtmlText.h"
 #include "render/TableBlock.h"
 #include "render/TemplateTags.h"
-#include "render/DisplaySettings.h"
 
 #include <algorithm>
 #include <array>

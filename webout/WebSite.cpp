@@ -253,9 +253,10 @@ std::string TWebSiteJob::BackgroundPicture() {
   if (!backgroundTried_) {
     backgroundTried_ = true;
     const std::string relative = "Images\\Images\\BackPict.jpg";
-    if (OutputFileComplete(targetPath_ + relative) || SaveAsJpeg(*site_.Settings.BackPicture, targetPath_ + relative))
+    const QImage& picture = *site_.Settings.BackPicture;
+    if (OutputFileComplete(targetPath_ + relative) || SaveAsJpeg(picture, targetPath_ + relative))
       backgroundName_ = "Images/Images/BackPict.jpg";
-    else
+    else if (!picture.isNull())
       WriteFailed(relative);
   }
   return backgroundName_;

@@ -292,78 +292,72 @@ TWorkerRounds ExportRounds(const fixtures::TScratchFolder& output, int rounds) {
       [folder](int round) { return GroupDigest(folder(round)); });
 }
 
-// The web site's rounds: the site of the groups, from the program's own templates, into a folder
-// of each round's own whose name starts with prefix.
+// Rounds of a job that writes a folder of files: each round into a folder of its own whose name
+// starts with prefix, digested file for file.
+TWorkerRounds FolderRounds(const fixtures::TScratchFolder& output, const std::string& prefix, int rounds,
+                           std::function<TTORVAThread*(const std::string& folder)> make) {
+  const auto folder = [&output, prefix](int round) { return output.Path() + prefix + std::to_string(round) + "/"; };
+  return TWorkerRounds(
+      rounds, [folder, make](int round) { return make(folder(round)); },
+      [folder](int round) { return FolderDigest(folder(round)); });
+}
+
+// The web site's rounds: the site of the groups, from the program's own templates.
 TWorkerRounds SiteRounds(const fixtures::TScratchFolder& output, const std::string& prefix,
                          const std::vector<int32_t>& groups, int rounds) {
-  const auto folder = [&output, prefix](int round) { return output.Path() + prefix + std::to_string(round) + "/"; };
-  return TWorkerRounds(
-      rounds,
-      [folder, groups](int round) {
-        auto* worker = new TWebSiteThread;
-        worker->DataGroups = groups;
-        worker->SetTargetPath(folder(round));
-        worker->SetBaseAddress("http://127.0.0.1:8080");
-        return worker;
-      },
-      [folder](int round) { return FolderDigest(folder(round)); });
+  return FolderRounds(output, prefix, rounds, [groups](const std::string& folder) {
+    auto* worker = new TWebSiteThread;
+    worker->DataGroups = groups;
+    worker->SetTargetPath(folder);
+    worker->SetBaseAddress("http://127.0.0.1:8080");
+    return worker;
+  });
 }
 
-// The formatted text's rounds: every article of the groups, one file each, into a folder of each
-// round's own whose name starts with prefix.
+// The formatted text's rounds: every article of the groups, one file each.
 TWorkerRounds FormatTextRounds(const fixtures::TScratchFolder& output, const std::string& prefix,
                                const std::vector<int32_t>& groups, int rounds) {
-  const auto folder = [&output, prefix](int round) { return output.Path() + prefix + std::to_string(round) + "/"; };
-  return TWorkerRounds(
-      rounds,
-      [folder, groups](int round) {
-        auto* worker = new TthdFormatText;
-        TFormatTextJob& job = worker->Job;
-        CollectExportItems(esWholeGroups, asArticle, groups, {}, job.WorkList);
-        job.SplitMode = fsArticle;
-        job.SetTemplateFile(std::string(TORVA_TEST_DATA) + "/webout/formattext/templates/Layout.xml");
-        job.SetTextPath(folder(round) + "text");
-        job.SetPicturePath(folder(round) + "pictures");
-        job.SetLayoutPath(folder(round) + "layout");
-        return worker;
-      },
-      [folder](int round) { return FolderDigest(folder(round)); });
+  return FolderRounds(output, prefix, rounds, [groups](const std::string& folder) {
+    auto* worker = new TthdFormatText;
+    TFormatTextJob& job = worker->Job;
+    CollectExportItems(esWholeGroups, asArticle, groups, {}, job.WorkList);
+    job.SplitMode = fsArticle;
+    job.SetTemplateFile(std::string(TORVA_TEST_DATA) + "/webout/formattext/templates/Layout.xml");
+    job.SetTextPath(folder + "text");
+    job.SetPicturePath(folder + "pictures");
+    job.SetLayoutPath(folder + "layout");
+    return worker;
+  });
 }
 
-// The tagged text's rounds: every article of the groups with its tag files, into a folder of each
-// round's own whose name starts with prefix.
+// The tagged text's rounds: every article of the groups with its tag files.
 TWorkerRounds RevertRounds(const fixtures::TScratchFolder& output, const std::string& prefix,
                            const std::vector<int32_t>& groups, int rounds) {
-  const auto folder = [&output, prefix](int round) { return output.Path() + prefix + std::to_string(round) + "/"; };
-  return TWorkerRounds(
-      rounds,
-      [folder, groups](int round) {
-        auto job = std::make_unique<TRevertJob>();
-        CollectExportItems(esWholeGroups, asArticle, groups, nullptr, job->WorkList);
-        for (const int kind : {RevertTextFolder, RevertPictureFolder, RevertTableFolder, RevertPageFolder})
-          job->SetKindPath(kind, folder(round) + "kind" + std::to_string(kind));
-        job->SetListPath(folder(round) + "lists");
-        job->TagIniPath = folder(round) + "TORVA.INI";
-        job->GlyphIndexPath = folder(round) + "RIVIRA.QVF";
-        job->WorkFolder = SystemParam.WorkDir;
-        return new TRevertThread(std::move(job));
-      },
-      [folder](int round) { return FolderDigest(folder(round)); });
-}
-
-// What one round of the jobs writes when it runs alone.
-uint64_t AloneDigest(TWorkerRounds alone) {
-  while (alone.Turn()) QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(alone.Digests.size(), 1u);
-  return alone.Digests.empty() ? 0 : alone.Digests[0];
+  return FolderRounds(output, prefix, rounds, [groups](const std::string& folder) {
+    auto job = std::make_unique<TRevertJob>();
+    CollectExportItems(esWholeGroups, asArticle, groups, nullptr, job->WorkList);
+    for (const int kind : {RevertTextFolder, RevertPictureFolder, RevertTableFolder, RevertPageFolder})
+      job->SetKindPath(kind, folder + "kind" + std::to_string(kind));
+    job->SetListPath(folder + "lists");
+    job->TagIniPath = folder + "TORVA.INI";
+    job->GlyphIndexPath = folder + "RIVIRA.QVF";
+    job->WorkFolder = SystemParam.WorkDir;
+    return new TRevertThread(std::move(job));
+  });
 }
 
 // Lets the workers' ends be handled and their objects go.
 void SettleWorkers() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// What the one round of a job writes when it runs alone.
+uint64_t AloneDigest(TWorkerRounds alone) {
+  while (alone.Turn()) QCoreApplication::processEvents();
+  SettleWorkers();
+  EXPECT_EQ(alone.Digests.size(), 1u);
+  return alone.Digests.empty() ? 0 : alone.Digests[0];
 }
 
 // The rounds of the search worker and of the repaint that gave other than they give alone.
@@ -522,11 +516,7 @@ TEST_F(ThreadStress, WebSiteBesideExportSearchAndRepaintWritesWhatItWritesAlone)
   EditionFeatures = DefaultEditionFeatures();  // the article kind is published
   CatalogueItems = {13, 3, 4, 16};             // 标题, 日期, 版号, 作者
   const uint64_t exported = ExportedAlone();
-  TWorkerRounds alone = SiteRounds(output_, "alone", groups, 1);
-  while (alone.Turn()) QCoreApplication::processEvents();
-  SettleWorkers();
-  ASSERT_EQ(alone.Digests.size(), 1u);
-  const uint64_t published = alone.Digests[0];
+  const uint64_t published = AloneDigest(SiteRounds(output_, "alone", groups, 1));
   ASSERT_NE(published, 0u);
   for (const int32_t id : groups)
     EXPECT_TRUE(std::filesystem::is_directory(output_.Path() + "alone0/Article/Contents/" + GroupHex(id)));
