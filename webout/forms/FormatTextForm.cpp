@@ -210,9 +210,10 @@ int32_t TfrmFormatText::MaxBytes() const {
 void TfrmFormatText::btnOKayClick() {
   FileCount = 0;
   edtFileCount->setText("0");
+  CollectExportItems(static_cast<TExportSource>(std::max(DataStyle(), 0)), ContentKind, DataGroups, CollectItems, WorkList);
+
   auto* thread = new TthdFormatText;
-  CollectExportItems(static_cast<TExportSource>(std::max(DataStyle(), 0)), ContentKind, DataGroups, CollectItems,
-                     thread->Job.WorkList);
+  thread->Job.WorkList = WorkList;
   thread->OnProgress = [this](TthdFormatText* sender, int32_t max, int32_t position) { WorkerProgress(sender, max, position); };
   thread->Job.SetTextPath(FromQString(edtTextPath->text()));
   thread->OnFileCreated = [this](TthdFormatText* sender) { WorkerFileCreated(sender); };
