@@ -10,6 +10,7 @@
 #include "platform/GbkText.h"
 #include "production/PageFileLinks.h"
 #include "production/DataMakerInternal.h"
+#include "render/OutputFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -42,11 +43,6 @@ fs::path LocalPath(const std::string& gbk) { return fs::path(platform::GbkPathTo
 bool Exists(const std::string& gbk) {
   std::error_code error;
   return fs::exists(LocalPath(gbk), error);
-}
-
-bool HoldsBytes(const std::string& gbk, const std::string& bytes) {
-  QFile file(QString::fromStdString(platform::GbkPathToLocal(gbk)));
-  return file.size() == qint64(bytes.size()) && file.open(QIODevice::ReadOnly) && file.readAll().toStdString() == bytes;
 }
 
 std::string FolderOf(const std::string& fileName) {
@@ -503,7 +499,7 @@ void TRevertJob::RevertRegion(const TSectionItem& item, const std::string& folde
     for (int n = 0; n < 100000; ++n) {
       const std::string areaFile = stem + std::to_string(n) + ".PNF";
       if (areaFiles_.count(folder + areaFile)) continue;
-      if (Exists(folder + areaFile) && !HoldsBytes(folder + areaFile, region->Text)) continue;
+      if (Exists(folder + areaFile) && !OutputFileHolds(folder + areaFile, region->Text)) continue;
       areaFiles_.insert(folder + areaFile);
       if (SaveBytes(folder + areaFile, region->Text)) AddTagged(lines, kAreaText, areaFile);
       break;

@@ -29,6 +29,8 @@ bool OutputFileExists(const std::string& fileName) {
   return QFileInfo(LocalPath(fileName)).isFile();
 }
 
+bool OutputFileHolds(const std::string& fileName, std::string_view bytes) { return HoldsBytes(LocalPath(fileName), bytes); }
+
 bool OutputFileComplete(const std::string& fileName) {
   // The marks lie within a few bytes of the end (a PDF may end in a line break or two, a JPEG
   // taken from a data group as it is in a little padding).

@@ -11,6 +11,8 @@
 #include <string_view>
 
 bool OutputFileExists(const std::string& fileName);
+// Whether the file is there and holds exactly the bytes.
+bool OutputFileHolds(const std::string& fileName, std::string_view bytes);
 
 // Whether the file is there whole, so that a writer that keeps files already written may keep it:
 // not empty, a JPEG with its end marker and a PDF with its end-of-file mark. A file left empty or
