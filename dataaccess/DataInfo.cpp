@@ -65,20 +65,27 @@ void TGroupGeneration::Renew() {
 bool SetCurrentGroup(int32_t groupId) {
   const int found = FindGroupById(groupId);
   if (found < 0) return false;
-  const TDataGroupInfo& group = InstalledGroups.Items[found];
-  const TGroupKey key{groupId, group.Generation.Value()};
-  if (currentReader && currentKey == key) return true;
-  const TDataServerClass readerClass = ReaderClassOf(group.Header);
+  SetCurrentGroupFrom(GroupSourceOf(InstalledGroups.Items[found]));
+  return true;
+}
+
+TGroupSource GroupSourceOf(const TDataGroupInfo& group) {
+  return {group.Header, group.Folder, group.FileMask, group.Generation.Value()};
+}
+
+void SetCurrentGroupFrom(const TGroupSource& source) {
+  const TGroupKey key{source.Header.GroupId, source.Generation};
+  if (currentReader && currentKey == key) return;
+  const TDataServerClass readerClass = ReaderClassOf(source.Header);
   if (currentReader && currentReader->Class() != readerClass) currentReader.reset();
   if (currentReader)
     currentReader->Clear(true);
   else
     currentReader = readerClass();
-  currentReader->Open(group.Folder);
+  currentReader->Open(source.Folder);
   currentKey = key;
   if (OnUserInterfaceThread()) ItemKindTable[asFormat].Measure = currentReader->PageUnit;
-  currentReader->FileMask = group.FileMask;
-  return true;
+  currentReader->FileMask = source.FileMask;
 }
 
 TDataServer* CurrentDataServer() { return currentReader.get(); }

@@ -82,6 +82,20 @@ std::vector<int32_t> GroupIdsInUse();
 // group's own word for page images becomes the measure word of ItemKindTable.
 bool SetCurrentGroup(int32_t groupId);
 
+// An installed group as a job took it on the user-interface thread: what its worker needs to open
+// the group without reading the installed list while it runs.
+struct TGroupSource {
+  TDataFileHeader Header;  // its GroupId is the group's identity
+  std::string Folder;      // GBK, with a trailing separator
+  uint16_t FileMask = 0;
+  uint64_t Generation = 0;
+};
+TGroupSource GroupSourceOf(const TDataGroupInfo& group);
+
+// Makes the group current on the calling thread as SetCurrentGroup does, from what a job took of
+// it before it started.
+void SetCurrentGroupFrom(const TGroupSource& source);
+
 // The calling thread's current reader; nullptr before its first switch and after CloseCurrentGroup.
 TDataServer* CurrentDataServer();
 

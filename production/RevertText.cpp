@@ -10,6 +10,7 @@
 #include "platform/GbkText.h"
 #include "production/PageFileLinks.h"
 #include "production/DataMakerInternal.h"
+#include "render/OutputFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -93,8 +94,23 @@ void TRevertJob::Advance() {
 
 // ---- The run ---------------------------------------------------------------------------------------
 
+void TRevertJob::TakeSnapshot() {
+  groups_.clear();
+  for (const TDataGroupInfo& group : InstalledGroups.Items) groups_.emplace(group.Header.GroupId, GroupSourceOf(group));
+  treeFiles_.clear();
+  for (int row = 1; row <= IndexedItemCount; ++row) {
+    const TSummaryItemType type = SummaryItemTable[size_t(row)].ItemType;
+    if (type != sitTree && type != sitCodedTree) continue;
+    std::string& text = treeFiles_[row];
+    for (const TIndexTreeNode* node = CatalogueTreeOf(row); node; node = NextTreeNode(node))
+      text += FormatString("%X", {int64_t{node->Level}}) + std::string(size_t(node->Level) * 2, ' ') + node->Caption +
+              "\r\n";
+  }
+}
+
 void TRevertJob::Run() {
   position_ = 0;
+  areaFiles_.clear();
   LoadTagTable();
   maximum_ = WorkList.Totals[asArticle] + WorkList.Totals[asFormat];
   const QString work = WorkFolder.empty() ? QDir::tempPath() : platform::ToQString(WorkFolder);
@@ -103,7 +119,9 @@ void TRevertJob::Run() {
   for (size_t i = 0; i < WorkList.Items.size() && i < WorkList.GroupIds.size(); ++i) {
     if (Cancelled()) break;
     const int32_t id = WorkList.GroupIds[i];
-    if (!SetCurrentGroup(id)) continue;
+    const auto source = groups_.find(id);
+    if (source == groups_.end()) continue;
+    SetCurrentGroupFrom(source->second);
     TDataServer* reader = CurrentDataServer();
     if (!reader || reader->GetGroupHeader().GroupId != id) continue;
     TItemIndex& entry = WorkList.Items[i];
@@ -459,7 +477,9 @@ void TRevertJob::RevertLineTable(const TSectionItem& item, TLines& lines) {
 }
 
 // A page region's file goes beside the text that names it; its area text goes into a file of its
-// own that no earlier file of the folder is replaced by.
+// own that no file of another region is replaced by. A file of the folder that holds the same text
+// is one an earlier run wrote for this region, and is taken again, so that a run into the same
+// folder once more gives the same files.
 void TRevertJob::RevertRegion(const TSectionItem& item, const std::string& folder, TLines& lines) {
   const auto* region = item.Record<TFormatSection>();
   if (!region) return;
@@ -478,7 +498,9 @@ void TRevertJob::RevertRegion(const TSectionItem& item, const std::string& folde
     const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
     for (int n = 0; n < 100000; ++n) {
       const std::string areaFile = stem + std::to_string(n) + ".PNF";
-      if (Exists(folder + areaFile)) continue;
+      if (areaFiles_.count(folder + areaFile)) continue;
+      if (Exists(folder + areaFile) && !OutputFileHolds(folder + areaFile, region->Text)) continue;
+      areaFiles_.insert(folder + areaFile);
       if (SaveBytes(folder + areaFile, region->Text)) AddTagged(lines, kAreaText, areaFile);
       break;
     }
@@ -662,12 +684,7 @@ void TRevertJob::WriteTreeFiles() {
       AddMessage(Gbk("创建目标文件错误:") + listPath_ + listFile);
       continue;
     }
-    TLines lines;
-    for (const TIndexTreeNode* node = CatalogueTreeOf(row); node; node = NextTreeNode(node))
-      lines.push_back(FormatString("%X", {int64_t{node->Level}}) + std::string(size_t(node->Level) * 2, ' ') +
-                      node->Caption);
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
+    const std::string& text = treeFiles_[row];
     if (platform::SaveFileAtomically(QString::fromStdString(platform::GbkPathToLocal(listPath_ + file)),
                                      QByteArrayView(text.data(), qsizetype(text.size()))))
       FileCreated();
@@ -679,6 +696,7 @@ void TRevertJob::WriteTreeFiles() {
 // ---- The worker ------------------------------------------------------------------------------------
 
 TRevertThread::TRevertThread(std::unique_ptr<TRevertJob> job) : job_(std::move(job)) {
+  job_->TakeSnapshot();
   const TRevertHooks dialog = job_->Hooks;
   TRevertHooks& hooks = job_->Hooks;
   hooks.Cancelled = [this] { return Terminated() || Status != tsNormal; };

@@ -17,6 +17,7 @@
 // Every file is replaced whole, so that a stop leaves no file cut short; every name comes from
 // numbers of the group's records or is reduced to a bare name before it joins a folder.
 
+#include "dataaccess/DataInfo.h"
 #include "foundation/StructureRecords.h"
 #include "foundation/StructureTrees.h"
 #include "foundation/TorvaThread.h"
@@ -57,7 +58,11 @@ class TRevertJob {
   std::string WorkFolder;
   TRevertHooks Hooks;
 
-  // The whole run on the calling thread, through the calling thread's current reader.
+  // On the interface thread, before Run: the installed groups and the catalogue's trees as they
+  // stand, which the run reads in their place.
+  void TakeSnapshot();
+  // The whole run on the calling thread, from the snapshot, through the calling thread's current
+  // reader.
   void Run();
 
   const TRevertTags& Tags() const { return tags_; }
@@ -112,6 +117,10 @@ class TRevertJob {
   void CopyPageFile(int32_t n, const std::string& name);
   std::string PictureExtension(uint8_t formatCode) const;
 
+  // The snapshot: the installed groups by id, and each tree-valued field's tree file.
+  std::unordered_map<int32_t, TGroupSource> groups_;
+  std::unordered_map<int, std::string> treeFiles_;  // by summary-item row
+
   std::array<std::string, ItemKindCount> kindPaths_;
   std::string listPath_;
   TRevertTags tags_ = DefaultRevertTags();
@@ -121,6 +130,7 @@ class TRevertJob {
   int32_t page_ = -1, running_ = 0, pictures_ = 0, tables_ = 0;
   std::set<int32_t> notes_, notesDone_;  // notes met in the item being written
   std::unordered_map<int32_t, std::string> articleNames_;
+  std::set<std::string> areaFiles_;  // area-text files this run has taken
   std::string pageFolder_;
   int32_t maximum_ = 0, position_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "foundation/FileFormats.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
+#include "render/DisplaySettings.h"
 #include "render/HtmlText.h"
 #include "render/OutputFiles.h"
 
@@ -18,8 +19,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-
-THtmlFileNamer HtmlFileNamer;
 
 namespace {
 
@@ -87,8 +86,8 @@ bool EncodeJpeg(const QImage& rgb, std::string& bytes) {
 // settings ask for none. False when it cannot be written.
 bool SaveBackground(const std::string& filesFolder, std::string& name) {
   name.clear();
-  const auto& picture = SystemParam.BackPicture;
-  if (!SystemParam.FillWithPicture || !picture || picture->isNull()) return true;
+  const auto& picture = DisplaySettings().BackPicture;
+  if (!DisplaySettings().FillWithPicture || !picture || picture->isNull()) return true;
   // Pictures in the settings are held as plain bitmaps.
   const TFileFormatInfo* row = FileFormats().FindByClassName(GraphicClassName(gcBitmap));
   if (!row) return true;
@@ -117,18 +116,18 @@ const std::string& NameColon() {
 
 void SummaryToHtml(const THtmlFiles& files, const TGaiYaoSections& values, TArticleState kind,
                    TTextStrList& lines) {
-  const bool names = SystemParam.ShowItemNames[kind] != 0;
+  const bool names = DisplaySettings().ShowItemNames[kind] != 0;
   if (names) lines.push_back("    <table border=\"0\" cellpadding=\"0\" cellspacing=\"0\">");
   std::string text;
-  for (const uint8_t row : SystemParam.ListItems[kind]) {
+  for (const uint8_t row : DisplaySettings().ListItems[kind]) {
     if (row < 1 || row > IndexedItemCount || !FieldAvailable(kind, row, nullptr)) continue;
     const TParagraphSections& list = values[row - 1];
     if (list.empty()) continue;
     const std::string& key = SummaryItemTable[row].Key;
     if (!names) {
-      const TStyleRecord style{SystemParam.ItemFonts[kind][row - 1], SystemParam.ItemAligns[kind][row - 1]};
+      const TStyleRecord style{DisplaySettings().ItemFonts[kind][row - 1], DisplaySettings().ItemAligns[kind][row - 1]};
       for (const TParagraphSection& value : list) {
-        ParagraphToHtml(value, files.Folder, files.Fonts, key, 4, &style, text);
+        ParagraphToHtml(value, files, key, 4, &style, text);
         lines.push_back(text);
       }
       continue;
@@ -138,7 +137,7 @@ void SummaryToHtml(const THtmlFiles& files, const TGaiYaoSections& values, TArti
                     NameColon() + "</td>");
     lines.push_back("        <td class=\"" + key + "\">");
     for (size_t i = 0; i < list.size(); ++i) {
-      ParagraphToHtml(list[i], files.Folder, files.Fonts, "", 10, nullptr, text);
+      ParagraphToHtml(list[i], files, "", 10, nullptr, text);
       lines.push_back(std::string(10, ' ') + text + (i + 1 < list.size() ? "<br>" : ""));
     }
     lines.push_back("        </td>");
@@ -149,10 +148,14 @@ void SummaryToHtml(const THtmlFiles& files, const TGaiYaoSections& values, TArti
 
 }  // namespace
 
-std::string HtmlBaseName(int32_t number) {
+void THtmlFiles::WriteFailed(const std::string& name) const {
+  if (OnWriteFailed) OnWriteFailed(name);
+}
+
+std::string THtmlFiles::BaseName(int32_t number) const {
   std::string name;
-  if (HtmlFileNamer) {
-    HtmlFileNamer(number, '\\', name);
+  if (Namer) {
+    Namer(number, '\\', name);
     return name;
   }
   return FormatString("%.6X", {int64_t{number}});
@@ -207,7 +210,7 @@ bool OpenHtmlPage(const std::string& pageFileName, const std::string& title, TAr
                       HtmlReference(SplitPath(filesFolder).second + "\\" + background) +
                       "\" bgproperties=\"fixed\">");
     else
-      lines.push_back("  <body bgcolor=\"" + ColorToHex(uint32_t(SystemParam.BackColor)) +
+      lines.push_back("  <body bgcolor=\"" + ColorToHex(uint32_t(DisplaySettings().BackColor)) +
                       "\" bgproperties=\"fixed\">");
     return true;
   } catch (...) {

@@ -18,14 +18,16 @@
 //   PAGE.FILES\Format\GGGGGGGG\NNNNNN.jpg   page images, and the page files of page-image regions
 //
 // GGGGGGGG is the data group's id in eight hexadecimal digits, NNNNNN the item or character number
-// in six (or what HtmlFileNamer gives). Pages name their files relative to the page with "/"; on
+// in six (or what the page's namer gives). Pages name their files relative to the page with "/"; on
 // disk "\" is a folder separator. An image already on disk is never written again, so one files
 // folder serves every page and item that shows it, and writing the same pages again leaves every
-// unchanged file as it was.
+// unchanged file as it was. A file there already but empty or cut short is written again.
 //
 // Pictures, tables and self-made characters are read through the calling thread's current data
 // group: the item's group must be current (SetCurrentGroup) before ItemToHtml and the element
 // writers.
+// The settings followed are the calling thread's (DisplaySettings): a job's worker writes with the
+// copy its job took.
 
 #include "foundation/CountedLists.h"
 #include "foundation/StructureRecords.h"
@@ -39,10 +41,8 @@
 
 // Gives the base name of a self-made character, picture, page-image or table image file from its
 // number and a folder delimiter (always "\"); the name may hold that delimiter to make folders.
-// Empty (the default): six upper-case hexadecimal digits. The web-site generator sets it for the
-// time of its run.
+// The web-site generator gives its pages one.
 using THtmlFileNamer = std::function<void(int32_t number, char delimiter, std::string& name)>;
-extern THtmlFileNamer HtmlFileNamer;
 
 // The fixed names that classes and attributes are made of: sections (prologue, body, epilogue),
 // alignment codes 0 to 2, class groups and catalogue levels (0 body text, 1 caption text, 2 to 5
@@ -53,9 +53,6 @@ inline constexpr const char* kHtmlGroupNames[6] = {"Content", "Notes",   "YiMuLu
                                                    "ErMuLu",  "SanMuLu", "SiMuLu"};
 inline constexpr const char* kHtmlSubtitleNames[6] = {"ZiYinTi", "ZiFuTi",  "YiZiTi",
                                                       "ErZiTi",  "SanZiTi", "SiZiTi"};
-
-// The base name of a file by its number: HtmlFileNamer's, or six upper-case hexadecimal digits.
-std::string HtmlBaseName(int32_t number);
 
 // How a page names one of its files (a prefix + name): every "\" turned into "/", escaped for an
 // attribute value.
@@ -76,6 +73,13 @@ struct THtmlFiles {
   std::string Picture;
   std::string Table;
   std::string Format;
+  THtmlFileNamer Namer = {};  // empty: six upper-case hexadecimal digits
+  // Told of each file that could not be written (prefix + name); the element then goes without it.
+  std::function<void(const std::string& name)> OnWriteFailed = {};
+
+  // The base name of a file by its number.
+  std::string BaseName(int32_t number) const;
+  void WriteFailed(const std::string& name) const;
 };
 
 // The files of the page `pageFileName` for the calling thread's current data group.
@@ -114,11 +118,10 @@ void FontToCssRule(const std::string& selector, const TFontRecord& font, std::st
 // One paragraph with its marks and its search hits (in "Match" labels). Without a style the text
 // alone; with one a division of the class (when given) aligned or indented by the style's code, at
 // `indent` blanks. A paragraph holding fractions becomes a table of three rows instead. Self-made
-// characters are written as images once into folder + glyphPrefix. An empty paragraph gives
+// characters are written as images once into the files' folder + Fonts. An empty paragraph gives
 // nothing.
-void ParagraphToHtml(const TParagraphSection& paragraph, const std::string& folder,
-                     const std::string& glyphPrefix, const std::string& className, int indent,
-                     const TStyleRecord* style, std::string& text);
+void ParagraphToHtml(const TParagraphSection& paragraph, const THtmlFiles& files, const std::string& className,
+                     int indent, const TStyleRecord* style, std::string& text);
 
 // Class groups of SectionItemToHtml: body text, and text inside captions.
 inline constexpr int kHtmlContentGroup = 0;

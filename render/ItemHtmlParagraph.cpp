@@ -36,12 +36,15 @@ QImage GlyphImage(const std::vector<uint8_t>& bitmap) {
 
 // The file of self-made character n, written once; empty when the current group has no such
 // character or the file cannot be written.
-std::string GlyphFile(int32_t n, const std::string& folder, const std::string& prefix) {
-  const std::string name = prefix + HtmlBaseName(n) + ".bmp";
-  if (OutputFileExists(folder + name)) return name;
+std::string GlyphFile(int32_t n, const THtmlFiles& files) {
+  const std::string name = files.Fonts + files.BaseName(n) + ".bmp";
+  if (OutputFileComplete(files.Folder + name)) return name;
   const TGroupMarks* marks = CurrentGroupMarks();
   const QImage image = marks ? GlyphImage(marks->GlyphBitmap(n)) : QImage();
-  return !image.isNull() && SaveAsJpeg(image, folder + name) ? name : std::string();
+  if (image.isNull()) return {};
+  if (SaveAsJpeg(image, files.Folder + name)) return name;
+  files.WriteFailed(name);
+  return {};
 }
 
 bool IsUpperNoteCode(uint8_t code) {
@@ -58,9 +61,8 @@ struct TColumn {
 
 class TParagraphConverter {
  public:
-  TParagraphConverter(const TParagraphSection& paragraph, const std::string& folder,
-                      const std::string& glyphPrefix, bool bold)
-      : text_(paragraph.Text), folder_(folder), glyphPrefix_(glyphPrefix), bold_(bold) {
+  TParagraphConverter(const TParagraphSection& paragraph, const THtmlFiles& files, bool bold)
+      : text_(paragraph.Text), files_(files), bold_(bold) {
     for (const THitRange& hit : paragraph.Hits)
       if (hit.Length > 0 && hit.Start >= 1) hits_.push_back({hit.Start - 1, hit.Start - 1 + hit.Length});
     columns_.emplace_back();
@@ -100,7 +102,7 @@ class TParagraphConverter {
       case TMarkupEventKind::Glyph:
         // The query form of a search text never reaches a stored paragraph.
         if (!event.Query && event.Number >= 0)
-          if (const std::string name = GlyphFile(event.Number, folder_, glyphPrefix_); !name.empty())
+          if (const std::string name = GlyphFile(event.Number, files_); !name.empty())
             Piece(event.Start, event.End - event.Start, 0,
                   "<img border=\"0\" src=\"" + HtmlReference(name) + "\">");
         break;
@@ -204,8 +206,7 @@ class TParagraphConverter {
   }
 
   const std::string& text_;
-  const std::string& folder_;
-  const std::string& glyphPrefix_;
+  const THtmlFiles& files_;
   bool bold_;             // the text's bold state
   bool boldTag_ = false;  // a "<b>" of ours is open
   bool matchOpen_ = false;
@@ -222,13 +223,12 @@ std::string Cell(const std::string& content) {
 
 }  // namespace
 
-void ParagraphToHtml(const TParagraphSection& paragraph, const std::string& folder,
-                     const std::string& glyphPrefix, const std::string& className, int indent,
-                     const TStyleRecord* style, std::string& text) {
+void ParagraphToHtml(const TParagraphSection& paragraph, const THtmlFiles& files, const std::string& className,
+                     int indent, const TStyleRecord* style, std::string& text) {
   text.clear();
   if (paragraph.Text.empty()) return;
   const bool bold = style && (style->Font.Style & fsBold);
-  const std::deque<TColumn> columns = TParagraphConverter(paragraph, folder, glyphPrefix, bold).Run();
+  const std::deque<TColumn> columns = TParagraphConverter(paragraph, files, bold).Run();
   const std::string blanks(size_t(std::max(indent, 0)), ' ');
   const uint8_t code = style ? style->Code : AlignLeft;
   const std::string spaces = style && code > AlignLeft ? RepeatString(code - 2, "&nbsp;") : "";

@@ -7,6 +7,7 @@
 #include "dataaccess/DataServer.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
+#include "render/DisplaySettings.h"
 #include "render/OutputFiles.h"
 #include "render/ReaderCellHits.h"
 #include "render/TabDraw.h"
@@ -52,8 +53,8 @@ std::string ClassPrefix(int section, int group) {
 
 // The paragraph indent of a section in body text or in captions, as a code byte (indent + 2).
 uint8_t SectionIndentCode(int section, int group) {
-  const int indent = group == kHtmlContentGroup ? SystemParam.ParagraphIndent[section]
-                                                : SystemParam.CaptionParagraphIndent[section];
+  const int indent = group == kHtmlContentGroup ? DisplaySettings().ParagraphIndent[section]
+                                                : DisplaySettings().CaptionParagraphIndent[section];
   return uint8_t(std::min(indent + 2, 255));
 }
 
@@ -61,11 +62,11 @@ uint8_t SectionIndentCode(int section, int group) {
 // indent otherwise.
 std::string ParagraphElement(const THtmlFiles& files, const TParagraphSection& paragraph, uint8_t itemStyle,
                              int section, int group, int indent) {
-  const TStyleRecord style{group == kHtmlContentGroup ? SystemParam.ParagraphFonts[section]
-                                                      : SystemParam.CaptionParagraphFonts[section],
+  const TStyleRecord style{group == kHtmlContentGroup ? DisplaySettings().ParagraphFonts[section]
+                                                      : DisplaySettings().CaptionParagraphFonts[section],
                            itemStyle <= AlignLeft ? itemStyle : SectionIndentCode(section, group)};
   std::string text;
-  ParagraphToHtml(paragraph, files.Folder, files.Fonts, ClassPrefix(section, group) + "DuanLuo", indent,
+  ParagraphToHtml(paragraph, files, ClassPrefix(section, group) + "DuanLuo", indent,
                   &style, text);
   return text;
 }
@@ -75,11 +76,11 @@ std::string SubtitleElement(const THtmlFiles& files, const TParagraphSection& pa
   if (itemStyle >= SubtitleStyleCount) return {};
   const bool body = group == kHtmlContentGroup;
   const TStyleRecord style{
-      body ? SystemParam.SubtitleFonts[section][itemStyle] : SystemParam.CaptionSubtitleFonts[section][itemStyle],
-      body ? SystemParam.SubtitleIndents[section][itemStyle]
-           : SystemParam.CaptionSubtitleIndents[section][itemStyle]};
+      body ? DisplaySettings().SubtitleFonts[section][itemStyle] : DisplaySettings().CaptionSubtitleFonts[section][itemStyle],
+      body ? DisplaySettings().SubtitleIndents[section][itemStyle]
+           : DisplaySettings().CaptionSubtitleIndents[section][itemStyle]};
   std::string text;
-  ParagraphToHtml(paragraph, files.Folder, files.Fonts, ClassPrefix(section, group) + kHtmlSubtitleNames[itemStyle],
+  ParagraphToHtml(paragraph, files, ClassPrefix(section, group) + kHtmlSubtitleNames[itemStyle],
                   indent, &style, text);
   return text;
 }
@@ -88,9 +89,9 @@ std::string SubtitleElement(const THtmlFiles& files, const TParagraphSection& pa
 std::string CatalogElement(const THtmlFiles& files, const TCatalogSection& heading, uint8_t itemStyle,
                            int section, int indent) {
   const int level = std::clamp(int(itemStyle) - 2, 0, CatalogLevelCount - 1);
-  const TStyleRecord style{SystemParam.CatalogFonts[section][level], SystemParam.CatalogIndents[section][level]};
+  const TStyleRecord style{DisplaySettings().CatalogFonts[section][level], DisplaySettings().CatalogIndents[section][level]};
   std::string text;
-  ParagraphToHtml(heading.Paragraph, files.Folder, files.Fonts,
+  ParagraphToHtml(heading.Paragraph, files,
                   std::string(kHtmlSectionNames[section]) + kHtmlGroupNames[std::min<int>(itemStyle, 5)], indent,
                   &style, text);
   return text;
@@ -129,7 +130,7 @@ std::string TextTableElement(const THtmlFiles& files, const TTextTableSection& t
   if (!table.Caption.Paragraphs.empty()) {
     lines.Add(d, "<caption align=\"center\" class=\"" + ClassPrefix(section, group) + "YiZiTi\">");
     for (const TParagraphSection& paragraph : table.Caption.Paragraphs) {
-      ParagraphToHtml(paragraph, files.Folder, files.Fonts, "", 0, nullptr, text);
+      ParagraphToHtml(paragraph, files, "", 0, nullptr, text);
       lines.Add(d + 2, text);
     }
     lines.Add(d, "</caption>");
@@ -137,8 +138,8 @@ std::string TextTableElement(const THtmlFiles& files, const TTextTableSection& t
   size_t rows = 0;
   for (const TTableColumInfo& column : table.Columns) rows = std::max(rows, column.Cells.size());
   rows = std::min(rows, size_t(std::max(table.RowCount, 0)));
-  const int paragraphIndent = group == kHtmlContentGroup ? SystemParam.ParagraphIndent[section]
-                                                         : SystemParam.CaptionParagraphIndent[section];
+  const int paragraphIndent = group == kHtmlContentGroup ? DisplaySettings().ParagraphIndent[section]
+                                                         : DisplaySettings().CaptionParagraphIndent[section];
   for (size_t j = 0; j < rows; ++j) {
     lines.Add(d, "<tr align=\"left\" valign=\"top\">");
     for (const TTableColumInfo& column : table.Columns) {
@@ -147,7 +148,7 @@ std::string TextTableElement(const THtmlFiles& files, const TTextTableSection& t
         const TParagraphSections& paragraphs = column.Cells[j].Paragraphs;
         const std::string lead = paragraphs.size() > 1 ? RepeatString(paragraphIndent, "&nbsp;") : "";
         for (const TParagraphSection& paragraph : paragraphs) {
-          ParagraphToHtml(paragraph, files.Folder, files.Fonts, "", 0, nullptr, text);
+          ParagraphToHtml(paragraph, files, "", 0, nullptr, text);
           lines.Add(d + 4, lead + text + "<br>");
         }
       } else {
@@ -165,11 +166,11 @@ std::string TextTableElement(const THtmlFiles& files, const TTextTableSection& t
 // width when a scale is set.
 std::string ImageTag(const std::string& name, int naturalWidth) {
   const std::string reference = HtmlReference(name);
-  const std::string space = std::to_string(SystemParam.AroundSpace + SystemParam.RowSpace);
+  const std::string space = std::to_string(DisplaySettings().AroundSpace + DisplaySettings().RowSpace);
   std::string tag = "<img border=\"0\" src=\"" + reference + "\" alt=\"" + reference + "\" vspace=\"" + space +
                     "\" hspace=\"" + space + "\"";
-  if (SystemParam.PictureScale > 1e-8)
-    tag += " width=\"" + FloatToRadix(double(SystemParam.PictureScale) * naturalWidth, 0, 0, ' ', 10) + "\"";
+  if (DisplaySettings().PictureScale > 1e-8)
+    tag += " width=\"" + FloatToRadix(double(DisplaySettings().PictureScale) * naturalWidth, 0, 0, ' ', 10) + "\"";
   return tag + ">";
 }
 
@@ -197,13 +198,18 @@ const char* AlignName(uint8_t style) { return style <= AlignLeft ? kHtmlAlignNam
 std::string PictureElement(const THtmlFiles& files, const TPictureSection& picture, uint8_t itemStyle,
                            int section, int indent) {
   const bool pageImage = itemStyle == 7;
-  std::string name = (pageImage ? files.Format : files.Picture) + HtmlBaseName(picture.PictureNo) + ".jpg";
-  if (!OutputFileExists(files.Folder + name)) {
+  std::string name = (pageImage ? files.Format : files.Picture) + files.BaseName(picture.PictureNo) + ".jpg";
+  if (!OutputFileComplete(files.Folder + name)) {
     TDataServer* reader = CurrentDataServer();
     QImage image;
     const bool read = reader && (pageImage ? reader->GetFormatImage(picture.PictureNo, image)
                                            : reader->GetPictureImage(picture.PictureNo, image));
-    if (!read || !SaveAsJpeg(image, files.Folder + name)) name.clear();
+    if (!read) {
+      name.clear();
+    } else if (!SaveAsJpeg(image, files.Folder + name)) {
+      files.WriteFailed(name);
+      name.clear();
+    }
   }
   if (name.empty() && picture.Caption.empty()) return {};
 
@@ -238,15 +244,18 @@ std::string LineTableElement(const THtmlFiles& files, const TLineTableSection& t
     LineTableToHtml(table.TableNo, indent + 8, alignment, html);
     lines.AddIndented(html);
   } else {
-    std::string name = files.Table + HtmlBaseName(table.TableNo) + ".jpg";
-    if (!OutputFileExists(files.Folder + name)) {
+    std::string name = files.Table + files.BaseName(table.TableNo) + ".jpg";
+    if (!OutputFileComplete(files.Folder + name)) {
       TDataServer* reader = CurrentDataServer();
       TByteList block;
       QImage bitmap;
       if (!reader || !reader->GetTableData(table.TableNo, block) ||
-          !DrawTableToBitmap(bitmap, ReaderCellHitFinder(table.SearchList, table.ItemNumber), block, nullptr) ||
-          !SaveAsJpeg(bitmap, files.Folder + name))
+          !DrawTableToBitmap(bitmap, ReaderCellHitFinder(table.SearchList, table.ItemNumber), block, nullptr)) {
         name.clear();
+      } else if (!SaveAsJpeg(bitmap, files.Folder + name)) {
+        files.WriteFailed(name);
+        name.clear();
+      }
     }
     if (!name.empty()) lines.Add(8, ImageTag(name, ImageFileWidth(files.Folder + name)));
   }
@@ -264,13 +273,16 @@ std::string FormatElement(const THtmlFiles& files, const TFormatSection& region,
   TElementLines lines(indent);
   lines.Add(0, "<div style=\"width:100%;height:100%\">");
   lines.Add(2, "<table border=\"0\" width=\"100%\" height=\"100%\">");
-  if (!SystemParam.FormatTextFirst || region.Paragraphs.empty()) {
+  if (!DisplaySettings().FormatTextFirst || region.Paragraphs.empty()) {
     const std::string file = BareFileName(region.FileName);
     const std::string name = files.Format + file;
     // The row is written only when the page file is there, so that the page never names a file
     // it lacks.
-    if (!file.empty() && !SystemParam.WorkDir.empty() &&
-        CopyFileIfChanged(AddPathDelimiter(SystemParam.WorkDir) + file, files.Folder + name)) {
+    const std::string source = AddPathDelimiter(DisplaySettings().WorkDir) + file;
+    const bool there = !file.empty() && !DisplaySettings().WorkDir.empty() && OutputFileExists(source);
+    const bool copied = there && CopyFileIfChanged(source, files.Folder + name);
+    if (there && !copied) files.WriteFailed(name);
+    if (copied) {
       lines.Add(4, "<tr valign=\"top\">");
       lines.Add(6, "<td align=\"center\">");
       lines.Add(8, "<embed width=\"100%\" height=\"100%\" onload=\"doPageLoaded(this)\" src=\"" +

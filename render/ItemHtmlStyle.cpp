@@ -4,6 +4,7 @@
 
 #include "dataaccess/IndexFields.h"
 #include "foundation/Tools.h"
+#include "render/DisplaySettings.h"
 #include "render/HtmlText.h"
 
 #include <string>
@@ -43,7 +44,7 @@ std::string Hex(int32_t colour) { return ColorToHex(static_cast<uint32_t>(colour
 void FontToCssRule(const std::string& selector, const TFontRecord& font, std::string& text) {
   text = selector + " {font-family:\"" + CssString(font.Name) + "\";font-size:" +
          std::to_string(font.Size) + "pt;color:\"" + Hex(font.Color) + "\";line-height:" +
-         std::to_string(font.Size + SystemParam.RowSpace) + "pt";
+         std::to_string(font.Size + DisplaySettings().RowSpace) + "pt";
   if (font.Style & fsBold) text += ";font-weight:bold";
   if (font.Style & fsItalic) text += ";font-style:italic";
   if (font.Style & fsUnderline) text += ";text-decoration:underline";
@@ -52,7 +53,7 @@ void FontToCssRule(const std::string& selector, const TFontRecord& font, std::st
 }
 
 void BuildStyleSheet(TArticleState kind, int indent, std::string& text) {
-  const TSystemParam& p = SystemParam;
+  const TSystemParam& p = DisplaySettings();
   std::vector<std::string> rules;
   const auto add = [&](const std::string& selector, const TFontRecord& font) {
     std::string rule;

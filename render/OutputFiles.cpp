@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +27,46 @@ bool HoldsBytes(const QString& path, std::string_view bytes) {
 
 bool OutputFileExists(const std::string& fileName) {
   return QFileInfo(LocalPath(fileName)).isFile();
+}
+
+bool OutputFileHolds(const std::string& fileName, std::string_view bytes) { return HoldsBytes(LocalPath(fileName), bytes); }
+
+bool OutputFileComplete(const std::string& fileName) {
+  // The marks lie within a few bytes of the end (a PDF may end in a line break or two, a JPEG
+  // taken from a data group as it is in a little padding).
+  constexpr qint64 kTail = 32;
+  QFile file(LocalPath(fileName));
+  if (!QFileInfo(file).isFile() || file.size() <= 0 || !file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = file.read(5);
+  if (!file.seek(std::max<qint64>(file.size() - kTail, 0))) return false;
+  const QByteArray tail = file.read(kTail);
+  if (head.startsWith("\xFF\xD8")) return tail.contains("\xFF\xD9");
+  if (head.startsWith("%PDF")) return tail.contains("%%EOF");
+  return true;
+}
+
+namespace {
+
+// The nearest folder of the path that exists, so that the disk of a folder not yet made is found.
+QString ExistingFolder(const std::string& folder) {
+  QDir dir(LocalPath(folder));
+  while (!dir.exists() && !dir.isRoot())
+    if (!dir.cdUp()) break;
+  return dir.absolutePath();
+}
+
+}  // namespace
+
+bool DiskIsFull(const std::string& folder, int64_t needed) {
+  constexpr int64_t kSpare = 256 * 1024;
+  const QStorageInfo disk(ExistingFolder(folder));
+  return disk.isValid() && disk.bytesAvailable() < std::max<int64_t>(needed, 0) + kSpare;
+}
+
+std::string DiskFullText(const std::string& folder) {
+  const QStorageInfo disk(ExistingFolder(folder));
+  return platform::Gbk("磁盘“") + platform::FromQString(disk.rootPath()) + platform::Gbk("”已满，文件夹“") + folder +
+         platform::Gbk("”中的文件没有全部写入。");
 }
 
 bool WriteFileIfChanged(const std::string& fileName, std::string_view bytes) {

@@ -11,6 +11,18 @@
 #include <string_view>
 
 bool OutputFileExists(const std::string& fileName);
+// Whether the file is there and holds exactly the bytes.
+bool OutputFileHolds(const std::string& fileName, std::string_view bytes);
+
+// Whether the file is there whole, so that a writer that keeps files already written may keep it:
+// not empty, a JPEG with its end marker and a PDF with its end-of-file mark. A file left empty or
+// cut short by a full disk (before every write was checked) counts as missing.
+bool OutputFileComplete(const std::string& fileName);
+
+// Whether the disk that holds folder has no room left for `needed` more bytes and a few blocks.
+bool DiskIsFull(const std::string& folder, int64_t needed = 0);
+// The one message of a job that stopped because the disk was full, naming the disk and the folder.
+std::string DiskFullText(const std::string& folder);
 
 // Writes the bytes as the file, creating its folder. False when it cannot be written.
 bool WriteFileIfChanged(const std::string& fileName, std::string_view bytes);

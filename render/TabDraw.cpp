@@ -4,6 +4,7 @@
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 #include "render/Canvas.h"
+#include "render/DisplaySettings.h"
 #include "render/TableBlock.h"
 
 #include <QPainter>
@@ -59,7 +60,7 @@ public:
   TTableDrawer(TCanvas& canvas, QPoint origin, double pixelsPerUnit, const TCellHitFinder& hits,
                std::span<const uint8_t> block, const TTableHead& head, TIntegerList* hitLines)
       : canvas_(canvas), origin_(origin), ppu_(pixelsPerUnit), hits_(hits), block_(block),
-        form_(head.Form), hitLines_(hitLines), lineWidth_(SystemParam.TableLineWidth),
+        form_(head.Form), hitLines_(hitLines), lineWidth_(DisplaySettings().TableLineWidth),
         tableWidth_(Px(head.Width * pixelsPerUnit)) {}
 
   int32_t Run();
@@ -118,7 +119,7 @@ private:
 int32_t TTableDrawer::Run() {
   canvas_.SetBrushStyle(TBrushStyle::Clear);
   canvas_.SetPenWidth(lineWidth_);
-  canvas_.SetPenColor(ColorFromBGR(SystemParam.TableLineColor));
+  canvas_.SetPenColor(ColorFromBGR(DisplaySettings().TableLineColor));
   for (auto& level : levels_) {
     level.RowTop = origin_.y() - 2.0 * lineWidth_;
     level.RowLeft = level.CellLeft = origin_.x();
@@ -444,7 +445,7 @@ void TTableDrawer::TextAlongLine(TTableReader& reader) {
 }
 
 void TTableDrawer::UseTextFont() {
-  const TFontRecord& record = inTable_ ? SystemParam.InTableFont : SystemParam.OutTableFont;
+  const TFontRecord& record = inTable_ ? DisplaySettings().InTableFont : DisplaySettings().OutTableFont;
   const double scaled = std::abs(record.Size * double(canvas_.PixelsPerInch()) / 72.0) * ppu_;
   canvas_.SetFontRecord(record, 1.0);
   canvas_.SetFontHeight(std::min(std::clamp(Px(scaled), 0, kTextSizeLimit), std::max(0, size_ - 4)));
@@ -454,8 +455,8 @@ void TTableDrawer::UseTextFont() {
 void TTableDrawer::DrawPiece(double x, double y, std::string_view piece, bool hit) {
   if (hit) {
     canvas_.SetBrushStyle(TBrushStyle::Solid);
-    canvas_.SetBrushColor(ColorFromBGR(SystemParam.MatchBackColor));
-    canvas_.SetFontColor(ColorFromBGR(SystemParam.MatchFontColor));
+    canvas_.SetBrushColor(ColorFromBGR(DisplaySettings().MatchBackColor));
+    canvas_.SetFontColor(ColorFromBGR(DisplaySettings().MatchFontColor));
   } else {
     canvas_.SetBrushStyle(TBrushStyle::Clear);
     canvas_.SetFontColor(textColour_);
@@ -472,7 +473,7 @@ void TTableDrawer::Flush() {
   oneShot_ = 0;
 
   std::vector<bool> hitBytes(text.size(), false);
-  for (const THitRange& range : ShownCellHits(hits_, text, SystemParam.HighlightStyle)) {
+  for (const THitRange& range : ShownCellHits(hits_, text, DisplaySettings().HighlightStyle)) {
     std::fill_n(hitBytes.begin() + (range.Start - 1), range.Length, true);
   }
   text = ConvertText(text, csSimplified);
@@ -562,11 +563,11 @@ void TTableDrawer::Flush() {
 
 void PaintBackground(QImage& image) {
   QPainter painter(&image);
-  const auto& picture = SystemParam.BackPicture;
-  if (SystemParam.FillWithPicture && picture && !picture->isNull())
+  const auto& picture = DisplaySettings().BackPicture;
+  if (DisplaySettings().FillWithPicture && picture && !picture->isNull())
     painter.fillRect(image.rect(), QBrush(*picture));
   else
-    painter.fillRect(image.rect(), ColorFromBGR(SystemParam.BackColor));
+    painter.fillRect(image.rect(), ColorFromBGR(DisplaySettings().BackColor));
 }
 
 bool FitsABitmap(int64_t width, int64_t height) {

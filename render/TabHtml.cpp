@@ -5,6 +5,7 @@
 #include "foundation/Chinese.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
+#include "render/DisplaySettings.h"
 #include "render/HtmlText.h"
 #include "render/TableBlock.h"
 #include "render/TemplateTags.h"
@@ -125,8 +126,8 @@ public:
                    int indent)
       : hits_(hits), block_(block), form_(head.Form), indent_(indent),
         width_(int(uint16_t(RoundToInt(head.Width * TablePixelsPerUnit)))),
-        colour_(ColorToHex(uint32_t(SystemParam.TableLineColor))),
-        highlightStyle_(SystemParam.HighlightStyle) {}
+        colour_(ColorToHex(uint32_t(DisplaySettings().TableLineColor))),
+        highlightStyle_(DisplaySettings().HighlightStyle) {}
 
   std::string Run();
 
@@ -519,7 +520,7 @@ void TableToHtml(const TCellHitFinder& hits, std::span<const uint8_t> block, int
   const auto head = ReadTableHead(block);
   if (!head) return;
   if (head->Form == TableFormMarkup) {
-    const std::string colour = ColorToHex(uint32_t(SystemParam.TableLineColor));
+    const std::string colour = ColorToHex(uint32_t(DisplaySettings().TableLineColor));
     html = "<table cellSpacing=\"0\" cellpadding=\"1\" border=\"1\" bordercolor=\"" + colour +
            "\" align=\"center\" style=\"border-left-width:2px;border-top-width:2px\">" + kHtmlLineEnd +
            std::string(size_t(std::max(0, indent)), ' ') +
@@ -547,7 +548,7 @@ void LineTableToHtml(std::span<const uint8_t> block, int32_t indent, uint8_t ali
   const std::string blanks(size_t(std::max(0, indent)), ' ');
   text = blanks + "<table border=\"1\" align=\"" + kAlignments[alignment > 2 ? 1 : alignment] +
          "\" cellpadding=\"1\" cellspacing=\"0\" bordercolor=\"" +
-         ColorToHex(uint32_t(SystemParam.TableLineColor)) +
+         ColorToHex(uint32_t(DisplaySettings().TableLineColor)) +
          "\" style=\"border-left-width:2px;border-top-width:2px\">" + kHtmlLineEnd + blanks + "  " + markup +
          kHtmlLineEnd + blanks + "</table>";
 }

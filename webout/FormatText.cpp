@@ -8,6 +8,7 @@
 #include "foundation/Tools.h"
 #include "foundation/ToolsDates.h"
 #include "platform/GbkText.h"
+#include "render/DisplaySettings.h"
 #include "render/ItemHtml.h"
 #include "render/OutputFiles.h"
 #include "render/TabDraw.h"
@@ -241,7 +242,8 @@ struct TFormatTextJob::TArticleRun {
 TFormatTextSnapshot TakeFormatTextSnapshot() {
   TFormatTextSnapshot snapshot;
   snapshot.Settings = SystemParam;
-  for (const TDataGroupInfo& group : InstalledGroups.Items) snapshot.GroupNames.emplace(group.Header.GroupId, group.Name);
+  for (const TDataGroupInfo& group : InstalledGroups.Items)
+    snapshot.Groups.emplace(group.Header.GroupId, TFormatTextSnapshot::TGroup{group.Name, GroupSourceOf(group)});
   return snapshot;
 }
 
@@ -262,6 +264,18 @@ void TFormatTextJob::SetTemplateFile(const std::string& fileName) {
 
 void TFormatTextJob::AddMessage(const std::string& text) {
   if (OnMessage) OnMessage(text);
+}
+
+void TFormatTextJob::WriteFailed(const std::string& fileName, const std::string& message, int64_t size) {
+  if (diskFull_) return;
+  std::string folder, name;
+  SplitGbkPath(fileName, folder, name);
+  if (DiskIsFull(folder, size)) {
+    diskFull_ = true;
+    AddMessage(DiskFullText(folder));
+  } else {
+    AddMessage(message);
+  }
 }
 
 void TFormatTextJob::FileCreated() {
@@ -317,14 +331,18 @@ std::string TFormatTextJob::ShownName(const std::string& relative) const {
 
 bool TFormatTextJob::EnsureJpeg(const std::string& fileName, const std::function<bool(QImage&)>& load,
                                 const std::string& failure) {
-  if (OutputFileExists(fileName)) return true;
+  if (OutputFileComplete(fileName)) return true;
   QImage image;
-  if (load(image) && SaveAsJpeg(image, fileName)) {
+  if (!load(image)) {
+    if (!failure.empty()) AddMessage(failure);
+    return false;
+  }
+  if (SaveAsJpeg(image, fileName)) {
     FileCreated();
     return true;
   }
-  if (!failure.empty()) AddMessage(failure);
-  return OutputFileExists(fileName);
+  WriteFailed(fileName, failure.empty() ? Gbk("保存文件错误:") + fileName : failure);
+  return false;
 }
 
 // ---- Expansion ------------------------------------------------------------------------------------
@@ -372,8 +390,8 @@ std::string TFormatTextJob::SectionsText(const TSectionList& list, int textSet, 
 }
 
 void TFormatTextJob::FillItem(TFormatItem& item) {
-  const auto name = snapshot_.GroupNames.find(groupId_);
-  item.GroupName = name == snapshot_.GroupNames.end() ? std::string() : name->second;
+  const auto group = snapshot_.Groups.find(groupId_);
+  item.GroupName = group == snapshot_.Groups.end() ? std::string() : group->second.Name;
   item.Fields.GroupMonths = !reader_->MonthFormat.empty();
   item.Fields.GroupDays = !reader_->DayFormat.empty();
   item.ListValueName = [this](int row, int32_t id) { return reader_->GetListValueName(row, id); };
@@ -578,14 +596,17 @@ std::string TFormatTextJob::FillPageTemplate(const std::string& text, int32_t n,
   FillImages(context, asFormat, n, LayoutPath, key, Gbk("保存版式图片缩略图文件错误:"), Gbk("保存版式图片文件错误:"));
   const std::string pageFile = hex + "\\" + key;
   context.WritePageFile = [&] {
-    if (OutputFileExists(LayoutPath + pageFile + ".PDF")) return true;
+    const std::string path = LayoutPath + pageFile + ".PDF";
+    if (OutputFileComplete(path)) return true;
+    // The reader keeps a page file that is there, even one left cut short.
+    QFile::remove(LocalPath(path));
     std::string written;
     reader_->ExportFormatFile(n, nullptr, LayoutPath + pageFile, written);
-    if (!written.empty() && OutputFileExists(LayoutPath + pageFile + ".PDF")) {
+    if (!written.empty() && OutputFileExists(path)) {
       FileCreated();
       return true;
     }
-    AddMessage(Gbk("保存版图文件错误:") + pageFile + ".PDF");
+    WriteFailed(path, Gbk("保存版图文件错误:") + pageFile + ".PDF");
     return false;
   };
   context.PageFileName = [&] { return ShownName(pageFile + ".PDF"); };
@@ -609,18 +630,24 @@ bool TFormatTextJob::BindCurrentGroup() {
 
 bool TFormatTextJob::StartGroup(int32_t groupId, bool hasItems) {
   // A group that cannot be made current would be read through the previous group's reader.
-  if (!SetCurrentGroup(groupId) || !BindCurrentGroup()) return false;
+  const auto group = snapshot_.Groups.find(groupId);
+  if (group == snapshot_.Groups.end()) return false;
+  SetCurrentGroupFrom(group->second.Source);
+  if (!BindCurrentGroup()) return false;
   if (OnGroupStart) OnGroupStart(groupFolder_);
   if (hasItems) {
     const std::string folder = TextPath + GroupHexName();
     QDir().mkpath(LocalPath(folder));
-    if (!QFileInfo(LocalPath(folder)).isDir()) AddMessage(Gbk("创建目标文件夹错误:") + folder);
+    if (!QFileInfo(LocalPath(folder)).isDir()) WriteFailed(folder + "\\", Gbk("创建目标文件夹错误:") + folder);
   }
   return true;
 }
 
 void TFormatTextJob::Execute() {
+  const TDisplaySettingsScope settings(snapshot_.Settings);
   Utf8Output = false;  // only this run's main template decides
+  diskFull_ = false;
+  textFiles_.clear();
   if (SplitMode == fsPage)
     WritePageFiles();
   else
@@ -629,11 +656,10 @@ void TFormatTextJob::Execute() {
 
 void TFormatTextJob::WritePageFiles() {
   mainTemplate_ = LoadSubTemplate(TemplateName, &Utf8Output);
-  if (!WorkList) return;
-  for (size_t g = 0; g < WorkList->Items.size() && g < WorkList->GroupIds.size(); ++g) {
+  for (size_t g = 0; g < WorkList.Items.size() && g < WorkList.GroupIds.size(); ++g) {
     if (IsStopped()) break;
-    const TIntegerList& pages = WorkList->Items[g].Kinds[asFormat];
-    if (!StartGroup(WorkList->GroupIds[g], !pages.empty())) continue;
+    const TIntegerList& pages = WorkList.Items[g].Kinds[asFormat];
+    if (!StartGroup(WorkList.GroupIds[g], !pages.empty())) continue;
     Position = 0;
     Max = static_cast<int32_t>(pages.size());
     for (int32_t n : pages) {
@@ -642,10 +668,11 @@ void TFormatTextJob::WritePageFiles() {
       const std::string text = FillPageTemplate(mainTemplate_, n, &fileName, -1);
       // A page whose expansion a stop cut short is not written.
       if (!text.empty() && !IsStopped()) {
-        if (WriteFileIfChanged(TextPath + fileName, OutputBytes(text)))
+        const std::string bytes = OutputBytes(text);
+        if (WriteFileIfChanged(TextPath + fileName, bytes))
           FileCreated();
         else
-          AddMessage(Gbk("保存文件错误:") + TextPath + fileName);
+          WriteFailed(TextPath + fileName, Gbk("保存文件错误:") + TextPath + fileName, int64_t(bytes.size()));
       }
       ++Position;
       StepProgress();
@@ -655,11 +682,10 @@ void TFormatTextJob::WritePageFiles() {
 
 void TFormatTextJob::WriteArticleFiles() {
   mainTemplate_ = LoadSubTemplate(TemplateName, &Utf8Output);
-  if (!WorkList) return;
-  for (size_t g = 0; g < WorkList->Items.size() && g < WorkList->GroupIds.size(); ++g) {
+  for (size_t g = 0; g < WorkList.Items.size() && g < WorkList.GroupIds.size(); ++g) {
     if (IsStopped()) break;
-    const TIntegerList& articles = WorkList->Items[g].Kinds[asArticle];
-    if (!StartGroup(WorkList->GroupIds[g], !articles.empty())) continue;
+    const TIntegerList& articles = WorkList.Items[g].Kinds[asArticle];
+    if (!StartGroup(WorkList.GroupIds[g], !articles.empty())) continue;
     WriteGroupArticles(articles);
   }
 }
@@ -682,17 +708,18 @@ std::string JoinedLines(const TTextStrList& lines) {
 void TFormatTextJob::SaveDateFile(TArticleRun& run) {
   if (run.Lines.empty() || !run.HasDate) return;
   const std::string relative = GroupHexName() + "\\A" + DateFileKey(run.Date, SplitMode == fsDate) + TemplateExt;
-  const bool existed = OutputFileExists(TextPath + relative);
-  if (!WriteFileIfChanged(TextPath + relative, OutputBytes(JoinedLines(run.Lines))))
-    AddMessage(Gbk("保存文章文件错误:") + relative);
-  else if (!existed)
+  const std::string bytes = OutputBytes(JoinedLines(run.Lines));
+  if (!WriteFileIfChanged(TextPath + relative, bytes))
+    WriteFailed(TextPath + relative, Gbk("保存文章文件错误:") + relative, int64_t(bytes.size()));
+  else if (textFiles_.insert(relative).second)
     FileCreated();
 }
 
 void TFormatTextJob::LoadDateFile(TArticleRun& run) {
   run.Clear();
   const std::string relative = GroupHexName() + "\\A" + DateFileKey(run.Date, SplitMode == fsDate) + TemplateExt;
-  if (!OutputFileExists(TextPath + relative)) return;
+  // A file of an earlier run is written afresh; one this run wrote already goes on.
+  if (!textFiles_.count(relative)) return;
   QFile file(LocalPath(TextPath + relative));
   if (!file.open(QIODevice::ReadOnly)) {
     AddMessage(Gbk("读取文章文件错误:") + relative);
@@ -718,10 +745,11 @@ void TFormatTextJob::LoadDateFile(TArticleRun& run) {
 void TFormatTextJob::SaveNumberedFile(TArticleRun& run) {
   ++run.FileNumber;
   const std::string relative = GroupHexName() + "\\A" + Hex8(run.FileNumber) + TemplateExt;
-  if (WriteFileIfChanged(TextPath + relative, OutputBytes(JoinedLines(run.Lines))))
+  const std::string bytes = OutputBytes(JoinedLines(run.Lines));
+  if (WriteFileIfChanged(TextPath + relative, bytes))
     FileCreated();
   else
-    AddMessage(Gbk("保存文章文件错误:") + relative);
+    WriteFailed(TextPath + relative, Gbk("保存文章文件错误:") + relative, int64_t(bytes.size()));
   run.Clear();
 }
 
@@ -742,7 +770,7 @@ void TFormatTextJob::WriteGroupArticles(const std::vector<int32_t>& articles) {
       } catch (const EAbort&) {
         // A date without a month or a day is filed under today's.
       }
-      // The first article always opens its file, so that a file of today's date is extended too.
+      // The first article always opens its file.
       if (!run.HasDate || run.Date.Compare(date.GetPacked(), SplitMode == fsMonth ? 1 : 2) != 1) {
         SaveDateFile(run);
         run.Date = date;
@@ -786,4 +814,5 @@ void TthdFormatText::Execute() {
       Synchronize([this, &folder] { OnGroupStart(this, folder); });
     };
   Job.Execute();
+  if (Job.Failed()) Status = tsError;
 }

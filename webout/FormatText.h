@@ -26,10 +26,14 @@
 // digits each. Names written into the text keep "\" between folder and file, as another system
 // expects them; on disk "\" is a folder separator.
 //
-// Files already there are kept: pictures and page files are written only when missing, and in the
-// month and date splits an existing text file is read back and extended. Every file is replaced
-// whole (a temporary file renamed over it), so a stop leaves only whole files.
+// Pictures and page files already there are kept: they are written only when missing, or when the
+// file there is empty or cut short. A text file is written afresh the first time a run comes to it;
+// in the month and date splits a run that comes to a file again (articles out of date order)
+// extends it, so that a run into the same folder again gives the same files. Every file is replaced
+// whole (a temporary file renamed over it), so a stop leaves only whole files. A full disk stops the
+// run with one message that names the disk and the folder.
 
+#include "dataaccess/DataInfo.h"
 #include "foundation/CountedLists.h"
 #include "foundation/StructureRecords.h"
 #include "foundation/StructureSettings.h"
@@ -44,6 +48,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <set>
 #include <unordered_map>
 
 class TDataServer;
@@ -83,10 +88,15 @@ void FormatSectionsToText(TTextStrList& lines, const TSectionList& list, int tex
                           const TSystemParam& settings);
 
 // The settings and lists of the program that a run of the export reads, taken on the
-// user-interface thread before the run starts, so that the worker reads none of them while it runs.
+// user-interface thread before the run starts, so that the worker reads none of them while it runs:
+// it opens the groups from their entries here, and the HTML writers follow the settings here.
 struct TFormatTextSnapshot {
+  struct TGroup {
+    std::string Name;
+    TGroupSource Source;  // what the worker opens the group from
+  };
   TSystemParam Settings;
-  std::unordered_map<int32_t, std::string> GroupNames;  // of the installed groups, by id
+  std::unordered_map<int32_t, TGroup> Groups;  // the installed groups, by id
 };
 
 // The snapshot from the program's state as it stands.
@@ -101,7 +111,7 @@ class TFormatTextJob {
   ~TFormatTextJob();
 
   uint8_t SplitMode = fsPage;
-  const TItemIndexList* WorkList = nullptr;  // the dialog's
+  TItemIndexList WorkList;  // the items to write, a copy of the dialog's
   bool Utf8Output = false;                   // the main template's first line names UTF-8
   bool IgnoreFilePath = false;               // File tags give bare file names
   int32_t MaxLines = 0;
@@ -125,6 +135,8 @@ class TFormatTextJob {
   void TakeSnapshot() { snapshot_ = TakeFormatTextSnapshot(); }
 
   void Execute();
+  // The run stopped because a disk was full; one message said so.
+  bool Failed() const { return diskFull_; }
 
   // Template expansion for one item of the calling thread's current group (empty without one).
   std::string FillArticleTemplate(const std::string& text, int32_t n, TPackedDate* date);
@@ -137,9 +149,12 @@ class TFormatTextJob {
 
  private:
   struct TArticleRun;
-  bool IsStopped() const { return Stopped && Stopped(); }
+  bool IsStopped() const { return diskFull_ || (Stopped && Stopped()); }
   std::function<bool()> StopTest() const { return [this] { return IsStopped(); }; }
   void AddMessage(const std::string& text);
+  // A file that could not be written: message, or, when its disk is full, the one message that
+  // says so, and the run stops.
+  void WriteFailed(const std::string& fileName, const std::string& message, int64_t size = 0);
   void FileCreated();
   void WritePageFiles();
   void WriteArticleFiles();
@@ -174,6 +189,8 @@ class TFormatTextJob {
   int32_t groupId_ = 0;
   std::string groupFolder_;
   std::string mainTemplate_;
+  bool diskFull_ = false;
+  std::set<std::string> textFiles_;  // the text files this run has written
 };
 
 // The export's worker under its dialog: runs a TFormatTextJob with the settings the dialog gives

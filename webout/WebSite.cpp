@@ -6,6 +6,7 @@
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
+#include "render/DisplaySettings.h"
 #include "render/HtmlText.h"
 #include "render/ItemHtml.h"
 #include "render/OutputFiles.h"
@@ -212,8 +213,18 @@ void TWebSiteJob::SetCurrentFile(const std::string& relativeName) {
 }
 
 void TWebSiteJob::SavePage(const std::string& text) {
-  if (!WriteFileIfChanged(targetPath_ + CurrentFile, text)) AddMessage(SaveErrorText() + CurrentFile);
+  if (!WriteFileIfChanged(targetPath_ + CurrentFile, text)) WriteFailed(CurrentFile, int64_t(text.size()));
   StepProgress();
+}
+
+void TWebSiteJob::WriteFailed(const std::string& relativeName, int64_t size) {
+  if (diskFull_) return;
+  if (DiskIsFull(targetPath_, size)) {
+    diskFull_ = true;
+    AddMessage(DiskFullText(targetPath_));
+  } else {
+    AddMessage(SaveErrorText() + relativeName);
+  }
 }
 
 void TWebSiteJob::StepProgress() {
@@ -242,8 +253,11 @@ std::string TWebSiteJob::BackgroundPicture() {
   if (!backgroundTried_) {
     backgroundTried_ = true;
     const std::string relative = "Images\\Images\\BackPict.jpg";
-    if (OutputFileExists(targetPath_ + relative) || SaveAsJpeg(*site_.Settings.BackPicture, targetPath_ + relative))
+    const QImage& picture = *site_.Settings.BackPicture;
+    if (OutputFileComplete(targetPath_ + relative) || SaveAsJpeg(picture, targetPath_ + relative))
       backgroundName_ = "Images/Images/BackPict.jpg";
+    else if (!picture.isNull())
+      WriteFailed(relative);
   }
   return backgroundName_;
 }
@@ -339,12 +353,9 @@ void TWebSiteJob::Execute() {
   CollectSiteKinds();
   const std::vector<int32_t> groups = PublishedGroups();
   CountMaximum(groups);
+  const TDisplaySettingsScope settings(site_.Settings);
   CopyTemplateImages("Images");
   WriteStyleSheets();
-  HtmlFileNamer = [](int32_t number, char delimiter, std::string& name) { name = HexPath(number, std::string(1, delimiter)); };
-  struct TNamerReset {
-    ~TNamerReset() { HtmlFileNamer = nullptr; }
-  } namerReset;
 
   std::string text, second;
   if (!IsStopped() && LoadTemplate("Default", text)) SaveTemplatePage(text, "Default");
@@ -400,8 +411,11 @@ void TWebSiteJob::CopyTemplateImages(const std::string& folder) {
       CopyTemplateImages(folder + "\\" + name);
     } else if (entry.isFile()) {
       QFile file(entry.filePath());
-      if (file.open(QIODevice::ReadOnly))
-        WriteFileIfChanged(targetPath_ + "Images\\" + folder + "\\" + name, file.readAll().toStdString());
+      const std::string relative = "Images\\" + folder + "\\" + name;
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      const QByteArray bytes = file.readAll();
+      if (!WriteFileIfChanged(targetPath_ + relative, std::string_view(bytes.constData(), size_t(bytes.size()))))
+        WriteFailed(relative, bytes.size());
     }
   }
 }

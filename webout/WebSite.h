@@ -28,10 +28,12 @@
 // single-quoted or double-quoted script string before it joins a page (SiteText). All generated
 // text is GBK.
 
+#include "dataaccess/DataInfo.h"
 #include "foundation/CountedLists.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/StructureTables.h"
 #include "foundation/StructureTrees.h"
+#include "render/ItemHtml.h"
 #include "render/TemplateTags.h"
 
 #include <QString>
@@ -117,8 +119,9 @@ int RewriteSitePdfLinks(const std::string& fileName, const std::function<void()>
 // ---- What a run reads of the program -------------------------------------------------------------
 
 // The settings and lists of the program that a run of the job reads, taken on the user-interface
-// thread before the run starts, so that the worker reads none of them while it runs. The
-// catalogue's trees and value lists are walked where they are (the search does the same).
+// thread before the run starts, so that the worker reads none of them while it runs: it opens the
+// groups from their entries here, and the HTML writers follow the settings here. The catalogue's
+// trees and value lists are walked where they are (the search does the same).
 struct TWebSiteSnapshot {
   struct TGroup {
     int32_t GroupId = 0;
@@ -126,6 +129,7 @@ struct TWebSiteSnapshot {
     bool InUse = false;
     uint16_t FileMask = 0;
     std::array<int32_t, ItemKindCount> ItemCounts{};
+    TGroupSource Source;  // what the worker opens the group from
   };
   TSystemParam Settings;
   std::string ProductTitle;
@@ -169,6 +173,8 @@ class TWebSiteJob {
   void TakeSnapshot() { site_ = TakeWebSiteSnapshot(); }
 
   void Execute();
+  // The run stopped because the target's disk was full; one message said so.
+  bool Failed() const { return diskFull_; }
 
   TKindSet Kinds = 0;
   int32_t Max = 1;
@@ -186,9 +192,12 @@ class TWebSiteJob {
   // Frame of every page: announce, save under the target folder, report a failure, count.
   void SetCurrentFile(const std::string& relativeName);
   void SavePage(const std::string& text);
-  bool IsStopped() const { return Stopped && Stopped(); }
-  bool IsTerminated() const { return Terminated && Terminated(); }
+  bool IsStopped() const { return diskFull_ || (Stopped && Stopped()); }
+  bool IsTerminated() const { return diskFull_ || (Terminated && Terminated()); }
   void AddMessage(const std::string& message);
+  // A file below the target folder that could not be written: reported by name, or, when the disk
+  // is full, the run stops with one message that says so.
+  void WriteFailed(const std::string& relativeName, int64_t size = 0);
   void CountMaximum(const std::vector<int32_t>& groups);
   std::vector<int32_t> PublishedGroups() const;
   const TSearchList* Selection() const { return &selection_; }
@@ -234,8 +243,16 @@ class TWebSiteJob {
   void WriteMenuLists(TArticleState kind, int item, int32_t number, const TItemIndexList& items,
                       const std::string& valueText, const std::string& text);
   bool GroupTakesPart(int32_t groupId) const;
-  std::string FieldValuesHtml(const TParagraphSections& paragraphs) const;
+  // FieldAvailableFor on any search surface, with the dictionaries that free text needs looked for
+  // in the snapshot's groups rather than in the installed list.
+  bool RowSearchable(TArticleState kind, int row) const;
+  std::string FieldValuesHtml(const TParagraphSections& paragraphs);
   void SetGroupFolders(int32_t groupId);
+  // Makes the group current on the worker from its entry in the snapshot; false when the snapshot
+  // has none.
+  bool OpenGroup(int32_t groupId);
+  // Where the element writers put a page's files, and how they name them.
+  THtmlFiles PageFiles();
 
   // Content pages (WebSiteContent.cpp).
   void WriteGroupContents(int32_t groupId, const std::string& contentText, const std::string& pageText);
@@ -254,6 +271,7 @@ class TWebSiteJob {
   std::string fontsFolder_, pictureFolder_, tableFolder_, formatFolder_;
   std::string backgroundName_;  // the saved background picture, once saved
   bool backgroundTried_ = false;
+  bool diskFull_ = false;
   std::unordered_map<const TIndexTreeNode*, bool> hasItems_;  // NodeHasItems of the current kind
   TArticleState hasItemsKind_ = asArticle;
   // "position,RiQi/HHH/NNNNNN" of an item, keyed by (kind, group, item).

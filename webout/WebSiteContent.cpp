@@ -115,7 +115,7 @@ std::string TWebSiteJob::DateMenuRef(TArticleState kind, int32_t groupId, int32_
 // ---- A group's content ----------------------------------------------------------------------------
 
 void TWebSiteJob::WriteGroupContents(int32_t groupId, const std::string& contentText, const std::string& pageText) {
-  if (!SetCurrentGroup(groupId)) return;
+  if (!OpenGroup(groupId)) return;
   TDataServer* reader = CurrentDataServer();
   SetGroupFolders(reader->GetGroupHeader().GroupId);
   for (int k = 0; k < ItemKindCount; ++k) {
@@ -142,7 +142,7 @@ void TWebSiteJob::WriteContentPage(TArticleState kind, int32_t n, const std::str
   page.GroupId = groupId;
   const TWebSiteSnapshot::TGroup* group = site_.FindGroup(groupId);
   page.GroupName = group ? group->Name : "";
-  page.Files = THtmlFiles{targetPath_, fontsFolder_, pictureFolder_, tableFolder_, formatFolder_};
+  page.Files = PageFiles();
   page.FieldValues = [this](const TParagraphSections& values) { return FieldValuesHtml(values); };
   page.Available = [this, kind](int row) { return FieldAvailable(kind, row, Selection()); };
   page.RelatedLinks = [&] {
@@ -223,7 +223,7 @@ std::string ContentItemListTag(TContentPage& page, const TTemplateAttributes& at
       const TStyleRecord style{settings.ItemFonts[kind][static_cast<size_t>(row - 1)],
                                settings.ItemAligns[kind][static_cast<size_t>(row - 1)]};
       for (const TParagraphSection& value : values) {
-        ParagraphToHtml(value, page.Files.Folder, page.Files.Fonts, key, n0, &style, piece);
+        ParagraphToHtml(value, page.Files, key, n0, &style, piece);
         rows += kCrlf + piece;
       }
     }
@@ -385,7 +385,7 @@ void TWebSiteJob::WritePageFiles(int32_t groupId, const std::string& pageText) {
   const int32_t pages = reader->GetRecordCount(asFormat);
   auto savePicture = [&](const QImage& picture, int32_t n) {
     SetCurrentFile(formatFolder_ + HexPath(n, "\\") + ".jpg");
-    if (!SaveAsJpeg(picture, targetPath_ + CurrentFile)) AddMessage(website::SaveErrorText() + CurrentFile);
+    if (!SaveAsJpeg(picture, targetPath_ + CurrentFile)) WriteFailed(CurrentFile);
     StepProgress();
   };
   if (!site_.Settings.PdfPageImages) {
@@ -406,6 +406,8 @@ void TWebSiteJob::WritePageFiles(int32_t groupId, const std::string& pageText) {
     QFile::remove(QString::fromStdString(written));
     std::string name;
     reader->ExportFormatFile(n, nullptr, targetPath_ + stem, name);
+    // The reader says no more than that it wrote no page file; a full disk is the job's to report.
+    if (name.empty() && DiskIsFull(targetPath_)) WriteFailed(CurrentFile);
     if (!name.empty() && QFile::exists(QString::fromStdString(written))) {
       // The site's links name page files in lower case, and the server's file names are exact.
       QFile::remove(QString::fromStdString(target));
@@ -416,12 +418,12 @@ void TWebSiteJob::WritePageFiles(int32_t groupId, const std::string& pageText) {
         RewriteSitePdfLinks(
             targetPath_ + stem + ".pdf",
             [&] {
-              if (!OutputFileExists(folder + "Page.htm") && !pageText.empty()) WritePageTemplate(folder + "Page.htm", pageText);
+              if (!OutputFileComplete(folder + "Page.htm") && !pageText.empty()) WritePageTemplate(folder + "Page.htm", pageText);
             },
             &unfit);
         for (const std::string& link : unfit) AddMessage(CurrentFile + ": " + link);
       } else {
-        AddMessage(website::SaveErrorText() + CurrentFile);
+        WriteFailed(CurrentFile);
       }
     }
     StepProgress();
@@ -433,7 +435,7 @@ void TWebSiteJob::WritePageTemplate(const std::string& fileName, const std::stri
   FillSitePage(page, asFormat);
   page.GroupId = CurrentDataServer()->GetGroupHeader().GroupId;
   const std::string text = ExpandTags(pageText, PageFilePageTags(), page);
-  if (!WriteFileIfChanged(fileName, text)) AddMessage(website::SaveErrorText() + fileName);
+  if (!WriteFileIfChanged(fileName, text)) WriteFailed(fileName.substr(targetPath_.size()), int64_t(text.size()));
 }
 
 std::string PageFileDataTag(TPageFilePage& page, const TTemplateAttributes&) { return GroupHex(page.GroupId); }

@@ -16,6 +16,7 @@
 #include "webout/WebSiteTags.h"
 #include "foundation/SummaryItems.h"
 
+#include <algorithm>
 #include <cmath>
 
 using website::Blanks;
@@ -94,10 +95,23 @@ bool TWebSiteJob::GroupTakesPart(int32_t groupId) const {
   return DataGroups.empty() || IndexOfInteger(DataGroups, groupId) >= 0;
 }
 
-std::string TWebSiteJob::FieldValuesHtml(const TParagraphSections& paragraphs) const {
+bool TWebSiteJob::RowSearchable(TArticleState kind, int row) const {
+  if (row < 0 || row >= SummaryItemCount || SummaryItemTable[static_cast<size_t>(row)].ItemType != sitText)
+    return FieldAvailableFor(kind, row, 0, Selection());
+  if (!SummaryItemOffered(row, kind, ssSearchPanel) && !SummaryItemOffered(row, kind, ssSearchForm) &&
+      !SummaryItemOffered(row, kind, ssAdvancedSearch))
+    return false;
+  const auto dictionary = static_cast<uint16_t>(1u << site_.Kinds[kind].DictFileId);
+  return std::any_of(site_.Groups.begin(), site_.Groups.end(), [&](const TWebSiteSnapshot::TGroup& group) {
+    return group.InUse && (group.FileMask & dictionary) && GroupTakesPart(group.GroupId);
+  });
+}
+
+std::string TWebSiteJob::FieldValuesHtml(const TParagraphSections& paragraphs) {
   std::string html, piece;
+  const THtmlFiles files = PageFiles();
   for (const TParagraphSection& paragraph : paragraphs) {
-    ParagraphToHtml(paragraph, targetPath_, fontsFolder_, "", 0, nullptr, piece);
+    ParagraphToHtml(paragraph, files, "", 0, nullptr, piece);
     if (piece.empty()) continue;
     if (!html.empty()) html += "<br>";
     html += piece;
@@ -111,6 +125,25 @@ void TWebSiteJob::SetGroupFolders(int32_t groupId) {
   pictureFolder_ = "Images\\Picture\\" + group;
   tableFolder_ = "Images\\Table\\" + group;
   formatFolder_ = "Images\\Format\\" + group;
+}
+
+bool TWebSiteJob::OpenGroup(int32_t groupId) {
+  const TWebSiteSnapshot::TGroup* group = site_.FindGroup(groupId);
+  if (!group) return false;
+  SetCurrentGroupFrom(group->Source);
+  return true;
+}
+
+THtmlFiles TWebSiteJob::PageFiles() {
+  // The site's files go into folders of 4096 numbers each.
+  const auto namer = [](int32_t number, char delimiter, std::string& name) { name = HexPath(number, std::string(1, delimiter)); };
+  return THtmlFiles{targetPath_,
+                    fontsFolder_,
+                    pictureFolder_,
+                    tableFolder_,
+                    formatFolder_,
+                    namer,
+                    [this](const std::string& name) { WriteFailed(name); }};
 }
 
 void TWebSiteJob::WriteMenus(TArticleState kind, const std::string& indexText, const std::string& listText) {
@@ -160,7 +193,7 @@ void TWebSiteJob::WriteMenuLists(TArticleState kind, int item, int32_t number, c
     for (++page.Walk.Group; page.Walk.Group < list.Count(); ++page.Walk.Group) {
       const int32_t id = list.GroupIds[static_cast<size_t>(page.Walk.Group)];
       if (GroupTakesPart(id) && !list.Items[static_cast<size_t>(page.Walk.Group)].Kinds[kind].empty()) {
-        SetCurrentGroup(id);
+        if (!OpenGroup(id)) continue;
         SetGroupFolders(id);
         return;
       }
@@ -168,7 +201,7 @@ void TWebSiteJob::WriteMenuLists(TArticleState kind, int item, int32_t number, c
   };
   page.AddPages = [this](int morePages) { Max += morePages; };
   page.FieldValues = [this](const TParagraphSections& values) { return FieldValuesHtml(values); };
-  page.Available = [this, kind](int row) { return FieldAvailableFor(kind, row, 0, Selection()); };
+  page.Available = [this, kind](int row) { return RowSearchable(kind, row); };
   page.DisplayTexts = [kind](int32_t n) { return LoadDisplayTexts(kind, n); };
   page.ThumbnailSize = [kind](int32_t n, int& width, int& height) { return ThumbnailSize(kind, n, width, height); };
   page.NextGroup();

@@ -34,7 +34,8 @@ TWebSiteSnapshot TakeWebSiteSnapshot() {
   }
   site.CatalogueItems = CatalogueItems;
   for (const TDataGroupInfo& group : InstalledGroups.Items)
-    site.Groups.push_back({group.Header.GroupId, group.Name, group.InUse != 0, group.FileMask, group.ItemCounts});
+    site.Groups.push_back(
+        {group.Header.GroupId, group.Name, group.InUse != 0, group.FileMask, group.ItemCounts, GroupSourceOf(group)});
   return site;
 }
 

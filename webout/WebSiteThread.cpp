@@ -22,4 +22,5 @@ void TWebSiteThread::Execute() {
           qApp, [this, name] { OnCurrentFile(this, name); }, Qt::QueuedConnection);
     };
   job_.Execute();
+  if (job_.Failed()) Status = tsError;
 }

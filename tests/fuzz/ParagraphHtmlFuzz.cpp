@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   style.Font = SystemParam.ParagraphFonts[1];
   style.Code = data[0] % 8;
   std::string html;
-  ParagraphToHtml(paragraph, folder.path().toStdString() + "/", "Fonts\\", "K", data[0] % 3, &style, html);
+  const THtmlFiles files{folder.path().toStdString() + "/", "Fonts\\", "", "", ""};
+  ParagraphToHtml(paragraph, files, "K", data[0] % 3, &style, html);
   for (char c : html)
     if (static_cast<uint8_t>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n') abort();
   Balanced(html, "<b>", "</b>");

@@ -249,6 +249,7 @@ class RevertRun : public ::testing::Test {
     job->WorkFolder = work.Path();
     job->Hooks.Message = [this](const std::string& text) { messages.push_back(platform::ToQString(text).toStdString()); };
     job->Hooks.FileCreated = [this] { ++created; };
+    job->TakeSnapshot();
     return job;
   }
 
@@ -338,6 +339,17 @@ TEST_F(RevertRun, SampleGroupGivesItsFilesAndTaggedLines) {
   EXPECT_EQ(IniValue(ini, "日期信息", "二级单位"), Gbk("%2d月"));
   EXPECT_EQ(IniValue(ini, "标示项目", "文章连接"), TagIniValue(TagTable[69]));
   EXPECT_EQ(IniValue(ini, "连接类型", "文章注释"), Gbk("&注释;"));
+}
+
+// A second run into the same folders takes again the names the first gave, area-text files among
+// them, and gives the same files byte for byte.
+TEST_F(RevertRun, ASecondRunIntoTheSameFoldersGivesTheSameFiles) {
+  const int32_t id = InstallSample();
+  Job({id})->Run();
+  const auto first = FilesBelow(out.Path());
+  Job({id})->Run();
+  EXPECT_EQ(FilesBelow(out.Path()), first);
+  EXPECT_TRUE(messages.empty());
 }
 
 // A second run reads the tag configuration and the self-made character index that the first left,

@@ -43,7 +43,7 @@ class ParagraphHtml : public RenderTest {
   std::string Html(const TParagraphSection& paragraph, const std::string& className = "", int indent = 0,
                    const TStyleRecord* style = nullptr) {
     std::string text = "stale";
-    ParagraphToHtml(paragraph, folder_.Path(), kGlyphs, className, indent, style, text);
+    ParagraphToHtml(paragraph, THtmlFiles{folder_.Path(), kGlyphs, "", "", ""}, className, indent, style, text);
     return text;
   }
   static constexpr const char* kGlyphs = "p.FILES\\Fonts\\0000ABCD\\";

@@ -45,7 +45,6 @@ class GroupPage : public testing::Test {
   }
   void TearDown() override {
     for (auto& list : content_) ClearSectionList(list);
-    HtmlFileNamer = nullptr;
   }
 
   std::string Page() const { return out_.Path() + "item.htm"; }
@@ -216,12 +215,19 @@ TEST_F(GroupPage, RegionTextFirst) {
 }
 
 TEST_F(GroupPage, FileNamerNamesTheFiles) {
-  HtmlFileNamer = [](int32_t number, char delimiter, std::string& name) {
+  THtmlFiles files = HtmlPageFiles(Page());
+  files.Namer = [](int32_t number, char delimiter, std::string& name) {
     name = "n" + std::to_string(number) + delimiter + "x";
   };
-  const auto references = page_files::References(WritePage());
-  EXPECT_EQ(references[0], "item.FILES/Fonts/1234ABCD/n0/x.bmp");
-  EXPECT_EQ(references[1], "item.FILES/Picture/1234ABCD/n0/x.jpg");
+  std::string html, element;
+  for (int section = 0; section < SectionCount; ++section)
+    for (const TSectionItem& item : content_[size_t(section)]) {
+      SectionItemToHtml(files, item, section, kHtmlContentGroup, 4, element);
+      html += element;
+    }
+  const auto references = page_files::References(html);
+  for (const char* name : {"item.FILES/Fonts/1234ABCD/n0/x.bmp", "item.FILES/Picture/1234ABCD/n0/x.jpg"})
+    EXPECT_NE(std::find(references.begin(), references.end(), name), references.end()) << name;
   for (const std::string& name : references) EXPECT_TRUE(OutputFileExists(out_.Path() + name)) << name;
 }
 

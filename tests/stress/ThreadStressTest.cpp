@@ -3,7 +3,8 @@
 // articles it finds, the interface thread repaints a viewer's worth of paragraphs, a print worker
 // draws articles onto pages, and the workers of an export and of a web site write a new group and
 // a site from the installed ones. Each thread reads through its own reader and draws with its own
-// drawing context; every round must give what the same work gave on one thread. Built under
+// drawing context. The formatted-text and tagged-text workers write the same groups out as text.
+// Every round must give what the same work gave on one thread. Built under
 // ThreadSanitizer by scripts/tsan, where any data race fails the run.
 #include "support/DataGlobalsGuard.h"
 #include "support/GroupFixtures.h"
@@ -15,8 +16,10 @@
 #include "platform/GbkText.h"
 #include "production/DataMaker.h"
 #include "production/ExportGroup.h"
+#include "production/RevertText.h"
 #include "render/Canvas.h"
 #include "render/DrawText.h"
+#include "webout/FormatText.h"
 #include "webout/WebSiteThread.h"
 
 #include <gtest/gtest.h>
@@ -289,27 +292,72 @@ TWorkerRounds ExportRounds(const fixtures::TScratchFolder& output, int rounds) {
       [folder](int round) { return GroupDigest(folder(round)); });
 }
 
-// The web site's rounds: the site of the groups, from the program's own templates, into a folder
-// of each round's own whose name starts with prefix.
-TWorkerRounds SiteRounds(const fixtures::TScratchFolder& output, const std::string& prefix,
-                         const std::vector<int32_t>& groups, int rounds) {
+// Rounds of a job that writes a folder of files: each round into a folder of its own whose name
+// starts with prefix, digested file for file.
+TWorkerRounds FolderRounds(const fixtures::TScratchFolder& output, const std::string& prefix, int rounds,
+                           std::function<TTORVAThread*(const std::string& folder)> make) {
   const auto folder = [&output, prefix](int round) { return output.Path() + prefix + std::to_string(round) + "/"; };
   return TWorkerRounds(
-      rounds,
-      [folder, groups](int round) {
-        auto* worker = new TWebSiteThread;
-        worker->DataGroups = groups;
-        worker->SetTargetPath(folder(round));
-        worker->SetBaseAddress("http://127.0.0.1:8080");
-        return worker;
-      },
+      rounds, [folder, make](int round) { return make(folder(round)); },
       [folder](int round) { return FolderDigest(folder(round)); });
+}
+
+// The web site's rounds: the site of the groups, from the program's own templates.
+TWorkerRounds SiteRounds(const fixtures::TScratchFolder& output, const std::string& prefix,
+                         const std::vector<int32_t>& groups, int rounds) {
+  return FolderRounds(output, prefix, rounds, [groups](const std::string& folder) {
+    auto* worker = new TWebSiteThread;
+    worker->DataGroups = groups;
+    worker->SetTargetPath(folder);
+    worker->SetBaseAddress("http://127.0.0.1:8080");
+    return worker;
+  });
+}
+
+// The formatted text's rounds: every article of the groups, one file each.
+TWorkerRounds FormatTextRounds(const fixtures::TScratchFolder& output, const std::string& prefix,
+                               const std::vector<int32_t>& groups, int rounds) {
+  return FolderRounds(output, prefix, rounds, [groups](const std::string& folder) {
+    auto* worker = new TthdFormatText;
+    TFormatTextJob& job = worker->Job;
+    CollectExportItems(esWholeGroups, asArticle, groups, {}, job.WorkList);
+    job.SplitMode = fsArticle;
+    job.SetTemplateFile(std::string(TORVA_TEST_DATA) + "/webout/formattext/templates/Layout.xml");
+    job.SetTextPath(folder + "text");
+    job.SetPicturePath(folder + "pictures");
+    job.SetLayoutPath(folder + "layout");
+    return worker;
+  });
+}
+
+// The tagged text's rounds: every article of the groups with its tag files.
+TWorkerRounds RevertRounds(const fixtures::TScratchFolder& output, const std::string& prefix,
+                           const std::vector<int32_t>& groups, int rounds) {
+  return FolderRounds(output, prefix, rounds, [groups](const std::string& folder) {
+    auto job = std::make_unique<TRevertJob>();
+    CollectExportItems(esWholeGroups, asArticle, groups, nullptr, job->WorkList);
+    for (const int kind : {RevertTextFolder, RevertPictureFolder, RevertTableFolder, RevertPageFolder})
+      job->SetKindPath(kind, folder + "kind" + std::to_string(kind));
+    job->SetListPath(folder + "lists");
+    job->TagIniPath = folder + "TORVA.INI";
+    job->GlyphIndexPath = folder + "RIVIRA.QVF";
+    job->WorkFolder = SystemParam.WorkDir;
+    return new TRevertThread(std::move(job));
+  });
 }
 
 // Lets the workers' ends be handled and their objects go.
 void SettleWorkers() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// What the one round of a job writes when it runs alone.
+uint64_t AloneDigest(TWorkerRounds alone) {
+  while (alone.Turn()) QCoreApplication::processEvents();
+  SettleWorkers();
+  EXPECT_EQ(alone.Digests.size(), 1u);
+  return alone.Digests.empty() ? 0 : alone.Digests[0];
 }
 
 // The rounds of the search worker and of the repaint that gave other than they give alone.
@@ -468,11 +516,7 @@ TEST_F(ThreadStress, WebSiteBesideExportSearchAndRepaintWritesWhatItWritesAlone)
   EditionFeatures = DefaultEditionFeatures();  // the article kind is published
   CatalogueItems = {13, 3, 4, 16};             // 标题, 日期, 版号, 作者
   const uint64_t exported = ExportedAlone();
-  TWorkerRounds alone = SiteRounds(output_, "alone", groups, 1);
-  while (alone.Turn()) QCoreApplication::processEvents();
-  SettleWorkers();
-  ASSERT_EQ(alone.Digests.size(), 1u);
-  const uint64_t published = alone.Digests[0];
+  const uint64_t published = AloneDigest(SiteRounds(output_, "alone", groups, 1));
   ASSERT_NE(published, 0u);
   for (const int32_t id : groups)
     EXPECT_TRUE(std::filesystem::is_directory(output_.Path() + "alone0/Article/Contents/" + GroupHex(id)));
@@ -485,4 +529,68 @@ TEST_F(ThreadStress, WebSiteBesideExportSearchAndRepaintWritesWhatItWritesAlone)
   EXPECT_EQ(differences.Repaints, 0) << "of " << differences.RepaintsMade << " repaints";
   EXPECT_EQ(exports.Digests, std::vector<uint64_t>(size_t(rounds), exported));
   EXPECT_EQ(sites.Digests, std::vector<uint64_t>(size_t(rounds), published));
+}
+
+// The formatted-text and tagged-text workers beside the web site's, the search worker and the
+// repaint: each round writes what the job writes alone, file for file.
+TEST_F(ThreadStress, TextJobsBesideWebSiteSearchAndRepaintWriteWhatTheyWriteAlone) {
+  const std::vector<int32_t> groups = WriteGroups();
+  EditionFeatures = DefaultEditionFeatures();
+  CatalogueItems = {13, 3, 4, 16};
+  const uint64_t published = AloneDigest(SiteRounds(output_, "alone-site", groups, 1));
+  const uint64_t formatted = AloneDigest(FormatTextRounds(output_, "alone-format", groups, 1));
+  const uint64_t reverted = AloneDigest(RevertRounds(output_, "alone-revert", groups, 1));
+  ASSERT_NE(formatted, 0u);
+  ASSERT_NE(reverted, 0u);
+  ASSERT_TRUE(std::filesystem::exists(output_.Path() + "alone-format0/text/" + GroupHex(groups[1]) + "/A00000001.xml"));
+
+  const int rounds = Rounds();
+  TWorkerRounds sites = SiteRounds(output_, "site", groups, rounds),
+                texts = FormatTextRounds(output_, "format", groups, rounds),
+                reverts = RevertRounds(output_, "revert", groups, rounds);
+  const TDifferences differences = RunBesideSearchAndRepaint(groups, rounds, {&sites, &texts, &reverts});
+
+  EXPECT_EQ(differences.Searches, 0);
+  EXPECT_EQ(differences.Repaints, 0) << "of " << differences.RepaintsMade << " repaints";
+  EXPECT_EQ(sites.Digests, std::vector<uint64_t>(size_t(rounds), published));
+  EXPECT_EQ(texts.Digests, std::vector<uint64_t>(size_t(rounds), formatted));
+  EXPECT_EQ(reverts.Digests, std::vector<uint64_t>(size_t(rounds), reverted));
+}
+
+// The web-site, formatted-text and tagged-text jobs read nothing of the installed list or of the
+// settings while they run: the interface thread changes both under them, as the data-group manager
+// or the settings dialog could once a job's dialog stops being modal, and every round still writes
+// what the job writes alone.
+TEST_F(ThreadStress, OutputJobsKeepToTheirSnapshotsWhileTheProgramChanges) {
+  const std::vector<int32_t> groups = WriteGroups();
+  EditionFeatures = DefaultEditionFeatures();
+  CatalogueItems = {13, 3, 4, 16};
+  using TMakeRounds = TWorkerRounds (*)(const fixtures::TScratchFolder&, const std::string&,
+                                        const std::vector<int32_t>&, int);
+  const std::pair<const char*, TMakeRounds> jobs[] = {
+      {"site", SiteRounds}, {"format", FormatTextRounds}, {"revert", RevertRounds}};
+  const TDataGroupList installed = InstalledGroups;
+  const TSystemParam settings = SystemParam;
+  TDataGroupInfo other = installed.Items[0];
+  other.Folder = work_.Path();
+  for (const auto& [name, make] : jobs) {
+    const uint64_t alone = AloneDigest(make(output_, std::string("alone-") + name, groups, 1));
+    ASSERT_NE(alone, 0u) << name;
+    const int rounds = Rounds();
+    TWorkerRounds changed = make(output_, std::string("changed-") + name, groups, rounds);
+    while (changed.Turn()) {
+      // Each round is set up with the program as it was; changed while the round runs.
+      for (int k = 0; k < 8; ++k) InstalledGroups.Items.push_back(other);
+      InstalledGroups.Items[0].Folder = work_.Path();
+      InstalledGroups.Items[1].Name = Gbk("改名");
+      for (auto& indent : SystemParam.ParagraphIndent) indent += 3;
+      SystemParam.RowSpace += 5;
+      SystemParam.ShowItemNames.fill(1);
+      QCoreApplication::processEvents();
+      InstalledGroups = installed;
+      SystemParam = settings;
+    }
+    SettleWorkers();
+    EXPECT_EQ(changed.Digests, std::vector<uint64_t>(size_t(rounds), alone)) << name;
+  }
 }

@@ -10,6 +10,7 @@
 #include "platform/GbkText.h"
 #include "support/DataGlobalsGuard.h"
 #include "support/GroupFixtures.h"
+#include "webout/SmallDisk.h"
 #include "webout/TinyArchive.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -179,9 +181,8 @@ class FormatTextRuns : public ::testing::Test {
     group.Available = 1;
     InstalledGroups.Items.push_back(group);
     groupId_ = group.Header.GroupId;
-    CollectExportItems(esWholeGroups, asArticle, {groupId_}, {}, workList_);
+    CollectExportItems(esWholeGroups, asArticle, {groupId_}, {}, job_.WorkList);
     const std::string templates = std::string(TORVA_TEST_DATA) + "/webout/formattext/templates/";
-    job_.WorkList = &workList_;
     job_.SetTemplateFile(templates + "Layout.xml");
     job_.SetTextPath(output_.Path() + "text");
     job_.SetPicturePath(output_.Path() + "pictures");
@@ -194,9 +195,10 @@ class FormatTextRuns : public ::testing::Test {
   std::string Hex() const { return CardinalToRadix(static_cast<uint32_t>(groupId_), 8, '0', 16); }
 
   // Every file below a folder of the output, the group's folder named G and its id written {G}.
-  std::map<std::string, std::string> Files(const std::string& folder) const {
+  std::map<std::string, std::string> Files(const std::string& folder) const { return FilesIn(output_.Path() + folder); }
+  std::map<std::string, std::string> FilesIn(const std::string& folder) const {
     std::map<std::string, std::string> files;
-    const QString root = QString::fromStdString(output_.Path() + folder);
+    const QString root = QString::fromStdString(folder);
     for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
       const QString path = it.next();
       std::string name = QDir(root).relativeFilePath(path).toStdString();
@@ -234,7 +236,6 @@ class FormatTextRuns : public ::testing::Test {
   static inline std::unique_ptr<fixtures::TScratchFolder> archive_;
   TDataGlobalsGuard globals_;
   fixtures::TScratchFolder output_;
-  TItemIndexList workList_;
   TFormatTextJob job_;
   int32_t groupId_ = 0;
   std::vector<std::string> messages_;
@@ -304,20 +305,69 @@ TEST_F(FormatTextRuns, AMainTemplateNamingUtf8GivesUtf8Files) {
   EXPECT_NE(text.find("样刊日报"), std::string::npos) << "the group's name in UTF-8";
 }
 
-TEST_F(FormatTextRuns, ASecondRunAppendsToTheDateFilesOfTheFirst) {
-  Run(fsMonth);
-  const std::string first = Files("text").at("G/A202302.xml");
-  const int created = filesCreated_;
-  Run(fsMonth);
-  const std::string second = Files("text").at("G/A202302.xml");
-  EXPECT_EQ(second, first + "\r\n" + first) << "an empty line between the runs' articles";
-  // Pictures and page files were there already; the date files existed too.
-  EXPECT_EQ(filesCreated_, created);
+// A second run into the same folder writes each file afresh, whatever the split, and gives the
+// first run's files byte for byte; a date file is extended only within the run that wrote it.
+TEST_F(FormatTextRuns, ASecondRunIntoTheSameFolderGivesTheSameFiles) {
+  job_.SetTemplateFile(std::string(TORVA_TEST_DATA) + "/webout/formattext/templates/Page.xml");
+  Run(fsPage);
+  const auto pages = std::pair{Files("text"), Files("layout")};
+  Run(fsPage);
+  EXPECT_EQ(std::pair(Files("text"), Files("layout")), pages) << "page";
+  job_.SetTemplateFile(std::string(TORVA_TEST_DATA) + "/webout/formattext/templates/Layout.xml");
+  for (const uint8_t mode : {uint8_t(fsMonth), uint8_t(fsDate), uint8_t(fsArticle)}) {
+    QDir(QString::fromStdString(output_.Path() + "text")).removeRecursively();
+    Run(mode);
+    const auto first = Files("text");
+    Run(mode);
+    EXPECT_EQ(Files("text"), first) << int(mode);
+  }
+}
+
+// A disk that fills while the texts, pictures and page files are written: the run fails with one
+// message that names the disk and the folder. Run again with room, it completes every file, and a
+// picture or page file left empty or cut short is written again, where it used to be kept.
+TEST_F(FormatTextRuns, AFullDiskStopsTheRunWithOneMessageAndARunWithRoomCompletesIt) {
+  webouttest::TSmallDisk disk(4096);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  job_.SetTemplateFile(std::string(TORVA_TEST_DATA) + "/webout/formattext/templates/Page.xml");
+  Run(fsPage);
+  ASSERT_TRUE(messages_.empty());
+  const auto whole = FilesIn(output_.Path());
+  size_t bytes = 0;
+  for (const auto& [name, text] : whole) bytes += text.size();
+
+  job_.SetTextPath(disk.Path() + "text");
+  job_.SetPicturePath(disk.Path() + "pictures");
+  job_.SetLayoutPath(disk.Path() + "layout");
+  disk.Fill(bytes / 2);
+  Run(fsPage);
+  EXPECT_TRUE(job_.Failed());
+  ASSERT_EQ(messages_.size(), 1u);
+  const std::string mountPoint = disk.Path().substr(0, disk.Path().size() - 1);
+  EXPECT_EQ(messages_[0].rfind(Gbk("磁盘“") + mountPoint + Gbk("”已满，文件夹“") + disk.Path(), 0), 0u) << messages_[0];
+
+  disk.Free();
+  messages_.clear();
+  Run(fsPage);
+  EXPECT_FALSE(job_.Failed());
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(FilesIn(disk.Path()), whole);
+
+  std::vector<std::string> kept;  // pictures and page files
+  for (const auto& [name, text] : whole)
+    if (name.rfind("layout/", 0) == 0) kept.push_back(name);
+  ASSERT_GE(kept.size(), 2u);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const std::string path = disk.Path() + kept[i];
+    std::filesystem::resize_file(path, i % 2 ? std::filesystem::file_size(path) / 2 : 0);
+  }
+  Run(fsPage);
+  EXPECT_EQ(FilesIn(disk.Path()), whole);
 }
 
 TEST_F(FormatTextRuns, ArticlesOfJanuaryFebruaryJanuaryFillTwoFiles) {
   // Articles 0 and 4 lie on 1 January and 10 February.
-  workList_.Items[0].Kinds[asArticle] = {0, 4, 1};
+  job_.WorkList.Items[0].Kinds[asArticle] = {0, 4, 1};
   Run(fsMonth);
   const auto files = Files("text");
   ASSERT_EQ(files.size(), 2u);

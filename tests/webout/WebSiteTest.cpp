@@ -14,6 +14,8 @@
 #include "search/groups/SearchGroups.h"
 #include "support/DataGlobalsGuard.h"
 #include "support/GroupFixtures.h"
+#include "render/OutputFiles.h"
+#include "webout/SmallDisk.h"
 #include "webout/TinyArchive.h"
 
 #include <QCryptographicHash>
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <functional>
@@ -485,6 +488,28 @@ class WebSiteSample : public ::testing::Test {
     EXPECT_EQ(actual, ReadSiteBytes(path)) << manifest;
   }
 
+  // Publishes the site with page files into folder; whether the run failed.
+  bool Publish(const std::string& folder, std::vector<std::string>& messages) {
+    SystemParam.PdfPageImages = 1;
+    TWebSiteJob job;
+    job.SetTargetPath(folder);
+    job.SetBaseAddress("http://127.0.0.1:8080");
+    job.OnMessage = [&](const std::string& message) { messages.push_back(message); };
+    job.Execute();
+    return job.Failed();
+  }
+
+  // Every file below folder: its bytes by its path there.
+  static std::map<std::string, std::string> FilesBelow(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    const QString root = QString::fromStdString(folder);
+    for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+      const QString path = it.next();
+      files[QDir(root).relativeFilePath(path).toStdString()] = ReadSiteBytes(path.toStdString());
+    }
+    return files;
+  }
+
   static inline std::unique_ptr<fixtures::TScratchFolder> archive_;
   TDataGlobalsGuard globals_;
   fixtures::TScratchFolder work_, site_;
@@ -511,6 +536,48 @@ TEST_F(WebSiteSample, PageImagesAndPicturesGiveTheReviewedSites) {
     EXPECT_TRUE(messages.empty()) << run.manifest;
     ExpectManifest(run.manifest);
   }
+}
+
+// A disk that fills while the site is written: the run stops with one message that names the disk
+// and the folder, and no file is left empty or cut short. Run again with room, it completes every
+// file, and a file emptied or cut short since is written again: the site is the one written on a
+// disk with room all along.
+TEST_F(WebSiteSample, AFullDiskStopsTheRunWithOneMessageAndARunWithRoomCompletesIt) {
+  webouttest::TSmallDisk disk(4096);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  std::vector<std::string> messages;
+  ASSERT_FALSE(Publish(site_.Path(), messages));
+  ASSERT_TRUE(messages.empty());
+  const std::map<std::string, std::string> whole = FilesBelow(site_.Path());
+  size_t bytes = 0;
+  for (const auto& [name, text] : whole) bytes += text.size();
+
+  const std::string target = disk.Path() + "site/";
+  disk.Fill(bytes / 2);
+  EXPECT_TRUE(Publish(target, messages));
+  ASSERT_EQ(messages.size(), 1u);
+  const std::string mountPoint = disk.Path().substr(0, disk.Path().size() - 1);
+  EXPECT_EQ(messages[0], Gbk("磁盘“") + mountPoint + Gbk("”已满，文件夹“") + target + Gbk("”中的文件没有全部写入。"));
+  const std::map<std::string, std::string> cut = FilesBelow(target);
+  EXPECT_LT(cut.size(), whole.size());
+  for (const auto& [name, text] : cut) EXPECT_TRUE(OutputFileComplete(target + name)) << name;
+
+  disk.Free();
+  messages.clear();
+  EXPECT_FALSE(Publish(target, messages));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(FilesBelow(target), whole);
+
+  // Files left empty or cut short by an older writer.
+  std::vector<std::string> pictures;
+  for (const auto& [name, text] : whole)
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0 && name.rfind("Images/Picture/", 0) == 0)
+      pictures.push_back(name);
+  ASSERT_GE(pictures.size(), 2u);
+  std::filesystem::resize_file(target + pictures[0], 0);
+  std::filesystem::resize_file(target + pictures[1], whole.at(pictures[1]).size() / 2);
+  EXPECT_FALSE(Publish(target, messages));
+  EXPECT_EQ(FilesBelow(target), whole);
 }
 
 }  // namespace

@@ -213,7 +213,7 @@ void TfrmFormatText::btnOKayClick() {
   CollectExportItems(static_cast<TExportSource>(std::max(DataStyle(), 0)), ContentKind, DataGroups, CollectItems, WorkList);
 
   auto* thread = new TthdFormatText;
-  thread->Job.WorkList = &WorkList;
+  thread->Job.WorkList = WorkList;
   thread->OnProgress = [this](TthdFormatText* sender, int32_t max, int32_t position) { WorkerProgress(sender, max, position); };
   thread->Job.SetTextPath(FromQString(edtTextPath->text()));
   thread->OnFileCreated = [this](TthdFormatText* sender) { WorkerFileCreated(sender); };

@@ -68,7 +68,7 @@ class TfrmFormatText : public TJobDialog {
   TExportRowsFiller CollectItems;
   QWidget* MainForm = nullptr;
   TIntegerList DataGroups;  // chosen groups; at first the groups in use
-  TItemIndexList WorkList;  // what the worker reads
+  TItemIndexList WorkList;  // the items of the last run; its worker writes from a copy
   TTextStrList Messages;    // what the worker reported
   int FileCount = 0;
 
