@@ -9,6 +9,7 @@
 #include "app/ItemList.h"
 #include "app/PageIndex.h"
 #include "app/SearchPanel.h"
+#include "app/SettingsCommand.h"
 #include "app/Processing.h"
 #include "platform/GbkText.h"
 
@@ -91,7 +92,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
   BuildPopupMenus();
   ListPage->ConnectList();
   ConnectExportCommands();
-  ConnectSettingsCommands();
+  Settings = new TSettingsCommands(*this);
 
   auto* central = new QWidget(this);
   central->setObjectName("pnlClient");

@@ -51,6 +51,7 @@ class TBrandColumn;
 class TPageIndex;
 class TItemList;
 class TSearchPanel;
+class TSettingsCommands;
 class TIndexColumn;
 class TReaderPages;
 class TListPage;
@@ -276,10 +277,8 @@ class TfrmMain : public QMainWindow {
   TSearchPanel* Search = nullptr;
   void ConnectSearchPanel();
 
-  // ---- The settings dialog from 参数 and its pages; returns the change mask (SettingsCommand.cpp) ----
-  uint8_t miParamsClick(int page);
-  void ConnectSettingsCommands();
-  void ShowChangedSettings(const TSystemParam& before, uint8_t mask);
+  // ---- The settings dialog from 参数 and its pages (SettingsCommand) ----
+  TSettingsCommands* Settings = nullptr;
 
   // ---- Publishing the archive as a static web site (UnitMainWebSite.cpp) ----
   void miPublishClick();

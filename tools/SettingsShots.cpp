@@ -7,6 +7,8 @@
 // ("settings-after.png"). Exit code 1 when a step did not happen or the window does not show the
 // change. Run it on a display, or under xvfb-run.
 #include "app/UnitMain.h"
+#include "app/IndexColumn.h"
+#include "app/ReaderPages.h"
 #include "app/SettingsForm.h"
 #include "tools/ProgramShots.h"
 
@@ -72,7 +74,7 @@ int main(int argc, char** argv) {
   window.show();
   Settle(20);
   const int32_t group = InstalledGroups.Items.empty() ? 0 : InstalledGroups.Items.front().Header.GroupId;
-  window.OpenKindItem(asArticle, group, 0, 0);
+  window.Reader->OpenKindItem(asArticle, group, 0, 0);
   Settle(20);
   SaveScreen(shots + "settings-before.png");
   if (SystemParam.ListStyle == 2 || SystemParam.ChineseScript != 0) return Fail("the run did not start in list style and simplified script");
@@ -106,8 +108,8 @@ int main(int argc, char** argv) {
   if (!edited) return Fail("the dialog did not take the larger paragraph font");
 
   bool leaves = false;
-  if (QTreeWidgetItem* node = window.CurrentTreeNode)
-    for (int child = 0; child < node->childCount(); ++child) leaves |= window.TreeNodeType(node->child(child)) == 4;
+  if (QTreeWidgetItem* node = window.Index->CurrentTreeNode)
+    for (int child = 0; child < node->childCount(); ++child) leaves |= window.Index->TreeNodeType(node->child(child)) == 4;
   const bool traditional = SystemParam.ChineseScript == 1 && window.miFanTiFont->isChecked();
   const bool font = SystemParam.ParagraphFonts[1].Size == 18 && paragraphSize != 18;
   window.hide();
