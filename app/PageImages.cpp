@@ -112,6 +112,7 @@ void TPageImages::ShowPageImageItem() {
   AddPageImageHistoryEntry();
   Window.Index->BuildHistoryMenus();
 }
+
 // The page shown becomes the history's current entry; a page read for the first time is appended at
 // its top, named by what the status bar says of it.
 void TPageImages::AddPageImageHistoryEntry() {
@@ -136,6 +137,7 @@ void TPageImages::AddPageImageHistoryEntry() {
   ReadingHistory.Items.push_back(std::move(entry));
   ReadingHistory.CurrentIndex = ReadingHistory.Count() - 1;
 }
+
 void TPageImages::ShowJpgPage() {
   Window.webFormat->hide();
   Window.btnPDFFormat->setEnabled(true);
@@ -156,6 +158,7 @@ void TPageImages::ShowJpgPage() {
   }
   if (page && SetCurrentGroup(Window.KindView(asFormat)->GroupId)) Window.ItemFileName = PageImageFileName(*CurrentDataServer(), *page);
 }
+
 // The page's PDF goes into the work folder and the browser shows it; its article links lead back
 // through the local server, so they must name the port the server found. The page-image viewer
 // only holds the page's record meanwhile: it lays nothing out.
@@ -181,6 +184,7 @@ void TPageImages::ShowPdfPage() {
   Window.PageIndex->BuildPageIndex(viewer);
   PageBrowser()->setFocus();
 }
+
 void TPageImages::ShowPdfFile(const std::string& name) {
   ClearUrlCache();
   TTORVAViewor* viewer = Window.Reader->KindViewer(asFormat);
@@ -208,18 +212,19 @@ void TPageImages::ShowPdfFile(const std::string& name) {
   else
     PageBrowser()->load(QUrl::fromLocalFile(file));
 }
+
 void TPageImages::webFormatDocumentComplete() {
   const bool again = BrowserPending && SystemParam.HighlightStyle != 0 &&
                      QFileInfo::exists(ToQString(SystemParam.WorkDir + Window.ItemFileName + ".XML"));
   BrowserPending = false;
   if (again) ShowPdfPage();
 }
+
 QWebEngineView* TPageImages::PageBrowser() {
   if (!pageBrowser_) {
     pageBrowser_ = new QWebEngineView(Window.webFormat);
     pageBrowser_->setPage(new TPageImagePage(pageBrowser_, [this](const std::string& link) {
-      Window.KindView(asArticle)->GroupId = Window.KindView(asFormat)->GroupId;
-      if (SetCurrentGroup(Window.KindView(asFormat)->GroupId)) Window.Reader->OpenItemByPath(link, asArticle);
+      Window.Reader->OpenItemByPath(link, asArticle, Window.KindView(asFormat)->GroupId);
     }));
     // The PDF viewer is a plug-in of the page: its settings, not those of the view's first page.
     pageBrowser_->page()->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
@@ -237,6 +242,7 @@ QWebEngineView* TPageImages::PageBrowser() {
   }
   return pageBrowser_;
 }
+
 // The picture commands and the text tools belong to the JPG view only.
 void TPageImages::btnJPGFormatClick() {
   Window.miPicture->menuAction()->setEnabled(true);
@@ -245,6 +251,7 @@ void TPageImages::btnJPGFormatClick() {
   Window.ShowPageTools();
   ShowJpgPage();
 }
+
 void TPageImages::btnPDFFormatClick() {
   Window.miPicture->menuAction()->setEnabled(false);
   Window.pmiPicture->menuAction()->setVisible(false);
@@ -252,6 +259,7 @@ void TPageImages::btnPDFFormatClick() {
   Window.ShowPageTools();
   ShowPdfPage();
 }
+
 void TPageImages::StartLocalServer(TTORVAViewor&, std::string& localHost) {
   if (!LocalServer) {
     LocalServer = new TWebServer(this, 80);
@@ -262,6 +270,7 @@ void TPageImages::StartLocalServer(TTORVAViewor&, std::string& localHost) {
   }
   localHost = LocalHost;
 }
+
 void TPageImages::ServeLocalRequest(TWebRequest& request, TWebResponse& response) {
   if (IsPlainFileName(request.Document)) {
     // The parser upper-cases the name; the work folder's files keep the case they were written in.
@@ -285,14 +294,14 @@ void TPageImages::ServeLocalRequest(TWebRequest& request, TWebResponse& response
   Window.activateWindow();
   std::string path = request.Path + request.Document;
   std::replace(path.begin(), path.end(), '/', '\\');
-  Window.KindView(asArticle)->GroupId = Window.KindView(asFormat)->GroupId;
-  SetCurrentGroup(Window.KindView(asFormat)->GroupId);
-  Window.Reader->OpenItemByPath(path, asArticle);
+  Window.Reader->OpenItemByPath(path, asArticle, Window.KindView(asFormat)->GroupId);
 }
+
 void TPageImages::ArticlesInPageMenu(const TIntegerList& articles) {
   FillArticlesMenu(Window.pmArticles, articles, true);
   Window.btnArticles->setEnabled(!Window.pmArticles->actions().isEmpty());
 }
+
 // One item per article of the current group whose fields load, captioned by its title; the page's
 // menu gives the title as hint too and its short cuts take Alt as well.
 void TPageImages::FillArticlesMenu(QMenu* menu, const TIntegerList& articles, bool pageMenu) {
@@ -310,6 +319,7 @@ void TPageImages::FillArticlesMenu(QMenu* menu, const TIntegerList& articles, bo
     menu->addAction(item);
   }
 }
+
 // The thumbnail grid's popup: the articles of the picture, table or page under the mouse.
 void TPageImages::pmThumbnailPopup() {
   Window.pmThumbnail->clear();
@@ -330,11 +340,13 @@ void TPageImages::pmThumbnailPopup() {
   }
   FillArticlesMenu(Window.pmThumbnail, articles, false);
 }
+
 void TPageImages::miThumbnailArticleClick(QAction* item) {
   const int32_t group = Window.KindView(Window.Index->CurrentKind())->GroupId;
   const int32_t article = item->data().toInt();
   Window.Reader->OpenKindItem(asArticle, group, article, Window.Reader->NodeHitCount(asArticle, group, article));
 }
+
 // The texts of the page tools for the page shown, and its cell in the list of page images.
 void TPageImages::ShowPageTexts() {
   TKindView* view = Window.KindView(asFormat);
@@ -356,6 +368,7 @@ void TPageImages::ShowPageTexts() {
       break;
     }
 }
+
 void TPageImages::edtGotoPageDblClick() {
   const std::string typed = platform::FromQString(Window.edtGotoPage->text());
   int position = 1;
@@ -396,6 +409,7 @@ void TPageImages::edtGotoPageDblClick() {
   pageView->ItemNo = information.ItemNo;
   ShowPageImageItem();
 }
+
 // The browser's PDF viewer takes no calls from the program, and reads the place in an address only
 // when it opens a document: the page comes again from the local server, with the place after it.
 void TPageImages::LocateArticleInPDFormat() {

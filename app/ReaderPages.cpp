@@ -57,6 +57,16 @@ bool Contains(const TIntegerList& list, int32_t n) { return std::find(list.begin
 
 TSearchList* NodeSearch(TIndexTreeNode* node) { return node ? node->Search.get() : nullptr; }
 
+// A link can name a number its group never had: such an item opens nothing.
+bool GroupHasItem(int32_t groupId, TArticleState kind, int32_t item) {
+  TDataServer* reader = item >= 0 && SetCurrentGroup(groupId) ? CurrentDataServer() : nullptr;
+  return reader && reader->HasContent(kind, item, false);
+}
+
+void ReportMissingItem(TArticleState kind) {
+  ShowMessageBox(Gbk("数据库中没有该") + ItemKindTable[kind].Name + Gbk("的信息。"), mtError, mbOK);
+}
+
 // The section of the shown content that a picture-or-table zone stands for: the zone names the
 // picture's or table's number, and its section says which of the two it is.
 const TSectionItem* ZoneSection(TTORVAViewor& viewer, int32_t number) {
@@ -469,6 +479,10 @@ void TReaderPages::FollowArticleLink(uint8_t linkType, uint8_t linkKind, int32_t
   const int32_t groupId = current ? current->GetItemRef().GroupId : Window.KindView(Window.Index->SearchState)->GroupId;
   switch (linkType) {
     case 1:
+      if (!GroupHasItem(groupId, kind, number)) {
+        ReportMissingItem(kind);
+        break;
+      }
       Window.KindView(kind)->GroupId = groupId;
       Window.KindView(kind)->ItemNo = number;
       OpenLinkedItem(kind);
@@ -478,9 +492,7 @@ void TReaderPages::FollowArticleLink(uint8_t linkType, uint8_t linkKind, int32_t
       std::string path, anchors;
       bool hasAnchor = false;
       SplitLinkTarget(text, path, anchors, hasAnchor);
-      Window.KindView(kind)->GroupId = groupId;
-      OpenItemByPath(path, kind);
-      if (hasAnchor) GoToAnchorPath(kind, anchors);
+      if (OpenItemByPath(path, kind, groupId) && hasAnchor) GoToAnchorPath(kind, anchors);
       break;
     }
     case 5:
@@ -500,23 +512,25 @@ void TReaderPages::OpenLinkedItem(TArticleState kind) {
   if (view->ShowItem) view->ShowItem();
 }
 
-void TReaderPages::OpenItemByPath(const std::string& path, TArticleState kind) {
+bool TReaderPages::OpenItemByPath(const std::string& path, TArticleState kind, int32_t groupId) {
   const TLinkPath link = SplitLinkPath(path);
   int32_t item = -1;
   if (link.Folder == "a\\") {
     if (!link.Name.empty() && link.Name.size() < 10 &&
         std::all_of(link.Name.begin(), link.Name.end(), [](char c) { return c >= '0' && c <= '9'; }))
       item = std::stoi(link.Name);
-  } else {
-    item = CurrentDataServer() ? FindItemByKey(*CurrentDataServer(), link.Name, kind) : -1;
+  } else if (SetCurrentGroup(groupId)) {
+    item = FindItemByKey(*CurrentDataServer(), link.Name, kind);
   }
-  if (item < 0) {
-    ShowMessageBox(Gbk("数据库中没有该") + ItemKindTable[kind].Name + Gbk("的信息。"), mtError, mbOK);
-    return;
+  if (!GroupHasItem(groupId, kind, item)) {
+    ReportMissingItem(kind);
+    return false;
   }
   TKindView* view = Window.KindView(kind);
+  view->GroupId = groupId;
   view->ItemNo = item;
   OpenLinkedItem(kind);
+  return true;
 }
 
 void TReaderPages::GoToAnchorPath(TArticleState kind, const std::string& path) {

@@ -84,7 +84,9 @@ class TReaderPages : public QObject {
   void OpenZoneElement(int32_t number);
   void FollowArticleLink(uint8_t linkType, uint8_t linkKind, int32_t number, const std::string& text);
   void OpenLinkedItem(TArticleState kind);
-  void OpenItemByPath(const std::string& path, TArticleState kind);
+  // Opens the item a link path names (an article number, or an item key) in the group; false, with
+  // the message, when the group has no such item: the kind's current item stays.
+  bool OpenItemByPath(const std::string& path, TArticleState kind, int32_t groupId);
   void GoToAnchorPath(TArticleState kind, const std::string& path);
   // Windows the hot zones open. The picture viewer is the real one unless a test replaces it; the
   // note viewer and the link-folder HTML window are installed by the units that build them.

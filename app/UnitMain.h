@@ -242,10 +242,10 @@ class TfrmMain : public QMainWindow {
   void UpdateControlPanel();
   void ShowApplicationHint(const QString& hint);
 
-  // ---- The panes of the window's own behaviour ----
+  // ---- Panes that keep their own state and drive the window's controls ----
   // The index column: trees, the listed kind, steps, history and bookmarks.
   TIndexColumn* Index = nullptr;
-  // The reader pages and the page images.
+  // The reader pages, and the page images with the local server.
   TReaderPages* Reader = nullptr;
   TPageImages* Images = nullptr;
 
@@ -273,6 +273,7 @@ class TfrmMain : public QMainWindow {
   void ShowPageTools();
   // Whether a pane of the window is switched on (a bit of the settings' window parts).
   bool PartOn(int bit) const;
+
   // ---- The search page of the index column (SearchPanel) ----
   TSearchPanel* Search = nullptr;
   void ConnectSearchPanel();

@@ -38,6 +38,15 @@ class Panes : public SampleCatalogue {
     Bookmarks.Clear();
   }
   int32_t Group() const { return InstalledGroups.Items.front().Header.GroupId; }
+  // A bookmark of an article of the sample's group.
+  TBookMark ArticleMark(int32_t item) const {
+    TBookMark mark;
+    mark.Name = Gbk("第") + std::to_string(item) + Gbk("篇");
+    mark.Kind = asArticle;
+    mark.GroupId = Group();
+    mark.ItemNo = item;
+    return mark;
+  }
 };
 
 TEST_F(Panes, IndexColumnDateIndexOfAKindListsThatKindAndNamesTheStepsByItsMeasure) {
@@ -58,11 +67,7 @@ TEST_F(Panes, IndexColumnDateIndexOfAKindListsThatKindAndNamesTheStepsByItsMeasu
 TEST_F(Panes, IndexColumnBookmarksOfInstalledGroupsFillTheMenuAndOpenTheirItem) {
   TfrmMain window;
   window.show();
-  TBookMark mark;
-  mark.Name = Gbk("第三篇");
-  mark.Kind = asArticle;
-  mark.GroupId = Group();
-  mark.ItemNo = 3;
+  const TBookMark mark = ArticleMark(3);
   TBookMark elsewhere = mark;
   elsewhere.Name = Gbk("别处");
   elsewhere.GroupId = Group() + 1000;  // no installed group has it
@@ -81,14 +86,8 @@ TEST_F(Panes, IndexColumnBookmarksOfInstalledGroupsFillTheMenuAndOpenTheirItem) 
 TEST_F(Panes, IndexColumnEntriesOfAGroupOutOfUseAreLeftOutAndDoNotOpen) {
   TfrmMain window;
   window.show();
-  TBookMark mark;
-  mark.Name = Gbk("第三篇");
-  mark.Kind = asArticle;
-  mark.GroupId = Group();
-  mark.ItemNo = 3;
-  Bookmarks.Items = {mark};
-  ReadingHistory.Items = {mark, mark};
-  ReadingHistory.Items[1].ItemNo = 4;
+  Bookmarks.Items = {ArticleMark(3)};
+  ReadingHistory.Items = {ArticleMark(3), ArticleMark(4)};
   ReadingHistory.CurrentIndex = 1;
   TDataGroupInfo& group = InstalledGroups.Items.front();
   ASSERT_NE(group.Available, 0);

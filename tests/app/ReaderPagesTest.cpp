@@ -216,8 +216,8 @@ TEST_F(ReaderPages, PathLinkOpensTheItemAndScrollsToItsHeading) {
 TEST_F(ReaderPages, PathLinkToAMissingItemNamesTheKind) {
   TfrmMain window;
   TMessageRecorder boxes;
-  window.Reader->OpenItemByPath("x\\a\\", asArticle);
-  window.Reader->OpenItemByPath("x\\b\\12", asArticle);
+  EXPECT_FALSE(window.Reader->OpenItemByPath("x\\a\\", asArticle, Group()));
+  EXPECT_FALSE(window.Reader->OpenItemByPath("x\\b\\12", asArticle, Group()));
   ASSERT_EQ(boxes.Boxes.size(), 2u);
   EXPECT_EQ(boxes.Boxes[0].Text, Gbk("数据库中没有该") + ItemKindTable[asArticle].Name + Gbk("的信息。"));
 }
@@ -312,6 +312,29 @@ TEST_F(ReaderPages, ALinkRequestOpensTheArticleInThePageImagesGroup) {
   EXPECT_EQ(response.ContentStream(), nullptr);
   EXPECT_EQ(window.Reader->KindViewer(asArticle)->GetItemRef(), (TItemRef{Group(), 12}));
   EXPECT_EQ(window.pcViewer->currentWidget(), window.tsArticle);
+}
+
+// A link or a local request naming an article its group does not have says so and leaves the
+// article being read and the history as they were.
+TEST_F(ReaderPages, ALinkToAMissingArticleKeepsTheArticleAndTheHistory) {
+  TfrmMain window;
+  window.Reader->OpenKindItem(asArticle, Group(), 12, 0);
+  const int entries = ReadingHistory.Count();
+  const int current = ReadingHistory.CurrentIndex;
+  window.KindView(asFormat)->GroupId = Group();
+  TMessageRecorder boxes;
+  TWebRequest request;
+  request.Path = "/a/";
+  request.Document = "99999";
+  TWebResponse response(request);
+  window.Images->ServeLocalRequest(request, response);
+  window.Reader->FollowArticleLink(1, asArticle, 99999, "");
+  ASSERT_EQ(boxes.Boxes.size(), 2u);
+  for (const auto& box : boxes.Boxes) EXPECT_EQ(box.Text, Gbk("数据库中没有该文章的信息。"));
+  EXPECT_EQ(window.KindView(asArticle)->ItemNo, 12);
+  EXPECT_EQ(window.Reader->KindViewer(asArticle)->GetItemRef(), (TItemRef{Group(), 12}));
+  EXPECT_EQ(ReadingHistory.Count(), entries);
+  EXPECT_EQ(ReadingHistory.CurrentIndex, current);
 }
 
 // The first zone of a kind in what a viewer shows, -1 none.
