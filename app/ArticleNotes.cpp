@@ -191,6 +191,7 @@ TfrmEditNotes::TfrmEditNotes() : TLibraryDialog("frmEditNotes", "文章批注信
   sgNoteList->setSelectionBehavior(QAbstractItemView::SelectRows);
   sgNoteList->setSelectionMode(QAbstractItemView::SingleSelection);
   sgNoteList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  sgNoteList->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   sgNoteList->horizontalHeader()->setStretchLastSection(true);
   ShowCellHints(sgNoteList, "次批注", true);
   memArticleNote = NoteBox(notesBox, "memArticleNote", true);

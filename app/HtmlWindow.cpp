@@ -10,6 +10,7 @@
 #include "foundation/forms/FormSetup.h"
 #include "platform/GbkText.h"
 
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -59,6 +60,8 @@ TfrmHTMLWindow::TfrmHTMLWindow(const THtmlTarget& target) {
 
 void TfrmHTMLWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // The whole screen also where no window manager maximises it.
+  if (const QScreen* screen = this->screen()) setGeometry(screen->availableGeometry());
   setWindowState(windowState() | Qt::WindowMaximized);
   raise();
   activateWindow();

@@ -2,6 +2,7 @@
 // and the settings.
 #include "app/UnitMain.h"
 #include "app/BrandColumn.h"
+#include "app/LibraryCommands.h"
 #include "app/ItemList.h"
 #include "app/PageIndex.h"
 #include "app/SearchPanel.h"
@@ -88,6 +89,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
   ConnectSearchPanel();
   FormCreate();
   ConnectNavigation();
+  InstallLibraryCommands(*this);
 }
 
 TfrmMain::~TfrmMain() { FormDestroy(); }

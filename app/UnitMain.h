@@ -416,6 +416,8 @@ class TfrmMain : public QMainWindow {
   // and index of an entry to open (-1 none); EditBookmarks the index of a bookmark to open.
   std::function<bool(uint32_t& clearSet, uint32_t& changedSet, int& category, int& index)> OnManageHistory;
   std::function<bool(int& index)> OnEditBookmarks;
+  // After the history manager: what the window shows of the categories changed is rebuilt.
+  std::function<void(uint32_t changedSet)> OnLibraryChanged;
   // The size count of the checked rows or of the node's items, and the job that sums it (the batch
   // jobs' unless a test replaces it); it returns the dialog's modal result and fills the total and
   // the item count.

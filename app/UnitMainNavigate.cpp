@@ -736,4 +736,5 @@ void TfrmMain::miHistoryClick() {
   }
   if (changedSet & 1u) BuildHistoryMenus();
   if (changedSet & 4u) BuildBookmarkMenus();
+  if (OnLibraryChanged) OnLibraryChanged(changedSet);
 }
