@@ -33,26 +33,6 @@ using platform::ToQString;
 
 namespace {
 
-std::string NoteDateCell(const TArticleNoteRec& note) {
-  TDateType date;
-  try {
-    date.SetPacked(note.Date);
-  } catch (const std::exception&) {
-    return {};
-  }
-  return date.FormatText(14);
-}
-
-std::string NoteTimeCell(const TArticleNoteRec& note) {
-  TTimeType time;
-  try {
-    time.SetPacked(note.Time);
-  } catch (const std::exception&) {
-    return {};
-  }
-  return time.FormatText(2);
-}
-
 QPlainTextEdit* NoteBox(QWidget* parent, const char* name, bool readOnly) {
   auto* box = new QPlainTextEdit(parent);
   box->setObjectName(name);
@@ -119,13 +99,7 @@ TfrmAppendNote::TfrmAppendNote(TArticleState kind, int32_t groupId, int32_t item
   column->addWidget(newBox, 1);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  auto button = [this, row](const char* name, const char* caption) {
-    auto* b = new QPushButton(FormText(caption), this);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    return b;
-  };
+  auto button = [this, row](const char* name, const char* caption) { return NewDialogButton(this, row, name, caption); };
   btnOkay = button("btnOkay", "&O确定");
   btnHelp = button("btnHelp", "&H帮助");
   btnCancel = button("btnCancel", "&X放弃");
@@ -281,8 +255,8 @@ void TfrmEditNotes::ShowNotes() {
     for (int row = 0; row < static_cast<int>(item->Notes.size()); ++row) {
       const TArticleNoteRec& note = item->Notes[static_cast<size_t>(row)];
       SetRowCells(sgNoteList, row,
-                  {" " + std::to_string(row + 1), " " + std::to_string(note.CharCount), " " + NoteDateCell(note),
-                   " " + NoteTimeCell(note)},
+                  {" " + std::to_string(row + 1), " " + std::to_string(note.CharCount), " " + StampText<TDateType>(note.Date, 14),
+                   " " + StampText<TTimeType>(note.Time, 2)},
                   true);
     }
   } else {
@@ -350,10 +324,8 @@ void TfrmEditNotes::AfterRemoval(TNoteRemoval removal) {
 }
 
 void TfrmEditNotes::btnImportClick() {
-  std::string file = "TORVA.NTE";
-  if (!ChooseLibraryFile(false, FromQString(btnImport->toolTip()), ItemListFileTypes, file)) return;
   const TArticleNotes kept = ArticleNotes;
-  if (ImportLibraryFile(file, LoadArticleNotesFile)) {
+  if (ImportChosenLibraryFile("TORVA.NTE", FromQString(btnImport->toolTip()), ItemListFileTypes, LoadArticleNotesFile)) {
     Modified = true;
     FillGroups();
     return;
@@ -362,9 +334,7 @@ void TfrmEditNotes::btnImportClick() {
 }
 
 void TfrmEditNotes::btnSaveClick() {
-  std::string file = "TORVA.NTE";
-  if (ChooseLibraryFile(true, Gbk("另存到文件"), ItemListFileTypes, file))
-    SaveLibraryFile(file, SaveArticleNotesFile, WriteFailureText("文章批注信息", file));
+  SaveChosenLibraryFile("TORVA.NTE", Gbk("另存到文件"), ItemListFileTypes, SaveArticleNotesFile, "文章批注信息");
 }
 
 int EditArticleNotes(THistoryTarget& target) {

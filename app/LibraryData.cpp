@@ -70,16 +70,7 @@ int CountArticleNotes() {
 
 // ---- Rows ------------------------------------------------------------------------------------
 
-std::string UsageDateText(TPackedDate date) {
-  if (date == 0) return {};
-  TDateType value;
-  try {
-    value.SetPacked(date);
-  } catch (const std::exception&) {
-    return {};
-  }
-  return value.FormatText(0);
-}
+std::string UsageDateText(TPackedDate date) { return date == 0 ? std::string() : StampText<TDateType>(date, 0); }
 
 std::string GroupNameText(int32_t groupId, bool blankUnnamed) {
   const int group = FindGroupById(groupId);
@@ -262,17 +253,10 @@ std::string ExistingNotesText(int32_t groupId, TArticleState kind, int32_t itemN
   if (!item) return {};
   std::string text;
   for (const TArticleNoteRec& note : item->Notes) {
-    TDateType date;
-    TTimeType time;
-    try {
-      date.SetPacked(note.Date);
-      time.SetPacked(note.Time);
-    } catch (const std::exception&) {
-    }
     if (!text.empty()) text += "\r\n\r\n";
     std::string body = note.Text;
     while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
-    text += date.FormatText(0) + time.FormatText(3) + ":\r\n" + body;
+    text += StampText<TDateType>(note.Date, 0) + StampText<TTimeType>(note.Time, 3) + ":\r\n" + body;
   }
   return text;
 }

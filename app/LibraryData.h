@@ -6,8 +6,10 @@
 
 #include "foundation/ParamFiles.h"
 #include "foundation/StructureTables.h"
+#include "foundation/ToolsDates.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,6 +43,17 @@ int CountArticleNotes();  // every note of every group, kind and item
 
 // ---- Rows of the list editors (GBK, script 0) ----------------------------------------------------
 
+// A packed date (TStamp TDateType) or time (TTimeType) in a text style; empty when it is not valid.
+template <typename TStamp>
+std::string StampText(int32_t packed, int style) {
+  TStamp stamp;
+  try {
+    stamp.SetPacked(packed);
+  } catch (const std::exception&) {
+    return {};
+  }
+  return stamp.FormatText(style);
+}
 // A date as the editors show it (style 0); empty for none.
 std::string UsageDateText(TPackedDate date);
 // The installed group's name, empty when none has the id (and, with blankUnnamed, when it has no

@@ -1,5 +1,7 @@
 #include "app/LibraryForms.h"
 
+#include "app/LibraryData.h"
+
 #include "app/RunModal.h"
 #include "dataaccess/forms/FileDialogs.h"
 #include "dataaccess/forms/FormSkin.h"
@@ -30,6 +32,25 @@ bool ChooseLibraryFile(bool forSaving, const std::string& title, uint32_t types,
   const TFileFormatInfo* chosen =
       forSaving ? SelectSaveFile(title, types, fileName) : SelectOpenFile(title, types, fileName);
   return (chosen || fileName != offered) && !fileName.empty();
+}
+
+QPushButton* NewDialogButton(QWidget* form, QBoxLayout* row, const char* name, const char* captionUtf8) {
+  auto* button = new QPushButton(FormText(captionUtf8), form);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  if (row) row->addWidget(button);
+  return button;
+}
+
+bool ImportChosenLibraryFile(const char* defaultName, const std::string& title, uint32_t types, const TLibraryFileAction& load) {
+  std::string file = defaultName;
+  return ChooseLibraryFile(false, title, types, file) && ImportLibraryFile(file, load);
+}
+
+void SaveChosenLibraryFile(const char* defaultName, const std::string& title, uint32_t types, const TLibraryFileAction& save,
+                           const char* whatUtf8) {
+  std::string file = defaultName;
+  if (ChooseLibraryFile(true, title, types, file)) SaveLibraryFile(file, save, WriteFailureText(whatUtf8, file));
 }
 
 bool ConfirmLibraryChange(const std::string& question) {
@@ -73,9 +94,7 @@ QTableWidget* TLibraryDialog::AddGrid(const char* name, const std::vector<const 
 }
 
 QPushButton* TLibraryDialog::AddButton(const char* name, const char* captionUtf8, std::function<void()> click) {
-  auto* button = new QPushButton(FormText(captionUtf8), this);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
+  QPushButton* button = NewDialogButton(this, nullptr, name, captionUtf8);
   buttonRow_->insertWidget(buttonRow_->count() - 1, button);
   if (click) connect(button, &QPushButton::clicked, this, std::move(click));
   return button;

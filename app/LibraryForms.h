@@ -27,6 +27,20 @@ inline constexpr uint32_t WordPairFileTypes = (1u << 15) | (1u << 19);      // �
 bool ChooseLibraryFile(bool forSaving, const std::string& title, uint32_t types, std::string& fileName);
 extern std::function<bool(bool forSaving, const std::string& title, std::string& fileName)> LibraryFileChooser;
 
+// A push button of a dialog's button row, named name, that Enter does not press unless it is made
+// the default; added to row when one is given.
+QPushButton* NewDialogButton(QWidget* form, QBoxLayout* row, const char* name, const char* captionUtf8);
+
+using TLibraryFileAction = std::function<bool(const std::string& fileName)>;
+// Asks for a file to read (offering defaultName) and reads it through load, refusing a bad file
+// with a message (ImportLibraryFile). False when none was chosen or it was refused: the caller
+// then puts back what it kept.
+bool ImportChosenLibraryFile(const char* defaultName, const std::string& title, uint32_t types, const TLibraryFileAction& load);
+// Asks for a file to write and saves through save; a failure is reported as
+// "<whatUtf8>不能被写入到文件“…”，可能是磁盘满了或者您没有写入的权限。".
+void SaveChosenLibraryFile(const char* defaultName, const std::string& title, uint32_t types, const TLibraryFileAction& save,
+                           const char* whatUtf8);
+
 // A confirmation (GBK, script 0) with Yes and No; true for Yes.
 bool ConfirmLibraryChange(const std::string& question);
 

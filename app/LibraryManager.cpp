@@ -1,6 +1,7 @@
 #include "app/LibraryManager.h"
 
 #include "app/ArticleNotes.h"
+#include "app/LibraryForms.h"
 #include "app/ListEditors.h"
 #include "app/RunModal.h"
 #include "app/SearchServices.h"
@@ -55,13 +56,7 @@ TfrmHistoryManager::TfrmHistoryManager(THistoryTarget& target) : Items(HistoryCa
   sgHistoryItems->setFixedSize(width, height);
   column->addWidget(sgHistoryItems);
   auto* row = new QHBoxLayout;
-  auto button = [this, row](const char* name, const char* caption) {
-    auto* b = new QPushButton(FormText(caption), this);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    return b;
-  };
+  auto button = [this, row](const char* name, const char* caption) { return NewDialogButton(this, row, name, caption); };
   btnClear = button("btnClear", "&R清除");
   btnView = button("btnView", "&V浏览");
   btnOkay = button("btnOkay", "&O确定");

@@ -140,9 +140,7 @@ void TfrmEditMark::btnRenameClick() {
 
 void TfrmEditMark::btnImportClick() {
   const TBookmarkList kept = Bookmarks;
-  std::string file = "TORVA.BMK";
-  if (ChooseLibraryFile(false, FromQString(btnImport->toolTip()), BookmarkFileTypes, file) &&
-      ImportLibraryFile(file, LoadBookmarksFile)) {
+  if (ImportChosenLibraryFile("TORVA.BMK", FromQString(btnImport->toolTip()), BookmarkFileTypes, LoadBookmarksFile)) {
     FillGrid();
     Modified = true;
     return;
@@ -151,9 +149,7 @@ void TfrmEditMark::btnImportClick() {
 }
 
 void TfrmEditMark::btnSaveClick() {
-  std::string file = "TORVA.BMK";
-  if (ChooseLibraryFile(true, Gbk("将书签信息另存到文件"), BookmarkFileTypes, file))
-    SaveLibraryFile(file, SaveBookmarksFile, WriteFailureText("阅读书签数据", file));
+  SaveChosenLibraryFile("TORVA.BMK", Gbk("将书签信息另存到文件"), BookmarkFileTypes, SaveBookmarksFile, "阅读书签数据");
 }
 
 int ViewReadingHistory(THistoryTarget& target) {
@@ -337,10 +333,8 @@ void TfrmEditResult::btnClearClick() {
 }
 
 void TfrmEditResult::btnImportClick() {
-  std::string file = "TORVA.SCH";
-  if (!ChooseLibraryFile(false, Gbk("读入检索结果"), StoredSearchFileTypes, file)) return;
   const std::vector<TIndexTreeNode*> before = StoredSearches();
-  if (ImportLibraryFile(file, LoadSearchResultsFile)) {
+  if (ImportChosenLibraryFile("TORVA.SCH", Gbk("读入检索结果"), StoredSearchFileTypes, LoadSearchResultsFile)) {
     Modified = true;
     return;
   }
@@ -350,9 +344,7 @@ void TfrmEditResult::btnImportClick() {
 }
 
 void TfrmEditResult::btnSaveClick() {
-  std::string file = "TORVA.SCH";
-  if (ChooseLibraryFile(true, Gbk("将检索结果保存到文件"), StoredSearchFileTypes, file))
-    SaveLibraryFile(file, SaveSearchResultsFile, WriteFailureText("检索结果信息", file));
+  SaveChosenLibraryFile("TORVA.SCH", Gbk("将检索结果保存到文件"), StoredSearchFileTypes, SaveSearchResultsFile, "检索结果信息");
 }
 
 void TfrmEditResult::MoveSelected(int step) {
@@ -439,10 +431,8 @@ void TfrmEditCustom::btnDeleteClick() {
 }
 
 void TfrmEditCustom::btnImportClick() {
-  std::string file = "TORVA.CST";
-  if (!ChooseLibraryFile(false, FromQString(btnImport->toolTip()), ItemListFileTypes, file)) return;
   TCustomTopicList kept = CopyOfCustomTopics();
-  if (ImportLibraryFile(file, LoadCustomTopicsFile)) {
+  if (ImportChosenLibraryFile("TORVA.CST", FromQString(btnImport->toolTip()), ItemListFileTypes, LoadCustomTopicsFile)) {
     FillGrid();
     return;
   }
@@ -450,9 +440,7 @@ void TfrmEditCustom::btnImportClick() {
 }
 
 void TfrmEditCustom::btnSaveClick() {
-  std::string file = "TORVA.CST";
-  if (ChooseLibraryFile(true, Gbk("将当前自定义项目信息另存到文件"), ItemListFileTypes, file))
-    SaveLibraryFile(file, SaveCustomTopicsFile, WriteFailureText("自定义项目信息", file));
+  SaveChosenLibraryFile("TORVA.CST", Gbk("将当前自定义项目信息另存到文件"), ItemListFileTypes, SaveCustomTopicsFile, "自定义项目信息");
 }
 
 int EditCustomTopics(THistoryTarget& target) {

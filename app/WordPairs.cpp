@@ -124,10 +124,8 @@ void TfrmEditChinList::btnOkayClick() {
 }
 
 void TfrmEditChinList::btnImportClick() {
-  std::string file = "TORVA.CHN";
-  if (!ChooseLibraryFile(false, FromQString(btnImport->toolTip()), WordPairFileTypes, file)) return;
   const TChineseList kept = WordPairs;
-  if (ImportLibraryFile(file, LoadChineseListFile)) FillGrid();
+  if (ImportChosenLibraryFile("TORVA.CHN", FromQString(btnImport->toolTip()), WordPairFileTypes, LoadChineseListFile)) FillGrid();
   else WordPairs = kept;
 }
 
