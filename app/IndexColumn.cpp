@@ -762,6 +762,7 @@ void TIndexColumn::miHistoryClick() {
   }
   if (changedSet & 1u) BuildHistoryMenus();
   if (changedSet & 4u) BuildBookmarkMenus();
+  if (OnLibraryChanged) OnLibraryChanged(changedSet);
 }
 
 // ---- Stored searches that go away ----

@@ -105,6 +105,8 @@ class TIndexColumn : public QObject {
   // and index of an entry to open (-1 none); EditBookmarks the index of a bookmark to open.
   std::function<bool(uint32_t& clearSet, uint32_t& changedSet, int& category, int& index)> OnManageHistory;
   std::function<bool(int& index)> OnEditBookmarks;
+  // After the history manager: what the window shows of the categories changed is rebuilt.
+  std::function<void(uint32_t changedSet)> OnLibraryChanged;
 
   // A stored search is being freed: nothing of the window may keep pointing at it.
   void ForgetSearch(const TSearchList* search);

@@ -1,5 +1,6 @@
 // The front page: creation, the start-up step, the commands and the end of the program.
 #include "app/Splash.h"
+#include "app/MovieView.h"
 
 #include "app/ExtraCMD.h"
 #include "app/ProductionServices.h"
@@ -35,12 +36,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
 using platform::FromQString;
@@ -50,34 +46,6 @@ using platform::ToQString;
 namespace {
 
 constexpr char kCommandScheme[] = "fscommand";
-
-// The page of the front page: a link to the command scheme is a command, handed on after the
-// navigation callback has returned; it never loads.
-class TFrontPagePage : public QWebEnginePage {
- public:
-  TFrontPagePage(QWebEngineProfile* profile, std::function<void(QString, QString)> onCommand, QObject* parent)
-      : QWebEnginePage(profile, parent), onCommand_(std::move(onCommand)) {}
-
- protected:
-  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-    if (url.scheme() != QLatin1String(kCommandScheme))
-      return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
-    const QString command = url.path(QUrl::FullyDecoded);
-    const QString args = url.query(QUrl::FullyDecoded);
-    QTimer::singleShot(0, parent(), [handler = onCommand_, command, args] { handler(command, args); });
-    return false;
-  }
-
- private:
-  std::function<void(QString, QString)> onCommand_;
-};
-
-// A request of the command scheme that still reaches the engine is refused.
-class TRefuseCommandLoads : public QWebEngineUrlSchemeHandler {
- public:
-  using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-  void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
-};
 
 QRect ScreenRect(const QWidget* widget) {
   const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
@@ -199,12 +167,8 @@ void TfrmSplash::FormCreate(bool loadMovie) {
     swfFace = new QWebEngineView(this);
     swfFace->setObjectName(QStringLiteral("swfFace"));
     swfFace->setContextMenuPolicy(Qt::NoContextMenu);
-    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
-    if (!profile->urlSchemeHandler(kCommandScheme))
-      profile->installUrlSchemeHandler(kCommandScheme, new TRefuseCommandLoads(profile));
-    auto* page = new TFrontPagePage(
-        profile, [this](const QString& command, const QString& args) { swfFaceFSCommand(command, args); }, this);
-    page->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    auto* page = new TCommandPage(
+        [this](const QString& command, const QString& args) { swfFaceFSCommand(command, args); }, this);
     page->setBackgroundColor(Qt::black);
     swfFace->setPage(page);
     swfFace->setHtml(QString::fromUtf8(movie.readAll()), QUrl(QStringLiteral("qrc:/res/BIN/")));

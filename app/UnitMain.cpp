@@ -6,6 +6,7 @@
 #include "app/PageImages.h"
 #include "app/ReaderPages.h"
 #include "app/BrandColumn.h"
+#include "app/LibraryCommands.h"
 #include "app/ItemList.h"
 #include "app/PageIndex.h"
 #include "app/SearchPanel.h"
@@ -111,6 +112,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
   ConnectSearchPanel();
   FormCreate();
   Index->ConnectNavigation();
+  InstallLibraryCommands(*this);
 }
 
 TfrmMain::~TfrmMain() { FormDestroy(); }

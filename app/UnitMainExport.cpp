@@ -4,6 +4,7 @@
 #include "app/UnitMain.h"
 #include "app/IndexColumn.h"
 #include "app/ItemList.h"
+#include "app/LibraryCommands.h"
 #include "app/SearchPanel.h"
 #include "dataaccess/StartupConfig.h"
 #include "dataaccess/forms/InitDataForm.h"
@@ -52,6 +53,7 @@ void TfrmMain::miDataManagerClick() {
   if (ShowDataManager() != 1) return;
   hide();
   SaveInstalledGroups(ProgramIniFileName());
+  ForgetNotesOfUninstalledGroups();
   // The trees' nodes point into the catalogue that is rebuilt now: nothing may react to them.
   std::vector<QTreeWidget*> trees = {Search->tvSearch};
   for (const TKindView& view : KindViews) trees.insert(trees.end(), {view.DateTree, view.ColumnTree});
