@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -106,6 +107,18 @@ bool SaveImage(const QImage& image, const char* format, const std::string& fileN
   buffer.open(QIODevice::WriteOnly);
   if (image.isNull() || !image.save(&buffer, format)) return false;
   return WriteFileIfChanged(fileName, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+// A request whose keywords all come without a colour (the search result's conditions give none)
+// gets distinct ones, so that its series can be told apart.
+void GiveKeywordsColours(TItemKeyWordList& keywords) {
+  static const int32_t kColours[] = {0x3050D0, 0xC07020, 0x30A040, 0x2090E0, 0x9040A0, 0xA0A000, 0x6060F0, 0x808080};
+  for (const TItemKeyWords& group : keywords.Groups)
+    for (const TWordInfo& word : group.Words)
+      if (word.Colour != 0) return;
+  size_t next = 0;
+  for (TItemKeyWords& group : keywords.Groups)
+    for (TWordInfo& word : group.Words) word.Colour = kColours[next++ % std::size(kColours)];
 }
 
 }  // namespace
@@ -525,12 +538,15 @@ void TfrmStatistics::PrintClick() {
 
 void TfrmStatistics::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // Without a window manager maximising does nothing: the screen's room is given as well.
+  if (const QScreen* screen = this->screen()) setGeometry(screen->availableGeometry());
   setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TfrmStatistics::reject() { done(kResultExit); }
 
 int ShowKeywordStatistics(TArticleState kind, TItemKeyWordList& keywords) {
+  GiveKeywordsColours(keywords);
   TfrmStatistics form(QApplication::activeWindow(), keywords);
   form.ApplyChartProperties();
   form.SetItemKind(kind);

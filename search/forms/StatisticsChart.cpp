@@ -346,15 +346,23 @@ TStatisticsChart::TStatisticsChart(QWidget* parent) : QWidget(parent) {
 QChart* TStatisticsChart::Chart() const { return chChart->chart(); }
 
 void TStatisticsChart::ApplyChartProperties(TChartProperties& properties) {
+  for (uint16_t part : {cpZoom, cpPanel, cpLegend, cpView3D}) AcceptChartPart(properties, part);
+  for (int i = 0; i < 3; ++i) AcceptChartPart(properties, static_cast<uint16_t>(cpLeftWall << i));
+  for (int i = 0; i < 5; ++i) AcceptChartPart(properties, static_cast<uint16_t>(cpLeftAxis << i));
+  AcceptChartPart(properties, cpTitle);
+  AcceptChartPart(properties, cpFooter);
+  properties_ = properties;
+  ApplyLook();
+}
+
+void TStatisticsChart::ApplyLook() {
   QChart* chart = Chart();
   // Zoom and scrolling: no panning or animation here; the margins in points.
-  AcceptChartPart(properties, cpZoom);
-  const TZoomProperties& z = properties.Zoom;
+  const TZoomProperties& z = properties_.Zoom;
   chChart->setRubberBand(z.AllowZoom ? QChartView::RectangleRubberBand : QChartView::NoRubberBand);
   chart->setMargins(QMargins(z.MarginLeft * 2, z.MarginTop * 2, z.MarginRight * 2, z.MarginBottom * 2));
 
-  AcceptChartPart(properties, cpPanel);
-  const TPanelProperties& panel = properties.Panel;
+  const TPanelProperties& panel = properties_.Panel;
   QBrush background(Colour(panel.Color));
   if (panel.GradientVisible) {
     static const QPointF kFrom[] = {{0, 0}, {0, 1}, {0, 0}, {1, 0}, {0.5, 0.5}, {0, 0}, {0, 1}};
@@ -372,8 +380,7 @@ void TStatisticsChart::ApplyChartProperties(TChartProperties& properties) {
   palette.setBrush(QPalette::Window, background);
   setPalette(palette);
 
-  AcceptChartPart(properties, cpLegend);
-  const TLegendProperties& l = properties.Legend;
+  const TLegendProperties& l = properties_.Legend;
   QLegend* legend = chart->legend();
   legend->setVisible(l.Visible != 0);
   static const Qt::Alignment kLegendAlign[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignTop, Qt::AlignBottom};
@@ -385,20 +392,13 @@ void TStatisticsChart::ApplyChartProperties(TChartProperties& properties) {
   legend->setBorderColor(l.Frame.Visible ? Colour(l.Frame.Color) : Colour(l.Color));
   legend->setReverseMarkers(l.Inverted != 0);
 
-  AcceptChartPart(properties, cpView3D);
-  for (int i = 0; i < 3; ++i) AcceptChartPart(properties, static_cast<uint16_t>(cpLeftWall << i));
-  const TWallProperties& back = properties.Walls[2];
+  const TWallProperties& back = properties_.Walls[2];
   chart->setPlotAreaBackgroundVisible(true);
   chart->setPlotAreaBackgroundBrush(BrushOf(back.Brush));
   chart->setPlotAreaBackgroundPen(PenOf(back.Pen));
-  for (int i = 0; i < 5; ++i) AcceptChartPart(properties, static_cast<uint16_t>(cpLeftAxis << i));
 
-  AcceptChartPart(properties, cpTitle);
-  lblTitle->Apply(properties.Titles[0]);
-  AcceptChartPart(properties, cpFooter);
-  lblFoot->Apply(properties.Titles[1]);
-
-  properties_ = properties;
+  lblTitle->Apply(properties_.Titles[0]);
+  lblFoot->Apply(properties_.Titles[1]);
   ApplyBackPicture();
 }
 
@@ -433,13 +433,12 @@ void TStatisticsChart::SetTitleTexts(const std::string& title, const std::string
   lblFoot->SetText(footer);
 }
 
+// A chart of its own for every drawing: axes removed from a chart leave their labels behind on screen.
 void TStatisticsChart::ClearSeries() {
-  QChart* chart = Chart();
-  chart->removeAllSeries();
-  for (QAbstractAxis* axis : chart->axes()) {
-    chart->removeAxis(axis);
-    delete axis;
-  }
+  QChart* old = Chart();
+  chChart->setChart(new QChart);
+  delete old;
+  ApplyLook();
 }
 
 int TStatisticsChart::SeriesCount() const { return static_cast<int>(Chart()->series().size()); }

@@ -97,6 +97,8 @@ class TStatisticsChart : public QWidget {
   enum class TAxisLayout { Categories, HorizontalCategories, Values, None };
   void ApplyAxes(const std::vector<QAbstractSeries*>& series, TAxisLayout layout,
                  const TSeriesProperties& properties, const std::vector<std::string>& labels);
+  // The settings last applied onto the chart now shown.
+  void ApplyLook();
   void ApplyBackPicture();
 
   TChartProperties properties_;  // as last applied: the axes of the next series take it
