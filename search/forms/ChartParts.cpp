@@ -357,6 +357,23 @@ QWidget* ButtonBar(QWidget* parent, std::initializer_list<QPushButton*> buttons)
   return bar;
 }
 
+TSettingsButtons FinishSettingsDialog(QDialog* form, QWidget* pages, const char* topicUtf8) {
+  TSettingsButtons buttons{DialogButton(form, "btnOKay", "&O确定"), DialogButton(form, "btnCancel", "&X放弃"),
+                           DialogButton(form, "btnHelp", "&H帮助"), DialogButton(form, "btnSave", "&S保存")};
+  buttons.OKay->setDefault(true);
+  buttons.Save->setToolTip(FormText("保存参数并继续编辑"));
+  auto* layout = new QVBoxLayout(form);
+  layout->addWidget(pages);
+  layout->addWidget(ButtonBar(form, {buttons.OKay, buttons.Cancel, buttons.Save, buttons.Help}));
+  QObject::connect(buttons.OKay, &QPushButton::clicked, form, [form] { form->done(1); });
+  QObject::connect(buttons.Cancel, &QPushButton::clicked, form, [form] { form->done(2); });
+  ConnectHelp(form, buttons.Help, topicUtf8);
+  ConvertComponentTexts(form, csSimplified);
+  ApplySkin(form);
+  ScaleConstraints(form);
+  return buttons;
+}
+
 // ---- Bindings -----------------------------------------------------------------------------------
 
 const std::vector<int16_t>& CursorTable() {

@@ -150,5 +150,16 @@ QGroupBox* OptionGroup(QWidget* parent, const char* name, const char* title, std
 QWidget* ButtonBar(QWidget* parent, std::initializer_list<QPushButton*> buttons);
 QPushButton* DialogButton(QWidget* parent, const char* name, const char* caption);
 
+// The buttons of the chart and series dialogs: 确定 (1), 放弃 (2), 保存 (no command) and 帮助.
+struct TSettingsButtons {
+  QPushButton* OKay;
+  QPushButton* Cancel;
+  QPushButton* Help;
+  QPushButton* Save;
+};
+// Lays the pages out above the buttons, connects them with help on topicUtf8, and gives the form
+// its script, skin and scaled limits.
+TSettingsButtons FinishSettingsDialog(QDialog* form, QWidget* pages, const char* topicUtf8);
+
 // The cursor numbers of the series' cursor options, in option order.
 const std::vector<int16_t>& CursorTable();

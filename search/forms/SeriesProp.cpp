@@ -1,9 +1,7 @@
 #include "search/forms/SeriesProp.h"
 
-#include "dataaccess/forms/FormSkin.h"
 #include "foundation/forms/FormSetup.h"
 #include "platform/GbkText.h"
-#include "render/forms/PrintHelp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,7 +11,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 using platform::FormText;
 
@@ -43,21 +40,11 @@ TfrmSeriesProperties::TfrmSeriesProperties(QWidget* owner) : QDialog(owner) {
   CreateArrows();
   CreateGantts();
 
-  btnOKay = DialogButton(this, "btnOKay", "&O确定");
-  btnOKay->setDefault(true);
-  btnCancel = DialogButton(this, "btnCancel", "&X放弃");
-  btnHelp = DialogButton(this, "btnHelp", "&H帮助");
-  btnSave = DialogButton(this, "btnSave", "&S保存");
-  btnSave->setToolTip(FormText("保存参数并继续编辑"));
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(pcPages);
-  layout->addWidget(ButtonBar(this, {btnOKay, btnCancel, btnSave, btnHelp}));
-  connect(btnOKay, &QPushButton::clicked, this, [this] { done(1); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
-  ConnectHelp(this, btnHelp, "图线参数");
-  ConvertComponentTexts(this, csSimplified);
-  ApplySkin(this);
-  ScaleConstraints(this);
+  const TSettingsButtons buttons = FinishSettingsDialog(this, pcPages, "图线参数");
+  btnOKay = buttons.OKay;
+  btnCancel = buttons.Cancel;
+  btnHelp = buttons.Help;
+  btnSave = buttons.Save;
 }
 
 QWidget* TfrmSeriesProperties::NewPage(const char* name, const char* caption) {
