@@ -106,7 +106,7 @@ const char* AlignValue(uint8_t alignment) { return kAlignValues[alignment < 3 ? 
 
 std::string Blanks(int count) { return std::string(static_cast<size_t>(count), ' '); }
 
-std::string Html(const std::string& text) { return HtmlText(text); }
+std::string Escaped(const std::string& text) { return HtmlText(text); }
 
 std::string GroupCaption(const TStatisticsPage& page, const TItemKeyWords& group) {
   return SummaryItemTable[group.Item].Captions[page.Kind];
@@ -121,7 +121,7 @@ std::vector<const TItemKeyWords*> ShownGroups(const TStatisticsPage& page) {
   return groups;
 }
 
-const TFraction& Count(const TWordInfo& word, size_t segment) {
+const TFraction& CountAt(const TWordInfo& word, size_t segment) {
   static const TFraction kZero;
   return segment < word.Result.Segments.size() ? word.Result.Segments[segment] : kZero;
 }
@@ -130,7 +130,7 @@ std::string JoinedLines(const TTextStrList& lines, bool escape) {
   std::string text;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) text += "<br>";
-    text += escape ? Html(lines[i]) : lines[i];
+    text += escape ? Escaped(lines[i]) : lines[i];
   }
   return text;
 }
@@ -225,7 +225,7 @@ TTextStrList WriteHtmlTable(const TStatisticsPage& page) {
       "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">",
       "<html>",
       Blanks(2) + "<head>",
-      Blanks(4) + "<title>" + Html(page.ProductTitle) + "</title>",
+      Blanks(4) + "<title>" + Escaped(page.ProductTitle) + "</title>",
       Blanks(4) + "<style type=\"text/css\">",
       Blanks(6) + "<!--",
       FontRule("body", page.BodyFont),
@@ -249,22 +249,22 @@ TTextStrList WriteHtmlTable(const TStatisticsPage& page) {
                     JoinedLines(page.Title.Lines, true) + "</caption>");
   lines.push_back(Blanks(12) + "<tr valign=\"middle\">");
   lines.push_back(headCell + Gbk(" rowspan=\"2\">序号</th>"));
-  lines.push_back(headCell + " rowspan=\"2\">" + Html(page.SegmentName) + "</th>");
+  lines.push_back(headCell + " rowspan=\"2\">" + Escaped(page.SegmentName) + "</th>");
   for (const TItemKeyWords* group : groups)
     lines.push_back(headCell + " colspan=\"" + std::to_string(group->Words.size()) + "\">" +
-                    Html(GroupCaption(page, *group)) + "</th>");
+                    Escaped(GroupCaption(page, *group)) + "</th>");
   lines.push_back(Blanks(12) + "</tr>");
   lines.push_back(Blanks(12) + "<tr valign=\"middle\">");
   for (const TItemKeyWords* group : groups)
-    for (const TWordInfo& word : group->Words) lines.push_back(headCell + ">" + Html(word.Word) + "</th>");
+    for (const TWordInfo& word : group->Words) lines.push_back(headCell + ">" + Escaped(word.Word) + "</th>");
   lines.push_back(Blanks(12) + "</tr>");
   for (int32_t s = 0; s < segments; ++s) {
     lines.push_back(Blanks(12) + "<tr valign=\"middle\">");
     lines.push_back(bodyCell + "right\">" + std::to_string(s + 1) + "</td>");
-    lines.push_back(bodyCell + "left\">" + Html(page.Segments->Captions[static_cast<size_t>(s)].Caption) + "</td>");
+    lines.push_back(bodyCell + "left\">" + Escaped(page.Segments->Captions[static_cast<size_t>(s)].Caption) + "</td>");
     for (const TItemKeyWords* group : groups)
       for (const TWordInfo& word : group->Words)
-        lines.push_back(bodyCell + "right\">" + FractionText(Count(word, static_cast<size_t>(s))) + "</td>");
+        lines.push_back(bodyCell + "right\">" + FractionText(CountAt(word, static_cast<size_t>(s))) + "</td>");
     lines.push_back(Blanks(12) + "</tr>");
   }
   lines.push_back(Blanks(10) + "</table>");
@@ -299,7 +299,7 @@ TTextStrList WriteTypesetTable(const TStatisticsPage& page) {
     size_t sum = 0;
     for (const TWordInfo& word : group->Words) {
       size_t w = word.Word.size();
-      for (size_t s = 0; s < segments; ++s) w = std::max(w, FractionText(Count(word, s)).size());
+      for (size_t s = 0; s < segments; ++s) w = std::max(w, FractionText(CountAt(word, s)).size());
       columns.push_back(w);
       sum += w;
     }
@@ -353,7 +353,7 @@ TTextStrList WriteTypesetTable(const TStatisticsPage& page) {
                       page.Segments->Captions[s].Caption;
     for (size_t g = 0; g < groups.size(); ++g)
       for (size_t w = 0; w < groups[g]->Words.size(); ++w)
-        row += "[]" + PadText(FractionText(Count(groups[g]->Words[w], s)), static_cast<int>(widths[g][w]), 0, ' ');
+        row += "[]" + PadText(FractionText(CountAt(groups[g]->Words[w], s)), static_cast<int>(widths[g][w]), 0, ' ');
     lines.push_back(std::move(row));
   }
   lines.push_back("[BG)]");
