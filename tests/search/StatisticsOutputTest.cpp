@@ -164,12 +164,11 @@ TEST_F(StatisticsOutput, TitleTemplateCodes) {
       {"&I0|&I1|&I2|&I3", ssYear, "标题|日期|作者|"},
       {"&W0,1|&W2,0|&W1,0|&W0,2|&W3,0", ssYear, "<新闻>&|张三|||"},
       {"&D1,3", ssYear, ""},
-      {"&T0", ssYear, nullptr},
   };
   for (const TemplateCase& c : cases) {
     context.Segmentation = c.segmentation;
     const std::string expanded = ExpandTitleTemplate(Gbk(c.templateText), context);
-    if (c.expected) EXPECT_EQ(OutputUtf8(expanded), c.expected) << c.templateText;
+    EXPECT_EQ(OutputUtf8(expanded), c.expected) << c.templateText;
   }
   context.Segmentation = ssYear;
   EXPECT_EQ(ExpandTitleTemplate("&D0,3", context), today3);
