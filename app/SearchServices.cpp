@@ -10,6 +10,13 @@
 #include "search/forms/SearchingForm.h"
 #include "search/forms/SelectDate.h"
 #include "search/forms/SelectWords.h"
+#include "search/forms/Statistics.h"
+
+#include "platform/GbkText.h"
+
+#include <QUrl>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
 
 namespace {
 
@@ -27,9 +34,24 @@ class TFinishedWorker : public TFinishedSearch {
   TSearchThread* worker_;
 };
 
-// The search engine's own services, its pickers, the search forms and the related-word editor. The
-// statistics window is not part of the program yet: until it is, it gives the cancelled result (2)
-// and changes nothing.
+// The statistics table in the program's browser, with scripts off: the page is built from archive
+// and user texts.
+class TBrowserTableView : public TStatisticsTableView {
+ public:
+  explicit TBrowserTableView(QWidget* parent) : view_(new QWebEngineView(parent)) {
+    view_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+  }
+  QWidget* Widget() override { return view_; }
+  void ShowFile(const std::string& fileName) override {
+    view_->setUrl(QUrl::fromLocalFile(QString::fromStdString(platform::GbkPathToLocal(fileName))));
+  }
+
+ private:
+  QWebEngineView* view_;
+};
+
+// The search engine's own services, its pickers, the search forms, the statistics window and the
+// related-word editor.
 class TProgramSearchServices : public TSearchServices {
  public:
   void StartSearch(std::unique_ptr<TSearchList> query, TIndexTreeNode* scope,
@@ -100,11 +122,12 @@ class TProgramSearchServices : public TSearchServices {
     nothingFilled = nothingEntered != 0;
     return result;
   }
-  int ShowKeywordStatistics(TArticleState, TItemKeyWordList&) override { return kCancelled; }
+  int ShowKeywordStatistics(TArticleState kind, TItemKeyWordList& request) override {
+    if (!StatisticsTableViewFactory)
+      StatisticsTableViewFactory = [](QWidget* parent) { return std::make_unique<TBrowserTableView>(parent); };
+    return ::ShowKeywordStatistics(kind, request);
+  }
   int EditRelatedWords(THistoryTarget&) override { return ::EditRelatedWords(); }
-
- private:
-  static constexpr int kCancelled = 2;
 };
 
 std::unique_ptr<TSearchServices>& Installed() {

@@ -9,6 +9,7 @@
 #include "foundation/StructureRecords.h"
 #include "foundation/StructureTrees.h"
 #include "search/SeleLogic.h"
+#include "search/Statistics.h"
 #include "search/forms/SelectList.h"
 #include "search/forms/SelectTree.h"
 
@@ -35,22 +36,6 @@ class TFinishedSearch {
   virtual std::unique_ptr<TSearchList> TakeQuery() = 0;
 };
 using TSearchCompletion = std::function<void(TFinishedSearch& search)>;
-
-// The keyword request of the statistics window: per group its summary item and words.
-struct TWordInfo {
-  std::string Word;
-  std::vector<int32_t> Statistics;  // filled by the statistics window
-};
-struct TItemKeyWords {
-  int32_t WordCount = 0;
-  uint8_t Item = 0;
-  std::vector<TWordInfo> Words;
-};
-struct TItemKeyWordList {
-  int32_t GroupCount = 0;
-  int32_t WordCount = 0;
-  std::vector<TItemKeyWords> Groups;
-};
 
 // Modal results of the pickers and forms: 1 OK after a change, 5 OK without one, 2 cancelled.
 class TSearchServices {
