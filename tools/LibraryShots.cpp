@@ -20,6 +20,7 @@
 #include "app/LibraryManager.h"
 #include "app/ListEditors.h"
 #include "app/ListPage.h"
+#include "app/ReaderPages.h"
 #include "app/Splash.h"
 #include "app/UnitMain.h"
 #include "tools/ProgramShots.h"
@@ -189,7 +190,7 @@ int main(int argc, char** argv) {
     viewerShown = true;
     viewer.close();
   });
-  window.ViewerFocusDblClick(*window.KindViews[asArticle].Viewer, zone);
+  window.Reader->ViewerFocusDblClick(*window.KindViews[asArticle].Viewer, zone);
   if (!viewerShown) return Fail("the note viewer did not show");
 
   // The about box, closed by a click on its movie.
