@@ -218,8 +218,6 @@ bool TDataMaker::OpenOutput(const std::string& folder) {
     if (!IndexStreams[k] || !IndexStreams[k]->WriteI32(0) || !IndexStreams[k]->WriteI32(0))
       return Fail();
     if (!OpenVolume(kind)) return false;
-    Dictionaries[k] = std::make_unique<TVolumeDictionary>(
-        ScratchFolder, std::string(fmt::kFileNamePatterns[fmt::DictionaryFileId(k)].substr(0, 3)));
   }
   return !WriteFailed;
 }
@@ -299,6 +297,15 @@ void TDataMaker::SetDataMinor(uint16_t minor) {
 
 void TDataMaker::SetMaxFileSize(int32_t bytes) {
   if (bytes > 1048575 && bytes <= 2097152000) MaxFileSize = bytes;
+}
+
+// A volume's dictionary holds a table of every character code: it is made when the first
+// postings come, and a group without dictionaries makes none.
+TVolumeDictionary* TDataMaker::VolumeDictionary(TArticleState kind) {
+  if (!Dictionaries[kind] && MakeDictionary)
+    Dictionaries[kind] = std::make_unique<TVolumeDictionary>(
+        ScratchFolder, std::string(fmt::kFileNamePatterns[fmt::DictionaryFileId(kind)].substr(0, 3)));
+  return Dictionaries[kind].get();
 }
 
 void TDataMaker::SetMakeDictionary(bool on) {

@@ -211,6 +211,7 @@ private:
   std::unique_ptr<TOutputFile> CreateFile(const std::string& name);
   bool NextVolume(TArticleState kind, int64_t incoming);
   bool OpenVolume(TArticleState kind);
+  TVolumeDictionary* VolumeDictionary(TArticleState kind);
   bool CloseStream(std::unique_ptr<TOutputFile>& file);
   bool Fail();
   bool CommitWhenComplete();
