@@ -41,7 +41,8 @@ void SweepOnceInAWhile(const QString& folder) {
 }
 
 const QRegularExpression& ScratchPattern() {
-  static const QRegularExpression pattern(R"(^(?:\..*\.|\.)(?:part|export|writing|copy)@([0-9]{1,10})\.[0-9A-Za-z]+$)");
+  static const QRegularExpression pattern(
+      R"(^(?:\..*\.|\.)(?:part|export|writing|copy)@([0-9]{1,10})\.[0-9A-Za-z]+$)");
   return pattern;
 }
 

@@ -174,6 +174,8 @@ bool TDeriveJob::Run() {
     CopyProgramFiles();
   }
   const bool complete = prepared && !Stopped() && Finish();
+  // A write of the list file (a link, a button) may be the one that failed: said here once.
+  if (Writer->Failed()) ReportWriteFailure(std::string());
   Reader.reset();
   ReaderSource = -1;
   Writer.reset();
