@@ -222,6 +222,7 @@ TFormatReader::TLayout Layout2004() {
   TFormatReader::TLayout layout;
   layout.RecordSizes = {38, 75, 76, 46, 55};
   layout.Counted = true;
+  layout.FormatYear = 2004;
   layout.VolumeOffsets = {-1, picture2004::kVolume, -1, -1, format2004::kVolume};
   layout.PropertyOffsets = {bodied2004::kProperty, picture2004::kProperty, table2004::kProperty,
                             bodied2004::kProperty, format2004::kProperty};

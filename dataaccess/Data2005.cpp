@@ -20,6 +20,7 @@ TFormatReader::TLayout Layout2005() {
   }
   layout.ContentOffsets = {fmt::article::kBody, fmt::picture::kData, fmt::table::kData,
                            fmt::advert::kBody, fmt::format::kPageFileOffset};
+  layout.FormatYear = 2005;
   return layout;
 }
 

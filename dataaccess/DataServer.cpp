@@ -140,6 +140,10 @@ int32_t TDataServer::GetRecordCount(TArticleState kind) {
   return kind < ItemKindCount ? RecordCounts[kind] : 0;
 }
 
+bool TDataServer::IndexUnreadable(TArticleState) { return false; }
+
+bool TDataServer::HeaderOfFormat(const TDataFileHeader&) const { return true; }
+
 void TDataServer::Clear(bool forgetFolder) {
   Modified = 0;
   YearKeyWidth = 4;
@@ -538,7 +542,7 @@ std::unique_ptr<TRecordStream> TDataServer::OpenGroupFile(const std::string& nam
   try {
     auto stream = std::make_unique<TRecordStream>(path, fmOpenRead, recordSize);
     TDataFileHeader header;
-    if (!ReadFileHeader(*stream, header)) return nullptr;
+    if (!ReadFileHeader(*stream, header) || !HeaderOfFormat(header)) return nullptr;
     if (Header.GroupId == -1) {
       Header = header;
       return stream;

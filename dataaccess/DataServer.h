@@ -245,6 +245,9 @@ class TDataServer {
   virtual bool LoadNumberArrays(int item);
   // 0 for a kind without an index file.
   virtual int32_t GetRecordCount(TArticleState kind);
+  // The kind's index file is there but cannot be read: the kind then counts no records, which a
+  // job that copies the group's items must not take for a kind without any.
+  virtual bool IndexUnreadable(TArticleState kind);
   // The dictionary code of the character at the 0-based byte position of a search term, followed
   // by the codes of its case and width variants (as the options' switches allow); position moves
   // past the character. A character without a code (a self-made character this form cannot
@@ -383,8 +386,10 @@ class TDataServer {
   // ---- Files and texts -------------------------------------------------------------------------
   // Opens a file of the group for reading (name looked up without regard to case) and reads its
   // header. The first file that opens fixes the group header; every later file must repeat it
-  // exactly, or it is treated as missing. The stream stands after the header.
+  // exactly, or it is treated as missing. A header that is not of this reader's format
+  // (HeaderOfFormat) is treated as missing too. The stream stands after the header.
   std::unique_ptr<TRecordStream> OpenGroupFile(const std::string& name, int32_t recordSize);
+  virtual bool HeaderOfFormat(const TDataFileHeader& header) const;
   // The path of a group file as it lies in the folder (GBK); empty when there is no such file.
   std::string FindGroupFile(const std::string& name);
   // u16 half-width count, u16 full-width count, then the 16- and 32-byte bitmaps.

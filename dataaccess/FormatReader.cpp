@@ -19,6 +19,10 @@ TFormatReader::TFormatReader(const TLayout& layout) : layout_(layout) {
 
 TFormatReader::~TFormatReader() = default;
 
+bool TFormatReader::HeaderOfFormat(const TDataFileHeader& header) const {
+  return layout_.FormatYear == 0 || header.FormatYear == layout_.FormatYear;
+}
+
 uint16_t TFormatReader::U16At(const std::vector<uint8_t>& r, int at) {
   return static_cast<uint16_t>(r[at] | (r[at + 1] << 8));
 }
@@ -138,6 +142,12 @@ int32_t TFormatReader::GetRecordCount(TArticleState kind) {
   if (kind >= ItemKindCount) return 0;
   OpenIndexFile(kind);
   return RecordCounts[kind];
+}
+
+bool TFormatReader::IndexUnreadable(TArticleState kind) {
+  if (kind >= ItemKindCount || OpenIndexFile(kind) || layout_.RecordSizes[kind] <= 0) return false;
+  const std::string name = GetFileName(ItemKindTable[kind].IndexFileId);
+  return !name.empty() && !FindGroupFile(name).empty();
 }
 
 bool TFormatReader::ReadRecord(TArticleState kind, int32_t n) {

@@ -44,6 +44,8 @@ class TFormatReader : public TDataServer {
     // A page image whose page file has no blocks is exported as having none (no file, the name
     // kept); otherwise such a page fails to export.
     bool PageFileMayBeAbsent = false;
+    // The format year every file header of the format names; 0: the headers name none reliably.
+    uint16_t FormatYear = 0;
   };
 
   ~TFormatReader() override;
@@ -52,6 +54,7 @@ class TFormatReader : public TDataServer {
   // first. Then the list file is read, unless what it holds is held already.
   void Open(const std::string& folder) override;
   int32_t GetRecordCount(TArticleState kind) override;
+  bool IndexUnreadable(TArticleState kind) override;
   // Closes every file and forgets every record besides dropping the tables.
   void Clear(bool forgetFolder) override;
   bool HasContent(TArticleState kind, int32_t n, bool body) override;
@@ -84,6 +87,7 @@ class TFormatReader : public TDataServer {
   };
 
   explicit TFormatReader(const TLayout& layout);
+  bool HeaderOfFormat(const TDataFileHeader& header) const override;
 
   const TLayout& Layout() const { return layout_; }
 

@@ -7,6 +7,7 @@
 #include "foundation/StructureTables.h"
 #include "foundation/Tools.h"
 #include "foundation/WinShell.h"
+#include "platform/AtomicFile.h"
 #include "platform/GbkText.h"
 #include "platform/SingleInstance.h"
 
@@ -388,6 +389,9 @@ bool ConfigureProgram(const TStartupOptions& options) {
   ClaimSingleInstance(options.InstanceFolder);
   if (!SecondInstance) {
     ReadParamFileName();
+    // What a save of the settings killed half-way left beside them.
+    platform::RemoveStaleScratch(
+        QFileInfo(QString::fromStdString(platform::GbkPathToLocal(ParamFileName))).absolutePath());
     TGbkIniFile ini;
     const bool withIni = ini.LoadFromFile(ProgramIniFileName());
     LoadSkin(withIni ? &ini : nullptr, options.ResourceRoot);

@@ -1,28 +1,85 @@
 #include "platform/AtomicFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <mutex>
+#include <utility>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
+namespace {
+
+// A folder is swept for stale temporary files at its first save of a while, not at every save:
+// the site writes thousands of files into one folder.
+constexpr auto kSweepInterval = std::chrono::minutes(5);
+
+void SweepOnceInAWhile(const QString& folder) {
+  static std::mutex mutex;
+  static QHash<QString, std::chrono::steady_clock::time_point> swept;
+  const auto now = std::chrono::steady_clock::now();
+  {
+    const std::lock_guard lock(mutex);
+    const auto found = swept.constFind(folder);
+    if (found != swept.constEnd() && now - *found < kSweepInterval) return;
+    swept.insert(folder, now);
+  }
+  RemoveStaleScratch(folder);
+}
+
+const QRegularExpression& ScratchPattern() {
+  static const QRegularExpression pattern(
+      R"(^(?:\..*\.|\.)(?:part|export|writing|copy)@([0-9]{1,10})\.[0-9A-Za-z]+$)");
+  return pattern;
+}
+
+bool ProcessLives(qint64 pid) {
+  if (pid <= 0 || pid > INT32_MAX) return false;
+  if (pid == getpid()) return true;
+  return kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+int OpenLocked(const QByteArray& path) {
+  const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  close(fd);
+  return -1;
+}
+
+}  // namespace
+
 TAtomicFile::TAtomicFile(const QString& localPath) {
   const QFileInfo info(localPath);
   const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
   target_ = QFile::encodeName(target);
-  const QByteArray stem = QFile::encodeName(QFileInfo(target).absolutePath() + "/." + QFileInfo(target).fileName());
+  const QString folder = QFileInfo(target).absolutePath();
+  SweepOnceInAWhile(folder);
+  const QString stem = folder + "/." + QFileInfo(target).fileName() + ".";
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    temporary_ = stem + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+    temporary_ = QFile::encodeName(
+        ScratchName(stem, "part", QString::number(QRandomGenerator::global()->generate(), 36)));
     fd_ = open(temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0 && errno != EEXIST) break;
   }
-  if (fd_ < 0) return;
+  if (fd_ < 0) {
+    error_ = errno;
+    return;
+  }
+  flock(fd_, LOCK_EX | LOCK_NB);
   // The new file keeps the permissions of the one it replaces.
   struct stat old {};
   if (stat(target_.constData(), &old) == 0) fchmod(fd_, old.st_mode & 07777);
@@ -30,16 +87,20 @@ TAtomicFile::TAtomicFile(const QString& localPath) {
 
 TAtomicFile::~TAtomicFile() { Discard(); }
 
+bool TAtomicFile::Failed(int error) {
+  if (!failed_) error_ = error;
+  failed_ = true;
+  return false;
+}
+
 bool TAtomicFile::Write(const void* data, int64_t count) {
   if (fd_ < 0 || failed_ || count < 0) return false;
   const char* bytes = static_cast<const char*>(data);
   while (count > 0) {
     const ssize_t written = pwrite(fd_, bytes, static_cast<size_t>(count), position_);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      failed_ = true;
-      return false;
-    }
+    // A write that takes nothing without an error has met the end of the disk.
+    if (written <= 0) return Failed(written < 0 ? errno : ENOSPC);
     bytes += written;
     count -= written;
     position_ += written;
@@ -54,12 +115,15 @@ bool TAtomicFile::Seek(int64_t position) {
   return true;
 }
 
+// The file is renamed while still open and locked, so that no sweep takes it for a leftover
+// between its close and its rename; its bytes are on the disk by then.
 bool TAtomicFile::Commit() {
   if (fd_ < 0) return false;
-  const bool flushed = !failed_ && fsync(fd_) == 0;
-  const bool closed = close(fd_) == 0;
+  if (!failed_ && fsync(fd_) != 0) Failed(errno);
+  if (!failed_ && rename(temporary_.constData(), target_.constData()) != 0) Failed(errno);
+  close(fd_);
   fd_ = -1;
-  if (flushed && closed && rename(temporary_.constData(), target_.constData()) == 0) return true;
+  if (!failed_) return true;
   unlink(temporary_.constData());
   return false;
 }
@@ -74,6 +138,45 @@ void TAtomicFile::Discard() {
 bool SaveFileAtomically(const QString& localPath, QByteArrayView bytes) {
   TAtomicFile file(localPath);
   return file.Write(bytes.data(), bytes.size()) && file.Commit();
+}
+
+QString ScratchName(const QString& stem, const QString& word, const QString& tail) {
+  return stem + word + '@' + QString::number(getpid()) + '.' + tail;
+}
+
+TScratchLock::TScratchLock(const QString& localPath) : fd_(OpenLocked(QFile::encodeName(localPath))) {}
+
+TScratchLock::~TScratchLock() {
+  if (fd_ >= 0) close(fd_);
+}
+
+TScratchLock::TScratchLock(TScratchLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+TScratchLock& TScratchLock::operator=(TScratchLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+int RemoveStaleScratch(const QString& localFolder) {
+  int removed = 0;
+  const QDir dir(localFolder);
+  for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    const QRegularExpressionMatch match = ScratchPattern().match(name);
+    if (!match.hasMatch() || ProcessLives(match.captured(1).toLongLong())) continue;
+    const QString path = dir.filePath(name);
+    const QFileInfo info(path);
+    if (info.isSymLink()) continue;
+    // Held by a process the id does not show (one of another process name space): kept.
+    const TScratchLock lock(path);
+    if (!lock.Held()) continue;
+    std::error_code ec;
+    const std::filesystem::path local(QFile::encodeName(path).toStdString());
+    if (std::filesystem::remove_all(local, ec) > 0 && !ec) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace platform

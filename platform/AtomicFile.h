@@ -4,6 +4,12 @@
 // renames over the target. Every write is checked in full: a full disk often takes part of a
 // write without an error, and the file layers above the system calls let such a short write pass
 // (Qt's save file, for one, reports success for a file cut short while it flushes its buffer).
+//
+// A process killed during a save leaves its temporary file behind. Such scratch entries (the
+// temporary files here, and the folders in which the export and the data-group writer build a
+// group) carry the id of the process that owns them in their names, and their owner holds a lock
+// on each while it lives, so that what a dead process left can be told from what a running one
+// works on and removed (RemoveStaleScratch).
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -24,6 +30,9 @@ public:
   TAtomicFile& operator=(const TAtomicFile&) = delete;
 
   bool IsOpen() const { return fd_ >= 0; }
+  // The system's error number of the first failure, 0 while there was none: ENOSPC when the
+  // disk is full.
+  int Error() const { return error_; }
   // Writes all `count` bytes at the position and moves past them. False when any of them could
   // not be written; the save has then failed, and Commit will say so.
   bool Write(const void* data, int64_t count);
@@ -37,6 +46,7 @@ public:
 
 private:
   void Discard();
+  bool Failed(int error);
 
   QByteArray target_;
   QByteArray temporary_;
@@ -44,10 +54,36 @@ private:
   int64_t position_ = 0;
   int64_t size_ = 0;
   bool failed_ = false;
+  int error_ = 0;
 };
 
 // Replaces the file at `localPath` with `bytes` through a TAtomicFile. False when the save failed;
 // the previous file is then as it was.
 bool SaveFileAtomically(const QString& localPath, QByteArrayView bytes);
+
+// The name of a scratch entry of this process: stem + word + "@" + its process id + "." + tail,
+// for a word of ScratchWords ("part" temporary files, "export" and "writing" folders where a group
+// grows, "copy" folders where a group is copied).
+QString ScratchName(const QString& stem, const QString& word, const QString& tail);
+
+// Holds a lock on a scratch file or folder of this process while it lives: the sign, besides the
+// process id in the name, that the entry is in use.
+class TScratchLock {
+public:
+  TScratchLock() = default;
+  explicit TScratchLock(const QString& localPath);
+  ~TScratchLock();
+  TScratchLock(TScratchLock&& other) noexcept;
+  TScratchLock& operator=(TScratchLock&& other) noexcept;
+  bool Held() const { return fd_ >= 0; }
+
+private:
+  int fd_ = -1;
+};
+
+// Removes the scratch entries directly inside `localFolder` that no living process owns: only
+// names of the scratch form, only when the process in the name is gone and nothing holds the
+// entry's lock. The number of entries removed.
+int RemoveStaleScratch(const QString& localFolder);
 
 }  // namespace platform

@@ -90,7 +90,8 @@ bool TCobalt2000::ReadGraphic(TOldGraphic& graphic, TByteList& table, TSectionIt
 
 bool TCobalt2000::ReadArticle(int32_t i, TArticleIndex& index, TContentSections& content, TTitleSections& titles) {
   TOldArticleRecord record;
-  if (!MainIndex || !ReadOldArticleRecord(*MainIndex, i, record) || record.Year != Edition) return false;
+  if (!MainIndex || !ReadOldArticleRecord(*MainIndex, i, record)) return false;
+  if (record.Year != Edition) return LeaveOut();
   const auto field = [&](TOldArticleField f) { return ConvertOldText(InvertField(record.Fields[f])); };
   index.QiHao = record.Issue;
   index.TiaoHao = uint16_t(record.Number % kFoldBase2000);

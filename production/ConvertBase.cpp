@@ -412,8 +412,10 @@ int32_t TDataUpgrader::ConvertArticle(int32_t i) {
   TArticleIndex article;
   TContentSections content;
   TTitleSections titles;
+  LeftOut = false;
   if (!ReadArticle(i, article, content, titles)) {
     for (auto& list : content) ClearSectionList(list);
+    if (!LeftOut) ++Lost.Articles;
     return 1;
   }
   const int32_t articleNo = Maker->GetRecordCount(asArticle);
@@ -466,14 +468,20 @@ bool TDataUpgrader::ConvertGraphic(int32_t articleNo, TArticleIndex& article, TS
     section.Section = std::monostate{};
     return false;
   };
-  if (!ReadGraphic(graphic, table, section)) return fail();
+  const auto lost = [this, &fail] {
+    if (Maker->GetKinds() & (KindBit(asPicture) | KindBit(asTable))) ++Lost.Graphics;
+    return fail();
+  };
+  LeftOut = false;
+  if (!ReadGraphic(graphic, table, section)) return LeftOut ? fail() : lost();
   const TTitleSections noTitles;
   TSectionList noDescription;
   TTableImageList noTables;
   TByteList noThumbnail;
 
   if (section.Kind == skPicture) {
-    if (!(Maker->GetKinds() & KindBit(asPicture)) || graphic.Image.isNull()) return fail();
+    if (!(Maker->GetKinds() & KindBit(asPicture))) return fail();
+    if (graphic.Image.isNull()) return lost();
     TPictureIndex picture;
     picture.Sequence = uint16_t(++pictureCounter);
     picture.RiQi = article.RiQi;
@@ -510,9 +518,8 @@ bool TDataUpgrader::ConvertGraphic(int32_t articleNo, TArticleIndex& article, TS
   }
   if (section.Kind == skLineTable) {
     const auto head = ReadTableHead(table);
-    if (!(Maker->GetKinds() & KindBit(asTable)) || !head ||
-        (!IsRecordForm(head->Form) && head->Form != TableFormMarkup))
-      return fail();
+    if (!(Maker->GetKinds() & KindBit(asTable))) return fail();
+    if (!head || (!IsRecordForm(head->Form) && head->Form != TableFormMarkup)) return lost();
     TTableIndex index;
     index.Sequence = uint16_t(tables.size() + 1);
     index.RiQi = article.RiQi;

@@ -74,6 +74,15 @@ public:
 
   TDataMaker& Writer() { return *Maker; }
 
+  // What the conversion so far could not take over from the source: articles whose records or
+  // texts cannot be read, and pictures and tables that articles show but that cannot be loaded
+  // (their places hold kind-9 sections).
+  struct TLosses {
+    int32_t Articles = 0;
+    int32_t Graphics = 0;
+  };
+  const TLosses& Losses() const { return Lost; }
+
   uint16_t Edition = 0;       // edition year, or the magazine's disk number
   std::string SourceFolder;   // GBK, ending in a separator
 
@@ -95,6 +104,13 @@ protected:
   // length of every stored paragraph and cell to index.ZiShu.
   virtual bool ReadArticle(int32_t i, TArticleIndex& index, TContentSections& content,
                            TTitleSections& titles) = 0;
+  // What ReadArticle returns for a record that it reads but that belongs to another edition, and
+  // ReadGraphic for one that holds no graphic: such a record is left out on purpose and is no
+  // loss.
+  bool LeaveOut() {
+    LeftOut = true;
+    return false;
+  }
   // The glyph reference that starts at the marker at p (0-based); p ends on its closing marker.
   virtual void ConvertGlyphRef(std::string& text, size_t& p);
 
@@ -141,6 +157,9 @@ protected:
                                                        const TMakerSettings&);
 
 private:
+  TLosses Lost;
+  bool LeftOut = false;
+
   bool ConvertGraphic(int32_t articleNo, TArticleIndex& article, TSectionItem& section,
                       int32_t& pictureCounter, TTableImageList& tables);
   static uint32_t TableTextLength(const TByteList& table);

@@ -3,6 +3,7 @@
 #include "dataaccess/Data2005Format.h"
 #include "dataaccess/DataInfo.h"
 #include "foundation/Tools.h"
+#include "platform/AtomicFile.h"
 #include "platform/GbkText.h"
 #include "production/GroupFiles.h"
 
@@ -33,10 +34,12 @@ fs::path LocalFolder(const std::string& gbkFolder) {
 
 std::string GbkOf(const fs::path& local) { return platform::FromQString(QString::fromStdString(local.string())); }
 
-// A new, empty folder of this job's own inside folder, its name prefix + six random characters;
-// empty when none can be made. Only what lies inside it is ever removed again.
-fs::path MakeScratchFolder(const fs::path& folder, const char* prefix) {
-  std::string name = (folder / (std::string(prefix) + "XXXXXX")).string();
+// A new, empty folder of this job's own inside folder, a scratch name of the word with six random
+// characters (platform::ScratchName), which a later job removes when this one was killed; empty
+// when none can be made. Only what lies inside it is ever removed again.
+fs::path MakeScratchFolder(const fs::path& folder, const char* word) {
+  platform::RemoveStaleScratch(QString::fromStdString(folder.string()));
+  std::string name = (folder / platform::ScratchName(".", word, "XXXXXX").toStdString()).string();
   if (!mkdtemp(name.data())) return {};
   return fs::path(name);
 }
@@ -110,7 +113,10 @@ bool TCopyDataJob::Run() {
   fs::path temp;
   if (CopyToTemp) {
     temp = CopySourceToTemp();
-    if (temp.empty()) return false;
+    if (temp.empty() || failures_ > 0) {
+      if (!temp.empty()) fs::remove_all(temp, ec);
+      return false;
+    }
     source = AddPathDelimiter(GbkOf(temp));
   }
   const bool converted = !Cancelled() && ConvertGroup(source);
@@ -150,13 +156,13 @@ bool TCopyDataJob::CopyGroupFiles() {
   }
   progress_.Reset(total);
 
-  const fs::path staging = MakeScratchFolder(target, ".copy.");
+  const fs::path staging = MakeScratchFolder(target, "copy");
   if (staging.empty()) {
     AddMessage(Gbk("不能创建目标文件夹:") + TargetFolder);
     return false;
   }
   for (const std::string& name : names) {
-    if (Cancelled()) break;
+    if (Cancelled() || failures_ > 0) break;
     CopyFileData(source, staging, name);
   }
   const bool complete = !Cancelled() && failures_ == 0 && MoveGroupFiles(staging, TargetFolder);
@@ -190,16 +196,17 @@ void TCopyDataJob::CopyFileData(const fs::path& from, const fs::path& to, const 
   const int64_t size = in.size();
   for (int64_t position = 0; position < size && !Cancelled();) {
     const int64_t length = std::min(kCopyBlock, size - position);
-    if (in.read(buffer.data(), length) != length || out.write(buffer.constData(), length) != length) {
+    if (in.read(buffer.data(), length) != length) {
       AddMessage(Gbk("读写数据文件错误:") + shown);
       ++failures_;
       return;
     }
+    if (out.write(buffer.constData(), length) != length) break;
     position += length;
     StepProgress(length);
   }
-  if (!out.flush()) {
-    AddMessage(Gbk("读写数据文件错误:") + shown);
+  if (!out.flush() || out.error() != QFileDevice::NoError) {
+    AddMessage(Gbk("读写数据文件错误:") + shown + " " + WriteFailureReason(GbkOf(to)));
     ++failures_;
   }
 }
@@ -217,13 +224,13 @@ fs::path TCopyDataJob::CopySourceToTemp() {
   }
   std::sort(names.begin(), names.end());
   progress_.Reset(total);
-  const fs::path temp = MakeScratchFolder(LocalFolder(TargetFolder), "TEMPFILES.");
+  const fs::path temp = MakeScratchFolder(LocalFolder(TargetFolder), "copy");
   if (temp.empty()) {
-    AddMessage(Gbk("不能创建目标文件夹:") + TargetFolder + "TEMPFILES");
+    AddMessage(Gbk("不能创建目标文件夹:") + TargetFolder);
     return {};
   }
   for (const std::string& name : names) {
-    if (Cancelled()) break;
+    if (Cancelled() || failures_ > 0) break;
     CopyFileData(source, temp, name);
   }
   return temp;
@@ -241,36 +248,63 @@ bool TCopyDataJob::ConvertGroup(const std::string& source) {
           ? upgraderClass->Create(PrevData.Year, PrevData.Kinds, &Properties, source, TargetFolder, *writer)
           : nullptr;
   if (!upgrader) {
-    AddMessage(Gbk("打开或创建数据文件错误:") + TargetFolder);
+    AddMessage(Gbk("打开或创建数据文件错误:") + TargetFolder + " " + WriteFailureReason(TargetFolder));
     return false;
   }
+  const TDataMaker& maker = upgrader->Writer();
+  const auto stopped = [&] { return Cancelled() || maker.Failed(); };
   int64_t total = 0;
   for (int kind = 0; kind < ItemKindCount; ++kind) total += upgrader->GetItemCount(kind);
   progress_.Reset(total);
 
   ShowCurrent(Gbk("文章图表"));
-  for (int32_t i = 0; i < upgrader->GetItemCount(asArticle) && !Cancelled(); ++i)
+  for (int32_t i = 0; i < upgrader->GetItemCount(asArticle) && !stopped(); ++i)
     StepProgress(upgrader->ConvertArticle(i));
   ShowCurrent(Gbk("版图信息"));
-  for (int32_t i = 0; i < upgrader->GetItemCount(asFormat) && !Cancelled(); ++i)
+  for (int32_t i = 0; i < upgrader->GetItemCount(asFormat) && !stopped(); ++i)
     if (upgrader->ConvertPageImage(i)) StepProgress(1);
 
+  // A source of which no article could be read gives no group: a folder holding only a list file
+  // would pass for a converted edition.
+  if (!stopped() && maker.GetRecordCount(asArticle) == 0) {
+    AddMessage(Gbk("源数据中没有可以读取的文章，其索引文件可能已损坏:") + SourceFolder);
+    return false;
+  }
   // Also after a stop: a folder with a list file and finished kinds stays readable.
   progress_.Reset(progress_.Maximum());
   ShowCurrent(Gbk("文章字典"));
   ShowProgress();
-  bool complete = upgrader->FinishList();
+  bool complete = !maker.Failed() && upgrader->FinishList();
   progress_.Reset(ItemKindCount);
-  for (int kind = 0; kind < ItemKindCount; ++kind) {
+  for (int kind = 0; kind < ItemKindCount && !maker.Failed(); ++kind) {
     complete = upgrader->FinishKind(TArticleState(kind), [this](int maximum, int position) {
                  if (maximum != progress_.Maximum()) progress_.Reset(maximum, progress_.Position());
                  if (position > progress_.Position()) StepProgress(position - progress_.Position());
                }) && complete;
     StepProgress(1);
   }
+  if (maker.Failed()) {
+    AddMessage(Gbk("写入数据文件错误：") + WriteFailureReason(TargetFolder));
+    complete = false;
+  }
+  ReportLosses(upgrader->Losses());
   upgrader.reset();
   NoteGroupWritten(TargetFolder);
   return complete && !Cancelled();
+}
+
+// A converted group short of items is no success: the articles and pictures that could not be
+// read are counted into the failures.
+void TCopyDataJob::ReportLosses(const TDataUpgrader::TLosses& losses) {
+  if (losses.Articles > 0) {
+    AddMessage(Gbk("源数据中有") + std::to_string(losses.Articles) + Gbk("篇文章已损坏，没有被转换:") + SourceFolder);
+    ++failures_;
+  }
+  if (losses.Graphics > 0) {
+    AddMessage(Gbk("源数据中有") + std::to_string(losses.Graphics) + Gbk("幅图片或表格已损坏，没有被转换:") +
+               SourceFolder);
+    ++failures_;
+  }
 }
 
 TCopyDataThread::TCopyDataThread(TCopyDataJob job) : job_(std::move(job)) {

@@ -7,10 +7,13 @@
 // target as it was. A conversion writes into the target itself and, also after a stop, finishes
 // the list file and each kind so that the folder stays readable; the dialog then registers
 // nothing. A conversion from a slow drive may first copy the whole source into a scratch folder
-// inside the target, which is removed afterwards. The source is only ever read.
+// inside the target, which is removed afterwards. Scratch folders that a killed job left (their
+// names carry the process id, platform::ScratchName) go at the next job into the same target.
+// The source is only ever read.
 
 #include "dataaccess/DataServer.h"
 #include "foundation/TorvaThread.h"
+#include "production/ConvertBase.h"
 #include "production/DataMaker.h"
 #include "production/GroupProperties.h"
 #include "production/PrevEdition.h"
@@ -82,10 +85,11 @@ class TCopyDataJob {
   bool CopyGroupFiles();
   // Copies from/name into to/name (local folders); name (UTF-8, "/" between folders) is shown.
   void CopyFileData(const std::filesystem::path& from, const std::filesystem::path& to, const std::string& name);
-  // The whole source below target/TEMPFILES.*; the folder copied into, empty when none could be
+  // The whole source into a scratch folder inside the target; that folder, empty when none could be
   // made.
   std::filesystem::path CopySourceToTemp();
   bool ConvertGroup(const std::string& source);
+  void ReportLosses(const TDataUpgrader::TLosses& losses);
 
   TCopyProgress progress_;
   int failures_ = 0;

@@ -6,6 +6,7 @@
 #include "dataaccess/DataInfo.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
+#include "platform/AtomicFile.h"
 #include "platform/GbkText.h"
 #include "production/DataMakerInternal.h"
 #include "production/GroupFiles.h"
@@ -74,6 +75,16 @@ int32_t FreshGroupId() {
   while (taken(id)) ++id;
   last = id;
   return static_cast<int32_t>(id);
+}
+
+// The first number a date caption spells ("2005年", "03月"); -1 for a caption without one.
+int LeadingNumber(const std::string& caption) {
+  const size_t start = caption.find_first_of("0123456789");
+  if (start == std::string::npos) return -1;
+  int value = 0;
+  for (size_t i = start; i < caption.size() && IsAsciiDigit(caption[i]) && value < 100000; ++i)
+    value = value * 10 + (caption[i] - '0');
+  return value;
 }
 
 int YearOf(int32_t date) { return date & 0xFFFF; }
@@ -183,13 +194,18 @@ bool TDataMaker::OpenOutput(const std::string& folder) {
   std::error_code ec;
   const fs::path output = platform::GbkPathToLocal(OutputFolder);
   fs::create_directories(output, ec);
-  // A private folder beside nothing else of the user's: named by the group id, removed when done.
-  StagingFolder = OutputFolder + ".writing-" + CardinalToRadix(uint32_t(Header.GroupId), 8, '0', 16) + "/";
+  // A private folder beside nothing else of the user's: named by the process and the group id,
+  // locked while the writer lives, removed when done; one that a killed writer left goes now.
+  platform::RemoveStaleScratch(QString::fromStdString(output.string()));
+  StagingFolder = OutputFolder + platform::FromQString(platform::ScratchName(
+                                     ".", "writing", QString::fromStdString(CardinalToRadix(uint32_t(Header.GroupId), 8, '0', 16)))) +
+                  "/";
   const fs::path staging = platform::GbkPathToLocal(StagingFolder);
   fs::remove_all(staging, ec);
   fs::create_directories(staging / "TEMP", ec);
   ScratchFolder = (staging / "TEMP").string();
   if (!fs::is_directory(staging / "TEMP", ec)) return Fail();
+  StagingLock = platform::TScratchLock(QString::fromStdString(staging.string()));
 
   ListStream = CreateFile(TDataServer::ListFileName());
   if (!ListStream || !ListStream->WriteI32(0)) return Fail();
@@ -202,8 +218,6 @@ bool TDataMaker::OpenOutput(const std::string& folder) {
     if (!IndexStreams[k] || !IndexStreams[k]->WriteI32(0) || !IndexStreams[k]->WriteI32(0))
       return Fail();
     if (!OpenVolume(kind)) return false;
-    Dictionaries[k] = std::make_unique<TVolumeDictionary>(
-        ScratchFolder, std::string(fmt::kFileNamePatterns[fmt::DictionaryFileId(k)].substr(0, 3)));
   }
   return !WriteFailed;
 }
@@ -264,6 +278,7 @@ void TDataMaker::Discard() {
   if (StagingFolder.empty()) return;
   std::error_code ec;
   fs::remove_all(platform::GbkPathToLocal(StagingFolder), ec);
+  StagingLock = {};
 }
 
 // The files that OpenOutput created already carry a header: they get the new one, since every
@@ -282,6 +297,15 @@ void TDataMaker::SetDataMinor(uint16_t minor) {
 
 void TDataMaker::SetMaxFileSize(int32_t bytes) {
   if (bytes > 1048575 && bytes <= 2097152000) MaxFileSize = bytes;
+}
+
+// A volume's dictionary holds a table of every character code: it is made when the first
+// postings come, and a group without dictionaries makes none.
+TVolumeDictionary* TDataMaker::VolumeDictionary(TArticleState kind) {
+  if (!Dictionaries[kind] && MakeDictionary)
+    Dictionaries[kind] = std::make_unique<TVolumeDictionary>(
+        ScratchFolder, std::string(fmt::kFileNamePatterns[fmt::DictionaryFileId(kind)].substr(0, 3)));
+  return Dictionaries[kind].get();
 }
 
 void TDataMaker::SetMakeDictionary(bool on) {
@@ -421,31 +445,49 @@ void TDataMaker::AddDatePath(int item, int32_t date, const TArticleList& items,
                                   own ? DayFormat : platform::Gbk("%2d日")};
   const int parts[3] = {YearOf(date), MonthOf(date), DayOf(date)};
   std::vector<std::string> captions;
+  std::vector<int> numbers;  // of the date's levels
   for (int i = 0; i < 3; ++i)
-    if (parts[i] > 0) captions.push_back(FormatReplace(formats[i], {int64_t(parts[i])}, ' ', '0'));
+    if (parts[i] > 0) {
+      captions.push_back(FormatReplace(formats[i], {int64_t(parts[i])}, ' ', '0'));
+      numbers.push_back(parts[i]);
+    }
   if (captions.size() == 1 && columnIds)
     for (int32_t id : *columnIds)
       if (const TListValue* column = FindValueById(gyLanMu, id)) captions.push_back(column->Caption);
 
   TIndexTreeNode* parent = root;
   uint16_t level = 0;
-  for (const std::string& caption : captions) {
+  for (size_t i = 0; i < captions.size(); ++i) {
     ++level;
-    TIndexTreeNode* last = nullptr;
     TIndexTreeNode* child = parent->FirstChild;
-    for (; child && child->Caption != caption; child = child->Next) last = child;
+    while (child && child->Caption != captions[i]) child = child->Next;
     if (!child) {
       child = NewTreeNode(false);
       if (!child) return;
       child->Level = level;
-      child->Caption = caption;
+      child->Caption = captions[i];
       child->Parent = parent;
-      child->Prev = last;
-      (last ? last->Next : parent->FirstChild) = child;
+      InsertDateNode(parent, child, i < numbers.size() ? numbers[i] : -1);
     }
     parent = child;
   }
   AttachToNode(parent, items);
+}
+
+// Years, months and days stand in date order whatever order their items come in (a merge meets
+// the dates of one group after another's); a node without a number (a column below a year) goes
+// last.
+void TDataMaker::InsertDateNode(TIndexTreeNode* parent, TIndexTreeNode* node, int number) {
+  TIndexTreeNode* last = nullptr;
+  TIndexTreeNode* next = parent->FirstChild;
+  for (; next; next = next->Next) {
+    if (number >= 0 && LeadingNumber(next->Caption) > number) break;
+    last = next;
+  }
+  node->Prev = last;
+  node->Next = next;
+  if (next) next->Prev = node;
+  (last ? last->Next : parent->FirstChild) = node;
 }
 
 void TDataMaker::AppendRecord(TArticleState kind, int32_t wordCount, int32_t area) {

@@ -30,6 +30,7 @@
 #include "foundation/StructureRecords.h"
 #include "foundation/StructureTables.h"
 #include "foundation/StructureTrees.h"
+#include "platform/AtomicFile.h"
 #include "production/BlockEncoder.h"
 #include "production/DictionaryBuilder.h"
 
@@ -156,6 +157,8 @@ public:
   bool FinishKind(TArticleState kind, const TMakerProgress& progress = {});
   // The group is complete in the output folder.
   bool Completed() const { return Committed; }
+  // A file of the group could not be created or written: the group cannot be completed.
+  bool Failed() const { return WriteFailed; }
 
   // Stores a buffer as one content block at the stream's position: compressed when that is
   // smaller (and compression is on), scrambled otherwise. With a pair the block is referenced
@@ -208,6 +211,7 @@ private:
   std::unique_ptr<TOutputFile> CreateFile(const std::string& name);
   bool NextVolume(TArticleState kind, int64_t incoming);
   bool OpenVolume(TArticleState kind);
+  TVolumeDictionary* VolumeDictionary(TArticleState kind);
   bool CloseStream(std::unique_ptr<TOutputFile>& file);
   bool Fail();
   bool CommitWhenComplete();
@@ -223,6 +227,7 @@ private:
   void AttachToNode(TIndexTreeNode* node, const TArticleList& items);
   void MatchCategoryPath(int item, const std::string& text, const TArticleList& items);
   void AddDatePath(int item, int32_t date, const TArticleList& items, const TIntegerList* columnIds);
+  static void InsertDateNode(TIndexTreeNode* parent, TIndexTreeNode* node, int number);
   // The related items and values that pictures and tables both carry.
   template <typename TPictureOrTable>
   void AddPictureOrTableValues(TPictureOrTable& index, TArticleList& items);
@@ -282,6 +287,7 @@ private:
   TKindSet Kinds = 0;
   std::string WorkFolder;     // GBK
   std::string StagingFolder;  // where the files grow until the group is complete (GBK)
+  platform::TScratchLock StagingLock;
   std::string ScratchFolder;  // run files of the dictionaries (local path)
   std::unique_ptr<TOutputFile> ListStream;
   std::array<TIndexTreeNode*, IndexedItemCount> IndexTrees{};  // owned roots, by row - 1

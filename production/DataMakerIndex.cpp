@@ -97,7 +97,8 @@ void TDataMaker::GatherStoredTable(const TByteList& table, uint8_t field, TItemT
 }
 
 bool TDataMaker::FlushDictionary(TArticleState kind, TDictionary& dictionary) {
-  const bool ok = Dictionaries[kind] && Dictionaries[kind]->AddItem(RecordCounts[kind], dictionary);
+  TVolumeDictionary* volume = VolumeDictionary(kind);
+  const bool ok = volume && volume->AddItem(RecordCounts[kind], dictionary);
   dictionary.Clear();
   return ok || Fail();
 }

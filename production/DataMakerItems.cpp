@@ -365,7 +365,7 @@ bool TDataMaker::FlushOldest() {
   PutEntry(item.Record, item.SummaryAt, summary);
   ok = WriteIndexRecord(item.Kind, item.Record) && ok;
   if (item.Indexed && !item.Postings.empty())
-    ok = (Dictionaries[item.Kind] && Dictionaries[item.Kind]->AddPostings(item.Postings)) && ok;
+    ok = (VolumeDictionary(item.Kind) && VolumeDictionary(item.Kind)->AddPostings(item.Postings)) && ok;
   SpareItems.push_back(std::move(PendingItems.front()));
   PendingItems.pop_front();
   return ok;

@@ -165,21 +165,28 @@ bool TDeriveJob::Run() {
   Numbering->Button = [this](int32_t k) { return k < 0 ? kUnmapped : Writer->AddButtonInfo(*Reader, k); };
   Numbering->Link = [this](int32_t k) { return MapLink(k); };
 
+  Unreadable = 0;
+  WriteFailureReported = false;
   const bool prepared = Prepare(OutputFolder);
-  for (int g = 0; prepared && g < WorkList.Count() && !Cancelled(); ++g) ExportGroup(g);
-  if (prepared && !Cancelled() && CopySystemFiles) {
+  for (int g = 0; prepared && g < WorkList.Count() && !Stopped(); ++g) ExportGroup(g);
+  if (prepared && !Stopped() && CopySystemFiles) {
     ShowPath(Snapshot.ProgramFolder);
     CopyProgramFiles();
   }
-  const bool complete = prepared && !Cancelled() && Finish();
+  const bool complete = prepared && !Stopped() && Finish();
+  // A write of the list file (a link, a button) may be the one that failed: said here once.
+  if (Writer->Failed()) ReportWriteFailure(std::string());
   Reader.reset();
   ReaderSource = -1;
   Writer.reset();
   std::error_code ec;
   if (!PageFolder.empty()) fs::remove_all(platform::GbkPathToLocal(PageFolder), ec);
   if (!StagingFolder.empty()) fs::remove_all(LocalStagingFolder(StagingFolder), ec);
+  StagingLock = {};
   return complete;
 }
+
+bool TDeriveJob::Stopped() const { return Cancelled() || (Writer && Writer->Failed()); }
 
 // The writer's output is the folder beside the target; the new group takes its units from the
 // sources and its prefix marks from the catalogue (its category trees came with the snapshot).
@@ -190,11 +197,18 @@ bool TDeriveJob::Prepare(const std::string& folder) {
   const std::string parent = separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
   const std::string name = path.substr(separator == std::string::npos ? 0 : separator + 1);
   std::error_code ec;
-  if (!parent.empty()) fs::create_directories(platform::GbkPathToLocal(parent), ec);
+  const std::string localParent = platform::GbkPathToLocal(parent.empty() ? "./" : parent);
+  if (!parent.empty()) fs::create_directories(localParent, ec);
+  platform::RemoveStaleScratch(QString::fromStdString(localParent));
   const std::string id = Hex8(Writer->GetGroupId());
-  StagingFolder = parent + "." + name + ".export-" + id + "/";
+  StagingFolder = parent + platform::FromQString(platform::ScratchName(
+                               "." + platform::ToQString(name) + ".", "export", QString::fromStdString(id))) + "/";
   PageFolder = AddPathDelimiter(Snapshot.WorkFolder) + "EXPORT" + id + "/";
-  if (!Writer->OpenOutput(StagingFolder)) return false;
+  if (!Writer->OpenOutput(StagingFolder)) {
+    ReportWriteFailure(std::string());
+    return false;
+  }
+  StagingLock = platform::TScratchLock(QString::fromStdString(LocalStagingFolder(StagingFolder).string()));
   ApplyGroupProperties(Properties, *Writer);
   ChooseUnits();
   for (char letter = 'A'; letter < 'A' + PrefixLetterCount; ++letter)
@@ -250,11 +264,14 @@ void TDeriveJob::ExportGroup(int groupIndex) {
     for (size_t i = 0; i < Lists[k]->size(); ++i) Positions[k].emplace((*Lists[k])[i], int32_t(i));
     KindClosed[k] = false;
     SourceCounts[k] = Reader->GetRecordCount(TArticleState(k));
+    GroupUnreadable[k] = 0;
   }
+  ReportUnreadableIndexes();
   ExportKind(Kind, Mode == dmExport && RelatedKinds);
   if (RelatedKinds)
     for (int k = 0; k < ItemKindCount; ++k)
       if (k != Kind) ExportKind(TArticleState(k), false);
+  ReportUnreadableItems();
   for (int k = 0; k < ItemKindCount; ++k) {
     Offsets[k] += int32_t(Lists[k]->size());
     Lists[k]->clear();
@@ -277,7 +294,7 @@ void TDeriveJob::ExportKind(TArticleState kind, bool add) {
   }
   Total = int64_t(list.size());
   ShowStep(int(dsItems) + int(kind));
-  for (size_t i = 0; i < list.size() && !Cancelled(); ++i) {
+  for (size_t i = 0; i < list.size() && !Stopped(); ++i) {
     Total = int64_t(list.size());
     const int32_t n = list[i];
     switch (kind) {
@@ -292,12 +309,53 @@ void TDeriveJob::ExportKind(TArticleState kind, bool add) {
   KindClosed[kind] = true;
 }
 
+// ---- Damage and failures --------------------------------------------------------------------------
+
+void TDeriveJob::ReportUnreadableIndexes() {
+  for (int k = 0; k < ItemKindCount; ++k) {
+    const auto kind = TArticleState(k);
+    if (!(Kinds & KindBit(kind)) || !Reader->IndexUnreadable(kind)) continue;
+    ++Unreadable;
+    AddMessage(Gbk("数据组“") + Reader->Folder + Gbk("”的") + ItemKindTable[kind].Name +
+               Gbk("索引文件已损坏，其中的") + ItemKindTable[kind].Name + Gbk("都无法读取。"));
+  }
+}
+
+void TDeriveJob::ReportUnreadableItems() {
+  for (int k = 0; k < ItemKindCount; ++k) {
+    if (GroupUnreadable[k] == 0) continue;
+    Unreadable += GroupUnreadable[k];
+    AddMessage(Gbk("数据组“") + Reader->Folder + Gbk("”中有") + std::to_string(GroupUnreadable[k]) + Gbk("条") +
+               ItemKindTable[TArticleState(k)].Name + Gbk("已损坏，无法读取。"));
+  }
+}
+
+void TDeriveJob::NoteAddFailure(TArticleState kind) {
+  if (Writer->Failed()) {
+    ReportWriteFailure(Gbk(kAddFailures[kind]));
+  } else {
+    AddMessage(Gbk(kAddFailures[kind]));
+  }
+}
+
+// what: the step that failed, before the reason; the reason alone when empty.
+void TDeriveJob::ReportWriteFailure(const std::string& what) {
+  if (WriteFailureReported) return;
+  WriteFailureReported = true;
+  const std::string reason = WriteFailureReason(OutputFolder);
+  AddMessage(what.empty() ? reason : what + Gbk("：") + reason);
+}
+
 bool TDeriveJob::Finish() {
   ShowPath(OutputFolder);
+  if (Unreadable > 0) {
+    AddMessage(Gbk("源数据已损坏，没有") + DeriveModeName(Mode) + Gbk("到“") + OutputFolder + Gbk("”。"));
+    return false;
+  }
   Total = 100;
   ShowStep(dsDictionary);
-  bool ok = Writer->WriteListFile();
-  for (int k = 0; k < ItemKindCount; ++k) {
+  if (!Writer->WriteListFile()) ReportWriteFailure(std::string());
+  for (int k = 0; k < ItemKindCount && !Writer->Failed(); ++k) {
     if (!(Kinds & KindBit(TArticleState(k)))) continue;
     if (Cancelled()) return false;
     ShowStep(int(dsDictionary) + k);
@@ -305,20 +363,20 @@ bool TDeriveJob::Finish() {
       Total = total;
       Advance(done - int(Done));
     });
-    if (!finished) {
-      AddMessage(Gbk("创建") + ItemKindTable[TArticleState(k)].Name + Gbk("字典信息错误"));
-      ok = false;
-    }
+    if (!finished) ReportWriteFailure(Gbk("创建") + ItemKindTable[TArticleState(k)].Name + Gbk("字典信息错误"));
   }
-  if (!ok || !Writer->Completed() || Cancelled()) return false;
+  if (Writer->Failed() || !Writer->Completed() || Cancelled()) return false;
   // The whole group takes the target's place.
   const fs::path staging = LocalStagingFolder(StagingFolder);
   const fs::path target = LocalStagingFolder(OutputFolder);
   std::error_code ec;
   if (!fs::exists(target, ec)) {
     fs::rename(staging, target, ec);
-    if (ec) return false;
   } else if (!MoveGroupFiles(staging, OutputFolder) || !MoveRemainingFiles(staging, target)) {
+    ec = std::make_error_code(std::errc::io_error);
+  }
+  if (ec) {
+    ReportWriteFailure(std::string());
     return false;
   }
   NoteGroupWritten(OutputFolder);
@@ -463,8 +521,8 @@ void TDeriveJob::ExportArticle(int32_t n, bool add) {
   TArticleIndex index;
   TTitleSections titles;
   TContentSections content;
-  Reader->ReadArticleIndex(n, index, titles);
-  Reader->LoadArticleContent(n, content, nullptr);
+  if (!Reader->ReadArticleIndex(n, index, titles) || !Reader->LoadArticleContent(n, content, nullptr))
+    return NoteUnreadable(asArticle);
   ClearDate(index.RiQi);
   // Related items first: the pictures and tables that the sections name join the lists here.
   MapItems(asPicture, add, index.RelatedPictures);
@@ -476,15 +534,14 @@ void TDeriveJob::ExportArticle(int32_t n, bool add) {
   for (TSectionList& list : content) MapSections(list, tables);
   MapIssueNumbers(index);
   for (const auto& [item, ids] : ArticleValueFields(index)) MapValues(item, *ids);
-  if (!Writer->AddArticle(index, titles, content[0], content[1], content[2], tables))
-    AddMessage(Gbk(kAddFailures[asArticle]));
+  if (!Writer->AddArticle(index, titles, content[0], content[1], content[2], tables)) NoteAddFailure(asArticle);
 }
 
 void TDeriveJob::ExportPicture(int32_t n, bool add) {
   TPictureIndex index;
   TTitleSections titles;
   TSectionList description;
-  Reader->ReadPictureIndex(n, index, titles, &description);
+  if (!Reader->ReadPictureIndex(n, index, titles, &description)) return NoteUnreadable(asPicture);
   ClearDate(index.RiQi);
   TTableImageList tables;
   MapTitles(titles);
@@ -494,17 +551,16 @@ void TDeriveJob::ExportPicture(int32_t n, bool add) {
   if (index.SeCai >= 0) index.SeCai = MapValue(gySeCai, index.SeCai);
   for (const auto& [item, ids] : GraphicValueFields(index)) MapValues(item, *ids);
   TByteList picture, thumbnail;
-  Reader->GetPictureData(n, picture);
+  if (!Reader->GetPictureData(n, picture) && Reader->HasContent(asPicture, n, true)) return NoteUnreadable(asPicture);
   Reader->GetThumbnailData(asPicture, n, thumbnail);
-  if (!Writer->AddPicture(index, titles, description, tables, picture, thumbnail))
-    AddMessage(Gbk(kAddFailures[asPicture]));
+  if (!Writer->AddPicture(index, titles, description, tables, picture, thumbnail)) NoteAddFailure(asPicture);
 }
 
 void TDeriveJob::ExportTable(int32_t n, bool add) {
   TTableIndex index;
   TTitleSections titles;
   TSectionList description;
-  Reader->ReadTableIndex(n, index, titles, &description);
+  if (!Reader->ReadTableIndex(n, index, titles, &description)) return NoteUnreadable(asTable);
   ClearDate(index.RiQi);
   TTableImageList tables;
   MapTitles(titles);
@@ -513,18 +569,17 @@ void TDeriveJob::ExportTable(int32_t n, bool add) {
   MapIssueNumbers(index);
   for (const auto& [item, ids] : GraphicValueFields(index)) MapValues(item, *ids);
   TByteList data, thumbnail;
-  Reader->GetTableData(n, data);
+  if (!Reader->GetTableData(n, data) && Reader->HasContent(asTable, n, true)) return NoteUnreadable(asTable);
   Reader->GetThumbnailData(asTable, n, thumbnail);
-  if (!Writer->AddTable(index, titles, description, data, tables, thumbnail))
-    AddMessage(Gbk(kAddFailures[asTable]));
+  if (!Writer->AddTable(index, titles, description, data, tables, thumbnail)) NoteAddFailure(asTable);
 }
 
 void TDeriveJob::ExportAdvert(int32_t n, bool add) {
   TAdvertIndex index;
   TTitleSections titles;
   TContentSections content;
-  Reader->ReadAdvertIndex(n, index, titles);
-  Reader->LoadAdvertContent(n, content, nullptr);
+  if (!Reader->ReadAdvertIndex(n, index, titles) || !Reader->LoadAdvertContent(n, content, nullptr))
+    return NoteUnreadable(asAdvert);
   ClearDate(index.RiQi);
   const TIntegerList columnIds = ColumnIdsOf(index.RelatedArticle >= 0 ? TIntegerList{index.RelatedArticle} : TIntegerList{});
   TTableImageList tables;
@@ -539,12 +594,12 @@ void TDeriveJob::ExportAdvert(int32_t n, bool add) {
   if (index.DaXiao >= 0) index.DaXiao = MapValue(gyDaXiao, index.DaXiao);
   for (const auto& [item, ids] : AdvertValueFields(index)) MapValues(item, *ids);
   if (!Writer->AddAdvert(index, columnIds, titles, content[0], content[1], content[2], tables))
-    AddMessage(Gbk(kAddFailures[asAdvert]));
+    NoteAddFailure(asAdvert);
 }
 
 void TDeriveJob::ExportFormat(int32_t n, bool add) {
   TFormatIndex index;
-  Reader->ReadFormatIndex(n, index);
+  if (!Reader->ReadFormatIndex(n, index)) return NoteUnreadable(asFormat);
   ClearDate(index.RiQi);
   const TIntegerList columnIds = ColumnIdsOf(index.RelatedArticles);
   const bool linked = index.PictureWidth == 0 || index.PictureHeight == 0 || !index.Areas.empty();
@@ -581,8 +636,7 @@ void TDeriveJob::ExportFormat(int32_t n, bool add) {
   TByteList picture, thumbnail;
   Reader->GetFormatData(n, picture);
   Reader->GetThumbnailData(asFormat, n, thumbnail);
-  if (!Writer->AddFormat(index, columnIds, pageFile, picture, thumbnail))
-    AddMessage(Gbk(kAddFailures[asFormat]));
+  if (!Writer->AddFormat(index, columnIds, pageFile, picture, thumbnail)) NoteAddFailure(asFormat);
   std::error_code ec;
   fs::remove(platform::GbkPathToLocal(PageFolder + name + ".PDF"), ec);
 }
@@ -595,7 +649,7 @@ void TDeriveJob::RewritePageLinks(const std::string& fileName, int32_t page) {
   if (!RewritePageFileLinks(fileName, [this](int32_t n) { return MapItem(asArticle, false, n); }, report))
     AddMessage(Gbk("版面文件中的文章链接无法改写:") + source);
   else if (report.TooLong > 0)
-    AddMessage(Gbk("版面文件中有") + std::to_string(report.TooLong) + Gbk("处文章链接容不下新的文章号，保留原样:") +
+    AddMessage(Gbk("版面文件中有") + std::to_string(report.TooLong) + Gbk("处文章链接容不下新的文章号，已被清除:") +
                source);
 }
 

@@ -6,14 +6,21 @@
 // length while their article links are rewritten, and on request the program's own files go
 // beside the group so that the folder becomes a complete system.
 //
-// The group grows in a folder of its own beside the target ("." + the target's name +
-// ".export-" + the group id) and takes the target's place only when it is whole: a stop or a
-// failure removes that folder and leaves the target, the installed groups and their list as
-// they were.
+// The group grows in a folder of its own beside the target ("." + the target's name + ".export@"
+// + the process id + "." + the group id, locked while the run lives) and takes the target's place
+// only when it is whole: a stop or a failure removes that folder and leaves the target, the
+// installed groups and their list as they were. Such folders that a killed run left behind go at
+// the next run into the same place.
+//
+// A source the run cannot read whole (an index file that cannot be read, items whose records or
+// contents cannot) is reported by group and kind, and the run then writes no group: a new group
+// short of items would pass for a whole one. A full disk ends the run with one message that says
+// so.
 
 #include "dataaccess/DataServer.h"
 #include "foundation/StructureTrees.h"
 #include "foundation/TorvaThread.h"
+#include "platform/AtomicFile.h"
 #include "production/GroupProperties.h"
 
 #include <array>
@@ -129,6 +136,16 @@ class TDeriveJob {
   void ExportTable(int32_t n, bool add);
   void ExportAdvert(int32_t n, bool add);
   void ExportFormat(int32_t n, bool add);
+  // The run goes no further: stopped, or the writer failed.
+  bool Stopped() const;
+  // Damage of the source being read: its kinds whose index cannot be read, then, after the group,
+  // how many items of each kind could not be read.
+  void ReportUnreadableIndexes();
+  void ReportUnreadableItems();
+  void NoteUnreadable(TArticleState kind) { ++GroupUnreadable[kind]; }
+  // A refused item: the writer's failure (said once, with its reason) or the item's own.
+  void NoteAddFailure(TArticleState kind);
+  void ReportWriteFailure(const std::string& what);
   bool Finish();
   void CopyProgramFiles();
 
@@ -165,8 +182,12 @@ class TDeriveJob {
   // Kinds of the group whose records are all written: what still joins their list would never be.
   std::array<bool, ItemKindCount> KindClosed{};
   std::array<int32_t, ItemKindCount> SourceCounts{};
+  std::array<int32_t, ItemKindCount> GroupUnreadable{};  // items of the group that could not be read
+  int Unreadable = 0;                                     // indexes and items of every group
+  bool WriteFailureReported = false;
   TKindSet Kinds = 0;
   std::string StagingFolder;  // GBK, beside the target
+  platform::TScratchLock StagingLock;
   std::string PageFolder;     // below the work folder: page files being rewritten
   int64_t Total = 0, Done = 0, NextReport = 0;
 };

@@ -7,8 +7,19 @@
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
 
+#include <QStorageInfo>
+
 namespace fs = std::filesystem;
 namespace fmt = data2005;
+using platform::Gbk;
+
+namespace {
+
+// A write fails on a full disk when less than a block or two is left; a little more leaves room
+// for file systems that keep back space for their own records.
+constexpr qint64 kFullDiskMargin = 1 << 20;
+
+}  // namespace
 
 bool MoveGroupFiles(const fs::path& from, const std::string& outputFolder) {
   const fs::path output = platform::GbkPathToLocal(outputFolder);
@@ -28,4 +39,15 @@ bool MoveGroupFiles(const fs::path& from, const std::string& outputFolder) {
 
 void NoteGroupWritten(const std::string& outputFolder) {
   TTORVAThread::Synchronize([&] { NoteGroupFolderWritten(outputFolder); });
+}
+
+std::string WriteFailureReason(const std::string& folder) {
+  fs::path existing = platform::GbkPathToLocal(folder);
+  std::error_code ec;
+  while (!existing.empty() && !fs::exists(existing, ec) && existing != existing.parent_path())
+    existing = existing.parent_path();
+  const QStorageInfo disk(QString::fromStdString(existing.string()));
+  if (disk.isValid() && disk.bytesAvailable() < kFullDiskMargin)
+    return Gbk("磁盘“") + platform::FromQString(disk.rootPath()) + Gbk("”已满，无法写入“") + folder + Gbk("”。");
+  return Gbk("无法写入“") + folder + Gbk("”。");
 }

@@ -14,3 +14,8 @@ bool MoveGroupFiles(const std::filesystem::path& from, const std::string& output
 // (NoteGroupFolderWritten), on the interface thread, which owns the installed list: a worker waits
 // for it there.
 void NoteGroupWritten(const std::string& outputFolder);
+
+// Why nothing more can be written into folder (GBK), said once for a whole job: a disk without
+// space left is named by where it is mounted; otherwise the folder cannot be written. Asked at
+// the failure, before the job's scratch files are removed and give the space back.
+std::string WriteFailureReason(const std::string& folder);

@@ -95,7 +95,8 @@ TPageLinkReport RewriteArticleLinks(std::span<uint8_t> bytes, const TArticleNumb
     }
     const std::string digits = std::to_string(target);
     if (digits.size() > field.size()) {
-      // Cut digits would name another article: the field stays as it was and is reported.
+      // Cut digits, or the old ones, would name another article: the link names none.
+      std::fill(field.begin(), field.end(), uint8_t(0));
       ++report.TooLong;
       return;
     }

@@ -24,11 +24,12 @@ using TArticleLinkRename = std::function<std::string(int32_t source)>;
 struct TPageLinkReport {
   int Rewritten = 0;  // fields that now name the article's new number
   int Blanked = 0;    // fields filled with NUL bytes: the article is not in the new group
-  int TooLong = 0;    // fields left as they were: the new number has more digits than the field
+  int TooLong = 0;    // fields filled with NUL bytes: the new number has more digits than the field
 };
 
 // Rewrites every article link field of bytes in place. A field whose digits do not form a record
-// number is treated as naming no article in the new group.
+// number is treated as naming no article in the new group; one too short for the new number is
+// blanked as well, since its old number names another article there.
 TPageLinkReport RewriteArticleLinks(std::span<uint8_t> bytes, const TArticleNumberMap& map);
 
 // The same over a file (GBK path), mapped into memory. False when the file cannot be opened for

@@ -131,9 +131,10 @@ bool TQuillUpgrader::ReadGraphic(TOldGraphic& graphic, TByteList& table, TSectio
   TOldGraphicRecord record;
   TByteList bytes;
   if (!reference || !GraphicIndex || !GraphicContent ||
-      !ReadOldGraphicRecord(*GraphicIndex, reference->PictureNo, false, record) || record.Type == 0 ||
-      !ReadOldRange(*GraphicContent, record.Offset, record.Length, bytes))
+      !ReadOldGraphicRecord(*GraphicIndex, reference->PictureNo, false, record))
     return false;
+  if (record.Type == 0) return LeaveOut();  // the record holds no graphic
+  if (!ReadOldRange(*GraphicContent, record.Offset, record.Length, bytes)) return false;
   if (record.Type == 1 || record.Type == 4) {
     TByteList expanded;
     ExpandLzw(bytes, expanded);
@@ -171,7 +172,8 @@ bool TQuillUpgrader::ReadArticle(int32_t i, TArticleIndex& index, TContentSectio
   InsertSortedUnique(index.BanHao, page, at);
   if (Edition < 1 || Edition > 4) return false;
   const TMagazineDisk& disk = MagazineDisks[Edition - 1];
-  if (year < disk.FirstYear || year > disk.LastYear) return false;
+  if (year == 0) return false;  // no edition's: a damaged record
+  if (year < disk.FirstYear || year > disk.LastYear) return LeaveOut();
 
   if (!Summaries->SetPosition(summary)) return false;
   std::array<std::string, 4> strings;

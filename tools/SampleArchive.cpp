@@ -217,6 +217,9 @@ public:
 
 private:
   void Prepare();
+  // The button that every issue's lead article shows; its picture goes into the list file, so the
+  // output must be open.
+  bool AddButton();
   int32_t Value(int item, const std::string& text) { return Maker.AddListValue(item, 0, nullptr, text); }
   TParagraphSection Paragraph(const std::string& text) const;
   TSectionItem ParagraphItem(const std::string& text, TSectionKind kind = skParagraph, uint8_t style = 0) const;
@@ -363,12 +366,6 @@ void TArchiveWriter::Prepare() {
   for (int n = 0; n < kFullWidthGlyphs; ++n) Maker.AddSBCChar(FullWidthGlyph(n));
   Units.HalfGlyphCount = kHalfWidthGlyphs;
   Units.FullGlyphCount = kFullWidthGlyphs;
-  TButtonInfo button;
-  button.Width = 32;
-  button.Height = 16;
-  button.FormatCode = 2;
-  TByteList buttonPicture = MakeJpeg(32, 16, 7);
-  Maker.AppendButtonInfo(button, buttonPicture);
   Units.ButtonUnits = {2.0};
 
   for (uint32_t i = 0; i < 24; ++i) {
@@ -626,6 +623,15 @@ bool TArchiveWriter::WriteIssue(int issue, TArchiveCounts& counts) {
   return ok;
 }
 
+bool TArchiveWriter::AddButton() {
+  TButtonInfo button;
+  button.Width = 32;
+  button.Height = 16;
+  button.FormatCode = 2;
+  TByteList buttonPicture = MakeJpeg(32, 16, 7);
+  return Maker.AppendButtonInfo(button, buttonPicture) >= 0;
+}
+
 bool TArchiveWriter::Write(const std::string& folder, TArchiveCounts& counts, std::string& error,
                            void (*progress)(int, int)) {
   const std::string previousWork = SystemParam.WorkDir;
@@ -633,6 +639,7 @@ bool TArchiveWriter::Write(const std::string& folder, TArchiveCounts& counts, st
   Prepare();
   bool ok = Maker.OpenOutput(folder);
   if (!ok) error = "cannot write into " + folder;
+  if (ok && !(ok = AddButton())) error = "the button could not be stored";
   for (int issue = 1; ok && issue <= Plan.Issues; ++issue) {
     ok = WriteIssue(issue, counts);
     if (!ok) error = "writing issue " + std::to_string(issue) + " failed";

@@ -147,6 +147,10 @@ std::function<void(std::string&)> SetU16(size_t at, uint16_t value) {
   };
 }
 
+std::function<void(std::string&)> ZeroBytes(size_t at, size_t count) {
+  return [at, count](std::string& bytes) { bytes.replace(at, count, std::string(count, '\0')); };
+}
+
 // The i32 at `at` of a file.
 int32_t I32At(const std::string& bytes, size_t at) {
   int32_t value = 0;
@@ -246,6 +250,9 @@ TEST(OlderFormatsDamage, CountsSizesAndOffsetsOf2004Groups) {
       {"settings size of -2^31", "LIST.CNT", SetI32(16, INT32_MIN), [](auto& r) { return ListOf(r, 1); }, true},
       {"settings size past the file", "LIST.CNT", SetI32(16, int32_t(list)),
        [](auto& r) { return TreeOf(r, 3); }, true},
+      // A list file whose header names no 2004 group is no list file of this group.
+      {"list header zeroed: its value lists", "LIST.CNT", ZeroBytes(0, 16), [](auto& r) { return ListOf(r, 1); }, true},
+      {"list header zeroed: its trees", "LIST.CNT", ZeroBytes(0, 16), [](auto& r) { return TreeOf(r, 3); }, true},
       // The second article's body is stored scrambled: its three counts lie at 0, 4 and 8.
       {"list count of -2^31", "ARTICLE.CNT",
        InScrambledBlock(good, "ARTICLE.IDX", kRecords + 38 + 14, 4, INT32_MIN),

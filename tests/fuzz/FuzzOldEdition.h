@@ -10,6 +10,8 @@
 
 #include <QGuiApplication>
 
+#include <sched.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,8 +23,12 @@
 class TFuzzOldEdition {
  public:
   TFuzzOldEdition() {
-    char pattern[] = "/tmp/torva-old-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
+    // Every input writes a dozen files and folders and removes them again: in memory where the
+    // system offers a file system there, which is many times faster than a disk.
+    std::error_code error;
+    std::string pattern = std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm/torva-old-fuzz-XXXXXX"
+                                                                           : "/tmp/torva-old-fuzz-XXXXXX";
+    const char* made = mkdtemp(pattern.data());
     if (!made) std::abort();
     root_ = std::string(made) + "/";
     std::filesystem::create_directories(root_ + "work");
@@ -70,6 +76,12 @@ class TFuzzOldEdition {
 
 inline int InitialiseOldEditionFuzz(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // One core, as the fuzz script runs a target per core: the writer then starts the fewest
+  // encoder threads for every input.
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu() >= 0 ? sched_getcpu() : 0, &one);
+  sched_setaffinity(0, sizeof one, &one);
   // Never destroyed: tearing the application down in the exit handlers crashes inside Qt.
   new QGuiApplication(*argc, *argv);
   SetDefaultSystemParam(SystemParam);

@@ -15,6 +15,7 @@
 #include "render/TableItems.h"
 #include "support/Group2005Fixture.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdint>
@@ -172,6 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static char* argv[] = {name, nullptr};
   static const bool ready = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Every input writes a whole group: in memory where the system offers a file system there.
+    if (QFileInfo("/dev/shm").isDir()) qputenv("TMPDIR", "/dev/shm");
     static QGuiApplication app(argc, argv);
     InitializeSettings();
     return true;

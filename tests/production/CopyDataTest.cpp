@@ -4,6 +4,7 @@
 
 #include "support/Group2005Fixture.h"
 #include "support/GroupFixtures.h"
+#include "support/SmallDisk.h"
 
 #include "dataaccess/Data2005.h"
 #include "dataaccess/DataInfo.h"
@@ -148,7 +149,7 @@ TEST_F(ConvertData, TheConvertedGroupStandsInTheTargetFromTheSourceOrACopyOfIt) 
     EXPECT_EQ(ArticlesInTarget(), 2) << copyFirst;  // the article of 1970 lies outside the disk
     EXPECT_EQ(std::count(steps.begin(), steps.end(), Gbk("文章图表")), 1) << copyFirst;
     // The copy of the source is gone again.
-    for (const std::string& name : FileNames(target_.Path())) EXPECT_FALSE(name.starts_with("TEMPFILES")) << name;
+    for (const std::string& name : FileNames(target_.Path())) EXPECT_FALSE(name.starts_with(".copy@")) << name;
   }
 }
 
@@ -175,6 +176,68 @@ TEST_F(ConvertData, TheGroupTakesTheIdOfItsSnapshot) {
   TData2005 reader;
   reader.Open(target_.Path());
   EXPECT_LT(uint32_t(reader.GetGroupHeader().GroupId), uint32_t(later));
+}
+
+// A damaged source (a cut or swapped index, a zeroed record, a cut picture file) is named in the
+// messages and the conversion does not end as a success with fewer items; one of which no article
+// can be read leaves no group at all.
+TEST_F(ConvertData, DamagedSourceIsReportedAndNeverConvertedShortAsASuccess) {
+  const auto read = [this](const std::string& name) { return source_.Read(name); };
+  const struct {
+    const char* name;
+    std::function<void()> damage;
+    bool groupLeft;  // articles that could be read stand in the target
+  } rows[] = {
+      {"main index cut inside its first record", [&] { source_.Write("MAIN.IDX", read("MAIN.IDX").substr(0, 10)); }, false},
+      {"main index and picture index swapped",
+       [&] {
+         const std::string main = read("MAIN.IDX");
+         source_.Write("MAIN.IDX", read("DISK2/CHATU.IDX"));
+         source_.Write("DISK2/CHATU.IDX", main);
+       },
+       false},
+      {"first record zeroed", [&] { source_.Write("MAIN.IDX", std::string(24, '\0') + read("MAIN.IDX").substr(24)); }, true},
+      {"picture file cut", [&] { source_.Write("DISK2/CHATU.CNT", ""); }, true},
+  };
+  for (const auto& row : rows) {
+    fixtures::TScratchFolder target;
+    for (const auto& entry : fs::directory_iterator(source_.Path())) fs::remove_all(entry.path());
+    oldfix::BuildMagazineDisk(source_.Path());
+    row.damage();
+    TCopyDataJob job = job_;
+    job.SourceFolder = source_.Path();
+    job.TargetFolder = target.Path();
+    std::vector<std::string> messages;
+    job.Hooks.Message = [&messages](const std::string& text) { messages.push_back(text); };
+    job.TakeSnapshot();
+    EXPECT_FALSE(job.Run()) << row.name;
+    ASSERT_FALSE(messages.empty()) << row.name;
+    EXPECT_NE(messages.back().find(source_.Path()), std::string::npos) << row.name << ": the source is named";
+    EXPECT_EQ(fs::exists(target.Path() + "LIST.CNT"), row.groupLeft) << row.name;
+  }
+}
+
+TEST_F(ConvertData, FullDiskEndsTheConversionWithOneMessageThatSaysSoAndARunWithRoomCompletes) {
+  fixtures::TSmallDisk disk(4 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+  disk.FillLeaving(4 * 1024);
+  job_.TargetFolder = disk.Path() + "/converted/";
+  std::vector<std::string> messages;
+  job_.Hooks.Message = [&messages](const std::string& text) { messages.push_back(text); };
+  job_.TakeSnapshot();
+  EXPECT_FALSE(job_.Run());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(Gbk("磁盘“") + disk.Path() + Gbk("”已满")), std::string::npos) << messages[0];
+  EXPECT_FALSE(fs::exists(job_.TargetFolder + "LIST.CNT"));
+
+  disk.MakeRoom();
+  messages.clear();
+  job_.TakeSnapshot();
+  ASSERT_TRUE(job_.Run());
+  EXPECT_TRUE(messages.empty());
+  TData2005 reader;
+  reader.Open(job_.TargetFolder);
+  EXPECT_EQ(reader.GetRecordCount(asArticle), 2);
 }
 
 TEST(SlowDrive, ANetworkPathIsSlowAndALocalFolderIsNot) {

@@ -13,11 +13,14 @@
 #include "production/PageFileLinks.h"
 #include "support/DataGlobalsGuard.h"
 #include "support/GroupFixtures.h"
+#include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -86,8 +89,8 @@ TEST(RewriteArticleLinks, RewritesFieldsInPlaceAndNothingElse) {
       {"shorter number is padded", loop + "12345)", loop + "6" + Nul(4) + ")", {1, 0, 0}},
       {"localhost is an article link too", "http://localhost/a/3" + Nul(1), "http://localhost/a/5" + Nul(1), {1, 0, 0}},
       {"article not in the new group is blanked", loop + "4" + Nul(3) + "x", loop + Nul(4) + "x", {0, 1, 0}},
-      {"number that does not fit stays", loop + "8" + Nul(2) + "/" + loop + "7" + Nul(2),
-       loop + "8" + Nul(2) + "/" + loop + "123", {1, 0, 1}},
+      {"number that does not fit is blanked: the old one names another article now",
+       loop + "8" + Nul(2) + "/" + loop + "7" + Nul(2), loop + Nul(3) + "/" + loop + "123", {1, 0, 1}},
       {"other hosts and paths are kept", "http://example.com/a/7 http://127.0.0.1/b/7",
        "http://example.com/a/7 http://127.0.0.1/b/7", {0, 0, 0}},
       {"a prefix without a field is kept", loop, loop, {0, 0, 0}},
@@ -149,7 +152,8 @@ struct TGroupPlan {
   int Seed = 1;
   std::array<const char*, 2> Authors{"甲", "乙"};
   int32_t Issue = 1;
-  std::string PageFile;  // bytes of the page file
+  std::vector<int> Days;  // days of March the articles fall on in turn; none: the issue's
+  std::string PageFile;   // bytes of the page file
 };
 
 std::string PageFileName(const TGroupPlan& plan) { return "PAGE" + std::to_string(plan.Seed); }
@@ -181,7 +185,7 @@ int32_t WriteGroup(const std::string& folder, const TGroupPlan& plan) {
   const std::string issue = Gbk("第") + std::to_string(plan.Issue) + Gbk("期");
   for (int i = 0; i < plan.Articles; ++i) {
     TArticleIndex index;
-    index.RiQi = PackDate(2005, 3, plan.Issue);
+    index.RiQi = PackDate(2005, 3, plan.Days.empty() ? plan.Issue : plan.Days[size_t(i) % plan.Days.size()]);
     index.QiHao = maker.AddListValue(gyQiHao, plan.Issue, nullptr, issue);
     index.ZuoZhe = {maker.AddListValue(gyZuoZhe, 0, nullptr, Gbk(plan.Authors[size_t(i % 2)]))};
     index.RelatedPictures = {i % plan.Pictures};
@@ -317,7 +321,8 @@ class ExportGroup : public ::testing::Test {
     b.Seed = 2;
     b.Authors = {"乙", "丙"};
     b.Issue = 2;
-    // 4 -> 14 does not fit its one-byte field; 2 -> 12 fits three bytes.
+    // 4 -> 14 does not fit its one-byte field, where 4 would name an article of the first group;
+    // 2 -> 12 fits three bytes.
     b.PageFile = PdfWithLinks({{2, 3}, {4, 1}});
     work.Write(PageFileName(a) + ".PDF", a.PageFile);
     work.Write(PageFileName(b) + ".PDF", b.PageFile);
@@ -430,8 +435,10 @@ TEST_F(ExportGroup, MergeShiftsTheSecondGroupAndEveryReferenceToIt) {
   EXPECT_EQ(page.RelatedArticles, (TIntegerList{10, 11, 12, 13, 14}));
   fixtures::TScratchFolder pages;
   EXPECT_EQ(ExportedPageFile(reader, 0, pages), a.PageFile) << "the first group keeps its numbers";
-  EXPECT_EQ(ExportedPageFile(reader, 1, pages), PdfWithLinks({{12, 3}, {4, 1}}));
+  EXPECT_EQ(ExportedPageFile(reader, 1, pages), PdfWithFields({LinkField(12, 3), Nul(1)}))
+      << "the link that does not fit names no article";
   ASSERT_EQ(messages.size(), 1u) << "the link that does not fit is reported";
+  EXPECT_NE(messages[0].find(Gbk("容不下新的文章号")), std::string::npos);
 }
 
 TEST_F(ExportGroup, ExportOfANodeTakesItsRelatedItemsInTheOrderTheyAreNamed) {
@@ -648,6 +655,169 @@ TEST_F(ExportGroup, ProgramFilesAndMusicGoBesideTheGroupWritable) {
   EXPECT_EQ(ini.ReadSection(Gbk("音乐")), std::vector<std::string>{Gbk("一")});
   EXPECT_EQ(ini.ReadString(Gbk("音乐"), Gbk("一"), ""), "a.mp3");
   EXPECT_EQ(messages.size(), 1u) << "nothing but the page link that does not fit";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Dates of merged groups --------------------------------------------------------------------
+
+// The days of a date tree's leaves, in the order the tree holds them.
+void CollectDays(const TIndexTreeNode* node, std::vector<int>& days) {
+  for (; node; node = node->Next) {
+    if (node->FirstChild) {
+      CollectDays(node->FirstChild, days);
+    } else {
+      days.push_back(std::atoi(node->Caption.c_str()));
+    }
+  }
+}
+
+TEST_F(ExportGroup, MergedDatesStandInDateOrderWhateverOrderTheGroupsBringThem) {
+  a.Articles = 4;
+  a.Days = {1, 3, 5, 7};
+  b.Articles = 2;
+  b.Pictures = 2;
+  b.Seed = 2;
+  b.Days = {2, 4};
+  work.Write(PageFileName(a) + ".PDF", PdfWithLinks({}));
+  work.Write(PageFileName(b) + ".PDF", PdfWithLinks({}));
+  WriteGroup(groupA.Path(), a);
+  WriteGroup(groupB.Path(), b);
+  Install(groupA.Path(), "A");
+  Install(groupB.Path(), "B");
+  const std::string output = parent.Path() + "merged/";
+  ASSERT_TRUE(RunFromSnapshot(*Job(dmMerge, output, InstalledInUse())));
+
+  TData2005 reader;
+  reader.Open(output);
+  std::vector<int> days;
+  CollectDays(reader.GetIndexTree(gyRiQi), days);
+  EXPECT_EQ(days, (std::vector<int>{1, 2, 3, 4, 5, 7})) << "the last date is the 7th";
+}
+
+// ---- Damaged sources ---------------------------------------------------------------------------
+
+using TGroupFiles = std::map<std::string, std::string>;  // file name -> bytes
+
+TGroupFiles GroupFilesOf(const std::string& folder) {
+  TGroupFiles files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
+}
+
+void PutGroupFiles(const std::string& folder, const TGroupFiles& files) {
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+  for (const auto& [name, bytes] : files) std::ofstream(folder + name, std::ios::binary) << bytes;
+}
+
+struct TSourceDamage {
+  const char* name;
+  std::function<void(TGroupFiles&)> damage;  // none: the sound group
+};
+
+// A source group damaged after it was installed (a cut or swapped index, a zeroed header, a cut
+// content file) is named in the messages, and the run writes no group: a merged or exported
+// group short of items would pass for a whole one.
+TEST_F(ExportGroup, DamagedSourceIsNamedAndNoGroupShortOfItemsIsWritten) {
+  WriteTwoGroups();
+  const TGroupFiles sound = GroupFilesOf(groupA.Path());
+  const auto zeroHeader = [](const char* file) {
+    return [file](TGroupFiles& files) { files.at(file).replace(0, 16, std::string(16, '\0')); };
+  };
+  const TSourceDamage damages[] = {
+      {"sound group", nullptr},
+      {"article index cut", [](TGroupFiles& files) { files.at("ARTICLE.IDX").resize(100); }},
+      {"article and picture indexes swapped",
+       [](TGroupFiles& files) { std::swap(files.at("ARTICLE.IDX"), files.at("PICTURE.IDX")); }},
+      {"picture index header zeroed", zeroHeader("PICTURE.IDX")},
+      {"picture content header zeroed", zeroHeader("PICT000.CNT")},
+      {"article content cut after its header", [](TGroupFiles& files) { files.at("ARTI000.CNT").resize(16); }},
+  };
+  // The node of the export: articles 2 and 5 of the first group, with their pictures.
+  const auto node = [this](int, TItemIndexList& list) {
+    ClearItemIndexList(list);
+    TItemIndex entry;
+    entry.Kinds[asArticle] = {2, 5};
+    AddItemIndex(list, idA, &entry);
+  };
+  for (const TSourceDamage& row : damages) {
+    for (const int mode : {dmMerge, dmExport}) {
+      const std::string context = std::string(row.name) + (mode == dmMerge ? ", merge" : ", export");
+      TGroupFiles files = sound;
+      if (row.damage) row.damage(files);
+      PutGroupFiles(groupA.Path(), files);
+      messages.clear();
+      const std::string output = parent.Path() + "out/";
+      auto job = mode == dmMerge ? Job(mode, output, InstalledInUse()) : Job(mode, output, node);
+      job->AllItems = mode == dmMerge;
+      const bool complete = RunFromSnapshot(*job);
+      if (!row.damage) {
+        EXPECT_TRUE(complete) << context;
+        fs::remove_all(output);
+        continue;
+      }
+      EXPECT_FALSE(complete) << context;
+      EXPECT_FALSE(fs::exists(output)) << context;
+      ASSERT_GE(messages.size(), 2u) << context;
+      EXPECT_NE(messages[0].find(groupA.Path()), std::string::npos) << context << ": the damaged group is named";
+      EXPECT_EQ(messages.back(), Gbk("源数据已损坏，没有") + DeriveModeName(mode) + Gbk("到“") + output + Gbk("”。"))
+          << context;
+    }
+  }
+}
+
+// ---- A full disk ---------------------------------------------------------------------------------
+
+TEST_F(ExportGroup, FullDiskEndsTheRunWithOneMessageThatSaysSoAndARunWithRoomCompletes) {
+  fixtures::TSmallDisk disk(4 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+  WriteTwoGroups();
+  const auto node = [this](int, TItemIndexList& list) {
+    ClearItemIndexList(list);
+    TItemIndex entry;
+    entry.Kinds[asArticle] = {2, 5};
+    AddItemIndex(list, idA, &entry);
+  };
+  const struct {
+    int mode;
+    TDeriveCollector collector;
+    int32_t articles, pictures;
+  } runs[] = {{dmMerge, InstalledInUse(), 15, 5}, {dmExport, node, 3, 2}};
+  const std::string output = disk.Path() + "/out/";
+  for (const auto& run : runs) {
+    disk.FillLeaving(24 * 1024);
+    messages.clear();
+    auto job = Job(run.mode, output, run.collector);
+    job->AllItems = run.mode == dmMerge;
+    EXPECT_FALSE(RunFromSnapshot(*job)) << run.mode;
+    // One message says why, whatever the items that could not be written; the merge's page link
+    // that does not fit is reported before the disk runs out.
+    ASSERT_FALSE(messages.empty()) << run.mode;
+    for (size_t i = 0; i + 1 < messages.size(); ++i)
+      EXPECT_TRUE(messages[i].starts_with(Gbk("版面文件中有"))) << run.mode << ": " << messages[i];
+    EXPECT_NE(messages.back().find(Gbk("磁盘“") + disk.Path() + Gbk("”已满")), std::string::npos) << messages.back();
+    EXPECT_NE(messages.back().find(output), std::string::npos) << "the folder is named";
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(disk.Path())) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{".filler"}) << "nothing of the run is left";
+
+    disk.MakeRoom();
+    messages.clear();
+    job = Job(run.mode, output, run.collector);
+    job->AllItems = run.mode == dmMerge;
+    ASSERT_TRUE(RunFromSnapshot(*job)) << run.mode;
+    TData2005 reader;
+    reader.Open(output);
+    EXPECT_EQ(reader.GetRecordCount(asArticle), run.articles) << run.mode;
+    EXPECT_EQ(reader.GetRecordCount(asPicture), run.pictures) << run.mode;
+    reader.Clear(true);
+    fs::remove_all(output);
+  }
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ TEST(SampleArchive, SmallArchiveReadsBackWhole) {
   ASSERT_TRUE(reader.GetValueList(16));
   EXPECT_GT(reader.GetValueList(16)->size(), 5u);
   EXPECT_EQ(reader.GetArticleLinks().size(), 3u + 2u);  // a note per issue, a link back from issues 2 and 3
+  ASSERT_EQ(reader.GetButtonInfos().size(), 1u);
+  QImage button;
+  EXPECT_TRUE(reader.GetButtonImage(0, button) && button.size() == QSize(32, 16));
 }
 
 // An article that shows a ruled table is found by every text of that table: the table its table
