@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -66,7 +67,8 @@ void TfrmMain::ConnectList() {
     if (List->ValidRow(row + 1)) next = {rows.Rows[row + 1].GroupId, rows.Rows[row + 1].ItemNo};
   };
   QTableView* grid = List->sgListView;
-  grid->viewport()->installEventFilter(this);
+  // The grid's mouse presses reach eventFilter through the application's filter (FormCreate); a
+  // filter on the grid as well would give every click twice and toggle every tick back.
   connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
     if (!BuildingList && current.isValid()) sgListViewSelectCell(current.column(), current.row() + 1);
   });
@@ -158,6 +160,12 @@ void TfrmMain::BuildList(int row) {
   if (!pnlDescription->isHidden()) {
     DescriptionViewer()->SetItemKind(asArticle);
     DescriptionViewer()->ShowSections(CurrentIndexNode->Description, nullptr, nullptr, nullptr);
+    // A shown panel takes its text's height, up to a third of the page: the splitter alone would
+    // leave it without height.
+    const int page = spListView->height();
+    const int text = DescriptionViewer()->ContentExtent().y() + 2 * SystemParam.VertEdge + 8;
+    const int height = std::min(std::max(text, 80), std::max(page / 3, 80));
+    spListView->setSizes({page - height, height});
   }
   // 9.
   List->CheckedCount = List->ListRows.Count;
@@ -299,13 +307,7 @@ void TfrmMain::sgListViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers
   const bool toggles = geometry.Thumbnails
                            ? current == index && position.y() - cell.top() > 124
                            : column == 0;
-  if (toggles) {
-    List->ToggleRowCheck(row);
-    if ((modifiers & Qt::ShiftModifier) && List->ValidRow(List->CheckAnchor))
-      for (int between = std::min(List->CheckAnchor, row) + 1; between < std::max(List->CheckAnchor, row); ++between)
-        List->ToggleRowCheck(between);
-    List->CheckAnchor = row;
-  }
+  if (toggles) List->TickRow(row, modifiers & Qt::ShiftModifier);
   SelectListCell(column, gridRow);
 }
 
