@@ -2,6 +2,7 @@
 // (its related items become the current items of the other kinds), the hot zones of the viewers,
 // links between items, the text zoom, selection and copying, going to hits and auto-reading.
 
+#include "app/ReaderKeys.h"
 #include "app/ReaderRules.h"
 #include "app/UnitMain.h"
 #include "app/ItemList.h"
@@ -118,6 +119,7 @@ void TfrmMain::ConnectReaderPages() {
     ShowPictureViewer(mode, picture, table, title, values);
   };
   ConnectElementCommands();
+  AssignReaderKeys(*this);
 
   TPageIndex::THooks& index = PageIndex->Hooks;
   index.Wanted = [this] { return miFormatIndex->isEnabled() && miFormatIndex->isChecked(); };
