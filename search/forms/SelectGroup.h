@@ -44,6 +44,7 @@ class TfrmSelectGroup : public QDialog {
  private:
   void ToggleRow(int row);
   void ShowButtons(int row);
+  void FitColumns();
 
   TIntegerList ids_;
   std::vector<uint8_t> marks_;
