@@ -76,6 +76,8 @@ TfrmSelectGroup::TfrmSelectGroup(QWidget* owner) : QDialog(owner) {
   connect(btnOKay, &QPushButton::clicked, this, [this] { done(1); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
   ConnectHelp(this, btnHelp, "内容选择");
+  // The grid's own width settles after the dialog's: the path column follows the grid.
+  sgDataInfo->viewport()->installEventFilter(this);
 
   ConvertComponentTexts(this, csSimplified);
   ApplySkin(this);
@@ -107,6 +109,11 @@ void TfrmSelectGroup::Load(const TIntegerList& groupIds) {
   if (!ids_.empty()) sgDataInfo->setCurrentCell(0, 0);
   ShowButtons(sgDataInfo->currentRow());
   FitColumns();
+}
+
+bool TfrmSelectGroup::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == sgDataInfo->viewport() && event->type() == QEvent::Resize) FitColumns();
+  return QDialog::eventFilter(watched, event);
 }
 
 void TfrmSelectGroup::FitColumns() {
@@ -156,7 +163,6 @@ void TfrmSelectGroup::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   gbDataInfo->setGeometry(8, 8, width() - 17, height() - 55);
   sgDataInfo->setGeometry(8, 18, gbDataInfo->width() - 16, gbDataInfo->height() - 24);
-  FitColumns();
   const QList<QPushButton*> row = {btnSelect, btnOKay, btnHelp, btnCancel};
   const int rowWidth = row.size() * kPickerButtonWidth + (row.size() - 1) * 8;
   int x = (width() - rowWidth) / 2;
