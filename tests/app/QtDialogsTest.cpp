@@ -3,6 +3,7 @@
 #include "app/QtTranslations.h"
 #include "app/UnitMain.h"
 
+#include "ModalDialogs.h"
 #include "SampleCatalogue.h"
 
 #include <QAction>
@@ -18,18 +19,6 @@
 #include <functional>
 
 namespace {
-
-// Runs `handle` on the modal dialog of type T as soon as it is open.
-template <typename T>
-void WhenDialogOpens(std::function<void(T&)> handle) {
-  QTimer::singleShot(20, [handle] {
-    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      handle(*dialog);
-      return;
-    }
-    WhenDialogOpens<T>(handle);
-  });
-}
 
 bool AnyLabelReads(const QWidget& dialog, const QString& text) {
   for (const QLabel* label : dialog.findChildren<QLabel*>())
@@ -56,7 +45,7 @@ TEST_F(QtDialogs, ReadingBookmarksOpensAFileDialogWithItsTitleAndTypes) {
   QString title;
   QStringList filters;
   bool cancelInChinese = false;
-  WhenDialogOpens<QFileDialog>([&](QFileDialog& dialog) {
+  app_test::WhenModalOpens<QFileDialog>([&](QFileDialog& dialog) {
     title = dialog.windowTitle();
     filters = dialog.nameFilters();
     for (const QPushButton* button : dialog.findChildren<QPushButton*>())

@@ -4,6 +4,7 @@
 #include "app/UnitMain.h"
 #include "app/SearchPanel.h"
 
+#include "ModalDialogs.h"
 #include "SampleCatalogue.h"
 #include "foundation/ParamFiles.h"
 #include "support/GroupFixtures.h"
@@ -29,18 +30,6 @@ namespace {
 
 using platform::FromQString;
 using platform::Gbk;
-
-// Runs `handle` on the modal dialog of type T as soon as it is open.
-template <typename T>
-void WhenModalOpens(std::function<void(T&)> handle) {
-  QTimer::singleShot(20, [handle] {
-    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      handle(*dialog);
-      return;
-    }
-    WhenModalOpens<T>(handle);
-  });
-}
 
 class SearchPage : public app_test::SampleCatalogue {
  protected:
@@ -82,7 +71,7 @@ TEST_F(SearchPage, TheDatePickerAppliesTheOneDateChosen) {
   ASSERT_NE(button, nullptr);
   const std::string first = LineText("Start");
   ASSERT_NE(LineText("Last"), first);
-  WhenModalOpens<TfrmSelectTree>([](TfrmSelectTree& picker) {
+  app_test::WhenModalOpens<TfrmSelectTree>([](TfrmSelectTree& picker) {
     // Clicking the first year opens its months and days down to the first day.
     QTreeWidget* tree = picker.tvUnSelected;
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -107,7 +96,7 @@ TEST_F(SearchPage, ADoubleClickOnADateFieldReachesTheCalendarAndAppliesItsDay) {
   const QString wanted = day->itemText(2);
   const int number = wanted.left(2).toInt();
   bool calendarOpened = false;
-  WhenModalOpens<TfrmSelectDate>([&calendarOpened, number](TfrmSelectDate& calendar) {
+  app_test::WhenModalOpens<TfrmSelectDate>([&calendarOpened, number](TfrmSelectDate& calendar) {
     calendarOpened = true;
     QTableWidget* map = calendar.sgDateMap;
     for (int row = 0; row < map->rowCount(); ++row)
@@ -202,7 +191,7 @@ TEST_F(SearchPage, ReadingTheOpenSearchesBackAddsNoneOfThem) {
   const std::string file = folder.Path() + "TORVA.SCH";
   ASSERT_TRUE(SaveSearchResultsFile(file));
 
-  WhenModalOpens<QFileDialog>([file](QFileDialog& dialog) {
+  app_test::WhenModalOpens<QFileDialog>([file](QFileDialog& dialog) {
     auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);
     name->setText(platform::ToQString(file));  // typed whole: the folder completer stays closed
