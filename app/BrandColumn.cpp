@@ -38,6 +38,9 @@ TBrandColumn::TBrandColumn(QWidget* owner) : QObject(owner) {
   lblCurrentDate = new QLabel(pnlAdvertColumn);
   lblCurrentDate->setObjectName("lblCurrentDate");
   lblCurrentDate->setVisible(false);
+  // The window's layout gives the column its width after the window's own resize: the controls
+  // follow the column's width whenever it changes.
+  pnlAdvertColumn->installEventFilter(this);
 }
 
 void TBrandColumn::ShowTodaysDate() {
@@ -115,6 +118,7 @@ void TBrandColumn::CreateBrandControl(TBrand brand) {
       break;
     }
   }
+  if (brand == bcAdvert) advertWidth_ = control->width();
   control->show();
   if (movie && control->focusPolicy() != Qt::NoFocus) control->setFocus();
 }
@@ -126,6 +130,10 @@ void TBrandColumn::ctrlAdvertClick(QWidget* control) {
 
 void TBrandColumn::LayOut(int width) {
   pnlAdvertColumn->resize(width, pnlAdvertColumn->height());
+  PlaceControls();
+}
+
+void TBrandColumn::PlaceControls() {
   const int columnWidth = pnlAdvertColumn->width();
   lblCurrentDate->move(columnWidth - lblCurrentDate->width() - 4, pnlAdvertColumn->height() - lblCurrentDate->height() - 2);
   if (QWidget* logo = BrandControls[bcLogo]) {
@@ -135,13 +143,22 @@ void TBrandColumn::LayOut(int width) {
       logo->move(columnWidth - logo->width(), logo->y());
   }
   if (QWidget* advert = BrandControls[bcAdvert]) {
-    int left = (columnWidth - advert->width()) / 2;
-    if (QWidget* mark = BrandControls[bcMark]) left = std::max(left, mark->x() + mark->width() + 4);
-    advert->move(left, advert->y());
+    // The advert keeps clear of the mark and of the logo and date: on a narrow window it narrows.
+    const int first = BrandControls[bcMark] ? BrandControls[bcMark]->geometry().right() + 5 : 0;
+    int end = columnWidth;
+    if (QWidget* logo = BrandControls[bcLogo]) end = std::min(end, logo->x() - 4);
+    if (lblCurrentDate->isVisible()) end = std::min(end, lblCurrentDate->x() - 4);
+    const int width = std::max(std::min(advertWidth_, end - first), 1);
+    const int left = std::min(std::max((columnWidth - width) / 2, first), std::max(end - width, first));
+    advert->setGeometry(left, advert->y(), width, advert->height());
   }
 }
 
 bool TBrandColumn::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pnlAdvertColumn) {
+    if (event->type() == QEvent::Resize) PlaceControls();
+    return false;
+  }
   if (event->type() == QEvent::MouseButtonPress && watched->property("AdvertLink").toBool())
     ctrlAdvertClick(static_cast<QWidget*>(watched));
   return false;

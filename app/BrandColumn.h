@@ -35,4 +35,9 @@ class TBrandColumn : public QObject {
 
  private:
   void CreateBrandControl(TBrand brand);
+  // The logo over the date at the right, the advert between the mark and them, for the column's
+  // width as it is now.
+  void PlaceControls();
+
+  int advertWidth_ = 0;  // the width the advert was made with: the most it takes
 };

@@ -14,7 +14,9 @@
 #include "foundation/SummaryItems.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTableView>
@@ -43,6 +45,10 @@ std::string PlainText(const std::string& text) {
   return plain;
 }
 
+// The widest date a cell shows, so that a date column never cuts its last digits (a cut
+// "2023年1月1" reads as the 1st when the 12th was meant).
+constexpr const char* kWidestDate = "0000年00月00日";
+
 }  // namespace
 
 bool ListsSearchHits(const TIndexTreeNode* node) { return node && node->Search && !node->Search->Conditions.empty(); }
@@ -66,6 +72,34 @@ TItemList::TItemList(QWidget* host) : QObject(host) {
   connect(sgListView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { sgListViewTopLeftChanged(); });
   connect(sgListView->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
           &TItemList::sgListViewHeaderDblClick);
+  sgListView->installEventFilter(this);
+}
+
+bool TItemList::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == sgListView && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int row = CurrentRow();
+    if (key->key() == Qt::Key_Space && Hooks.ListedNode() && ValidRow(row)) {
+      TickRow(row, key->modifiers() & Qt::ShiftModifier);
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+int TItemList::CurrentRow() const {
+  const QModelIndex current = sgListView->currentIndex();
+  return current.isValid() ? ListModel->Geometry().CellToRow(current.column(), current.row() + 1) : -1;
+}
+
+void TItemList::SelectRow(int row) {
+  if (!ValidRow(row)) return;
+  const auto [column, gridRow] = ListModel->Geometry().RowToCell(row);
+  const QModelIndex current = sgListView->currentIndex();
+  const QModelIndex target =
+      ListModel->index(gridRow - 1, ThumbnailKind() || !current.isValid() ? column : current.column());
+  sgListView->setCurrentIndex(target);
+  sgListView->scrollTo(target);
 }
 
 bool TItemList::ThumbnailKind() const { return ItemKindTable[ListRows.Kind].HasThumbnail != 0; }
@@ -114,7 +148,7 @@ void TItemList::ConfigureListGrid() {
     sgListView->setColumnWidth(0, 48);
   } else {
     for (int column = 1; column < geometry.Columns; ++column)
-      sgListView->setColumnWidth(column, std::max(40, SummaryItemTable[ListColumns[column]].ColumnWidth));
+      sgListView->setColumnWidth(column, ListColumnWidth(ListColumns[column]));
     const int digits = static_cast<int>(std::to_string(ListRows.Count).size());
     sgListView->setColumnWidth(0, std::max(SummaryItemTable[RunningNumberItem].ColumnWidth, 8 * (digits + 1) + 16));
   }
@@ -122,6 +156,16 @@ void TItemList::ConfigureListGrid() {
   sgListView->setContextMenuPolicy(ListRows.Count >= 2 || geometry.Thumbnails ? Qt::DefaultContextMenu
                                                                                 : Qt::NoContextMenu);
   sgListViewTopLeftChanged();
+}
+
+int TItemList::ListColumnWidth(int item) const {
+  int width = std::max(40, SummaryItemTable[item].ColumnWidth);
+  if (SummaryItemTable[item].ItemType == sitDate) {
+    QFont font = sgListView->font();
+    font.setBold(true);  // the widest style a cell may take
+    width = std::max(width, QFontMetrics(font).horizontalAdvance(ToQString(Gbk(kWidestDate))) + 12);
+  }
+  return width;
 }
 
 void TItemList::LoadRowValues(int row) {
@@ -298,9 +342,9 @@ void TItemList::sgListViewDrawCell(QPainter& painter, const QRect& rect, int col
   if (!geometry.Thumbnails) {
     const std::string& cell = information.Values[column].Text;
     const QString plain = ListRowText(row, column);
-    QPoint size;
-    MeasureMarkupText(context, canvas, nullptr, cell, size);
-    const int y = rect.top() + (rect.height() - std::max(size.y(), 1)) / 2;
+    // Centred by the text's own height: the line gap that a paragraph adds below its text would
+    // lift the text to the row's top and cut its characters there.
+    const int y = rect.top() + (rect.height() - std::max(canvas.TextHeight(cell), 1)) / 2;
     if (!cell.empty()) {
       // The hits of the node's search stand out in the cell as they do in the reader.
       TParagraphSection paragraph;
@@ -341,6 +385,11 @@ void TItemList::sgListViewHeaderDblClick(int column) {
   if (ThumbnailKind() || column < 0 || column >= static_cast<int>(ListColumns.size())) return;
   for (int c = 0; c < static_cast<int>(ListColumns.size()); ++c)
     ListModel->SetHeader(c, ShownInScript(" " + SummaryItemCaption(ListColumns[c], ListRows.Kind)));
+  // The selection stays with the article it was on, wherever the sort puts its row.
+  const int selected = CurrentRow();
+  const std::pair<int32_t, int32_t> article =
+      ValidRow(selected) ? std::pair(ListRows.Rows[selected].GroupId, ListRows.Rows[selected].ItemNo)
+                         : std::pair(0, -1);
   if (column == SortColumn) {
     SortAscending = SortAscending ? 0 : 1;
   } else {
@@ -349,6 +398,11 @@ void TItemList::sgListViewHeaderDblClick(int column) {
   }
   SortListRows(SortColumn, ListColumns[SortColumn], SortAscending != 0);
   ListModel->RowsChanged(1, ListModel->Geometry().GridRows());
+  const auto moved = std::find_if(ListRows.Rows.begin(), ListRows.Rows.begin() + ListRows.Count,
+                                  [&article](const TRowInformation& information) {
+                                    return information.GroupId == article.first && information.ItemNo == article.second;
+                                  });
+  SelectRow(static_cast<int>(moved - ListRows.Rows.begin()));
   sgListViewTopLeftChanged();
   ListModel->SetHeader(SortColumn, ShownInScript(" " + SummaryItemCaption(ListColumns[SortColumn], ListRows.Kind) +
                                          SortMark(SortAscending != 0)));
@@ -370,6 +424,15 @@ void TItemList::ToggleRowCheck(int row) {
   CheckedCount += information.Checked ? 1 : -1;
   Hooks.CheckedCountChanged(CheckedCount);
   RefreshRow(row);
+}
+
+void TItemList::TickRow(int row, bool range) {
+  if (!ValidRow(row)) return;
+  ToggleRowCheck(row);
+  if (range && ValidRow(CheckAnchor))
+    for (int between = std::min(CheckAnchor, row) + 1; between < std::max(CheckAnchor, row); ++between)
+      ToggleRowCheck(between);
+  CheckAnchor = row;
 }
 
 void TItemList::RefreshRow(int row) {

@@ -63,6 +63,8 @@ class TItemList : public QObject {
   void AddListColumn(int item);
   // The grid laid out afresh for the rows and columns.
   void ConfigureListGrid();
+  // A list column's width: the item's own, and for dates at least the widest date.
+  int ListColumnWidth(int item) const;
   void LoadRowValues(int row);
   std::string RowFieldText(int item, int row);
   QString RowCellText(int column, int gridRow);
@@ -74,13 +76,24 @@ class TItemList : public QObject {
   // Reorders the rows by a column behind the sort job's progress dialog.
   void SortListRows(int column, int item, bool ascending);
   void ToggleRowCheck(int row);
+  // A tick given by the user to a row: with `range` and a ticked row before, the rows strictly
+  // between that one and this are toggled too; this row becomes the anchor of the next range.
+  void TickRow(int row, bool range);
   void pmiSelectAllClick();
   void pmiClearClick();
   void pmiReverseClick();
   void CollectListItems(bool onlyChecked, TItemIndexList& target);
 
+ protected:
+  // The space bar ticks the current row as a click on its tick column does.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QString ListRowText(int row, int column);
+  // The row of the grid's current cell, -1 for none.
+  int CurrentRow() const;
+  // Makes the row's cell the grid's current cell.
+  void SelectRow(int row);
   void RefreshRow(int row);
   // A search-result node collects the items of the other kinds that its rows link to.
   void GrowResultNode(int32_t groupId, const std::array<TIntegerList, ItemKindCount>& linked);

@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -66,7 +67,8 @@ void TListPage::ConnectList() {
     if (Window.List->ValidRow(row + 1)) next = {rows.Rows[row + 1].GroupId, rows.Rows[row + 1].ItemNo};
   };
   QTableView* grid = Window.List->sgListView;
-  grid->viewport()->installEventFilter(&Window);
+  // The grid's mouse presses reach the window's eventFilter through the application's filter
+  // (FormCreate); a filter on the grid as well would give every click twice and toggle every tick back.
   connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
     if (!Window.Index->BuildingList && current.isValid()) sgListViewSelectCell(current.column(), current.row() + 1);
   });
@@ -158,6 +160,12 @@ void TListPage::BuildList(int row) {
   if (!Window.pnlDescription->isHidden()) {
     Window.Reader->DescriptionViewer()->SetItemKind(asArticle);
     Window.Reader->DescriptionViewer()->ShowSections(Window.Index->CurrentIndexNode->Description, nullptr, nullptr, nullptr);
+    // A shown panel takes its text's height, up to a third of the page: the splitter alone would
+    // leave it without height.
+    const int page = Window.spListView->height();
+    const int text = Window.Reader->DescriptionViewer()->ContentExtent().y() + 2 * SystemParam.VertEdge + 8;
+    const int height = std::min(std::max(text, 80), std::max(page / 3, 80));
+    Window.spListView->setSizes({page - height, height});
   }
   // 9.
   Window.List->CheckedCount = Window.List->ListRows.Count;
@@ -299,13 +307,7 @@ void TListPage::sgListViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
   const bool toggles = geometry.Thumbnails
                            ? current == index && position.y() - cell.top() > 124
                            : column == 0;
-  if (toggles) {
-    Window.List->ToggleRowCheck(row);
-    if ((modifiers & Qt::ShiftModifier) && Window.List->ValidRow(Window.List->CheckAnchor))
-      for (int between = std::min(Window.List->CheckAnchor, row) + 1; between < std::max(Window.List->CheckAnchor, row); ++between)
-        Window.List->ToggleRowCheck(between);
-    Window.List->CheckAnchor = row;
-  }
+  if (toggles) Window.List->TickRow(row, modifiers & Qt::ShiftModifier);
   SelectListCell(column, gridRow);
 }
 

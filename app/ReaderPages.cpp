@@ -8,6 +8,7 @@
 #include "app/ItemList.h"
 #include "app/PageImages.h"
 #include "app/PageIndex.h"
+#include "app/ReaderKeys.h"
 #include "app/ReaderRules.h"
 #include "app/SearchPanel.h"
 #include "app/UnitMain.h"
@@ -184,6 +185,7 @@ void TReaderPages::ConnectReaderPages() {
     ShowPictureViewer(mode, picture, table, title, values);
   };
   ConnectElementCommands();
+  AssignReaderKeys(Window);
 
   TPageIndex::THooks& index = Window.PageIndex->Hooks;
   index.Wanted = [this] { return Window.miFormatIndex->isEnabled() && Window.miFormatIndex->isChecked(); };

@@ -20,9 +20,11 @@
 #include "foundation/SummaryItems.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,6 +33,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -97,6 +100,10 @@ std::string SelectedCleanText(const TTORVAViewor& viewer) {
 }
 
 // The combo of a row by its name.
+bool IsDateCombo(const QComboBox* combo) {
+  const QString name = combo->objectName();
+  return TagOf(combo) < 0 || name.endsWith("Year") || name.endsWith("Month") || name.endsWith("Day");
+}
 QComboBox* RowCombo(QWidget* row, const std::string& name) {
   return row ? row->findChild<QComboBox*>(QString::fromStdString(name)) : nullptr;
 }
@@ -141,6 +148,11 @@ TSearchPanel::TSearchPanel(QWidget* owner) : QObject(owner) {
   cbSearchScope->move(84, 2);
   cbSearchScope->setEnabled(false);
   lblGaiYaoItem->move(4, 30);
+  ckUseRelated = new QCheckBox(FormText("使用关联词组"), conditions);
+  ckUseRelated->setObjectName("ckUseRelated");
+  ckUseRelated->setToolTip(FormText("检索时同时检索关联词组中的相关词"));
+  connect(ckUseRelated, &QCheckBox::clicked, this, [](bool checked) { SystemParam.UseRelatedWords = checked; });
+  tsSearch->installEventFilter(this);
   for (QWidget* control : std::initializer_list<QWidget*>{ckSearchScope, cbSearchScope, btnStartSearch, btnReset})
     control->installEventFilter(this);
   pnlSearchCtrls->viewport()->installEventFilter(this);
@@ -148,6 +160,11 @@ TSearchPanel::TSearchPanel(QWidget* owner) : QObject(owner) {
   connect(btnReset, &QPushButton::clicked, this, [this] { btnResetClick(); });
   connect(btnNoteHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(Gbk("检索条件")); });
   connect(ckSearchScope, &QCheckBox::clicked, this, [this] { cbSearchScope->setEnabled(ckSearchScope->isChecked()); });
+  datePopupTimer_ = new QTimer(this);
+  datePopupTimer_->setSingleShot(true);
+  connect(datePopupTimer_, &QTimer::timeout, this, [this] {
+    if (datePopupCombo_) datePopupCombo_->showPopup();
+  });
 
   miConditions = new QMenu(FormText("&D条件"), owner);
   miConditions->setObjectName("miConditions");
@@ -191,6 +208,11 @@ void TSearchPanel::BuildPage(QWidget* owner) {
 // Enter and Ctrl+C on the panel's controls, double clicks on its combos; the rows follow the
 // panel's width.
 bool TSearchPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tsSearch) {
+    // The search forms set the switch too: the page shows what is in force now.
+    if (event->type() == QEvent::Show) ckUseRelated->setChecked(SystemParam.UseRelatedWords != 0);
+    return false;
+  }
   if (event->type() == QEvent::Resize && watched == pnlSearchCtrls->viewport()) {
     spLeftIndexMoved();
     return false;
@@ -204,9 +226,16 @@ bool TSearchPanel::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     return schControlKeyDown(combo ? combo : control, key->key(), key->modifiers());
   }
+  if (event->type() == QEvent::MouseButtonPress && combo && IsDateCombo(combo) &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    combo->setFocus(Qt::MouseFocusReason);
+    datePopupCombo_ = combo;
+    datePopupTimer_->start(QApplication::doubleClickInterval());
+    return true;
+  }
   if (event->type() == QEvent::MouseButtonDblClick && combo) {
-    if (TagOf(combo) < 0 || combo->objectName().endsWith("Year") || combo->objectName().endsWith("Month") ||
-        combo->objectName().endsWith("Day"))
+    datePopupTimer_->stop();
+    if (IsDateCombo(combo))
       cbDateDblClick(combo);
     else
       cbConditionDblClick(combo);
@@ -360,8 +389,10 @@ void TSearchPanel::BuildConditionPanel(TArticleState kind) {
 
   // 4.
   for (QPushButton* button : {btnStartSearch, btnNoteHelp, btnReset}) button->move(button->x(), top + 4);
-  conditions->setMinimumHeight(top + 32);
-  const int height = top + 32 + 2 * pnlSearchCtrls->frameWidth();
+  ckUseRelated->setGeometry(4, top + 30, kRowWidth, 20);
+  ckUseRelated->setChecked(SystemParam.UseRelatedWords != 0);
+  conditions->setMinimumHeight(top + 54);
+  const int height = top + 54 + 2 * pnlSearchCtrls->frameWidth();
   pnlSearchCtrls->setMaximumHeight(height);
   // The panel takes its whole height in the page; the result tree has the rest.
   QList<int> heights = spSearch->sizes();
@@ -499,6 +530,7 @@ void TSearchPanel::btnDateItemClick(QPushButton* button) {
   param.Caption = platform::FromQString(button->toolTip());
   param.FullPath = 1;
   param.Kind = PanelKind();
+  param.SingleChoice = 1;
   if (SearchServices().SelectTreeItems(CatalogueTrees[item - 1], param, texts, operators) != 1 || texts.empty())
     return;
   SelectDatePath(line, texts.front(), start);

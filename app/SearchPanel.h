@@ -9,6 +9,7 @@
 #include "foundation/StructureTrees.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@ class QMenu;
 class QPushButton;
 class QScrollArea;
 class QSplitter;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -66,6 +68,8 @@ class TSearchPanel : public QObject {
   QComboBox* cbSearchScope;
   QCheckBox* ckSearchScope;
   QPushButton *btnStartSearch, *btnNoteHelp, *btnReset;
+  // The related-word switch in force for every search, shown and set where the user searches.
+  QCheckBox* ckUseRelated = nullptr;
   QTreeWidget* tvSearch;
   QLabel* lblGaiYaoItem = nullptr;
   // The reader's context-menu items that search for the selection; the window adds them to its menu.
@@ -111,6 +115,12 @@ class TSearchPanel : public QObject {
   bool schControlKeyDown(QWidget* control, int key, Qt::KeyboardModifiers modifiers);
   void RunSearch(std::unique_ptr<TSearchList> query, QTreeWidgetItem* scope, bool nothingFilled);
   void SearchDone(TFinishedSearch& search);
+
+  // A press on a date combo opens its list only when no second click follows within the double-click
+  // time: the list would otherwise take the second click, and a double click would never reach the
+  // calendar.
+  QTimer* datePopupTimer_ = nullptr;
+  QPointer<QComboBox> datePopupCombo_;
 
   // What the widest condition button added to the index column's width; applied once, so that
   // building the panel again never widens the column further.

@@ -323,6 +323,8 @@ void TfrmMain::BuildMenus() {
   miSetBookmark = AddItem(miBookmark, "miSetBookmark", "&C设置");
   miSaveBookmark = AddItem(miBookmark, "miSaveBookmark", "&S保存");
   miReadBookmark = AddItem(miBookmark, "miReadBookmark", "&R读取");
+  miSaveBookmark->setStatusTip(FormText("将书签保存到文件"));  // the titles of their file dialogs
+  miReadBookmark->setStatusTip(FormText("从文件中读取书签"));
   miEditBookmark = AddItem(miBookmark, "miEditBookmark", "&E编辑");
   miLocateBookmark = AddMenu(miLocation, "miLocateBookmark", "书签");
   miGotoMatch = AddMenu(miLocation, "miGotoMatch", "匹配");
@@ -582,7 +584,7 @@ void TfrmMain::BuildToolPanels() {
   btnZoomOut->setToolTip(FormText("增大整体放缩比例"));
   edtShowScale = new QLineEdit(QStringLiteral("100 %"), pnlTextTools);
   edtShowScale->setObjectName("edtShowScale");
-  edtShowScale->setMaxLength(5);
+  edtShowScale->setInputMask(QStringLiteral("000 %; "));  // three digit places, blank when empty
   edtShowScale->resize(48, 20);
   btnZoomIn = tool(pnlTextTools, "btnZoomIn", "－", 24);
   btnZoomIn->setToolTip(FormText("缩小整体放缩比例"));

@@ -8,6 +8,7 @@
 // painted; it writes "front", "read" and "painted" lines with the steady clock's nanoseconds to
 // standard output, so that the benchmark can time each step.
 #include "app/MediaDevice.h"
+#include "app/QtTranslations.h"
 #include "app/RunModal.h"
 #include "app/Splash.h"
 #include "app/UnitMain.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   RegisterFrontPageScheme();  // before the application object, or the page's links never arrive
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the browser engine needs it
   QApplication app(argc, argv);
+  LoadQtChineseTranslations(app);
   // The front page hides while the reading window is shown; the program ends by its exit only.
   QApplication::setQuitOnLastWindowClosed(false);
   platform::InstallWidgetWindowActions();

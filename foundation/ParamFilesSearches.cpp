@@ -283,16 +283,17 @@ TNodeHolder ReadNode(TStream& s) {
   description.Section = std::move(table);
   node->Description.push_back(std::move(description));
 
-  if (!search->Conditions.empty() || search->Kind != asArticle) node->Search = std::move(search);
+  node->Search = std::move(search);
   return node;
 }
 
-// Whether a search like this one (or, for none, a node without a search) hangs under the root.
-bool AlreadyStored(const TIndexTreeNode& root, const TSearchList* search) {
-  for (const TIndexTreeNode* child = root.FirstChild; child; child = child->Next) {
-    const TSearchList* other = child->Search.get();
-    if (search ? other && SameSearchList(*search, *other) : !other) return true;
-  }
+// Whether a search like this one hangs under the root. A node kept without a search compares as
+// the empty search it is stored as, so that reading a file back finds the open search with no
+// conditions that it was written from.
+bool AlreadyStored(const TIndexTreeNode& root, const TSearchList& search) {
+  static const TSearchList noSearch;
+  for (const TIndexTreeNode* child = root.FirstChild; child; child = child->Next)
+    if (SameSearchList(search, child->Search ? *child->Search : noSearch)) return true;
   return false;
 }
 
@@ -341,7 +342,8 @@ bool ReadStoredSearches(TStream& stream) {
   while (payload.Remaining() > 0) {
     TNodeHolder node = ReadNode(payload);
     if (!node) return false;
-    if (AlreadyStored(*root, node->Search.get())) continue;
+    if (AlreadyStored(*root, *node->Search)) continue;
+    if (node->Search->Conditions.empty() && node->Search->Kind == asArticle) node->Search.reset();
     NumberStoredSearch(*node, ++count);
     TIndexTreeNode* linked = node.release();
     linked->Parent = root;

@@ -296,44 +296,74 @@ bool TPrintJob::End() {
 
 // ---- The preview --------------------------------------------------------------------------------
 
+int32_t RenderPreviewPages(const TPreviewPaper& paper, int pageWidth, int pageHeight, int32_t pageBase,
+                           const TGaiYaoSections* values, TContentSections* sections, TArticleState kind,
+                           QImage& bitmap) {
+  const TPrintArea& area = paper.Area;
+  const int paperHeight = std::max(paper.PageHeight, 1);
+  // The bitmap takes the printer's resolution while it is drawn on, so that fonts get the printed
+  // pixel sizes; the painter shrinks the paper's pixels to the bitmap's.
+  const int dotsPerMeterX = bitmap.dotsPerMeterX();
+  const int dotsPerMeterY = bitmap.dotsPerMeterY();
+  const int paperDotsPerMeter = static_cast<int>(std::lround(paper.PixelsPerInch / 0.0254));
+  bitmap.setDotsPerMeterX(paperDotsPerMeter);
+  bitmap.setDotsPerMeterY(paperDotsPerMeter);
+  int32_t total = 0;
+  {
+    QPainter painter(&bitmap);
+    if (paper.PageWidth != pageWidth || paper.PageHeight != pageHeight) {
+      painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+      painter.scale(static_cast<double>(pageWidth) / std::max(paper.PageWidth, 1),
+                    static_cast<double>(pageHeight) / paperHeight);
+    }
+    TPainterCanvas canvas(painter);
+    TPageDecoration decoration(area, paper.Factor);
+    decoration.PageBase = pageBase;
+    decoration.PageCounter = -pageBase;
+    decoration.Context.MeasureAtResolution(canvas.PixelsPerInch());
+    auto newPage = [&] {
+      const int top = decoration.PageCounter * paperHeight;
+      canvas.SetBrushStyle(TBrushStyle::Solid);
+      canvas.SetBrushColor(QColor(255, 255, 255));
+      canvas.FillRect(0, top, paper.PageWidth, top + paperHeight);
+      decoration.DrawPageBackground(canvas, top);
+      canvas.SetBrushStyle(TBrushStyle::Clear);
+    };
+    decoration.Context.PageBreakHook = [&](TCanvas& on, int height, QPoint& point) {
+      const int bottom = decoration.PageCounter * paperHeight + area.Bottom;
+      const int footer = decoration.HeaderFooterHeight(1);
+      if (point.y() + height + footer <= bottom) return;
+      const int page = decoration.PageCounter;
+      decoration.DrawHeaderFooter(on, 1, bottom - footer);
+      newPage();
+      point.setY(decoration.DrawHeaderFooter(on, 0, (page + 1) * paperHeight + area.Top));
+    };
+    decoration.ExpandItem(values);
+    newPage();
+    const int width = area.Right - area.Left;
+    if (sections)
+      MeasureContentSections(decoration.Context, width, area.Bottom - area.Top, *sections, nullptr, nullptr, nullptr);
+    QPoint origin(area.Left, decoration.DrawHeaderFooter(canvas, 0, area.Top - pageBase * paperHeight));
+    if (values) DrawSummary(decoration.Context, canvas, width, kind, TBrushStyle::Clear, *values, origin);
+    const int shownHeight = static_cast<int>(static_cast<int64_t>(bitmap.height()) * paperHeight / std::max(pageHeight, 1));
+    if (sections)
+      DrawContentSections(decoration.Context, canvas, width, shownHeight, TBrushStyle::Clear, *sections, nullptr,
+                          nullptr, origin);
+    decoration.DrawHeaderFooter(canvas, 1,
+                                decoration.PageCounter * paperHeight + area.Bottom - decoration.HeaderFooterHeight(1));
+    decoration.Context.PageBreakHook = nullptr;
+    total = decoration.PageCounter + decoration.PageBase;
+  }
+  bitmap.setDotsPerMeterX(dotsPerMeterX);
+  bitmap.setDotsPerMeterY(dotsPerMeterY);
+  return total;
+}
+
 int32_t RenderPreviewPages(const TPrintArea& area, int pageWidth, int pageHeight, int32_t pageBase, float factor,
                            const TGaiYaoSections* values, TContentSections* sections, TArticleState kind,
                            QImage& bitmap) {
-  TPageDecoration decoration(area, factor);
-  decoration.PageBase = pageBase;
-  decoration.PageCounter = -pageBase;
-  TImageCanvas canvas(bitmap);
-  decoration.Context.MeasureAtResolution(canvas.PixelsPerInch());
-  auto newPage = [&] {
-    const int top = decoration.PageCounter * pageHeight;
-    canvas.SetBrushStyle(TBrushStyle::Solid);
-    canvas.SetBrushColor(QColor(255, 255, 255));
-    canvas.FillRect(0, top, pageWidth, top + pageHeight);
-    decoration.DrawPageBackground(canvas, top);
-    canvas.SetBrushStyle(TBrushStyle::Clear);
-  };
-  decoration.Context.PageBreakHook = [&](TCanvas& on, int height, QPoint& point) {
-    const int bottom = decoration.PageCounter * pageHeight + area.Bottom;
-    const int footer = decoration.HeaderFooterHeight(1);
-    if (point.y() + height + footer <= bottom) return;
-    const int page = decoration.PageCounter;
-    decoration.DrawHeaderFooter(on, 1, bottom - footer);
-    newPage();
-    point.setY(decoration.DrawHeaderFooter(on, 0, (page + 1) * pageHeight + area.Top));
-  };
-  decoration.ExpandItem(values);
-  newPage();
-  const int width = area.Right - area.Left;
-  if (sections) MeasureContentSections(decoration.Context, width, area.Bottom - area.Top, *sections, nullptr, nullptr, nullptr);
-  QPoint origin(area.Left, decoration.DrawHeaderFooter(canvas, 0, area.Top - pageBase * pageHeight));
-  if (values) DrawSummary(decoration.Context, canvas, width, kind, TBrushStyle::Clear, *values, origin);
-  if (sections)
-    DrawContentSections(decoration.Context, canvas, width, bitmap.height(), TBrushStyle::Clear, *sections, nullptr,
-                        nullptr, origin);
-  decoration.DrawHeaderFooter(canvas, 1,
-                              decoration.PageCounter * pageHeight + area.Bottom - decoration.HeaderFooterHeight(1));
-  decoration.Context.PageBreakHook = nullptr;
-  return decoration.PageCounter + decoration.PageBase;
+  const TPreviewPaper paper{area, pageWidth, pageHeight, factor, bitmap.logicalDpiY()};
+  return RenderPreviewPages(paper, pageWidth, pageHeight, pageBase, values, sections, kind, bitmap);
 }
 
 // ---- Tiled prints -------------------------------------------------------------------------------

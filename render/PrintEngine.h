@@ -168,9 +168,25 @@ class TPrintJob {
   bool failed_ = false;
 };
 
+// The paper a preview stands for: the printable box, the page size and the scale of the print job,
+// and the printer's resolution.
+struct TPreviewPaper {
+  TPrintArea Area;
+  int PageWidth = 1, PageHeight = 1;
+  float Factor = -1;
+  int PixelsPerInch = 96;
+};
+
 // The preview's pages: the item drawn on a bitmap of stacked pages, page k (0-based) at rows
-// (k - pageBase) x page height onward; pages before pageBase fall above the bitmap. area is the
-// printable box on one page; factor the preview's scale. Gives the item's total number of pages.
+// (k - pageBase) x page height onward; pages before pageBase fall above the bitmap. The pages are
+// laid out on the paper and drawn shrunk to the bitmap's page size, so that they break where the
+// printed pages do (text laid out at the preview's own scale rounds its heights differently and
+// fits other lines on a page). Gives the item's total number of pages.
+int32_t RenderPreviewPages(const TPreviewPaper& paper, int pageWidth, int pageHeight, int32_t pageBase,
+                           const TGaiYaoSections* values, TContentSections* sections, TArticleState kind,
+                           QImage& bitmap);
+// The same with the bitmap's page itself as the paper: area is the printable box on one page,
+// factor the scale.
 int32_t RenderPreviewPages(const TPrintArea& area, int pageWidth, int pageHeight, int32_t pageBase, float factor,
                            const TGaiYaoSections* values, TContentSections* sections, TArticleState kind,
                            QImage& bitmap);

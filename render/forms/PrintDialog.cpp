@@ -355,10 +355,11 @@ int TfrmPrintDlg::OpenPreview() {
   const TPrintArea area{static_cast<int32_t>(saved.Left * ratio), static_cast<int32_t>(saved.Top * ratio),
                         static_cast<int32_t>(saved.Right * ratio), static_cast<int32_t>(saved.Bottom * ratio)};
   PrintArea = area;
-  const float factor = page.width() * std::fabs(PrintDrawFactor) / std::max(1, page_.Width);
+  // The preview lays its pages out on the printer's paper, so that it counts the printed pages.
+  const TPreviewPaper paper{saved, page_.Width, page_.Height, PrintDrawFactor, page_.DpiY};
   int result = 2;
   {
-    TfrmPreview preview(this, sections_, values_, page, area, factor);
+    TfrmPreview preview(this, sections_, values_, page, paper);
     result = preview.exec();
   }
   PrintArea = saved;

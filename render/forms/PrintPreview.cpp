@@ -25,7 +25,11 @@ QSize PreviewPageSize(int printerWidth, int printerHeight, double& ratio) {
 
 TfrmPreview::TfrmPreview(QWidget* owner, TContentSections* sections, const TGaiYaoSections* values, QSize page,
                          const TPrintArea& area, float factor)
-    : QDialog(owner), sections_(sections), values_(values), page_(page), area_(area), factor_(factor) {
+    : TfrmPreview(owner, sections, values, page, TPreviewPaper{area, page.width(), page.height(), factor, 96}) {}
+
+TfrmPreview::TfrmPreview(QWidget* owner, TContentSections* sections, const TGaiYaoSections* values, QSize page,
+                         const TPreviewPaper& paper)
+    : QDialog(owner), sections_(sections), values_(values), page_(page), paper_(paper) {
   setObjectName("frmPreview");
   setWindowTitle(FormText("打印效果预览"));
   pnlShadow = Named(new QFrame(this), "pnlShadow");
@@ -74,8 +78,8 @@ void TfrmPreview::reject() { done(2); }
 
 void TfrmPreview::RenderChunk(int first) {
   Bitmap.fill(Qt::white);
-  Total = RenderPreviewPages(area_, page_.width(), page_.height(), first, factor_, values_, sections_,
-                             TArticleState(0), Bitmap);
+  Total = RenderPreviewPages(paper_, page_.width(), page_.height(), first, values_, sections_, TArticleState(0),
+                             Bitmap);
   FirstPage = first;
   ++ChunksRendered;
 }

@@ -23,6 +23,9 @@ class TfrmPreview : public QDialog {
  public:
   static constexpr int kChunkPages = 5;
 
+  // paper: what the print job prints on; page: the preview's page size.
+  TfrmPreview(QWidget* owner, TContentSections* sections, const TGaiYaoSections* values, QSize page,
+              const TPreviewPaper& paper);
   // area: the printable box on the preview's page; factor: the preview's scale.
   TfrmPreview(QWidget* owner, TContentSections* sections, const TGaiYaoSections* values, QSize page,
               const TPrintArea& area, float factor);
@@ -57,6 +60,5 @@ class TfrmPreview : public QDialog {
   TContentSections* sections_;
   const TGaiYaoSections* values_;
   QSize page_;
-  TPrintArea area_;
-  float factor_;
+  TPreviewPaper paper_;
 };

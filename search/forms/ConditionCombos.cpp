@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -143,12 +144,43 @@ void SelectDateEntries(const TDateLine& line, int year, int month, int day) {
 
 // ---- Pickers -------------------------------------------------------------------------------------
 
+namespace {
+
+// Characters of a used word that its list shows: a longer word would stretch the list across the
+// screen.
+constexpr int kShownWordLength = 30;
+
+QString ShownWord(const QString& word) {
+  return word.size() <= kShownWordLength ? word : word.left(kShownWordLength - 1) + QChar(0x2026);
+}
+
+// What is typed stays as typed: the used words are offered in a list to choose from (inline
+// completion put an older, longer word in place of the typed one), and a chosen word is taken whole.
+void KeepTypedText(QComboBox* combo) {
+  if (QCompleter* completer = combo->completer()) {
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setCompletionRole(Qt::UserRole);
+  }
+  if (combo->property("TakesWholeWords").toBool()) return;
+  combo->setProperty("TakesWholeWords", true);
+  QObject::connect(combo, &QComboBox::activated, combo, [combo](int index) {
+    const QVariant whole = combo->itemData(index);
+    if (whole.isValid()) combo->setEditText(whole.toString());
+  });
+}
+
+}  // namespace
+
 void LoadUsedWords(QComboBox* combo, int item) {
   const QString text = combo->currentText();
   TDatedWords words;
   FillItemWords(item, words);
   combo->clear();
-  for (const auto& word : words) combo->addItem(ToQString(word.first));
+  for (const auto& word : words) {
+    const QString whole = ToQString(word.first);
+    combo->addItem(ShownWord(whole), whole);
+  }
+  if (combo->isEditable()) KeepTypedText(combo);
   combo->setCurrentText(text);
 }
 

@@ -28,7 +28,6 @@ namespace {
 constexpr int kMarkColumn = 1;
 constexpr int kPathColumn = 6;
 constexpr int kColumnWidths[] = {32, 32, 60, 100, 100, 100};
-constexpr int kFixedColumnsWidth = 452;
 
 // Every cell of the grid reads with a blank in front.
 QTableWidgetItem* NewCell(const std::string& text) {
@@ -77,6 +76,8 @@ TfrmSelectGroup::TfrmSelectGroup(QWidget* owner) : QDialog(owner) {
   connect(btnOKay, &QPushButton::clicked, this, [this] { done(1); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
   ConnectHelp(this, btnHelp, "内容选择");
+  // The grid's own width settles after the dialog's: the path column follows the grid.
+  sgDataInfo->viewport()->installEventFilter(this);
 
   ConvertComponentTexts(this, csSimplified);
   ApplySkin(this);
@@ -107,6 +108,23 @@ void TfrmSelectGroup::Load(const TIntegerList& groupIds) {
   }
   if (!ids_.empty()) sgDataInfo->setCurrentCell(0, 0);
   ShowButtons(sgDataInfo->currentRow());
+  FitColumns();
+}
+
+bool TfrmSelectGroup::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == sgDataInfo->viewport() && event->type() == QEvent::Resize) FitColumns();
+  return QDialog::eventFilter(watched, event);
+}
+
+void TfrmSelectGroup::FitColumns() {
+  // The name, dates and contents are shown whole; the path takes the width that is left.
+  for (int column = 2; column < kPathColumn; ++column) {
+    sgDataInfo->resizeColumnToContents(column);
+    sgDataInfo->setColumnWidth(column, std::max(sgDataInfo->columnWidth(column), kColumnWidths[column]));
+  }
+  int used = 0;
+  for (int column = 0; column < kPathColumn; ++column) used += sgDataInfo->columnWidth(column);
+  sgDataInfo->setColumnWidth(kPathColumn, std::max(32, sgDataInfo->viewport()->width() - used));
 }
 
 TIntegerList TfrmSelectGroup::MarkedIds() const {
@@ -145,7 +163,6 @@ void TfrmSelectGroup::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   gbDataInfo->setGeometry(8, 8, width() - 17, height() - 55);
   sgDataInfo->setGeometry(8, 18, gbDataInfo->width() - 16, gbDataInfo->height() - 24);
-  sgDataInfo->setColumnWidth(kPathColumn, std::max(32, sgDataInfo->width() - kFixedColumnsWidth));
   const QList<QPushButton*> row = {btnSelect, btnOKay, btnHelp, btnCancel};
   const int rowWidth = row.size() * kPickerButtonWidth + (row.size() - 1) * 8;
   int x = (width() - rowWidth) / 2;

@@ -39,11 +39,13 @@ class TfrmSelectGroup : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void reject() override;
 
  private:
   void ToggleRow(int row);
   void ShowButtons(int row);
+  void FitColumns();
 
   TIntegerList ids_;
   std::vector<uint8_t> marks_;

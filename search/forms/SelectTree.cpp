@@ -259,6 +259,10 @@ void TfrmSelectTree::btnMoveRightClick() {
   if (!node) return;
   const std::string text = ValueText(node);
   if (IsChosen(text)) return;
+  if (param_.SingleChoice) {
+    chosen_.clear();
+    lbSelected->clear();
+  }
   TChosenValue value{text, loOr, nextId_++};
   chosen_.push_back(value);
   const std::string filter = ChosenFilter();

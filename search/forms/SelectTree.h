@@ -26,6 +26,7 @@ struct TSelectTreeParam {
   std::string Caption;   // caption and hint; empty keeps the form's own
   uint8_t FullPath = 0;  // 1: a value is the node's caption behind its ancestors' captions
   uint8_t Kind = 0;      // the item kind whose counts the tree shows
+  uint8_t SingleChoice = 0;  // 1: one value only; a value moved right replaces the chosen one
 };
 
 class TfrmSelectTree : public QDialog {

@@ -148,7 +148,7 @@ TEST_F(ReaderPages, ZoomStopsAtFourHundredAndTenPercentWithItsControls) {
   SystemParam.TextScale = 0.2f;
   window.Reader->btnZoomOutClick();
   EXPECT_FLOAT_EQ(SystemParam.TextScale, 0.1f);
-  EXPECT_EQ(window.edtShowScale->text(), QStringLiteral(" 10 %"));
+  EXPECT_EQ(window.edtShowScale->displayText(), QStringLiteral(" 10 %"));
   EXPECT_TRUE(window.btnZoomOut->isEnabled());
   EXPECT_FALSE(window.btnZoomIn->isEnabled());
   EXPECT_FALSE(window.miTextZoomOut->isEnabled());

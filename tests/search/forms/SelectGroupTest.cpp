@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QTableWidget>
+#include <QTest>
 
 using namespace pickertest;
 using platform::Gbk;
@@ -54,6 +55,28 @@ TEST_F(GroupChooser, ListsTheCatalogueGroupsWithTheGivenOnesMarked) {
   EXPECT_EQ(Column(form.sgDataInfo, 6), " /data/11/| /data/22/| /data/33/");
   EXPECT_EQ(GbkOf(form.sgDataInfo->horizontalHeaderItem(1)->text()), Gbk(" 选择"));
   EXPECT_EQ(form.sgDataInfo->columnCount(), 7);
+}
+
+TEST_F(GroupChooser, DatesAreShownWholeAndThePathTakesTheRestOfTheWidth) {
+  InstalledGroups.Items[0].FirstDate = Gbk("2023年12月31日");
+  InstalledGroups.Items[0].LastDate = Gbk("2024年12月31日");
+  TfrmSelectGroup form(nullptr);
+  form.Load({11});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QTableWidget* grid = form.sgDataInfo;
+  for (int column : {3, 4}) {
+    const QString date = grid->item(0, column)->text();
+    EXPECT_GT(grid->columnWidth(column), grid->fontMetrics().horizontalAdvance(date)) << column;
+  }
+  int used = 0;
+  for (int column = 0; column < grid->columnCount(); ++column) used += grid->columnWidth(column);
+  EXPECT_LE(used, grid->viewport()->width());
+  EXPECT_GE(used, grid->viewport()->width() - 2);
+  form.resize(form.width() + 100, form.height());
+  int wider = 0;
+  for (int column = 0; column < grid->columnCount(); ++column) wider += grid->columnWidth(column);
+  EXPECT_GE(wider, grid->viewport()->width() - 2);
 }
 
 struct GroupCase {
