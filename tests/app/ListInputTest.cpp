@@ -2,6 +2,7 @@
 // how the cells read once painted. Every case goes through real input events.
 #include "app/UnitMain.h"
 #include "app/ItemList.h"
+#include "app/IndexColumn.h"
 
 #include "SampleCatalogue.h"
 #include "app/SearchServices.h"
@@ -145,7 +146,7 @@ TEST_F(ListInput, CellTextIsCentredInItsRowAndDatesAreShownWhole) {
 }
 
 TEST_F(ListInput, ANodeWithADescriptionShowsItAboveTheList) {
-  QTreeWidgetItem* day = window_->CurrentTreeNode;
+  QTreeWidgetItem* day = window_->Index->CurrentTreeNode;
   ASSERT_NE(day, nullptr);
   QTreeWidgetItem* next = day->parent() ? day->parent()->child(day->parent()->indexOfChild(day) + 1) : nullptr;
   ASSERT_NE(next, nullptr);
@@ -155,7 +156,7 @@ TEST_F(ListInput, ANodeWithADescriptionShowsItAboveTheList) {
   ASSERT_FALSE(TreeNodeOfItem(next)->Description.empty());
   QTreeWidget* tree = day->treeWidget();
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(next).center());
-  ASSERT_EQ(window_->CurrentTreeNode, next);
+  ASSERT_EQ(window_->Index->CurrentTreeNode, next);
   ASSERT_TRUE(window_->pnlDescription->isVisible());
   EXPECT_GE(window_->pnlDescription->height(), 60);
   EXPECT_LE(window_->pnlDescription->height(), window_->spListView->height() / 2);

@@ -2,6 +2,7 @@
 // menus show the keys beside the commands.
 #include "app/ReaderKeys.h"
 #include "app/UnitMain.h"
+#include "app/ReaderPages.h"
 
 #include "SampleCatalogue.h"
 #include "render/forms/Viewor.h"
@@ -32,9 +33,9 @@ class ReaderKeys : public app_test::SampleCatalogue {
     window_->show();
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    window_->OpenKindItem(asArticle, InstalledGroups.Items.front().Header.GroupId, 0, 0);
+    window_->Reader->OpenKindItem(asArticle, InstalledGroups.Items.front().Header.GroupId, 0, 0);
     ASSERT_EQ(window_->pcViewer->currentWidget(), window_->tsArticle);
-    window_->KindViewer(asArticle)->setFocus();
+    window_->Reader->KindViewer(asArticle)->setFocus();
   }
   void TearDown() override {
     if (window_) window_->btnJianTiFontClick();
@@ -45,7 +46,7 @@ class ReaderKeys : public app_test::SampleCatalogue {
     if (position < 0) return window_->findChild<QAction*>(name);
     return window_->findChild<QMenu*>(name)->actions().value(position);
   }
-  TTORVAViewor& Viewer() { return *window_->KindViewer(asArticle); }
+  TTORVAViewor& Viewer() { return *window_->Reader->KindViewer(asArticle); }
 
   std::unique_ptr<TfrmMain> window_;
 };
@@ -67,7 +68,7 @@ TEST_F(ReaderKeys, EveryKeyOfTheTableGivesItsCommandAndItsMenuShowsIt) {
       {QKeyCombination(Qt::Key_F9), "miActualSize", -1, [](TfrmMain&) { return SystemParam.TextScale == 1.0f; }},
       {Qt::ControlModifier | Qt::Key_L, "miTextSelect", -1, [](TfrmMain&) { return SystemParam.TextSelectMode == 1; }},
       {Qt::ControlModifier | Qt::Key_A, "miSelectAll", -1,
-       [](TfrmMain& w) { return w.KindViewer(asArticle)->WholeItemSelected; }},
+       [](TfrmMain& w) { return w.Reader->KindViewer(asArticle)->WholeItemSelected; }},
       {Qt::ControlModifier | Qt::Key_C, "miBlockCopy", -1,
        [](TfrmMain&) { return !QApplication::clipboard()->text().isEmpty(); }},
       {Qt::ControlModifier | Qt::Key_M, "miViewerMove", -1, [](TfrmMain&) { return SystemParam.TextSelectMode == 0; }},
@@ -76,11 +77,11 @@ TEST_F(ReaderKeys, EveryKeyOfTheTableGivesItsCommandAndItsMenuShowsIt) {
       {Qt::AltModifier | Qt::Key_PageDown, "miNextMatch", -1, {}},
       {Qt::AltModifier | Qt::Key_End, "miLastMatch", -1, {}},
       {Qt::ControlModifier | Qt::Key_5, "miAutoScroll", 5,
-       [](TfrmMain& w) { return w.KindViewer(asArticle)->AutoScroll() && w.tkbAutoScroll->value() == 5; }},
+       [](TfrmMain& w) { return w.Reader->KindViewer(asArticle)->AutoScroll() && w.tkbAutoScroll->value() == 5; }},
       {Qt::ControlModifier | Qt::Key_9, "miAutoScroll", 9, [](TfrmMain& w) { return w.tkbAutoScroll->value() == 9; }},
       {Qt::ControlModifier | Qt::Key_1, "miAutoScroll", 1, [](TfrmMain& w) { return w.tkbAutoScroll->value() == 1; }},
       {Qt::ControlModifier | Qt::Key_0, "miAutoScroll", 0,
-       [](TfrmMain& w) { return !w.KindViewer(asArticle)->AutoScroll() && w.tkbAutoScroll->value() == 0; }},
+       [](TfrmMain& w) { return !w.Reader->KindViewer(asArticle)->AutoScroll() && w.tkbAutoScroll->value() == 0; }},
       {Qt::AltModifier | Qt::Key_N, "miFanTiFont", -1, [](TfrmMain&) { return CurrentScript == csTraditional; }},
       {Qt::AltModifier | Qt::Key_J, "miJianTiFont", -1, [](TfrmMain&) { return CurrentScript == csSimplified; }},
   };
@@ -130,7 +131,7 @@ TEST_F(ReaderKeys, TheScaleBoxTakesDigitsOnlyAndKeepsItsPercentSign) {
   for (int i = 0; i < 6; ++i) QTest::keyClick(box, Qt::Key_Backspace);
   EXPECT_TRUE(box->displayText().endsWith(QStringLiteral(" %")));
   EXPECT_TRUE(boxes.Boxes.empty()) << (boxes.Boxes.empty() ? std::string() : boxes.Boxes[0].Text);
-  window_->miActualSizeClick();
+  window_->Reader->miActualSizeClick();
 }
 
 }  // namespace
