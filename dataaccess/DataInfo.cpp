@@ -24,6 +24,7 @@ namespace {
 
 thread_local std::unique_ptr<TDataServer> currentReader;
 thread_local TGroupKey currentKey;  // what currentReader was opened for
+thread_local TDataServer* lentReader = nullptr;  // see TLentReader
 
 // The measure words of ItemKindTable are shown by the windows; a worker that switches groups
 // must not write them while the user-interface thread reads them.
@@ -63,8 +64,10 @@ void TGroupGeneration::Renew() {
 // A group already open stays open while its entry keeps its generation; a group that was
 // rewritten since is read afresh, since the reader's tables describe the files it had before.
 bool SetCurrentGroup(int32_t groupId) {
+  if (lentReader && lentReader->GetGroupHeader().GroupId == groupId) return true;
   const int found = FindGroupById(groupId);
   if (found < 0) return false;
+  lentReader = nullptr;
   const TDataGroupInfo& group = InstalledGroups.Items[found];
   const TGroupKey key{groupId, group.Generation.Value()};
   if (currentReader && currentKey == key) return true;
@@ -81,14 +84,23 @@ bool SetCurrentGroup(int32_t groupId) {
   return true;
 }
 
-TDataServer* CurrentDataServer() { return currentReader.get(); }
+TDataServer* CurrentDataServer() { return lentReader ? lentReader : currentReader.get(); }
 
 void CloseCurrentGroup() {
   currentReader.reset();
   currentKey = {};
 }
 
-TGroupKey CurrentGroupKey() { return currentReader ? currentKey : TGroupKey{}; }
+TGroupKey CurrentGroupKey() {
+  if (lentReader) return TGroupKey{lentReader->GetGroupHeader().GroupId, 0};
+  return currentReader ? currentKey : TGroupKey{};
+}
+
+TLentReader::TLentReader(TDataServer& reader) : reader_(reader), previous_(lentReader) { lentReader = &reader; }
+
+TLentReader::~TLentReader() { lentReader = previous_; }
+
+void TLentReader::Renew() { lentReader = &reader_; }
 
 void NoteGroupFolderWritten(const std::string& folder) {
   const std::string written = AddPathDelimiter(folder);

@@ -72,12 +72,19 @@ class TSourceReader {
 
   std::optional<std::string> Gbk(std::string_view utf8) { return platform::Utf8ToGbk(utf8); }
 
+  // A chapter is a topic of its own that links to the topics it holds.
   bool StartChapter(const std::string& caption) {
     auto gbk = Gbk(caption);
-    if (!gbk) return Fail("a caption that has no GBK form");
-    data_.Chapters.push_back(THelpChapter{*gbk, {}});
+    if (!gbk || gbk->empty()) return Fail("a caption that has no GBK form");
+    if (HasTopic(*gbk)) return Fail("the key " + caption + " a second time");
+    data_.Chapters.push_back(THelpChapter{*gbk, {}, static_cast<int32_t>(data_.Topics.size())});
+    data_.Topics.push_back(THelpEntry{*gbk, {THelpItem{0, 0, platform::Gbk("本部分包括以下主题："), 0}}});
     entry_ = nullptr;
     return true;
+  }
+
+  bool HasTopic(const std::string& key) const {
+    return std::any_of(data_.Topics.begin(), data_.Topics.end(), [&](const THelpEntry& e) { return e.Key == key; });
   }
 
   bool StartEntry(const std::string& key, bool named) {
@@ -88,7 +95,10 @@ class TSourceReader {
       return Fail("the key " + key + " a second time");
     if (!named) {
       if (data_.Chapters.empty()) return Fail("a topic outside a chapter");
-      data_.Chapters.back().Topics.push_back(static_cast<int32_t>(list.size()));
+      THelpChapter& chapter = data_.Chapters.back();
+      chapter.Topics.push_back(static_cast<int32_t>(list.size()));
+      entry_ = &data_.Topics[chapter.Topic];
+      if (!AddItem(0, "[[" + key + "]]")) return false;
     }
     list.push_back(THelpEntry{*gbk, {}});
     entry_ = &list.back();
@@ -247,9 +257,9 @@ TByteList WriteHelpData(const THelpData& data) {
     contents.WriteU16(static_cast<uint16_t>(caption.size()));
     contents.WriteBuffer(caption.data(), static_cast<int64_t>(caption.size()));
   };
-  node(kRootNode, 0, data.Topics.empty() ? -1 : 0, data.RootCaption);
+  node(kRootNode, 0, -1, data.RootCaption);
   for (const THelpChapter& chapter : data.Chapters) {
-    node(kChapterNode, 1, -1, chapter.Caption);
+    node(kChapterNode, 1, chapter.Topic, chapter.Caption);
     for (int32_t topic : chapter.Topics) node(kTopicNode, 2, topic, data.Topics[topic].Key);
   }
   std::array<TBlockEntry, 6> entries;

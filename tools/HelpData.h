@@ -4,7 +4,8 @@
 // writes in the program as the resource HELP of type CNT.
 //
 // Source text (UTF-8), line by line:
-//   % caption       starts a chapter of the contents
+//   % caption       starts a chapter of the contents; the chapter is a topic of its own (its key
+//                   the caption) that lists the chapter's topics
 //   # key           starts a topic of the chapter; the key is its title and the name that
 //                   windows open it by
 //   ## text         a sub-title
@@ -35,12 +36,13 @@ struct THelpEntry {
 };
 
 struct THelpChapter {
-  std::string Caption;         // GBK
+  std::string Caption;          // GBK; also the key of the chapter's own topic
   std::vector<int32_t> Topics;  // topic numbers, in order
+  int32_t Topic = -1;           // the chapter's own topic, which links to its topics
 };
 
 struct THelpData {
-  std::string RootCaption;  // GBK; the root node shows topic 0
+  std::string RootCaption;  // GBK; the root node of the contents shows no topic
   std::vector<THelpEntry> Topics;
   std::vector<THelpEntry> NamedEntries;
   std::vector<THelpChapter> Chapters;

@@ -15,9 +15,9 @@ using platform::Gbk;
 
 namespace {
 
-// Two chapters: 开始 with 系统启动 and 信息浏览, 检索 with 检索条件. 系统启动 links to 检索条件 and
-// includes the named entry 按键; 检索条件 includes an entry that does not exist, then has an item
-// of kind 8.
+// Two chapters: 开始 (topic 0) with 系统启动 and 信息浏览 (1, 2), 检索 (3) with 检索条件 (4). A
+// chapter's topic links to its topics; 系统启动 links to 检索条件 and includes the named entry 按键;
+// 检索条件 includes an entry that does not exist, then has an item of kind 8.
 THelpData SmallHelp() {
   THelpData data;
   data.RootCaption = Gbk("系统帮助");
@@ -37,8 +37,8 @@ THelpData SmallHelp() {
       "回车等于确定。\n";
   EXPECT_TRUE(ParseHelpSource(source, "small.txt", data, error)) << error;
   EXPECT_TRUE(CheckHelpReferences(data, error)) << error;
-  data.Topics[2].Items.push_back(THelpItem{7, 0, Gbk("没有"), 0});
-  data.Topics[2].Items.push_back(THelpItem{8, 0, {}, 0});
+  data.Topics[4].Items.push_back(THelpItem{7, 0, Gbk("没有"), 0});
+  data.Topics[4].Items.push_back(THelpItem{8, 0, {}, 0});
   return data;
 }
 
@@ -62,22 +62,22 @@ TEST(DataHelp, ReadsTopicsIndexContentsAndLinks) {
   help.Open("/program");
   EXPECT_EQ(opened, 1) << "the same folder is not read again";
   EXPECT_TRUE(help.Damage.empty());
-  ASSERT_EQ(help.GetRecordCount(asArticle), 3);
-  EXPECT_EQ(help.IndexOfTopic(Gbk("信息浏览")), 1);
+  ASSERT_EQ(help.GetRecordCount(asArticle), 5);
+  EXPECT_EQ(help.IndexOfTopic(Gbk("信息浏览")), 2);
   EXPECT_EQ(help.IndexOfTopic(Gbk("系统启动 ")), -1);
   EXPECT_EQ(help.GetGroupHeader().GroupId, -1);
 
   TArticleIndex index;
   TTitleSections titles;
-  ASSERT_TRUE(help.ReadArticleIndex(2, index, titles));
+  ASSERT_TRUE(help.ReadArticleIndex(4, index, titles));
   ASSERT_EQ(titles[1].size(), 1u);
   EXPECT_EQ(titles[1][0].Text, Gbk("检索条件"));
 
   const TItemIndexStrings* keywords = help.GetValueList(gyGuanJC);
   ASSERT_TRUE(keywords);
-  ASSERT_EQ(keywords->size(), 3u);
-  EXPECT_EQ((*keywords)[1].Text, Gbk("信息浏览"));
-  EXPECT_EQ((*keywords)[1].Items->Items[0].Kinds[asArticle], TIntegerList{1});
+  ASSERT_EQ(keywords->size(), 5u);
+  EXPECT_EQ((*keywords)[2].Text, Gbk("信息浏览"));
+  EXPECT_EQ((*keywords)[2].Items->Items[0].Kinds[asArticle], TIntegerList{2});
 
   // Root, two chapters, the topics under them.
   TIndexTreeNode* root = help.GetIndexTree(gyFenLei);
@@ -87,20 +87,21 @@ TEST(DataHelp, ReadsTopicsIndexContentsAndLinks) {
   const TIndexTreeNode* start = root->FirstChild;
   EXPECT_EQ(start->Caption, Gbk("开始"));
   ASSERT_TRUE(start->FirstChild && start->FirstChild->Next);
-  EXPECT_EQ(start->FirstChild->Next->Items->Items[0].Kinds[asArticle], TIntegerList{1});
+  EXPECT_EQ(start->Items->Items[0].Kinds[asArticle], TIntegerList{0});
+  EXPECT_EQ(start->FirstChild->Next->Items->Items[0].Kinds[asArticle], TIntegerList{2});
   EXPECT_EQ(root->FirstChild->Next->FirstChild->Caption, Gbk("检索条件"));
 
   const auto& links = help.GetArticleLinks();
-  ASSERT_EQ(links.size(), 1u);
-  EXPECT_EQ(links[0].LinkType, 2);
-  EXPECT_EQ(links[0].Text, Gbk("检索条件"));
+  ASSERT_EQ(links.size(), 4u);  // three from the chapters' topics
+  EXPECT_EQ(links[1].LinkType, 2);
+  EXPECT_EQ(links[1].Text, Gbk("检索条件"));
 }
 
 TEST(DataHelp, IncludesNamedEntriesThroughTheHandler) {
   TDataHelp help(BytesOpener(WriteHelpData(SmallHelp())));
   help.Open("/program");
   TContentSections sections;
-  ASSERT_TRUE(help.LoadArticleContent(0, sections, nullptr));
+  ASSERT_TRUE(help.LoadArticleContent(1, sections, nullptr));
   EXPECT_EQ(Kinds(sections[1]), "0") << "without a handler an include adds nothing";
 
   help.Include = [&help](const std::string& name) {
@@ -108,14 +109,14 @@ TEST(DataHelp, IncludesNamedEntriesThroughTheHandler) {
     help.LoadTopicByName(name, included);
     return included;
   };
-  ASSERT_TRUE(help.LoadArticleContent(0, sections, nullptr));
+  ASSERT_TRUE(help.LoadArticleContent(1, sections, nullptr));
   ASSERT_EQ(Kinds(sections[1]), "00");
   EXPECT_NE(sections[1][0].Record<TParagraphSection>()->Text.find(char(kMarkLink)), std::string::npos);
   EXPECT_EQ(sections[1][1].Record<TParagraphSection>()->Text, Gbk("回车等于确定。"));
   // An include of nothing is left out; kind 8 is kept and never drawn.
-  ASSERT_TRUE(help.LoadArticleContent(2, sections, nullptr));
+  ASSERT_TRUE(help.LoadArticleContent(4, sections, nullptr));
   EXPECT_EQ(Kinds(sections[1]), "09");
-  ASSERT_TRUE(help.LoadArticleContent(1, sections, nullptr));
+  ASSERT_TRUE(help.LoadArticleContent(2, sections, nullptr));
   EXPECT_EQ(Kinds(sections[1]), "10");
 }
 
@@ -128,7 +129,7 @@ TEST(DataHelp, OffersNoPagesAdvertsOrOtherListsAndNoResourceMeansNoTopics) {
   EXPECT_FALSE(help.ReadFormatIndex(0, page));
   TContentSections sections;
   EXPECT_FALSE(help.LoadAdvertContent(0, sections, nullptr));
-  EXPECT_FALSE(help.LoadArticleContent(3, sections, nullptr));
+  EXPECT_FALSE(help.LoadArticleContent(5, sections, nullptr));
   EXPECT_FALSE(help.GetValueList(gyZuoZhe));
   EXPECT_FALSE(help.GetIndexTree(gyRiQi));
 
@@ -217,7 +218,7 @@ struct TDamage {
 };
 
 const TDamage kDamages[] = {
-    {"whole", [](THelpFile&) {}, false, 3, true, true, false},
+    {"whole", [](THelpFile&) {}, false, 5, true, true, false},
     {"cut before the settings size", [](THelpFile& f) { f.Bytes.resize(18); }, true, 0, false, false, true},
     {"settings size 0", [](THelpFile& f) { PutI32(f.Bytes, 16, 0); }, true, 0, false, false, true},
     {"settings size INT32_MIN", [](THelpFile& f) { PutI32(f.Bytes, 16, INT32_MIN); }, true, 0, false, false, true},
@@ -235,10 +236,10 @@ const TDamage kDamages[] = {
     {"topic content of negative offset", [](THelpFile& f) { f.SetList(2, OneTopic({-5, 16})); }, false, 1, true, true, false},
     {"section count beyond the block", [](THelpFile& f) { f.SetList(2, OneTopic(f.Append(I32s({0x40000000, 0})))); }, false, 1, false, true, false},
     {"paragraph text past the block", [](THelpFile& f) { auto c = I32s({1}); c.push_back(0); c.push_back(0); auto p = I32s({2, 1, 0x1000}); c.insert(c.end(), p.begin(), p.end()); f.SetList(2, OneTopic(f.Append(c))); }, false, 1, false, true, false},
-    {"picture count beyond the block", [](THelpFile& f) { f.SetList(3, I32s({1000, 0})); }, false, 3, true, true, true},
-    {"named-entry count beyond the block", [](THelpFile& f) { f.SetList(5, I32s({1000})); }, false, 3, true, true, true},
-    {"contents caption past the block", [](THelpFile& f) { f.SetList(1, {1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 'x'}); }, false, 3, true, false, false},
-    {"contents record cut", [](THelpFile& f) { f.SetList(1, {1, 0, 0, 0}); }, false, 3, true, false, false},
+    {"picture count beyond the block", [](THelpFile& f) { f.SetList(3, I32s({1000, 0})); }, false, 5, true, true, true},
+    {"named-entry count beyond the block", [](THelpFile& f) { f.SetList(5, I32s({1000})); }, false, 5, true, true, true},
+    {"contents caption past the block", [](THelpFile& f) { f.SetList(1, {1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 'x'}); }, false, 5, true, false, false},
+    {"contents record cut", [](THelpFile& f) { f.SetList(1, {1, 0, 0, 0}); }, false, 5, true, false, false},
 };
 
 TEST(DataHelp, DamagedHelpIsRefusedOrReadAsFarAsItIsWhole) {
