@@ -3,6 +3,7 @@
 #include "app/RunModal.h"
 #include "dataaccess/StartupConfig.h"
 #include "foundation/Chinese.h"
+#include "foundation/MsgDlg.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/StructureTrees.h"
 #include "foundation/Tools.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -180,7 +182,7 @@ void TfrmTORVAHelp::BuildToolBar() {
   btnParams = ToolButton(bar, "btnParams", "参数");
   btnParams->setMenu(pmParams);
   btnParams->setPopupMode(QToolButton::InstantPopup);
-  btnParams->setVisible(static_cast<bool>(HelpSettingsHandler));
+  bar->actions().constLast()->setVisible(static_cast<bool>(HelpSettingsHandler));
   btnTopics = ToolButton(bar, "btnTopics", "主题");
   btnPrint = ToolButton(bar, "btnPrint", "打印");
   btnPrevTopic = ToolButton(bar, "btnPrevTopic", "上题");
@@ -205,6 +207,8 @@ void TfrmTORVAHelp::showEvent(QShowEvent* event) {
   if (shown_) return;
   shown_ = true;
   ShowTopic(StartTopic);
+  // Without a window manager a maximised state alone gives no size: take the screen's too.
+  if (const QScreen* shownOn = screen()) setGeometry(shownOn->availableGeometry());
   setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -342,6 +346,11 @@ TSectionList TfrmTORVAHelp::IncludeSections(const std::string& text) {
 int RunHelpWindow(const std::string& key) {
   if (HelpWindowOpen) return 0;
   TfrmTORVAHelp window(nullptr);
+  if (!window.Help().Damage.empty()) {
+    // A damaged help says so; what of it could be read is still shown.
+    ShowMessageBox(window.Help().Damage + Gbk("。"), mtError, mbOK);
+    if (window.Help().GetRecordCount(asArticle) == 0) return mrCloseBox;
+  }
   window.StartTopic = window.Help().IndexOfTopic(key);
   return runModal(&window);
 }

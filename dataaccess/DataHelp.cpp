@@ -53,7 +53,7 @@ TFormatReader::TLayout HelpLayout() {
   return layout;
 }
 
-bool ReadEntry(TStream& stream, TBlockEntry& entry) {
+bool ReadHelpEntry(TStream& stream, TBlockEntry& entry) {
   return stream.ReadI32(entry.Offset) && stream.ReadI32(entry.Size);
 }
 
@@ -157,7 +157,7 @@ bool TDataHelp::ReadSettings() {
   const TBlockEntry entry{static_cast<int32_t>(size - std::abs(int64_t{length})), length};
   if (!ReadHelpBlock(entry, settings) || !ReadGlyphSets(settings)) return false;
   for (auto& block : blocks_)
-    if (!ReadEntry(settings, block)) return false;
+    if (!ReadHelpEntry(settings, block)) return false;
   // What follows is laid out as in a list file after its directory: read it as one without one.
   auto rest = std::make_shared<std::vector<uint8_t>>(4, uint8_t{0});
   const int64_t remaining = settings.Remaining();
@@ -181,7 +181,7 @@ bool TDataHelp::ReadNamedBlocks(TBlockIndex index, TNamedBlocks& list) {
   list.Blocks.resize(static_cast<size_t>(count));
   bool whole = true;
   for (auto& key : list.Keys) whole = whole && block.ReadString(key);
-  for (auto& entry : list.Blocks) whole = whole && ReadEntry(block, entry);
+  for (auto& entry : list.Blocks) whole = whole && ReadHelpEntry(block, entry);
   if (!whole) list = {};
   return whole;
 }
@@ -194,7 +194,7 @@ bool TDataHelp::ReadPictureList() {
   std::vector<TPictureRecord> pictures(static_cast<size_t>(count));
   for (auto& p : pictures)
     if (!block.ReadI32(p.Width) || !block.ReadI32(p.Height) || !block.ReadU8(p.FormatCode) ||
-        !ReadEntry(block, p.Data) || !ReadEntry(block, p.Caption))
+        !ReadHelpEntry(block, p.Data) || !ReadHelpEntry(block, p.Caption))
       return false;
   pictures_ = std::move(pictures);
   RecordCounts[asPicture] = count;
@@ -213,8 +213,8 @@ bool TDataHelp::ReadTableList() {
   if (!ReadBoundedCount(block, kTableRecordBytes, count)) return false;
   std::vector<TTableRecord> tables(static_cast<size_t>(count));
   for (auto& t : tables)
-    if (!ReadF64(block, t.Width) || !ReadF64(block, t.Height) || !ReadEntry(block, t.Data) ||
-        !ReadEntry(block, t.Caption))
+    if (!ReadF64(block, t.Width) || !ReadF64(block, t.Height) || !ReadHelpEntry(block, t.Data) ||
+        !ReadHelpEntry(block, t.Caption))
       return false;
   tables_ = std::move(tables);
   RecordCounts[asTable] = count;
@@ -321,7 +321,7 @@ bool TDataHelp::LoadArticleLinks() {
     if (link.LinkType == 1) {
       read = read && block.ReadI32(link.Target.Offset);
     } else if (link.LinkType == 3) {
-      read = read && ReadEntry(block, link.Target);
+      read = read && ReadHelpEntry(block, link.Target);
     } else {
       read = read && block.ReadString(link.Text);
     }

@@ -22,6 +22,8 @@ constexpr int kFirstInlineTagRow = 65, kLastInlineTagRow = 80;
 constexpr uint8_t kStoredTagRows[] = {6,  11, 35, 36, 37, 38, 39, 40, 50, 51, 52, 53, 54,
                                       55, 56, 59, 60, 61, 62, 63, 64, 65, 66, 67, 81, 68,
                                       69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79};
+// The paragraph style of text: left-aligned with the first line indented.
+constexpr uint8_t kIndentedParagraph = 3;
 // Contents-tree node kinds: the root, a chapter, a topic.
 constexpr uint8_t kRootNode = 1, kChapterNode = 2, kTopicNode = 3;
 
@@ -78,7 +80,8 @@ class TSourceReader {
     if (!gbk || gbk->empty()) return Fail("a caption that has no GBK form");
     if (HasTopic(*gbk)) return Fail("the key " + caption + " a second time");
     data_.Chapters.push_back(THelpChapter{*gbk, {}, static_cast<int32_t>(data_.Topics.size())});
-    data_.Topics.push_back(THelpEntry{*gbk, {THelpItem{0, 0, platform::Gbk("本部分包括以下主题："), 0}}});
+    data_.Topics.push_back(
+        THelpEntry{*gbk, {THelpItem{0, kIndentedParagraph, platform::Gbk("本部分包括以下主题："), 0}}});
     entry_ = nullptr;
     return true;
   }
@@ -128,7 +131,7 @@ class TSourceReader {
       marked += boundary + *words + boundary + std::to_string(data_.LinkKeys.size() - 1) + boundary;
       at = close + 2;
     }
-    entry_->Items.push_back(THelpItem{kind, 0, marked, 0});
+    entry_->Items.push_back(THelpItem{kind, kind == 0 ? kIndentedParagraph : uint8_t{0}, marked, 0});
     return true;
   }
 

@@ -4,6 +4,7 @@
 // is saved as OUT_FOLDER/help-window.png. Prints each topic shown; exit code 0 when the topics were
 // the expected ones.
 #include "app/Helper.h"
+#include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 #include "render/HelpTopics.h"
 #include "render/forms/ChooseFont.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -33,6 +35,8 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   const QString out = QString::fromLocal8Bit(argv[1]);
+  InitializeSettings();
+  ProductTitle = platform::Gbk("北京岱栎泓卷阅藏系统");
   InstallHelpWindow();
   HelpDataPresent = true;
   std::vector<std::string> shown;
@@ -43,6 +47,8 @@ int main(int argc, char** argv) {
       QTimer::singleShot(100, browse);
       return;
     }
+    std::printf("help shown\n");
+    std::fflush(stdout);
     Settle(20);
     shown.push_back(TopicShown(*help));
     help->btnNextTopic->click();
@@ -58,13 +64,17 @@ int main(int argc, char** argv) {
   };
   TfrmFontParams chooser(nullptr);
   QObject::connect(&chooser, &QDialog::finished, &app, &QApplication::quit);
+  // Without a window manager the keys go to the window under the pointer, which starts at the
+  // screen's centre.
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    chooser.move(screen->geometry().center() - QPoint(chooser.width() / 2, chooser.height() / 2));
   chooser.show();
   chooser.activateWindow();
   chooser.edtFontSize->setFocus();
   std::printf("ready\n");
   std::fflush(stdout);
   QTimer::singleShot(100, browse);
-  QTimer::singleShot(30000, &chooser, [&chooser] { chooser.done(2); });
+  QTimer::singleShot(60000, &chooser, [&chooser] { chooser.done(2); });
   // The chooser closes once the help window has been browsed and closed.
   std::function<void()> closeAfter = [&] {
     if (shown.size() == 4 && !HelpWindowOpen) {

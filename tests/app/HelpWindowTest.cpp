@@ -33,7 +33,7 @@ using platform::Gbk;
 
 namespace {
 
-QString Shown(const std::string& gbk) { return platform::ToQString(gbk); }
+QString Utf8Of(const std::string& gbk) { return platform::ToQString(gbk); }
 
 TEST(HelpData, HasATopicWithContentForEveryTopicThatAWindowOpens) {
   TDataHelp help;
@@ -44,10 +44,10 @@ TEST(HelpData, HasATopicWithContentForEveryTopicThatAWindowOpens) {
   keys.push_back(Gbk("信息浏览"));  // the main window's topic unless the edition names another
   for (const std::string& key : keys) {
     const int32_t topic = help.IndexOfTopic(key);
-    ASSERT_GE(topic, 0) << Shown(key).toStdString();
+    ASSERT_GE(topic, 0) << Utf8Of(key).toStdString();
     TContentSections sections;
-    EXPECT_TRUE(help.LoadArticleContent(topic, sections, nullptr)) << Shown(key).toStdString();
-    EXPECT_FALSE(sections[1].empty()) << Shown(key).toStdString();
+    EXPECT_TRUE(help.LoadArticleContent(topic, sections, nullptr)) << Utf8Of(key).toStdString();
+    EXPECT_FALSE(sections[1].empty()) << Utf8Of(key).toStdString();
   }
 }
 

@@ -49,7 +49,7 @@ TDataHelp::TSourceOpener BytesOpener(TByteList bytes, int* opened = nullptr) {
   };
 }
 
-std::string Kinds(const TSectionList& list) {
+std::string HelpSectionKinds(const TSectionList& list) {
   std::string kinds;
   for (const auto& item : list) kinds += std::to_string(int(item.Kind));
   return kinds;
@@ -102,7 +102,7 @@ TEST(DataHelp, IncludesNamedEntriesThroughTheHandler) {
   help.Open("/program");
   TContentSections sections;
   ASSERT_TRUE(help.LoadArticleContent(1, sections, nullptr));
-  EXPECT_EQ(Kinds(sections[1]), "0") << "without a handler an include adds nothing";
+  EXPECT_EQ(HelpSectionKinds(sections[1]), "0") << "without a handler an include adds nothing";
 
   help.Include = [&help](const std::string& name) {
     TSectionList included;
@@ -110,14 +110,14 @@ TEST(DataHelp, IncludesNamedEntriesThroughTheHandler) {
     return included;
   };
   ASSERT_TRUE(help.LoadArticleContent(1, sections, nullptr));
-  ASSERT_EQ(Kinds(sections[1]), "00");
+  ASSERT_EQ(HelpSectionKinds(sections[1]), "00");
   EXPECT_NE(sections[1][0].Record<TParagraphSection>()->Text.find(char(kMarkLink)), std::string::npos);
   EXPECT_EQ(sections[1][1].Record<TParagraphSection>()->Text, Gbk("回车等于确定。"));
   // An include of nothing is left out; kind 8 is kept and never drawn.
   ASSERT_TRUE(help.LoadArticleContent(4, sections, nullptr));
-  EXPECT_EQ(Kinds(sections[1]), "09");
+  EXPECT_EQ(HelpSectionKinds(sections[1]), "09");
   ASSERT_TRUE(help.LoadArticleContent(2, sections, nullptr));
-  EXPECT_EQ(Kinds(sections[1]), "10");
+  EXPECT_EQ(HelpSectionKinds(sections[1]), "10");
 }
 
 TEST(DataHelp, OffersNoPagesAdvertsOrOtherListsAndNoResourceMeansNoTopics) {
@@ -207,7 +207,7 @@ TByteList OneTopic(TBlockEntry content) {
   return list;
 }
 
-struct TDamage {
+struct THelpDamage {
   const char* name;
   std::function<void(THelpFile&)> damage;
   bool refused;    // nothing of the help is offered
@@ -217,7 +217,7 @@ struct TDamage {
   bool noted;      // Damage names what was left out when the help was opened
 };
 
-const TDamage kDamages[] = {
+const THelpDamage kHelpDamages[] = {
     {"whole", [](THelpFile&) {}, false, 5, true, true, false},
     {"cut before the settings size", [](THelpFile& f) { f.Bytes.resize(18); }, true, 0, false, false, true},
     {"settings size 0", [](THelpFile& f) { PutI32(f.Bytes, 16, 0); }, true, 0, false, false, true},
@@ -244,7 +244,7 @@ const TDamage kDamages[] = {
 
 TEST(DataHelp, DamagedHelpIsRefusedOrReadAsFarAsItIsWhole) {
   const TByteList whole = WriteHelpData(SmallHelp());
-  for (const TDamage& d : kDamages) {
+  for (const THelpDamage& d : kHelpDamages) {
     THelpFile file(whole);
     d.damage(file);
     TDataHelp help(BytesOpener(file.Bytes));
