@@ -80,9 +80,9 @@ void TfrmMain::FormCreate() {
   // 2. Help.
   for (QAction* item : {miTopic, miShowHelp}) {
     ShowAndEnable(item, HelpAvailable);
-    connect(item, &QAction::triggered, this, [] { ShowHelpTopic(MainHelpTopic); }, Qt::UniqueConnection);
+    connect(item, &QAction::triggered, this, [] { ShowHelpTopic(MainHelpTopic); });
   }
-  connect(btnHelp, &QAbstractButton::clicked, this, [] { ShowHelpTopic(MainHelpTopic); }, Qt::UniqueConnection);
+  connect(btnHelp, &QAbstractButton::clicked, this, [] { ShowHelpTopic(MainHelpTopic); });
   for (QWidget* control : std::initializer_list<QWidget*>{btnHelp, Search->btnNoteHelp}) {
     control->setVisible(HelpAvailable);
     control->setEnabled(HelpAvailable);
