@@ -25,6 +25,7 @@ namespace {
 thread_local std::unique_ptr<TDataServer> currentReader;
 thread_local TGroupKey currentKey;  // what currentReader was opened for
 thread_local TDataServer* lentReader = nullptr;  // see TLentReader
+thread_local uint64_t lentGeneration = 0;         // what caches know the lent reader by
 
 // The measure words of ItemKindTable are shown by the windows; a worker that switches groups
 // must not write them while the user-interface thread reads them.
@@ -92,15 +93,27 @@ void CloseCurrentGroup() {
 }
 
 TGroupKey CurrentGroupKey() {
-  if (lentReader) return TGroupKey{lentReader->GetGroupHeader().GroupId, 0};
+  if (lentReader) return TGroupKey{lentReader->GetGroupHeader().GroupId, lentGeneration};
   return currentReader ? currentKey : TGroupKey{};
 }
 
-TLentReader::TLentReader(TDataServer& reader) : reader_(reader), previous_(lentReader) { lentReader = &reader; }
+// Each loan is a generation of its own: caches keyed on what the thread reads never take one lent
+// reader's results for another's.
+TLentReader::TLentReader(TDataServer& reader)
+    : reader_(reader), previous_(lentReader), previousGeneration_(lentGeneration),
+      generation_(TGroupGeneration().Value()) {
+  Renew();
+}
 
-TLentReader::~TLentReader() { lentReader = previous_; }
+TLentReader::~TLentReader() {
+  lentReader = previous_;
+  lentGeneration = previousGeneration_;
+}
 
-void TLentReader::Renew() { lentReader = &reader_; }
+void TLentReader::Renew() {
+  lentReader = &reader_;
+  lentGeneration = generation_;
+}
 
 void NoteGroupFolderWritten(const std::string& folder) {
   const std::string written = AddPathDelimiter(folder);

@@ -105,6 +105,8 @@ class TLentReader {
  private:
   TDataServer& reader_;
   TDataServer* previous_;
+  uint64_t previousGeneration_;
+  uint64_t generation_;
 };
 
 // What the calling thread's current reader has open: the installed group's id and its generation

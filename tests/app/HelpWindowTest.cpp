@@ -1,5 +1,6 @@
 // The help the program carries and its window: a topic for every topic a window opens, the history
-// with its back and forward menus, the previous and next topic of the contents, the topic chooser,
+// with its back and forward menus, the previous and next topic of the contents, links, printing,
+// the topic chooser,
 // and the interface thread's reader put back however the window goes, while a worker reads through
 // its own.
 #include "app/Helper.h"
@@ -8,6 +9,8 @@
 #include "dataaccess/StartupConfig.h"
 #include "platform/GbkText.h"
 #include "render/HelpTopics.h"
+#include "render/forms/PrintDialog.h"
+#include "render/forms/PrintPrinter.h"
 #include "render/forms/Viewor.h"
 
 #include "support/DataGlobalsGuard.h"
@@ -15,9 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,6 +140,22 @@ TEST_F(HelpWindowTest, LinksOpenTheirTopics) {
   ASSERT_NE(link, zones.end());
   window.viewer->OnFocusDblClick(*window.viewer, static_cast<int>(link - zones.begin()));
   EXPECT_EQ(window.CurrentTopic, Topic(window, "信息浏览"));
+}
+
+TEST_F(HelpWindowTest, PrintsTheShownTopicThroughThePrintEngine) {
+  QTemporaryDir folder;
+  QPrinter& printer = ProgramPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const QString pdf = folder.filePath("topic.pdf");
+  printer.setOutputFileName(pdf);
+  TfrmTORVAHelp window(nullptr);
+  window.ShowTopic(Topic(window, "打印输出"));
+  QTimer::singleShot(0, [] {
+    if (auto* dialog = qobject_cast<TfrmPrintDlg*>(QApplication::activeModalWidget())) dialog->btnStartPrint->click();
+  });
+  window.btnPrint->click();
+  EXPECT_GT(QFileInfo(pdf).size(), 0);
+  printer.setOutputFileName(QString());
 }
 
 TEST_F(HelpWindowTest, TopicChooserFindsByBeginningOrPinyinInitials) {
