@@ -105,7 +105,7 @@ TfrmAppendNote::TfrmAppendNote(TArticleState kind, int32_t groupId, int32_t item
   btnCancel = button("btnCancel", "&X放弃");
   row->addStretch(1);
   column->addLayout(row);
-  ConnectHelp(this, btnHelp, "添加批注");
+  ConnectHelp(this, btnHelp, THelpTopic::AppendNote);
   connect(btnOkay, &QPushButton::clicked, this, [this] { SetModalResult(this, 1); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { SetModalResult(this, 2); });
   memExisting->setPlainText(ToQString(ExistingNotesText(groupId, kind, itemNo)).replace("\r\n", "\n"));
@@ -184,7 +184,7 @@ TfrmEditNotes::TfrmEditNotes() : TLibraryDialog("frmEditNotes", "文章批注信
   btnImport = AddButton("btnImport", "&L导入", [this] { btnImportClick(); });
   btnImport->setToolTip(FormText("从文件读取文章批注信息"));
   btnSave = AddButton("btnSave", "&S另存", [this] { btnSaveClick(); });
-  AddHelpButton("浏览批注");
+  AddHelpButton(THelpTopic::NoteList);
   btnClose = AddButton("btnClose", "&X关闭", [this] { CloseWith(1); });
   Finish();
 

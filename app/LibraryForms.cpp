@@ -100,9 +100,9 @@ QPushButton* TLibraryDialog::AddButton(const char* name, const char* captionUtf8
   return button;
 }
 
-QPushButton* TLibraryDialog::AddHelpButton(const char* topicUtf8) {
+QPushButton* TLibraryDialog::AddHelpButton(THelpTopic topic) {
   QPushButton* help = AddButton("btnHelp", "&H帮助", nullptr);
-  ConnectHelp(this, help, topicUtf8);
+  ConnectHelp(this, help, topic);
   return help;
 }
 

@@ -3,6 +3,8 @@
 // of buttons, its Modified flag, the hint that names the grid cell under the mouse, the questions
 // they ask and the files they choose.
 
+#include "render/HelpTopics.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -63,7 +65,7 @@ class TLibraryDialog : public QDialog {
   QTableWidget* AddGrid(const char* name, const std::vector<const char*>& titlesUtf8, bool convert);
   QPushButton* AddButton(const char* name, const char* captionUtf8, std::function<void()> click);
   // The help button of the form's topic, as every dialog has one.
-  QPushButton* AddHelpButton(const char* topicUtf8);
+  QPushButton* AddHelpButton(THelpTopic topic);
   void CloseWith(int result);
   // Converts the form's texts to the display script and gives it the skin; call when it is built.
   void Finish();

@@ -64,7 +64,7 @@ TfrmHistoryManager::TfrmHistoryManager(THistoryTarget& target) : Items(HistoryCa
   btnCancel = button("btnCancel", "&X放弃");
   btnOkay->setDefault(true);
   column->addLayout(row);
-  ConnectHelp(this, btnHelp, "历史记录");
+  ConnectHelp(this, btnHelp, THelpTopic::HistoryManager);
   connect(btnClear, &QPushButton::clicked, this, &TfrmHistoryManager::btnClearClick);
   connect(btnView, &QPushButton::clicked, this, &TfrmHistoryManager::btnViewClick);
   connect(btnOkay, &QPushButton::clicked, this, [this] { SetModalResult(this, 1); });

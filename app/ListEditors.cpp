@@ -96,7 +96,7 @@ TfrmViewHist::TfrmViewHist(THistoryTarget& target)
   Grid = AddGrid("sgHistoryList", {" 序号", " 文章标题", " 类型", " 数据组名", " 使用次数", " 状态"}, true);
   ShowCellHints(Grid, "号阅读记录", true);
   AddListButtons("您确定要删除标题为“", "”的阅读记录吗？", "您确定要删除所有的阅读历史记录吗？");
-  AddHelpButton("阅读历史");
+  AddHelpButton(THelpTopic::ReadingHistory);
   btnClose = AddButton("btnClose", "&X关闭", [this] { CloseWith(1); });
   Finish();
   FillGrid();
@@ -117,7 +117,7 @@ TfrmEditMark::TfrmEditMark(THistoryTarget& target)
   btnImport = AddButton("btnImport", "&L导入", [this] { btnImportClick(); });
   btnImport->setToolTip(platform::FormText("从文件读取书签信息"));
   btnSave = AddButton("btnSave", "&S另存", [this] { btnSaveClick(); });
-  AddHelpButton("书签编辑");
+  AddHelpButton(THelpTopic::BookmarkEditor);
   btnClose = AddButton("btnClose", "&X关闭", [this] { CloseWith(1); });
   Finish();
 }
@@ -183,7 +183,7 @@ TfrmWordsViewer::TfrmWordsViewer() : TLibraryDialog("frmWordsViewer", "检索词
   ListLayout->addWidget(splitter);
   btnDelete = AddButton("btnDelete", "&D删除", [this] { btnDeleteClick(); });
   btnClear = AddButton("btnClear", "&R清除", [this] { btnClearClick(); });
-  AddHelpButton("检索词组");
+  AddHelpButton(THelpTopic::SearchWords);
   btnClose = AddButton("btnClose", "&X关闭", [this] { CloseWith(1); });
   Finish();
 
@@ -280,7 +280,7 @@ TfrmEditResult::TfrmEditResult() : TLibraryDialog("frmEditResult", "检索结果
   btnSave = AddButton("btnSave", "&S另存", [this] { btnSaveClick(); });
   btnMoveUp = AddButton("btnMoveUp", "&U上移", [this] { MoveSelected(-1); });
   btnMoveDown = AddButton("btnMoveDown", "&N下移", [this] { MoveSelected(1); });
-  AddHelpButton("编辑结果");
+  AddHelpButton(THelpTopic::SearchResults);
   btnClose = AddButton("btnClose", "&X关闭", [this] { CloseWith(1); });
   Finish();
   resize(900, 460);
@@ -390,7 +390,7 @@ TfrmEditCustom::TfrmEditCustom() : TLibraryDialog("frmEditCustom", "自定义项
   btnImport = AddButton("btnImport", "&L导入", [this] { btnImportClick(); });
   btnImport->setToolTip(platform::FormText("从文件读取自定义项目信息"));
   btnSave = AddButton("btnSave", "&S另存", [this] { btnSaveClick(); });
-  AddHelpButton("自定义项");
+  AddHelpButton(THelpTopic::CustomItems);
   btnClose = AddButton("btnClose", "&X关闭", [this] { CloseWith(1); });
   Finish();
 }

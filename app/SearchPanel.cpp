@@ -158,7 +158,7 @@ TSearchPanel::TSearchPanel(QWidget* owner) : QObject(owner) {
   pnlSearchCtrls->viewport()->installEventFilter(this);
   connect(btnStartSearch, &QPushButton::clicked, this, [this] { btnStartSearchClick(); });
   connect(btnReset, &QPushButton::clicked, this, [this] { btnResetClick(); });
-  connect(btnNoteHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(Gbk("检索条件")); });
+  connect(btnNoteHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(THelpTopic::SearchConditions); });
   connect(ckSearchScope, &QCheckBox::clicked, this, [this] { cbSearchScope->setEnabled(ckSearchScope->isChecked()); });
   datePopupTimer_ = new QTimer(this);
   datePopupTimer_->setSingleShot(true);

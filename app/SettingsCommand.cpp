@@ -1,5 +1,6 @@
 #include "app/SettingsCommand.h"
 
+#include "app/Helper.h"
 #include "app/IndexColumn.h"
 #include "app/ItemList.h"
 #include "app/SettingsForm.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -20,11 +22,17 @@ TSettingsCommands::TSettingsCommands(TfrmMain& window) : QObject(&window), Windo
   window.miParams->setMenu(pages);
   AddSettingsPageItems(window.pmParameters, "pmiParams", [this](int page) { miParamsClick(page); });
   connect(window.btnParameters, &QToolButton::clicked, this, [this] { miParamsClick(0); });
+  // The help window's settings items open the same dialog on this window while it lives.
+  HelpSettingsHandler = [guard = QPointer<TSettingsCommands>(this)](int page) {
+    return guard && guard->miParamsClick(page) != kSettingsCancelled ? 1 : 2;
+  };
 }
 
-uint8_t TSettingsCommands::miParamsClick(int page) {
+TSettingsCommands::~TSettingsCommands() { HelpSettingsHandler = nullptr; }
+
+int TSettingsCommands::miParamsClick(int page) {
   const TSystemParam before = SystemParam;
-  if (ShowSystemParams(page, Window.Index->CurrentKind()) != 1) return 0;
+  if (ShowSystemParams(page, Window.Index->CurrentKind()) != 1) return kSettingsCancelled;
   const uint8_t mask = SettingsChangeMask(before, SystemParam);
   ShowChangedSettings(before, mask);
   return mask;

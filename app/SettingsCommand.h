@@ -16,9 +16,12 @@ class TSettingsCommands : public QObject {
  public:
   // Gives 参数 its page items, fills the control panel's 参数 menu and binds its button.
   explicit TSettingsCommands(TfrmMain& window);
+  ~TSettingsCommands() override;
 
-  // Opens the dialog on a page; returns the change mask (0 when cancelled or nothing changed).
-  uint8_t miParamsClick(int page);
+  // Opens the dialog on a page; returns the change mask (0 when nothing changed), or
+  // kSettingsCancelled.
+  static constexpr int kSettingsCancelled = -1;
+  int miParamsClick(int page);
 
  private:
   // The least that lets a change be seen: the window's texts in the new script, the list built

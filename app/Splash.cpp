@@ -357,7 +357,7 @@ void TfrmSplash::swfFaceFSCommand(const QString& command, const QString& args) {
   DispatchFrontPageCommand(*this, command, args);
 }
 
-void TfrmSplash::ShowHelp() { ShowHelpTopic(Gbk("系统启动")); }
+void TfrmSplash::ShowHelp() { ShowHelpTopic(THelpTopic::ProgramStart); }
 
 void TfrmSplash::HandleMusicCommand(const QString& args) { Music.HandleMusicCommand(FromQString(args)); }
 

@@ -19,6 +19,7 @@
 #include "foundation/WinShell.h"
 #include "foundation/forms/FormSetup.h"
 #include "platform/GbkText.h"
+#include "render/HelpTopics.h"
 #include "render/forms/Viewor.h"
 
 #include <QAction>
@@ -79,7 +80,11 @@ void TfrmMain::FormCreate() {
   ItemFileName.clear();
 
   // 2. Help.
-  for (QAction* item : {miTopic, miShowHelp}) ShowAndEnable(item, HelpAvailable);
+  for (QAction* item : {miTopic, miShowHelp}) {
+    ShowAndEnable(item, HelpAvailable);
+    connect(item, &QAction::triggered, this, [] { ShowHelpTopic(MainHelpTopic); });
+  }
+  connect(btnHelp, &QAbstractButton::clicked, this, [] { ShowHelpTopic(MainHelpTopic); });
   for (QWidget* control : std::initializer_list<QWidget*>{btnHelp, Search->btnNoteHelp}) {
     control->setVisible(HelpAvailable);
     control->setEnabled(HelpAvailable);

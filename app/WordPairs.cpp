@@ -41,7 +41,7 @@ TfrmEditChinList::TfrmEditChinList() : TLibraryDialog("frmEditChinList", "汉字
   btnSave = AddButton("btnSave", "&S另存", [this] { btnSaveClick(); });
   btnOkay = AddButton("btnOkay", "&O确定", [this] { btnOkayClick(); });
   btnOkay->setDefault(true);
-  AddHelpButton("汉字词表");
+  AddHelpButton(THelpTopic::WordPairList);
   btnCancel = AddButton("btnCancel", "&X放弃", [this] { CloseWith(2); });
   Finish();
   connect(sgChineseList, &QTableWidget::currentCellChanged, this, [this](int row, int column) {

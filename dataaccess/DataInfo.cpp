@@ -24,6 +24,8 @@ namespace {
 
 thread_local std::unique_ptr<TDataServer> currentReader;
 thread_local TGroupKey currentKey;  // what currentReader was opened for
+thread_local TDataServer* lentReader = nullptr;  // see TLentReader
+thread_local uint64_t lentGeneration = 0;         // what caches know the lent reader by
 
 // The measure words of ItemKindTable are shown by the windows; a worker that switches groups
 // must not write them while the user-interface thread reads them.
@@ -63,6 +65,7 @@ void TGroupGeneration::Renew() {
 // A group already open stays open while its entry keeps its generation; a group that was
 // rewritten since is read afresh, since the reader's tables describe the files it had before.
 bool SetCurrentGroup(int32_t groupId) {
+  if (lentReader && lentReader->GetGroupHeader().GroupId == groupId) return true;
   const int found = FindGroupById(groupId);
   if (found < 0) return false;
   SetCurrentGroupFrom(GroupSourceOf(InstalledGroups.Items[found]));
@@ -74,6 +77,7 @@ TGroupSource GroupSourceOf(const TDataGroupInfo& group) {
 }
 
 void SetCurrentGroupFrom(const TGroupSource& source) {
+  lentReader = nullptr;  // a group switch ends a loan
   const TGroupKey key{source.Header.GroupId, source.Generation};
   if (currentReader && currentKey == key) return;
   const TDataServerClass readerClass = ReaderClassOf(source.Header);
@@ -88,14 +92,35 @@ void SetCurrentGroupFrom(const TGroupSource& source) {
   currentReader->FileMask = source.FileMask;
 }
 
-TDataServer* CurrentDataServer() { return currentReader.get(); }
+TDataServer* CurrentDataServer() { return lentReader ? lentReader : currentReader.get(); }
 
 void CloseCurrentGroup() {
   currentReader.reset();
   currentKey = {};
 }
 
-TGroupKey CurrentGroupKey() { return currentReader ? currentKey : TGroupKey{}; }
+TGroupKey CurrentGroupKey() {
+  if (lentReader) return TGroupKey{lentReader->GetGroupHeader().GroupId, lentGeneration};
+  return currentReader ? currentKey : TGroupKey{};
+}
+
+// Each loan is a generation of its own: caches keyed on what the thread reads never take one lent
+// reader's results for another's.
+TLentReader::TLentReader(TDataServer& reader)
+    : reader_(reader), previous_(lentReader), previousGeneration_(lentGeneration),
+      generation_(TGroupGeneration().Value()) {
+  Renew();
+}
+
+TLentReader::~TLentReader() {
+  lentReader = previous_;
+  lentGeneration = previousGeneration_;
+}
+
+void TLentReader::Renew() {
+  lentReader = &reader_;
+  lentGeneration = generation_;
+}
 
 void NoteGroupFolderWritten(const std::string& folder) {
   const std::string written = AddPathDelimiter(folder);

@@ -102,6 +102,27 @@ TDataServer* CurrentDataServer();
 // Lets go of the calling thread's reader and the files it has open.
 void CloseCurrentGroup();
 
+// Lends a reader that no installed group has (the help) to the calling thread as its current
+// reader while the guard lives. The thread's own reader is not touched: it stays open on its group
+// and is current again when the guard goes, on whatever path the borrower leaves. Meanwhile
+// SetCurrentGroup of the lent reader's own group id keeps it; a switch to an installed group ends
+// the loan, so that its caller reads the group it asked for, until Renew lends the reader again.
+// Loans nest. Other threads never see a lent reader.
+class TLentReader {
+ public:
+  explicit TLentReader(TDataServer& reader);
+  ~TLentReader();
+  TLentReader(const TLentReader&) = delete;
+  TLentReader& operator=(const TLentReader&) = delete;
+  void Renew();
+
+ private:
+  TDataServer& reader_;
+  TDataServer* previous_;
+  uint64_t previousGeneration_;
+  uint64_t generation_;
+};
+
 // What the calling thread's current reader has open: the installed group's id and its generation
 // at the time. Caches of what a reader gives key on this, never on the reader's address: a reader
 // stays the same object while it opens another group or the same group rewritten.

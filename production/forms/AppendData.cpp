@@ -132,7 +132,7 @@ TfrmAppendData::TfrmAppendData(QWidget* owner) : TJobDialog(owner) {
   connect(ckCopyToTarget, &QCheckBox::clicked, this, [this] { ckCopyToTargetClick(); });
   connect(btnProperties, &QPushButton::clicked, this, [this] { btnPropertiesClick(); });
   connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
-  connect(btnHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(Gbk("添加数据")); });
+  connect(btnHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(THelpTopic::AppendData); });
   connect(btnMessages, &QPushButton::clicked, this, [this] { btnMessagesClick(); });
   for (QObject* watched : std::initializer_list<QObject*>{lblSourcePath, edtSourcePath, lblTargetPath,
                                                           edtTargetPath, edtName})

@@ -98,7 +98,7 @@ TfrmDataManager::TfrmDataManager(QWidget* owner) : QDialog(owner), saved_(Instal
   ckDescendingYears->setChecked(InstalledGroups.DescendingYears != 0);
 
   btnHelp->setEnabled(HelpUsable());
-  connect(btnHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(Gbk("系统管理")); });
+  connect(btnHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(THelpTopic::DataManager); });
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(f1, &QShortcut::activated, this, [this] {
     if (btnHelp->isEnabled()) btnHelp->click();

@@ -172,7 +172,7 @@ std::string TfrmDerive::BusyCloseText() const {
 
 void TfrmDerive::btnPropertiesClick() { EditGroupProperties(Properties); }
 
-void TfrmDerive::btnHelpClick() { ShowHelpTopic(DeriveModeName(Mode) + Gbk("数据")); }
+void TfrmDerive::btnHelpClick() { ShowHelpTopic(Mode == dmMerge ? THelpTopic::MergeData : THelpTopic::ExportData); }
 
 // The running worker's list, followed live; once it has ended, the form's own.
 void TfrmDerive::btnMessagesClick() { ShowErrorMessages(Tag, &MessageList); }

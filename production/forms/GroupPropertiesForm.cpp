@@ -145,7 +145,7 @@ void TfrmGroupProp::ckDictionaryClick() {
     ckDictionary->setChecked(true);
 }
 
-void TfrmGroupProp::btnHelpClick() { ShowHelpTopic(Gbk("数据属性")); }
+void TfrmGroupProp::btnHelpClick() { ShowHelpTopic(THelpTopic::GroupProperties); }
 
 int EditGroupProperties(TGroupProperties& properties) {
   TfrmGroupProp form(nullptr);

@@ -160,7 +160,7 @@ void TfrmErrorMessages::btnSaveClick() {
   if (!SaveMessages(fileName)) ShowMessageBox(Gbk("不能写入文件") + fileName + Gbk("！"), mtError, mbOK);
 }
 
-void TfrmErrorMessages::btnHelpClick() { ShowHelpTopic(Gbk("信息列表")); }
+void TfrmErrorMessages::btnHelpClick() { ShowHelpTopic(THelpTopic::MessageList); }
 
 int ShowErrorMessages(TTORVAThread* worker, const TTextStrList* messages) {
   TfrmErrorMessages form;

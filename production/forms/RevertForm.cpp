@@ -137,7 +137,7 @@ TfrmRevert2Text::TfrmRevert2Text(QWidget* owner, const std::string& defaultFolde
 
   connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
   connect(btnDataGroups, &QPushButton::clicked, this, [this] { btnDataGroupsClick(); });
-  connect(btnHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(Gbk("还原文本")); });
+  connect(btnHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(THelpTopic::RevertText); });
   connect(btnMessages, &QPushButton::clicked, this, [this] { btnMessagesClick(); });
 
   for (const TDataGroupInfo& group : InstalledGroups.Items)

@@ -226,6 +226,7 @@ TfrmColorParam::TfrmColorParam(QWidget* owner) : QDialog(owner) {
   btnOK = Named(new QPushButton(FormText("&O确定"), this), "btnOK");
   btnCancel = Named(new QPushButton(FormText("&X放弃"), this), "btnCancel");
   btnHelp = Named(new QPushButton(FormText("&H帮助"), this), "btnHelp");
+  btnOK->setDefault(true);
   btnOK->setGeometry(340, 12, 80, 26);
   btnCancel->setGeometry(340, 44, 80, 26);
   btnHelp->setGeometry(340, 76, 80, 26);
@@ -243,7 +244,7 @@ TfrmColorParam::TfrmColorParam(QWidget* owner) : QDialog(owner) {
   });
   connect(btnOK, &QPushButton::clicked, this, [this] { done(1); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
-  ConnectHelp(this, btnHelp, "颜色设置");
+  ConnectHelp(this, btnHelp, THelpTopic::ColourSettings);
   ConvertComponentTexts(this, csSimplified);
   ApplySkin(this);
   setFixedSize(432, 252);

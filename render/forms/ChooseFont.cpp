@@ -165,6 +165,7 @@ TfrmFontParams::TfrmFontParams(QWidget* owner) : QDialog(owner) {
   btnOK = Named(new QPushButton(FormText("&O确定"), this), "btnOK");
   btnCancel = Named(new QPushButton(FormText("&X放弃"), this), "btnCancel");
   btnHelp = Named(new QPushButton(FormText("&H帮助"), this), "btnHelp");
+  btnOK->setDefault(true);  // Enter in the size box confirms, never the colour chooser
   QPushButton* buttons[] = {btnOK, btnCancel, btnFontColor, btnHelp};
   for (int i = 0; i < 4; ++i) buttons[i]->setGeometry(380, 12 + 32 * i, 80, 26);
   setFixedSize(560, 384);
@@ -204,7 +205,7 @@ TfrmFontParams::TfrmFontParams(QWidget* owner) : QDialog(owner) {
   });
   connect(btnOK, &QPushButton::clicked, this, [this] { done(1); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
-  ConnectHelp(this, btnHelp, "字体设置");
+  ConnectHelp(this, btnHelp, THelpTopic::FontSettings);
   ConvertComponentTexts(this, csSimplified);
   ApplySkin(this);
 }

@@ -38,6 +38,7 @@ TfrmEditImage::TfrmEditImage(QWidget* owner, const TGraphicRef& graphic) : QDial
   btnOK = Named(new QPushButton(FormText("&O确定"), this), "btnOK");
   btnCancel = Named(new QPushButton(FormText("&X放弃"), this), "btnCancel");
   btnHelp = Named(new QPushButton(FormText("&H帮助"), this), "btnHelp");
+  btnOK->setDefault(true);
   QPushButton* buttons[] = {btnOK, btnCancel, btnLoadFromFile, btnClearImage, btnHelp};
   for (int i = 0; i < 5; ++i) buttons[i]->setGeometry(266, 12 + 32 * i, 80, 26);
   setFixedSize(358, 236);
@@ -54,7 +55,7 @@ TfrmEditImage::TfrmEditImage(QWidget* owner, const TGraphicRef& graphic) : QDial
   connect(ckTransparent, &QCheckBox::clicked, this, &TfrmEditImage::SetTransparent);
   connect(btnOK, &QPushButton::clicked, this, [this] { done(1); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
-  ConnectHelp(this, btnHelp, "图案选择");
+  ConnectHelp(this, btnHelp, THelpTopic::PatternChoice);
   ConvertComponentTexts(this, csSimplified);
   ApplySkin(this);
   CopyGraphic(graphic, Working);

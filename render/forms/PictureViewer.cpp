@@ -215,7 +215,9 @@ TfrmPictViewer::TfrmPictViewer(QWidget* owner, int mode, const QImage& picture, 
   connect(btnSaveAs, &QPushButton::clicked, this, &TfrmPictViewer::SaveClicked);
   connect(btnPrint, &QPushButton::clicked, this, &TfrmPictViewer::Print);
   connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
-  ConnectHelp(this, btnHelp, "图表浏览");
+  // A viewer has no OK: Enter in the scale box applies the scale and presses no button.
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+  ConnectHelp(this, btnHelp, THelpTopic::PictureViewer);
   ConvertComponentTexts(this, csSimplified);
   ApplySkin(this);
 

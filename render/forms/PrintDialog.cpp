@@ -166,6 +166,7 @@ TfrmPrintDlg::TfrmPrintDlg(QWidget* owner, QPrinter& printer, TContentSections* 
   btnExitPrint = Named(new QPushButton(FormText("&X放弃"), this), "btnExitPrint");
   btnHelp = Named(new QPushButton(FormText("&H帮助"), this), "btnHelp");
   btnPreview->setEnabled(sections || values);
+  btnStartPrint->setDefault(true);  // Enter in a margin box prints, never the printer set-up
 
   page_ = PrinterPage(printer_);
   TargetPageWidth = page_.Width;
@@ -194,7 +195,7 @@ TfrmPrintDlg::TfrmPrintDlg(QWidget* owner, QPrinter& printer, TContentSections* 
   connect(btnPreview, &QPushButton::clicked, this, [this] {
     if (OpenPreview() == 1) done(1);
   });
-  ConnectHelp(this, btnHelp, "打印输出");
+  ConnectHelp(this, btnHelp, THelpTopic::PrintOutput);
 
   sizeUnits->button(Unit)->setChecked(true);
   pageItems->button(0)->setChecked(true);

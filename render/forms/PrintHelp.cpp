@@ -1,15 +1,13 @@
 #include "render/forms/PrintHelp.h"
 
-#include "platform/GbkText.h"
 #include "render/HelpTopics.h"
 
 #include <QDialog>
 #include <QPushButton>
 #include <QShortcut>
 
-void ConnectHelp(QDialog* form, QPushButton* help, const char* topicUtf8) {
+void ConnectHelp(QDialog* form, QPushButton* help, THelpTopic topic) {
   help->setEnabled(HelpUsable());
-  const std::string topic = platform::Gbk(topicUtf8);
   QObject::connect(help, &QPushButton::clicked, form, [topic] {
     ShowHelpTopic(topic);
   });

@@ -65,7 +65,7 @@ TfrmPreview::TfrmPreview(QWidget* owner, TContentSections* sections, const TGaiY
   connect(btnLastPage, &QPushButton::clicked, this, [this] { ShowPage(Total - 1); });
   connect(btnPrintOut, &QPushButton::clicked, this, [this] { done(1); });
   connect(btnClose, &QPushButton::clicked, this, [this] { done(2); });
-  ConnectHelp(this, btnHelp, "打印预览");
+  ConnectHelp(this, btnHelp, THelpTopic::PrintPreview);
   ConvertComponentTexts(this, csSimplified);
   ApplySkin(this);
   setFixedSize(page.width() + 144, page.height() + 88);

@@ -161,7 +161,7 @@ TfrmAdvSearch::TfrmAdvSearch(QWidget* owner) : QDialog(owner) {
   });
   connect(btnSearch, &QPushButton::clicked, this, [this] { done(1); });
   connect(btnExit, &QPushButton::clicked, this, [this] { done(2); });
-  ConnectHelp(this, btnHelp, "检索条件");
+  ConnectHelp(this, btnHelp, THelpTopic::SearchConditions);
 
   setMinimumSize(462, 290);
   ScaleConstraints(this);

@@ -68,7 +68,7 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
   return row;
 }
 
-void FinishDialog(QDialog* form, QPushButton* help, const char* topic) {
+void FinishDialog(QDialog* form, QPushButton* help, THelpTopic topic) {
   ConnectHelp(form, help, topic);
   ConvertComponentTexts(form, csSimplified);
   ApplySkin(form);
@@ -190,7 +190,7 @@ TfrmBorderParam::TfrmBorderParam(QWidget* owner) : QDialog(owner) {
   });
   connect(btnOKay, &QPushButton::clicked, this, [this] { done(1); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
-  FinishDialog(this, btnHelp, "直线参数");
+  FinishDialog(this, btnHelp, THelpTopic::ChartStraightLines);
 }
 
 void TfrmBorderParam::ckLineVisibleClick() {
@@ -256,7 +256,7 @@ TfrmPatternParam::TfrmPatternParam(QWidget* owner) : QDialog(owner) {
   });
   connect(btnOKay, &QPushButton::clicked, this, [this] { done(1); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
-  FinishDialog(this, btnHelp, "填充参数");
+  FinishDialog(this, btnHelp, THelpTopic::ChartFill);
 }
 
 void TfrmPatternParam::LoadBrush(const TBrushParams& brush) {
@@ -357,7 +357,7 @@ QWidget* ButtonBar(QWidget* parent, std::initializer_list<QPushButton*> buttons)
   return bar;
 }
 
-TSettingsButtons FinishSettingsDialog(QDialog* form, QWidget* pages, const char* topicUtf8) {
+TSettingsButtons FinishSettingsDialog(QDialog* form, QWidget* pages, THelpTopic topic) {
   TSettingsButtons buttons{DialogButton(form, "btnOKay", "&O确定"), DialogButton(form, "btnCancel", "&X放弃"),
                            DialogButton(form, "btnHelp", "&H帮助"), DialogButton(form, "btnSave", "&S保存")};
   buttons.OKay->setDefault(true);
@@ -367,7 +367,7 @@ TSettingsButtons FinishSettingsDialog(QDialog* form, QWidget* pages, const char*
   layout->addWidget(ButtonBar(form, {buttons.OKay, buttons.Cancel, buttons.Save, buttons.Help}));
   QObject::connect(buttons.OKay, &QPushButton::clicked, form, [form] { form->done(1); });
   QObject::connect(buttons.Cancel, &QPushButton::clicked, form, [form] { form->done(2); });
-  ConnectHelp(form, buttons.Help, topicUtf8);
+  ConnectHelp(form, buttons.Help, topic);
   ConvertComponentTexts(form, csSimplified);
   ApplySkin(form);
   ScaleConstraints(form);

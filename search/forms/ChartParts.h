@@ -10,6 +10,7 @@
 // spin's range).
 
 #include "foundation/StructureSettings.h"
+#include "render/HelpTopics.h"
 
 #include <QDialog>
 
@@ -159,7 +160,7 @@ struct TSettingsButtons {
 };
 // Lays the pages out above the buttons, connects them with help on topicUtf8, and gives the form
 // its script, skin and scaled limits.
-TSettingsButtons FinishSettingsDialog(QDialog* form, QWidget* pages, const char* topicUtf8);
+TSettingsButtons FinishSettingsDialog(QDialog* form, QWidget* pages, THelpTopic topic);
 
 // The cursor numbers of the series' cursor options, in option order.
 const std::vector<int16_t>& CursorTable();

@@ -40,7 +40,7 @@ TfrmCharProperties::TfrmCharProperties(QWidget* owner) : QDialog(owner) {
   CreateWalls();
   CreateView3D();
 
-  const TSettingsButtons buttons = FinishSettingsDialog(this, pcPages, "图象参数");
+  const TSettingsButtons buttons = FinishSettingsDialog(this, pcPages, THelpTopic::ChartPicture);
   btnOKay = buttons.OKay;
   btnCancel = buttons.Cancel;
   btnHelp = buttons.Help;

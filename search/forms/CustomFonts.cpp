@@ -90,7 +90,7 @@ TfrmCustomFonts::TfrmCustomFonts(QWidget* owner) : QDialog(owner) {
   connect(sgCustomFonts, &QTableWidget::cellDoubleClicked, this, [this] { sgCustomFontsDblClick(); });
   connect(btnOKay, &QPushButton::clicked, this, [this] { done(1); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
-  ConnectHelp(this, btnHelp, "自造字符");
+  ConnectHelp(this, btnHelp, THelpTopic::CustomCharacters);
 
   ConvertComponentTexts(this, csSimplified);
   ApplySkin(this);

@@ -151,7 +151,7 @@ void TfrmEditText::CreateMenus() {
     if (!fdFindText->edtFindText->text().isEmpty()) fdFindTextFind(*fdFindText);
   });
   QMenu* help = mnuMain->addMenu(FormText("&H帮助"));
-  miHelpTopic = add(help, "&T主题", Qt::Key_F1, [] { ShowHelpTopic(Gbk("全屏编辑")); });
+  miHelpTopic = add(help, "&T主题", Qt::Key_F1, [] { ShowHelpTopic(THelpTopic::FullScreenEdit); });
   help->menuAction()->setVisible(HelpUsable());
 }
 

@@ -72,7 +72,7 @@ TfrmEditRelated::TfrmEditRelated(QWidget* owner) : QDialog(owner) {
   btnSaveToFile = button("&S另存", "将关联词组信息另存到文件");
   btnHelp = button("&H帮助", nullptr);
   btnOKay->setDefault(true);
-  ConnectHelp(this, btnHelp, "关联词组");
+  ConnectHelp(this, btnHelp, THelpTopic::RelatedWords);
   connect(btnAppend, &QPushButton::clicked, this, &TfrmEditRelated::btnAppendClick);
   connect(btnDelete, &QPushButton::clicked, this, &TfrmEditRelated::btnDeleteClick);
   connect(btnOKay, &QPushButton::clicked, this, [this] { done(1); });

@@ -166,7 +166,7 @@ TfrmSearch::TfrmSearch(QWidget* owner) : QDialog(owner) {
     logicEdit_->setText(cbLogic->currentText());
     SetTag(logicEdit_, cbLogic->currentData().toInt());
   });
-  ConnectHelp(this, btnHelp, "检索条件");
+  ConnectHelp(this, btnHelp, THelpTopic::SearchConditions);
 
   setWindowTitle(FormText("设置检索条件"));
   setMinimumSize(505, 290);

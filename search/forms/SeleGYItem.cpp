@@ -70,7 +70,7 @@ TfrmSelectGYItems::TfrmSelectGYItems(QWidget* owner) : QDialog(owner) {
   connect(btnDefault, &QPushButton::clicked, this, [this] { btnDefaultClick(); });
   connect(btnOKay, &QPushButton::clicked, this, [this] { done(1); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
-  ConnectHelp(this, btnHelp, "正文项目");
+  ConnectHelp(this, btnHelp, THelpTopic::BodyItems);
 
   ApplySkin(this);
   ConvertComponentTexts(this, csSimplified);

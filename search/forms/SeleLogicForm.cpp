@@ -68,7 +68,7 @@ TfrmItemLogic::TfrmItemLogic(QWidget* owner) : QDialog(owner) {
   btnCancel->setObjectName("btnCancel");
   connect(btnOKay, &QPushButton::clicked, this, [this] { done(1); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
-  ConnectHelp(this, btnHelp, "逻辑关系");
+  ConnectHelp(this, btnHelp, THelpTopic::LogicRelations);
 
   ApplySkin(this);
   ConvertComponentTexts(this, csSimplified);

@@ -103,7 +103,7 @@ TfrmSelectDate::TfrmSelectDate(QWidget* owner) : QDialog(owner) {
   });
   connect(btnOKay, &QPushButton::clicked, this, [this] { done(1); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
-  ConnectHelp(this, btnHelp, "日历选择");
+  ConnectHelp(this, btnHelp, THelpTopic::CalendarChoice);
 
   setFixedSize(gridWidth + 16, buttonTop + kPickerButtonHeight + 10);
   ScaleConstraints(this);

@@ -75,7 +75,7 @@ TfrmSelectGroup::TfrmSelectGroup(QWidget* owner) : QDialog(owner) {
   connect(btnUnSelect, &QPushButton::clicked, this, [this] { btnSelectClick(); });
   connect(btnOKay, &QPushButton::clicked, this, [this] { done(1); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
-  ConnectHelp(this, btnHelp, "内容选择");
+  ConnectHelp(this, btnHelp, THelpTopic::ContentChoice);
   // The grid's own width settles after the dialog's: the path column follows the grid.
   sgDataInfo->viewport()->installEventFilter(this);
 

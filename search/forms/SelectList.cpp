@@ -92,7 +92,7 @@ TfrmSelectList::TfrmSelectList(QWidget* owner, TTextStrList& values) : QDialog(o
   connect(lbSelected, &TDragListBox::RowDropped, this, [this](int from, int drop) { MoveChosenRow(from, drop); });
   connect(edtUnSelected, &QLineEdit::textChanged, this, [this] { UnchosenFilterChanged(); });
   connect(edtSelected, &QLineEdit::textChanged, this, [this] { ChosenFilterChanged(); });
-  ConnectHelp(this, btnHelp, "列表项目");
+  ConnectHelp(this, btnHelp, THelpTopic::ListItems);
 
   setMinimumSize(kMinClientWidth, kMinClientHeight);
   ScaleConstraints(this);

@@ -109,7 +109,7 @@ TfrmSelectTree::TfrmSelectTree(QWidget* owner) : QDialog(owner) {
   connect(lbSelected, &TDragListBox::RowDropped, this, [this](int from, int drop) { MoveChosenRow(from, drop); });
   connect(edtUnSelected, &QLineEdit::textChanged, this, [this] { FindNode(); });
   connect(edtSelected, &QLineEdit::textChanged, this, [this] { ChosenFilterChanged(); });
-  ConnectHelp(this, btnHelp, "树型项目");
+  ConnectHelp(this, btnHelp, THelpTopic::TreeItems);
 
   ApplySkin(this);
   setMinimumSize(kMinTreeClientWidth, kMinTreeClientHeight);

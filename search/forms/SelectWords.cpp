@@ -66,7 +66,7 @@ TfrmSelectWords::TfrmSelectWords(QWidget* owner) : QDialog(owner) {
   connect(cbUsedWords, &QComboBox::activated, this, [this](int index) { cbUsedWordsChange(index); });
   connect(btnOKay, &QPushButton::clicked, this, [this] { done(1); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
-  ConnectHelp(this, btnHelp, "选择词组");
+  ConnectHelp(this, btnHelp, THelpTopic::ChooseWords);
 
   ApplySkin(this);
   setFixedSize(kWidth, kHeight);

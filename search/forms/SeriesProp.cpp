@@ -40,7 +40,7 @@ TfrmSeriesProperties::TfrmSeriesProperties(QWidget* owner) : QDialog(owner) {
   CreateArrows();
   CreateGantts();
 
-  const TSettingsButtons buttons = FinishSettingsDialog(this, pcPages, "图线参数");
+  const TSettingsButtons buttons = FinishSettingsDialog(this, pcPages, THelpTopic::ChartLines);
   btnOKay = buttons.OKay;
   btnCancel = buttons.Cancel;
   btnHelp = buttons.Help;

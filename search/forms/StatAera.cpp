@@ -95,7 +95,7 @@ TfrmSetStatArea::TfrmSetStatArea(QWidget* owner) : QDialog(owner) {
     done(1);
   });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
-  ConnectHelp(this, btnHelp, "统计区间");
+  ConnectHelp(this, btnHelp, THelpTopic::StatisticsRange);
 
   ApplySkin(this);
   ConvertComponentTexts(this, csSimplified);

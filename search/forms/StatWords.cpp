@@ -119,7 +119,7 @@ TfrmStatWords::TfrmStatWords(QWidget* owner, const TItemKeyWordList& keywords)
           [this](int row, int column) { sgSeriesColorsSelectCell(row, column); });
   connect(btnOKay, &QPushButton::clicked, this, [this] { done(1); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
-  ConnectHelp(this, btnHelp, "词组选择");
+  ConnectHelp(this, btnHelp, THelpTopic::WordGroups);
 
   ApplySkin(this);
   setFixedSize(kWordsWidth, kWordsHeight);

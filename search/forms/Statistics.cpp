@@ -260,7 +260,7 @@ void TfrmStatistics::CreateCommands() {
   connect(btnSeriesType, &QToolButton::clicked, this, [this] { ChevronClick(btnSeriesType); });
   connect(miUseRelated, &QAction::triggered, this, [this] { UseRelatedClick(); });
   connect(miEditRelated, &QAction::triggered, this, [this] { EditRelatedClick(); });
-  const auto help = [] { ShowHelpTopic(Gbk("词组统计")); };
+  const auto help = [] { ShowHelpTopic(THelpTopic::WordStatistics); };
   connect(miHelpTopic, &QAction::triggered, this, help);
   connect(btnHelp, &QToolButton::clicked, this, help);
 

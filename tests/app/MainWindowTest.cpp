@@ -137,6 +137,7 @@ TEST_F(MainWindow, HidingAllEighteenButtonsHidesThePanelAndDisablesItsItem) {
 
 TEST_F(MainWindow, ButtonsOffInTheSettingsStartHiddenWithTheirItemsUnchecked) {
   SystemParam.MainboardButtons = (1u << 3) | (1u << 17);
+  HelpAvailable = false;  // the front page's tests leave it as the program's own help data set it
   TfrmMain window;
   for (int bit = 0; bit < PanelButtonCount; ++bit) {
     const bool on = bit == 3 || bit == 17;

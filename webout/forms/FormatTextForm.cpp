@@ -151,7 +151,7 @@ TfrmFormatText::TfrmFormatText(QWidget* owner) : TJobDialog(owner) {
 
   connect(btnOKay, &QPushButton::clicked, this, [this] { btnOKayClick(); });
   connect(btnMessages, &QPushButton::clicked, this, [this] { btnMessagesClick(); });
-  connect(btnHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(Gbk("格式文本")); });
+  connect(btnHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(THelpTopic::FormattedText); });
   connect(btnDataGroups, &QPushButton::clicked, this, [this] {
     if (FormatTextFormHooks.ChooseGroups) FormatTextFormHooks.ChooseGroups(DataGroups);
   });

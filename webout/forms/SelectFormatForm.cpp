@@ -50,7 +50,7 @@ TfrmSelectFormat::TfrmSelectFormat(QWidget* owner) : QDialog(owner) {
   connect(btnOKay, &QPushButton::clicked, this, [this] { done(1); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(lbFormatList, &QListWidget::itemDoubleClicked, this, [this] { done(1); });
-  connect(btnHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(Gbk("版图选择")); });
+  connect(btnHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(THelpTopic::PageChoice); });
 
   btnHelp->setEnabled(HelpUsable());
   setFixedWidth(kClientWidth);

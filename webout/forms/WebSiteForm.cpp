@@ -1,6 +1,7 @@
 #include "webout/forms/WebSiteForm.h"
 
 #include "dataaccess/DataInfo.h"
+#include "render/HelpTopics.h"
 #include "dataaccess/forms/FormSkin.h"
 #include "foundation/Chinese.h"
 #include "foundation/MsgDlg.h"
@@ -115,7 +116,7 @@ TfrmWebSite::TfrmWebSite(QWidget* owner) : TJobDialog(owner) {
   connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
   connect(btnMessages, &QPushButton::clicked, this, [this] { btnMessagesClick(); });
   connect(btnHelp, &QPushButton::clicked, this, [] {
-    if (WebSiteFormHooks.ShowHelp) WebSiteFormHooks.ShowHelp(Gbk("数据发布"));
+    if (WebSiteFormHooks.ShowHelp) WebSiteFormHooks.ShowHelp(HelpTopicKey(THelpTopic::PublishSite));
   });
   connect(btnDataGroups, &QPushButton::clicked, this, [this] {
     if (WebSiteFormHooks.ChooseGroups) WebSiteFormHooks.ChooseGroups(this, DataGroups);

@@ -5,6 +5,7 @@
 
   xinput.py click X Y
   xinput.py close WINDOW_ID
+  xinput.py key KEYSYM_NAME      (a key pressed and released, e.g. F1)
 """
 import ctypes
 import sys
@@ -36,6 +37,15 @@ if sys.argv[1] == "click":
     x11.XSync(display, 0)
     xtst.XTestFakeButtonEvent(display, 1, 1, 30)
     xtst.XTestFakeButtonEvent(display, 1, 0, 60)
+elif sys.argv[1] == "key":
+    x11.XStringToKeysym.restype = ctypes.c_ulong
+    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    code = x11.XKeysymToKeycode(display, x11.XStringToKeysym(sys.argv[2].encode()))
+    xtst.XTestFakeKeyEvent(display, code, 1, 0)
+    xtst.XTestFakeKeyEvent(display, code, 0, 30)
 elif sys.argv[1] == "close":
     window = int(sys.argv[2], 0)
     event = ClientMessage()
