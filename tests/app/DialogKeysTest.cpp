@@ -6,6 +6,7 @@
 // A new dialog joins by one row of kDialogs: how to make it, its OK button's name (empty: it has
 // none) and the topic its Help button opens.
 #include "app/Helper.h"
+#include "app/SettingsForm.h"
 
 #include "dataaccess/forms/InitDataForm.h"
 #include "production/forms/AppendData.h"
@@ -22,6 +23,8 @@
 #include "render/forms/PrintDialog.h"
 #include "render/forms/PrintPrinter.h"
 #include "search/forms/AdvSearch.h"
+#include "search/forms/ChartParts.h"
+#include "search/forms/ChartProp.h"
 #include "search/forms/CustomFonts.h"
 #include "search/forms/RelatedWords.h"
 #include "search/forms/SearchForm.h"
@@ -32,6 +35,7 @@
 #include "search/forms/SelectList.h"
 #include "search/forms/SelectTree.h"
 #include "search/forms/SelectWords.h"
+#include "search/forms/SeriesProp.h"
 #include "search/forms/StatAera.h"
 #include "search/forms/StatWords.h"
 #include "webout/forms/FormatTextForm.h"
@@ -111,6 +115,11 @@ const TDialogRow kDialogs[] = {
        return std::unique_ptr<QDialog>(new TfrmWebSite(nullptr));
      },
      "btnStart", THelpTopic::PublishSite},
+    {"settings", Make<TfrmSystemParams>(), "btnOKay", THelpTopic::SettingsBackground},
+    {"chart settings", Make<TfrmCharProperties>(), "btnOKay", THelpTopic::ChartPicture},
+    {"series settings", Make<TfrmSeriesProperties>(), "btnOKay", THelpTopic::ChartLines},
+    {"pen", Make<TfrmBorderParam>(), "btnOKay", THelpTopic::ChartStraightLines},
+    {"brush", Make<TfrmPatternParam>(), "btnOKay", THelpTopic::ChartFill},
     {"topic chooser", [] {
        static TDataHelp help;
        help.Open("/program");
