@@ -186,8 +186,7 @@ int main(int argc, char** argv) {
   TfrmSplash splash(CreateMultimediaDevice(), false);
   splash.ShowReaderWindow = [&](TfrmMain& window) {
     driver.stop();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
-    window.show();
+    ShowOnWholeScreen(window);
     Settle(20);
     QTreeWidget* tree = window.tvRiQiArticle;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {

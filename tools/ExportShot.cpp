@@ -52,8 +52,7 @@ int main(int argc, char** argv) {
 
   TfrmMain window;
   window.Tag = -1;
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
-  window.show();
+  ShowOnWholeScreen(window);
   Settle(20);
   QTreeWidget* tree = window.tvRiQiArticle;
   QTreeWidgetItem* node = tree->topLevelItem(0);

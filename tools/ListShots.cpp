@@ -176,8 +176,7 @@ int main(int argc, char** argv) {
 
   TfrmMain window;
   window.Tag = -1;
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
-  window.show();
+  ShowOnWholeScreen(window);
   Settle(20);
   SaveScreen(shots + "list-date-node.png");
   int exitCode = 0;

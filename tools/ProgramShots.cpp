@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
+#include <QScreen>
+#include <QWidget>
 #include <QTimer>
 
 #include <cstdio>
@@ -32,6 +34,11 @@ bool StartAsProgram(const char* programFolder) {
 void EndAsProgram() {
   FinalizeStartupConfig();
   FinalizeSettings();
+}
+
+void ShowOnWholeScreen(QWidget& window) {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
+  window.show();
 }
 
 void Settle(int rounds) {

@@ -12,6 +12,11 @@ bool StartAsProgram(const char* programFolder);
 // Writes back what the start-up configuration and the settings keep.
 void EndAsProgram();
 
+class QWidget;
+
+// Shows a window over the whole screen, as the program's reading window opens.
+void ShowOnWholeScreen(QWidget& window);
+
 // Runs the event loop for rounds x 25 ms.
 void Settle(int rounds);
 

@@ -46,8 +46,7 @@ int main(int argc, char** argv) {
   EditionFeatures.Include(efRevert);
   TfrmMain window;
   window.Tag = -1;
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
-  window.show();
+  ShowOnWholeScreen(window);
   Settle(20);
 
   enum { Waiting, Running, Ended, Listed, Closing } stage = Waiting;

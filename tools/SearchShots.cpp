@@ -54,8 +54,7 @@ int main(int argc, char** argv) {
 
   TfrmMain window;
   window.Tag = -1;
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
-  window.show();
+  ShowOnWholeScreen(window);
   Settle(20);
 
   // A search typed into the panel and run by the engine.

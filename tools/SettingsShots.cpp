@@ -70,8 +70,7 @@ int main(int argc, char** argv) {
 
   TfrmMain window;
   window.Tag = -1;
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
-  window.show();
+  ShowOnWholeScreen(window);
   Settle(20);
   const int32_t group = InstalledGroups.Items.empty() ? 0 : InstalledGroups.Items.front().Header.GroupId;
   window.Reader->OpenKindItem(asArticle, group, 0, 0);

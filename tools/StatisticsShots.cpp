@@ -145,8 +145,7 @@ int main(int argc, char** argv) {
 
   TfrmMain window;
   window.Tag = -1;
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
-  window.show();
+  ShowOnWholeScreen(window);
   Settle(20);
 
   window.pcTreeList->setCurrentWidget(window.Search->tsSearch);

@@ -79,8 +79,7 @@ int main(int argc, char** argv) {
 
   TfrmMain window;
   window.Tag = -1;
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
-  window.show();
+  ShowOnWholeScreen(window);
   const QString shot = QString::fromLocal8Bit(argv[2]);
   Settle(20);
   SaveScreen(shot);
