@@ -10,7 +10,7 @@
 #include "platform/GbkText.h"
 #include "support/DataGlobalsGuard.h"
 #include "support/GroupFixtures.h"
-#include "webout/SmallDisk.h"
+#include "support/SmallDisk.h"
 #include "webout/TinyArchive.h"
 
 #include <QDir>
@@ -327,8 +327,8 @@ TEST_F(FormatTextRuns, ASecondRunIntoTheSameFolderGivesTheSameFiles) {
 // message that names the disk and the folder. Run again with room, it completes every file, and a
 // picture or page file left empty or cut short is written again, where it used to be kept.
 TEST_F(FormatTextRuns, AFullDiskStopsTheRunWithOneMessageAndARunWithRoomCompletesIt) {
-  webouttest::TSmallDisk disk(4096);
-  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  fixtures::TSmallDisk disk(4 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
   job_.SetTemplateFile(std::string(TORVA_TEST_DATA) + "/webout/formattext/templates/Page.xml");
   Run(fsPage);
   ASSERT_TRUE(messages_.empty());
@@ -336,33 +336,33 @@ TEST_F(FormatTextRuns, AFullDiskStopsTheRunWithOneMessageAndARunWithRoomComplete
   size_t bytes = 0;
   for (const auto& [name, text] : whole) bytes += text.size();
 
-  job_.SetTextPath(disk.Path() + "text");
-  job_.SetPicturePath(disk.Path() + "pictures");
-  job_.SetLayoutPath(disk.Path() + "layout");
-  disk.Fill(bytes / 2);
+  job_.SetTextPath(disk.Path() + "/text");
+  job_.SetPicturePath(disk.Path() + "/pictures");
+  job_.SetLayoutPath(disk.Path() + "/layout");
+  disk.FillLeaving(bytes / 2);
   Run(fsPage);
   EXPECT_TRUE(job_.Failed());
   ASSERT_EQ(messages_.size(), 1u);
-  const std::string mountPoint = disk.Path().substr(0, disk.Path().size() - 1);
-  EXPECT_EQ(messages_[0].rfind(Gbk("磁盘“") + mountPoint + Gbk("”已满，文件夹“") + disk.Path(), 0), 0u) << messages_[0];
+  const std::string mountPoint = disk.Path();
+  EXPECT_EQ(messages_[0].rfind(Gbk("磁盘“") + mountPoint + Gbk("”已满，文件夹“") + (disk.Path() + "/"), 0), 0u) << messages_[0];
 
-  disk.Free();
+  disk.MakeRoom();
   messages_.clear();
   Run(fsPage);
   EXPECT_FALSE(job_.Failed());
   EXPECT_TRUE(messages_.empty());
-  EXPECT_EQ(FilesIn(disk.Path()), whole);
+  EXPECT_EQ(FilesIn(disk.Path() + "/"), whole);
 
   std::vector<std::string> kept;  // pictures and page files
   for (const auto& [name, text] : whole)
     if (name.rfind("layout/", 0) == 0) kept.push_back(name);
   ASSERT_GE(kept.size(), 2u);
   for (size_t i = 0; i < kept.size(); ++i) {
-    const std::string path = disk.Path() + kept[i];
+    const std::string path = (disk.Path() + "/") + kept[i];
     std::filesystem::resize_file(path, i % 2 ? std::filesystem::file_size(path) / 2 : 0);
   }
   Run(fsPage);
-  EXPECT_EQ(FilesIn(disk.Path()), whole);
+  EXPECT_EQ(FilesIn(disk.Path() + "/"), whole);
 }
 
 TEST_F(FormatTextRuns, ArticlesOfJanuaryFebruaryJanuaryFillTwoFiles) {

@@ -15,7 +15,7 @@
 #include "support/DataGlobalsGuard.h"
 #include "support/GroupFixtures.h"
 #include "render/OutputFiles.h"
-#include "webout/SmallDisk.h"
+#include "support/SmallDisk.h"
 #include "webout/TinyArchive.h"
 
 #include <QCryptographicHash>
@@ -543,8 +543,8 @@ TEST_F(WebSiteSample, PageImagesAndPicturesGiveTheReviewedSites) {
 // file, and a file emptied or cut short since is written again: the site is the one written on a
 // disk with room all along.
 TEST_F(WebSiteSample, AFullDiskStopsTheRunWithOneMessageAndARunWithRoomCompletesIt) {
-  webouttest::TSmallDisk disk(4096);
-  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  fixtures::TSmallDisk disk(4 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
   std::vector<std::string> messages;
   ASSERT_FALSE(Publish(site_.Path(), messages));
   ASSERT_TRUE(messages.empty());
@@ -552,17 +552,17 @@ TEST_F(WebSiteSample, AFullDiskStopsTheRunWithOneMessageAndARunWithRoomCompletes
   size_t bytes = 0;
   for (const auto& [name, text] : whole) bytes += text.size();
 
-  const std::string target = disk.Path() + "site/";
-  disk.Fill(bytes / 2);
+  const std::string target = disk.Path() + "/site/";
+  disk.FillLeaving(bytes / 2);
   EXPECT_TRUE(Publish(target, messages));
   ASSERT_EQ(messages.size(), 1u);
-  const std::string mountPoint = disk.Path().substr(0, disk.Path().size() - 1);
+  const std::string mountPoint = disk.Path();
   EXPECT_EQ(messages[0], Gbk("磁盘“") + mountPoint + Gbk("”已满，文件夹“") + target + Gbk("”中的文件没有全部写入。"));
   const std::map<std::string, std::string> cut = FilesBelow(target);
   EXPECT_LT(cut.size(), whole.size());
   for (const auto& [name, text] : cut) EXPECT_TRUE(OutputFileComplete(target + name)) << name;
 
-  disk.Free();
+  disk.MakeRoom();
   messages.clear();
   EXPECT_FALSE(Publish(target, messages));
   EXPECT_TRUE(messages.empty());
