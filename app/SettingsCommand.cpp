@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
+TSettingsCommands* TSettingsCommands::handlerOwner = nullptr;
+
 TSettingsCommands::TSettingsCommands(TfrmMain& window) : QObject(&window), Window(window) {
   auto* pages = new QMenu(&window);
   pages->setObjectName("miParamsPages");
@@ -22,13 +24,18 @@ TSettingsCommands::TSettingsCommands(TfrmMain& window) : QObject(&window), Windo
   window.miParams->setMenu(pages);
   AddSettingsPageItems(window.pmParameters, "pmiParams", [this](int page) { miParamsClick(page); });
   connect(window.btnParameters, &QToolButton::clicked, this, [this] { miParamsClick(0); });
-  // The help window's settings items open the same dialog on this window while it lives.
+  // The help window's settings items open the same dialog on the newest window while it lives.
   HelpSettingsHandler = [guard = QPointer<TSettingsCommands>(this)](int page) {
     return guard && guard->miParamsClick(page) != kSettingsCancelled ? 1 : 2;
   };
+  handlerOwner = this;
 }
 
-TSettingsCommands::~TSettingsCommands() { HelpSettingsHandler = nullptr; }
+TSettingsCommands::~TSettingsCommands() {
+  if (handlerOwner != this) return;  // a newer window has taken the help window's settings items
+  HelpSettingsHandler = nullptr;
+  handlerOwner = nullptr;
+}
 
 int TSettingsCommands::miParamsClick(int page) {
   const TSystemParam before = SystemParam;

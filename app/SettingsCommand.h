@@ -29,4 +29,6 @@ class TSettingsCommands : public QObject {
   void ShowChangedSettings(const TSystemParam& before, uint8_t mask);
 
   TfrmMain& Window;
+  // The commands whose dialog the help window's settings items open.
+  static TSettingsCommands* handlerOwner;
 };

@@ -24,6 +24,7 @@
 #include "production/HelpTopics.h"
 #include "render/OutputFiles.h"
 #include "render/forms/PictureViewer.h"
+#include "render/HelpTopics.h"
 
 #include <QApplication>
 #include <QFile>
@@ -174,8 +175,7 @@ void TfrmSplash::FormCreate(bool loadMovie) {
     swfFace->setHtml(QString::fromUtf8(movie.readAll()), QUrl(QStringLiteral("qrc:/res/BIN/")));
     MoviePresent = true;
   }
-  HelpAvailable = ResourceExists("HELP", "CNT");
-  HelpDataPresent = HelpAvailable;
+  HelpDataPresent = ResourceExists("HELP", "CNT");
   LoadConfiguration(ParamFileName);
   commander_ = LoadCommander();
   Tag = 1;

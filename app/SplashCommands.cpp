@@ -6,6 +6,7 @@
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
 #include "platform/GbkText.h"
+#include "render/HelpTopics.h"
 
 #include <cmath>
 
@@ -50,7 +51,7 @@ void DispatchFrontPageCommand(TFrontPageActions& actions, const QString& command
       break;
     }
     case fcHelp:
-      if (HelpAvailable) actions.ShowHelp();
+      if (HelpDataPresent) actions.ShowHelp();
       break;
     case fcQuit:
       actions.Exit();

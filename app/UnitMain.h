@@ -94,9 +94,6 @@ enum TWindowPart : int {
   wpFloatingAdverts = 5,
 };
 
-// The program carries help data: help commands are shown only then. Set by the program start.
-extern bool HelpAvailable;
-
 inline constexpr int PanelButtonCount = 18;
 inline constexpr int StatusPanelCount = 5;
 

@@ -46,8 +46,6 @@ using platform::FormText;
 using platform::Gbk;
 using platform::ToQString;
 
-bool HelpAvailable = false;
-
 namespace {
 
 // Feature bits that a main window removed because its kinds had no data; the next window puts them
@@ -81,13 +79,13 @@ void TfrmMain::FormCreate() {
 
   // 2. Help.
   for (QAction* item : {miTopic, miShowHelp}) {
-    ShowAndEnable(item, HelpAvailable);
+    ShowAndEnable(item, HelpDataPresent);
     connect(item, &QAction::triggered, this, [] { ShowHelpTopic(MainHelpTopic); });
   }
   connect(btnHelp, &QAbstractButton::clicked, this, [] { ShowHelpTopic(MainHelpTopic); });
   for (QWidget* control : std::initializer_list<QWidget*>{btnHelp, Search->btnNoteHelp}) {
-    control->setVisible(HelpAvailable);
-    control->setEnabled(HelpAvailable);
+    control->setVisible(HelpDataPresent);
+    control->setEnabled(HelpDataPresent);
   }
 
   // 3. List caption and today's date.

@@ -9,6 +9,7 @@
 #include "platform/GbkText.h"
 
 #include "support/GroupFixtures.h"
+#include "render/HelpTopics.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ std::string Joined(const std::vector<std::string>& calls) {
 struct DispatchCase {
   const char* command;
   const char* args;  // UTF-8, as the page sends it
-  bool help;         // HelpAvailable
+  bool help;         // HelpDataPresent
   bool ret;          // feature 返回
   bool many;         // feature 多刊
   bool root;         // the date index has a root
@@ -96,9 +97,9 @@ const DispatchCase kDispatchCases[] = {
 TEST(FrontPageDispatcher, CommandTable) {
   UseDefaultCommandWords();
   const TBitSet40 features = EditionFeatures;
-  const bool help = HelpAvailable;
+  const bool help = HelpDataPresent;
   for (const DispatchCase& c : kDispatchCases) {
-    HelpAvailable = c.help;
+    HelpDataPresent = c.help;
     EditionFeatures = TBitSet40();
     if (c.ret) EditionFeatures.Include(efReturn);
     if (c.many) EditionFeatures.Include(efManyEditions);
@@ -108,7 +109,7 @@ TEST(FrontPageDispatcher, CommandTable) {
     EXPECT_EQ(Joined(actions.Calls), Gbk(c.expected)) << c.command << " " << c.args;
   }
   EditionFeatures = features;
-  HelpAvailable = help;
+  HelpDataPresent = help;
 }
 
 TEST(FrontPageDispatcher, EditionsOwnCommandWordsReplaceTheDefaults) {

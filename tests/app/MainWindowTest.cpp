@@ -7,6 +7,7 @@
 #include "app/SearchPanel.h"
 
 #include "SampleCatalogue.h"
+#include "render/HelpTopics.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -137,7 +138,7 @@ TEST_F(MainWindow, HidingAllEighteenButtonsHidesThePanelAndDisablesItsItem) {
 
 TEST_F(MainWindow, ButtonsOffInTheSettingsStartHiddenWithTheirItemsUnchecked) {
   SystemParam.MainboardButtons = (1u << 3) | (1u << 17);
-  HelpAvailable = false;  // the front page's tests leave it as the program's own help data set it
+  HelpDataPresent = false;  // the front page's tests leave it as the program's own help data set it
   TfrmMain window;
   for (int bit = 0; bit < PanelButtonCount; ++bit) {
     const bool on = bit == 3 || bit == 17;
@@ -313,14 +314,14 @@ TEST_F(MainWindow, ExitReadsQuitWithoutTheReturnSwitch) {
 
 TEST_F(MainWindow, HelpControlsFollowTheHelpData) {
   for (bool help : {false, true}) {
-    HelpAvailable = help;
+    HelpDataPresent = help;
     TfrmMain window;
     EXPECT_EQ(window.btnHelp->isHidden(), !help);
     EXPECT_EQ(window.Search->btnNoteHelp->isHidden(), !help);
     EXPECT_EQ(Shown(window.miTopic), help);
     EXPECT_EQ(Shown(window.miShowHelp), help);
   }
-  HelpAvailable = false;
+  HelpDataPresent = false;
 }
 
 TEST_F(MainWindow, FullScreenButtonTogglesTheIndexColumn) {
