@@ -51,9 +51,7 @@ int main(int argc, char** argv) {
   });
 
   TfrmMain window;
-  window.Tag = -1;
-  ShowOnWholeScreen(window);
-  Settle(20);
+  OpenReadingWindow(window);
   QTreeWidget* tree = window.tvRiQiArticle;
   QTreeWidgetItem* node = tree->topLevelItem(0);
   tree->setCurrentItem(node);

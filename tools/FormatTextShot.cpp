@@ -95,9 +95,7 @@ int main(int argc, char** argv) {
   });
 
   TfrmMain window;
-  window.Tag = -1;
-  ShowOnWholeScreen(window);
-  Settle(20);
+  OpenReadingWindow(window);
   if (!ListFirstNode(window, window.tvRiQiArticle, asArticle)) {
     std::fprintf(stderr, "no node with articles\n");
     return 1;

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   if (!StartAsProgram(argv[1])) return 1;
-  const QString shots = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + "/";
+  const QString shots = ShotsFolder(argv[2]);
   std::deque<std::string> inputs = {Gbk("样刊书签"), Gbk("编者按文章")};
   SetMessageResponder([&inputs](TMessageBoxRecord& box) {
     if (box.InputBox && !inputs.empty()) {
@@ -115,9 +115,7 @@ int main(int argc, char** argv) {
   });
 
   TfrmMain window;
-  window.Tag = -1;
-  ShowOnWholeScreen(window);
-  Settle(20);
+  OpenReadingWindow(window);
 
   // An article with an annotation button, read and bookmarked.
   window.tvRiQiArticle->setCurrentItem(window.tvRiQiArticle->topLevelItem(0));

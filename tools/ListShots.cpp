@@ -172,12 +172,10 @@ int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   if (!StartAsProgram(argv[1])) return 1;
-  const QString shots = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + "/";
+  const QString shots = ShotsFolder(argv[2]);
 
   TfrmMain window;
-  window.Tag = -1;
-  ShowOnWholeScreen(window);
-  Settle(20);
+  OpenReadingWindow(window);
   SaveScreen(shots + "list-date-node.png");
   int exitCode = 0;
   if (!TickAndSave(window, shots)) exitCode = 3;

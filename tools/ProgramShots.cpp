@@ -1,5 +1,7 @@
 #include "tools/ProgramShots.h"
 
+#include "app/UnitMain.h"
+
 #include "dataaccess/StartupConfig.h"
 #include "dataaccess/forms/InitDataForm.h"
 #include "foundation/ParamFiles.h"
@@ -40,6 +42,14 @@ void ShowOnWholeScreen(QWidget& window) {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
   window.show();
 }
+
+void OpenReadingWindow(TfrmMain& window) {
+  window.Tag = -1;
+  ShowOnWholeScreen(window);
+  Settle(20);
+}
+
+QString ShotsFolder(const char* argument) { return QDir(QString::fromLocal8Bit(argument)).absolutePath() + "/"; }
 
 void Settle(int rounds) {
   QEventLoop loop;

@@ -13,9 +13,17 @@ bool StartAsProgram(const char* programFolder);
 void EndAsProgram();
 
 class QWidget;
+class TfrmMain;
 
 // Shows a window over the whole screen, as the program's reading window opens.
 void ShowOnWholeScreen(QWidget& window);
+
+// Shows the reading window as the front page opens it without a start row, over the whole screen,
+// and lets it settle.
+void OpenReadingWindow(TfrmMain& window);
+
+// The folder named on the command line, absolute, with a trailing "/".
+QString ShotsFolder(const char* argument);
 
 // Runs the event loop for rounds x 25 ms.
 void Settle(int rounds);

@@ -45,9 +45,7 @@ int main(int argc, char** argv) {
 
   EditionFeatures.Include(efRevert);
   TfrmMain window;
-  window.Tag = -1;
-  ShowOnWholeScreen(window);
-  Settle(20);
+  OpenReadingWindow(window);
 
   enum { Waiting, Running, Ended, Listed, Closing } stage = Waiting;
   bool progressTaken = false, done = false;

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   if (!StartAsProgram(argv[1])) return 1;
-  const QString shots = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + "/";
+  const QString shots = ShotsFolder(argv[2]);
   const QString title = Arg(argv[3]);
   const int firstDay = std::atoi(argv[4]);
   const int lastDay = std::atoi(argv[5]);
@@ -91,9 +91,7 @@ int main(int argc, char** argv) {
   SystemParam.UseRelatedWords = 0;
 
   TfrmMain window;
-  window.Tag = -1;
-  ShowOnWholeScreen(window);
-  Settle(20);
+  OpenReadingWindow(window);
 
   bool filled = false;
   bool advancedSeen = false;

@@ -66,12 +66,10 @@ int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   if (!StartAsProgram(argv[1])) return 1;
-  const QString shots = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + "/";
+  const QString shots = ShotsFolder(argv[2]);
 
   TfrmMain window;
-  window.Tag = -1;
-  ShowOnWholeScreen(window);
-  Settle(20);
+  OpenReadingWindow(window);
   const int32_t group = InstalledGroups.Items.empty() ? 0 : InstalledGroups.Items.front().Header.GroupId;
   window.Reader->OpenKindItem(asArticle, group, 0, 0);
   Settle(20);

@@ -144,9 +144,7 @@ int main(int argc, char** argv) {
   shots = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + "/";
 
   TfrmMain window;
-  window.Tag = -1;
-  ShowOnWholeScreen(window);
-  Settle(20);
+  OpenReadingWindow(window);
 
   window.pcTreeList->setCurrentWidget(window.Search->tsSearch);
   auto* fullText = window.findChild<QComboBox*>("cbZhengWen");
