@@ -5,6 +5,7 @@
 #include <QAbstractBarSeries>
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
+#include <QFontMetrics>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -426,6 +427,16 @@ void TStatisticsChart::ApplyBackPicture() {
 void TStatisticsChart::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   ApplyBackPicture();
+  TurnCrowdedLabels();
+}
+
+void TStatisticsChart::TurnCrowdedLabels() {
+  if (!turnableAxis_) return;
+  const QFontMetrics metrics(turnableAxis_->labelsFont());
+  int widest = 0;
+  const QStringList captions = turnableAxis_->categories();
+  for (const QString& caption : captions) widest = std::max(widest, metrics.horizontalAdvance(caption));
+  turnableAxis_->setLabelsAngle(widest * static_cast<int>(captions.size()) > width() * 3 / 4 ? -90 : 0);
 }
 
 void TStatisticsChart::SetTitleTexts(const std::string& title, const std::string& footer) {
@@ -678,6 +689,11 @@ void TStatisticsChart::ApplyAxes(const std::vector<QAbstractSeries*>& series, TA
     other = categories;
   }
   ApplyAxis(other, otherProps, shown);
+  turnableAxis_ = nullptr;
+  if (auto* categories = qobject_cast<QBarCategoryAxis*>(other); categories && !horizontal && otherProps.LabelsAngle % 360 == 0) {
+    turnableAxis_ = categories;
+    TurnCrowdedLabels();
+  }
   chart->addAxis(other, horizontal ? AxisAlignment(valueSide) : AxisAlignment(categorySide));
   for (QAbstractSeries* one : series) {
     one->attachAxis(values);

@@ -15,9 +15,11 @@
 
 #include "foundation/StructureSettings.h"
 
+#include <QBarCategoryAxis>
 #include <QBrush>
 #include <QImage>
 #include <QPen>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -100,8 +102,12 @@ class TStatisticsChart : public QWidget {
   // The settings last applied onto the chart now shown.
   void ApplyLook();
   void ApplyBackPicture();
+  // Captions that the category axis would cut to the same "2023年01…" are stood on end while the
+  // chart is too narrow for them.
+  void TurnCrowdedLabels();
 
-  TChartProperties properties_;  // as last applied: the axes of the next series take it
+  TChartProperties properties_;
+  QPointer<QBarCategoryAxis> turnableAxis_;  // a category axis whose settings leave its labels level  // as last applied: the axes of the next series take it
 };
 
 // Checks that decide whether a stored part can be applied; exposed for the tests.
