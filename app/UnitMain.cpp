@@ -11,6 +11,7 @@
 #include "app/PageIndex.h"
 #include "app/SearchPanel.h"
 #include "app/SettingsCommand.h"
+#include "app/MusicMenus.h"
 #include "app/Processing.h"
 #include "platform/GbkText.h"
 
@@ -94,6 +95,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
   ListPage->ConnectList();
   ConnectExportCommands();
   Settings = new TSettingsCommands(*this);
+  Music = new TMusicMenus(*this);
 
   auto* central = new QWidget(this);
   central->setObjectName("pnlClient");

@@ -52,6 +52,7 @@ class TPageIndex;
 class TItemList;
 class TSearchPanel;
 class TSettingsCommands;
+class TMusicMenus;
 class TIndexColumn;
 class TReaderPages;
 class TListPage;
@@ -277,6 +278,8 @@ class TfrmMain : public QMainWindow {
 
   // ---- The settings dialog from 参数 and its pages (SettingsCommand) ----
   TSettingsCommands* Settings = nullptr;
+  // ---- The background-music menus and button (MusicMenus) ----
+  TMusicMenus* Music = nullptr;
 
   // ---- Publishing the archive as a static web site (UnitMainWebSite.cpp) ----
   void miPublishClick();

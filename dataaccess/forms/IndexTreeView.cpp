@@ -77,6 +77,10 @@ TIndexTreeNode* TreeNodeOfItem(const QTreeWidgetItem* item) {
   return item ? static_cast<TIndexTreeNode*>(item->data(0, TreeNodeRole).value<void*>()) : nullptr;
 }
 
+std::string TreeNodeCaption(const TIndexTreeNode* node, TArticleState kind) {
+  return CaptionOf(node, KindOfNode(node, kind));
+}
+
 bool NodeShownInView(TArticleState kind, const TIndexTreeNode* node) {
   return SystemParam.ShowEmptyNodes || SubtreeShowsContent(node, KindOfNode(node, kind));
 }

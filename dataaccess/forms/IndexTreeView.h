@@ -7,6 +7,8 @@
 
 #include <Qt>
 
+#include <string>
+
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -24,6 +26,11 @@ TIndexTreeNode* TreeNodeOfItem(const QTreeWidgetItem* item);
 // descendant has an item of its kind (its stored search's, else `kind`) whose content the item's
 // group can show (this makes groups current).
 bool NodeShownInView(TArticleState kind, const TIndexTreeNode* node);
+
+// The caption a view gives node: its caption, followed by its item count and the kind's measure
+// word when SystemParam.ShowItemCount is on and it has items of its kind (its stored search's, else
+// `kind`), converted to the display script and cut to 100 bytes with "...".
+std::string TreeNodeCaption(const TIndexTreeNode* node, TArticleState kind);
 
 // Adds node and its following siblings, at most `most` of them when most > 0, to the view: below
 // parent (none: at the top), except that a node of kind 1 goes to the top and takes its following
