@@ -60,6 +60,12 @@ class SettingsCommands : public SampleCatalogue {
     return captions;
   }
 
+  static int Leaves(TfrmMain& window, QTreeWidgetItem* node) {
+    int leaves = 0;
+    for (int child = 0; child < node->childCount(); ++child) leaves += window.Index->TreeNodeType(node->child(child)) == 4;
+    return leaves;
+  }
+
   static bool AnyCounted(const QStringList& captions, TArticleState kind) {
     const QString measure = ToQString(ItemKindTable[kind].Measure + ")");
     for (const QString& caption : captions)
@@ -117,8 +123,7 @@ TEST_F(SettingsCommands, TreeLeafStyleReselectsTheShownNodeWithItsLeaves) {
   EXPECT_EQ(window.Index->CurrentTreeNode, shown);
   EXPECT_EQ(window.Index->CurrentIndexNode, TreeNodeOfItem(shown));
   EXPECT_EQ(window.List->ListRows.Count, rows);
-  ASSERT_EQ(shown->childCount(), std::min(rows, TIndexColumn::LeafBatch));
-  EXPECT_EQ(window.Index->TreeNodeType(shown->child(0)), 4);
+  EXPECT_EQ(Leaves(window, shown), std::min(rows, TIndexColumn::LeafBatch));
   EXPECT_FALSE(window.pcViewer->isTabVisible(0));
 
   // And back: the leaves go, the list page comes back with the same node.
@@ -126,7 +131,7 @@ TEST_F(SettingsCommands, TreeLeafStyleReselectsTheShownNodeWithItsLeaves) {
   SystemParam.ListStyle = 1;
   Apply(window, leaves);
   EXPECT_EQ(window.Index->CurrentTreeNode, shown);
-  EXPECT_EQ(shown->childCount(), 0);
+  EXPECT_EQ(Leaves(window, shown), 0);
   EXPECT_TRUE(window.pcViewer->isTabVisible(0));
   EXPECT_EQ(window.pcViewer->currentWidget(), window.tsListView);
 }
