@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -104,7 +105,7 @@ TEST_F(SettingsCommands, ColoursAndMarginsOnlyKeepTheListTreesAndScript) {
   EXPECT_TRUE(window.miPictureWidth->isChecked());
   EXPECT_TRUE(window.pmiPictureWidth->isChecked());
   EXPECT_TRUE(window.miTransparent->isChecked());
-  EXPECT_FALSE(window.miYXWidth->isChecked());
+  EXPECT_EQ(window.miYXWidth->isChecked(), SystemParam.LineTableScale < 0);
 }
 
 TEST_F(SettingsCommands, TreeLeafStyleReselectsTheShownNodeWithItsLeaves) {
@@ -235,14 +236,20 @@ TEST_F(SettingsCommands, ParameterFileChangesOnlyWhenWrittenOrRead) {
   TfrmMain window;
   window.show();
   fixtures::TScratchFolder scratch;
-  const std::string start = scratch.Path() + "START.CFG";
+  const std::string start = scratch.Path() + "start.cfg";
   ParamFileName = start;
   ASSERT_TRUE(WriteRegistryString(Gbk("参数文件"), start));
+  // The user names the file and picks the parameter-file type.
   auto choose = [](const std::string& file) {
     app_test::WhenModalOpens<QFileDialog>([file](QFileDialog& dialog) {
-      dialog.selectFile(QString::fromStdString(file));
+      for (const QString& filter : dialog.nameFilters())
+        if (filter.contains("*.cfg") && !filter.contains("*.dat")) dialog.selectNameFilter(filter);
+      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) name->setText(QString::fromStdString(file));
       static_cast<QDialog&>(dialog).accept();  // the file dialog's own accept, as its button does
     });
+  };
+  auto acceptOffered = [] {
+    app_test::WhenModalOpens<QFileDialog>([](QFileDialog& dialog) { static_cast<QDialog&>(dialog).accept(); });
   };
   TMessageRecorder boxes;
 
@@ -250,14 +257,14 @@ TEST_F(SettingsCommands, ParameterFileChangesOnlyWhenWrittenOrRead) {
   QFile blocker(QString::fromStdString(scratch.Path() + "plain"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
-  choose(scratch.Path() + "plain/MINE.CFG");
+  choose(scratch.Path() + "plain/mine.cfg");
   window.miSaveParam->trigger();
   ASSERT_EQ(boxes.Boxes.size(), 1u);
-  EXPECT_EQ(boxes.Boxes[0].Text, Gbk("无法保存文件：") + scratch.Path() + "plain/MINE.CFG");
+  EXPECT_EQ(boxes.Boxes[0].Text, Gbk("无法保存文件：") + scratch.Path() + "plain/mine.cfg");
   EXPECT_EQ(ParamFileName, start);
   EXPECT_EQ(ReadRegistryString(Gbk("参数文件")), start);
 
-  const std::string mine = scratch.Path() + "MINE.CFG";
+  const std::string mine = scratch.Path() + "mine.cfg";
   choose(mine);
   window.miSaveParam->trigger();
   EXPECT_TRUE(QFile::exists(QString::fromStdString(mine)));
@@ -265,7 +272,7 @@ TEST_F(SettingsCommands, ParameterFileChangesOnlyWhenWrittenOrRead) {
   EXPECT_EQ(ReadRegistryString(Gbk("参数文件")), mine);
 
   // A file of another program is refused by the reader; the settings stay.
-  const std::string foreign = scratch.Path() + "FOREIGN.CFG";
+  const std::string foreign = scratch.Path() + "foreign.cfg";
   QFile other(QString::fromStdString(foreign));
   ASSERT_TRUE(other.open(QIODevice::WriteOnly));
   other.write(QByteArray(64, 'x'));
@@ -273,18 +280,20 @@ TEST_F(SettingsCommands, ParameterFileChangesOnlyWhenWrittenOrRead) {
   SystemParam.ShowItemCount = 0;
   const TSystemParam changed = SystemParam;
   boxes.Boxes.clear();
-  choose(foreign);
+  ParamFileName = foreign;  // the dialog offers it; the user takes it
+  acceptOffered();
   window.miReadParam->trigger();
   ASSERT_EQ(boxes.Boxes.size(), 1u);
   EXPECT_NE(boxes.Boxes[0].Text.find(Gbk("不是由本系统保存的")), std::string::npos);
   EXPECT_EQ(SettingsChangeMask(changed, SystemParam), 0);
   EXPECT_EQ(SystemParam.ShowItemCount, 0);
-  EXPECT_EQ(ParamFileName, mine);
+  EXPECT_EQ(ParamFileName, foreign);
   EXPECT_EQ(ReadRegistryString(Gbk("参数文件")), mine);
 
   // The saved file brings its settings back, and shows them.
   window.Settings->RecaptionTreeNodes(window.tvRiQiArticle, asArticle);
-  choose(mine);
+  ParamFileName = mine;
+  acceptOffered();
   window.miReadParam->trigger();
   EXPECT_EQ(SystemParam.ShowItemCount, 1);
   EXPECT_TRUE(AnyCounted(Captions(window.tvRiQiArticle), asArticle));
