@@ -14,7 +14,9 @@
 // reported as pair_index_ready_ms (a build the first time, a check of its record afterwards).
 //
 // BuildStop builds the pair index of the archive's dictionary on the threads the worker uses and
-// stops it at random moments: how long the build takes to end after its stop flag is set.
+// stops it at random moments: how long the build takes to end after its stop flag is set, by the
+// clock and by the processor time its threads spent after it (on a busy machine the threads may
+// wait for a processor before they see the flag).
 //
 // The FTS5 database is bench/Fts5Bigrams.h's.
 #include "bench/Fts5Bigrams.h"
@@ -41,6 +43,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <random>
 #include <thread>
@@ -361,18 +364,28 @@ void BuildStop(benchmark::State& state) {
   const std::string index = QDir::tempPath().toStdString() + "/torva-bench-stop.pairs";
   const unsigned threads = pairindex::PairIndexBuildThreads();
   std::mt19937 random(11);
-  std::vector<double> latencies;
+  std::vector<double> latencies, processor;
+  const auto processorMs = [] {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+  };
   for (auto _ : state) {
     for (int trial = 0; trial < 30; ++trial) {
       std::atomic<bool> stop{false};
       std::thread build([&] { pairindex::BuildPairIndex(dictionary, index, *key, pairindex::kCommonBlockBytes, stop, threads); });
       std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 4000));
       const auto stopped = Clock::now();
+      const double processorStopped = processorMs();
       stop = true;
       build.join();
       latencies.push_back(Milliseconds(Clock::now() - stopped));
+      processor.push_back(processorMs() - processorStopped);
     }
   }
+  state.counters["stop_cpu_median_ms"] = largesample::Percentile(processor, 0.5);
+  state.counters["stop_cpu_p95_ms"] = largesample::Percentile(processor, 0.95);
+  state.counters["stop_cpu_max_ms"] = largesample::Percentile(processor, 1.0);
   state.counters["threads"] = threads;
   state.counters["stop_median_ms"] = largesample::Percentile(latencies, 0.5);
   state.counters["stop_p95_ms"] = largesample::Percentile(latencies, 0.95);
