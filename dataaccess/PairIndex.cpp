@@ -64,10 +64,10 @@ bool GetVarint(const uint8_t* data, size_t end, size_t& p, uint32_t& value) {
 // The codes of a pair table entry as one number, in the table's order.
 uint32_t PairOf(const uint8_t* entry) { return uint32_t{GetU16(entry)} << 16 | GetU16(entry + 2); }
 
-uint32_t Crc(std::span<const uint8_t> bytes) {
-  uLong crc = crc32(0, nullptr, 0);
-  for (size_t at = 0; at < bytes.size();) {
-    const auto chunk = static_cast<uInt>(std::min<size_t>(bytes.size() - at, 1u << 30));
+// A set stop ends the sum early (its value is then of no use).
+uint32_t Crc(std::span<const uint8_t> bytes, const std::atomic<bool>* stop = nullptr, uLong crc = crc32(0, nullptr, 0)) {
+  for (size_t at = 0; at < bytes.size() && !(stop && *stop);) {
+    const auto chunk = static_cast<uInt>(std::min<size_t>(bytes.size() - at, 1u << 22));
     crc = crc32(crc, bytes.data() + at, chunk);
     at += chunk;
   }
@@ -147,7 +147,7 @@ std::optional<TKey> ReadKey(std::span<const uint8_t> head) {
   return TKey{GetU32(head.data() + 8), GetI64(head.data() + 12), GetI64(head.data() + 20)};
 }
 
-bool TPairIndex::Open(std::span<const uint8_t> file, bool verify) {
+bool TPairIndex::Open(std::span<const uint8_t> file, bool verify, const std::atomic<bool>* stop) {
   *this = TPairIndex();
   const std::optional<TKey> key = ReadKey(file);
   if (!key) return false;
@@ -159,11 +159,16 @@ bool TPairIndex::Open(std::span<const uint8_t> file, bool verify) {
   pairs_ = file.subspan(dataEnd_ + codes_.size());
   file_ = file;
   key_ = *key;
-  if (verify && (Crc(file.subspan(kHeaderSize)) != GetU32(file.data() + 28) || !VerifyTables())) {
+  if (verify && (Crc(file.subspan(kHeaderSize), stop) != GetU32(file.data() + 28) || (stop && *stop) ||
+                 !VerifyTables())) {
     *this = TPairIndex();
     return false;
   }
   return true;
+}
+
+uint32_t TPairIndex::DirectoryChecksum() const {
+  return Crc(file_.subspan(dataEnd_), nullptr, Crc(file_.first(std::min(kHeaderSize, file_.size()))));
 }
 
 // The lists of the tables lie between the header and the tables, and both tables ascend.

@@ -83,9 +83,12 @@ private:
 class TPairIndex {
 public:
   // False when the bytes are not a whole index; with verify the checksum and every table entry
-  // are checked too (as a worker does before it calls an index ready).
-  bool Open(std::span<const uint8_t> file, bool verify = false);
+  // are checked too (as a worker does before it calls an index ready). A set stop ends the check
+  // with false.
+  bool Open(std::span<const uint8_t> file, bool verify = false, const std::atomic<bool>* stop = nullptr);
   const TKey& Key() const { return key_; }
+  // CRC-32 of the header and the tables, through which every list is found.
+  uint32_t DirectoryChecksum() const;
 
   // Whether the code is one of the common characters the index covers.
   bool Covers(uint16_t code) const { return CodeEntry(code) != nullptr; }
@@ -126,10 +129,15 @@ std::optional<TKey> DictionaryKey(const std::string& localPath);
 std::optional<TKey> ReadKey(std::span<const uint8_t> head);
 
 // Writes the index of a dictionary file (local paths) atomically, for the dictionary as `key` says
-// it is. False when the dictionary cannot
-// be read, the index cannot be written or `stop` was set; nothing is left behind then.
+// it is, reading it on `threads` threads; the file is the same whatever their number. False when
+// the dictionary cannot be read, the index cannot be written or `stop` was set; nothing is left
+// behind then.
 bool BuildPairIndex(const std::string& dictionaryPath, const std::string& indexPath, const TKey& key,
-                    uint32_t commonBlockBytes, const std::atomic<bool>& stop);
+                    uint32_t commonBlockBytes, const std::atomic<bool>& stop, unsigned threads = 1);
+
+// The threads an index is built on: the cores but one, at most four (they run at the lowest
+// priority, so they take only time nothing else wants).
+unsigned PairIndexBuildThreads();
 
 // ---- Indexes ready for lookups -------------------------------------------------------------------
 
@@ -147,8 +155,15 @@ std::string PairIndexPath(uint32_t groupId, const std::string& dictionaryPath);
 
 // True when the index of the request is on disk, checked and matching the dictionary as it is.
 // Otherwise the one worker of the process is asked to check or build it (each once per
-// dictionary state) and the caller goes on without it.
+// dictionary state) and the caller goes on without it. An index is checked whole once, not once
+// per run: see PairIndexCheckedBefore.
 bool PairIndexReady(const TPairIndexRequest& request);
+
+// True when the index of the request was checked whole (or built) as the file it is now: a record
+// beside it ("<index>.checked") names the file (device, inode, size, times of change and of status
+// change, which every write or replacement moves) and the checksum of its header and tables, and
+// both still fit, as does the dictionary's key. Costs a read of the header and the tables only.
+bool PairIndexCheckedBefore(const TPairIndexRequest& request);
 
 // Waits until the worker has nothing left to do (for tests and benchmarks).
 void WaitForPairIndexes();

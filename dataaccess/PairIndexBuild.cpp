@@ -5,7 +5,10 @@
 // record, as the lookup reads them: per record it orders their positions and notes every place
 // where a common character stands right after another one. The lists are gathered in memory for
 // the first characters of one pass and written when the pass ends; a large dictionary takes
-// several passes, so that memory stays bounded whatever the dictionary's size.
+// several passes, so that memory stays bounded whatever the dictionary's size. A pass is shared
+// out by records among a few threads, each gathering its records' share of every list; the shares
+// are joined in record order, so the file is the same byte for byte whatever the number of threads.
+// Every loop looks at the stop flag at least once per record read.
 #include "dataaccess/PairIndex.h"
 
 #include "dataaccess/DictionaryFormat.h"
@@ -19,16 +22,20 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <optional>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <new>
 #include <queue>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -136,7 +143,9 @@ struct TCommonCode {
 // program. Bytes the file no longer has end the block.
 class TBlockReader {
 public:
-  TBlockReader(int file, const TCommonCode& code) : file_(file), offset_(code.Offset), length_(code.Length) {}
+  // From `start` bytes into the block (the start of a record).
+  TBlockReader(int file, const TCommonCode& code, uint64_t start = 0)
+      : file_(file), offset_(code.Offset + start), length_(code.Length - start) {}
 
   // The block's bytes from the reading position on: at least `need` of them where it has them.
   std::span<const uint8_t> Window(size_t need) {
@@ -199,11 +208,13 @@ bool ReadPosting(TBlockReader& block, uint32_t& record, uint16_t index, std::vec
 // The block of a common character when the lookup may take it from the index: its records ascend
 // and so do the positions within each record (a dictionary written by this program always holds
 // them so). Checkpoints are noted on the way.
-bool Orderly(int file, TCommonCode& code) {
+// False too when stop is set.
+bool Orderly(int file, TCommonCode& code, const std::atomic<bool>& stop) {
   TBlockReader block(file, code);
   uint32_t previous = 0;
   std::vector<uint64_t> positions;
   for (uint32_t n = 0;; ++n) {
+    if (stop) return false;
     const uint64_t at = block.Position();
     uint32_t record = 0;
     positions.clear();
@@ -217,9 +228,27 @@ bool Orderly(int file, TCommonCode& code) {
   return true;
 }
 
+// Runs work(0) to work(count - 1) side by side, work(0) on the calling thread; the other threads
+// inherit its priority. A share whose thread cannot be started runs on the calling thread.
+template <typename Work>
+void RunShares(unsigned count, Work work) {
+  std::vector<std::thread> others;
+  for (unsigned k = 1; k < count; ++k) {
+    try {
+      others.emplace_back(work, k);
+    } catch (const std::system_error&) {
+      work(k);
+    }
+  }
+  work(0u);
+  for (std::thread& thread : others) thread.join();
+}
+
 // The common characters of the dictionary, ascending by code. Where the directory names a code
-// twice, the lookup takes the first entry; such a code is left to the dictionary.
-std::vector<TCommonCode> CommonCodes(int file, uint64_t size, uint32_t commonBlockBytes) {
+// twice, the lookup takes the first entry; such a code is left to the dictionary. The blocks are
+// read by `threads` threads; none are returned when stop was set.
+std::vector<TCommonCode> CommonCodes(int file, uint64_t size, uint32_t commonBlockBytes, unsigned threads,
+                                     const std::atomic<bool>& stop) {
   std::vector<TCommonCode> codes;
   uint8_t head[2];
   if (size < dicfile::kDirectoryOffset || ::pread(file, head, 2, dicfile::kCountOffset) != 2) return codes;
@@ -242,12 +271,36 @@ std::vector<TCommonCode> CommonCodes(int file, uint64_t size, uint32_t commonBlo
     code.Width = entry.Code > dicfile::kLastNarrowCode ? 2 : 1;
     code.Offset = entry.Offset;
     code.Length = entry.Length;
-    if (Orderly(file, code)) codes.push_back(std::move(code));
+    codes.push_back(std::move(code));
   }
-  return codes;
+  std::vector<uint8_t> orderly(codes.size(), 0);
+  std::atomic<size_t> next{0};
+  RunShares(threads, [&](unsigned) {
+    for (size_t i = next++; i < codes.size(); i = next++) orderly[i] = Orderly(file, codes[i], stop);
+  });
+  if (stop) return {};
+  std::vector<TCommonCode> kept;
+  for (size_t i = 0; i < codes.size(); ++i)
+    if (orderly[i]) kept.push_back(std::move(codes[i]));
+  return kept;
 }
 
 // ---- Pair lists ---------------------------------------------------------------------------------
+
+// The end of the varint at p in bytes this program wrote.
+size_t SkipVarint(const std::vector<uint8_t>& bytes, size_t p) {
+  while (bytes[p] & 0x80) ++p;
+  return p + 1;
+}
+
+uint32_t TakeVarint(const std::vector<uint8_t>& bytes, size_t& p) {
+  uint32_t value = 0;
+  for (int shift = 0;; shift += 7) {
+    const uint8_t byte = bytes[p++];
+    value |= static_cast<uint32_t>(byte & 0x7F) << shift;
+    if (!(byte & 0x80)) return value;
+  }
+}
 
 // One pair's list while it grows.
 struct TListBuilder {
@@ -258,19 +311,32 @@ struct TListBuilder {
 
   // positions: ascending tagged positions of one record, after the records already added.
   void Add(uint32_t record, const uint32_t* positions, size_t count) {
-    if (Records % kCheckpointStride == 0) {
-      Checkpoints.push_back({record, static_cast<uint32_t>(Bytes.size())});
-      Previous = 0;
-    }
-    PutVarint(Bytes, record - Previous);
-    Previous = record;
-    ++Records;
+    StartRecord(record);
     const uint32_t field = positions[0] >> 24;
     const bool named = field >= 1 && field < kOtherField;
     PutVarint(Bytes, static_cast<uint32_t>(count - 1) << 3 | (named ? field : kOtherField));
     if (!named) Bytes.push_back(static_cast<uint8_t>(field));
     PutVarint(Bytes, positions[0] & 0xFFFFFF);
     for (size_t i = 1; i < count; ++i) PutVarint(Bytes, positions[i] - positions[i - 1]);
+  }
+
+  // Adds the records of a list of later records, as Add would have added them: only the steps
+  // between records depend on where a record stands in the whole list.
+  void Append(const TListBuilder& later) {
+    const std::vector<uint8_t>& in = later.Bytes;
+    size_t p = 0;
+    uint32_t previous = 0;
+    for (uint32_t n = 0; n < later.Records; ++n) {
+      if (n % kCheckpointStride == 0) previous = 0;
+      const uint32_t record = previous + TakeVarint(in, p);
+      previous = record;
+      const size_t body = p;
+      const uint32_t head = TakeVarint(in, p);
+      if ((head & 7) == kOtherField) ++p;
+      for (uint32_t i = 0; i <= head >> 3; ++i) p = SkipVarint(in, p);
+      StartRecord(record);
+      Bytes.insert(Bytes.end(), in.begin() + static_cast<std::ptrdiff_t>(body), in.begin() + static_cast<std::ptrdiff_t>(p));
+    }
   }
 
   std::vector<uint8_t> Take() {
@@ -284,13 +350,31 @@ struct TListBuilder {
     Bytes = {};
     return out;
   }
+
+private:
+  void StartRecord(uint32_t record) {
+    if (Records % kCheckpointStride == 0) {
+      Checkpoints.push_back({record, static_cast<uint32_t>(Bytes.size())});
+      Previous = 0;
+    }
+    PutVarint(Bytes, record - Previous);
+    Previous = record;
+    ++Records;
+  }
 };
 
-// Lists of the pairs whose first character is one of codes[first, last): what one pass gathers.
-class TPass {
+// The records one thread of a pass reads: from `From` up to `To`.
+struct TRecordRange {
+  uint64_t From = 0;
+  uint64_t To = uint64_t{1} << 32;
+};
+
+// Lists of the pairs whose first character is one of codes[first, last), over a range of records:
+// a pass's share.
+class TPassShare {
 public:
-  TPass(int file, const std::vector<TCommonCode>& codes, uint16_t first, uint16_t last)
-      : file_(file), codes_(codes), first_(first), last_(last) {}
+  TPassShare(int file, const std::vector<TCommonCode>& codes, uint16_t first, uint16_t last, TRecordRange records)
+      : file_(file), codes_(codes), first_(first), last_(last), records_(records) {}
 
   bool Run(const std::atomic<bool>& stop) {
     // Every block's next record, smallest first.
@@ -298,14 +382,29 @@ public:
     std::priority_queue<TNext, std::vector<TNext>, std::greater<>> due;
     std::vector<TBlockReader> blocks;
     blocks.reserve(codes_.size());
-    for (const TCommonCode& code : codes_) blocks.emplace_back(file_, code);
+    for (const TCommonCode& code : codes_) blocks.emplace_back(file_, code, StartOffset(code));
+    std::vector<uint64_t> passed;
     const auto queue = [&](uint16_t i) {
-      const std::span<const uint8_t> next = blocks[i].Window(dicfile::kPostingHeadSize);
-      if (next.size() >= dicfile::kPostingHeadSize) due.push({GetU32(next.data()), i});
+      while (true) {
+        const std::span<const uint8_t> next = blocks[i].Window(dicfile::kPostingHeadSize);
+        if (next.size() < dicfile::kPostingHeadSize) return;
+        const uint32_t record = GetU32(next.data());
+        if (record >= records_.To) return;
+        if (record >= records_.From) {
+          due.push({record, i});
+          return;
+        }
+        uint32_t listed = 0;
+        passed.clear();
+        ReadPosting(blocks[i], listed, i, passed);
+      }
     };
-    for (size_t i = 0; i < codes_.size(); ++i) queue(static_cast<uint16_t>(i));
-    for (uint32_t records = 0; !due.empty(); ++records) {
-      if (records % 1024 == 0 && stop) return false;
+    for (size_t i = 0; i < codes_.size(); ++i) {
+      if (stop) return false;
+      queue(static_cast<uint16_t>(i));
+    }
+    while (!due.empty()) {
+      if (stop) return false;
       const uint32_t record = due.top().first;
       entries_.clear();
       while (!due.empty() && due.top().first == record) {
@@ -330,6 +429,13 @@ public:
   }
 
 private:
+  // Where the block's reading starts: at its last checkpoint not after the range.
+  uint64_t StartOffset(const TCommonCode& code) const {
+    const auto after = std::upper_bound(code.Checkpoints.begin(), code.Checkpoints.end(), records_.From,
+                                        [](uint64_t record, const TCheckpoint& c) { return record < c.Record; });
+    return after == code.Checkpoints.begin() ? 0 : std::prev(after)->Offset;
+  }
+
   // Notes, for one record, every place where a character of this pass stands right before a
   // common character.
   void Pairs(uint32_t record) {
@@ -356,6 +462,7 @@ private:
   int file_;
   const std::vector<TCommonCode>& codes_;
   uint16_t first_, last_;
+  TRecordRange records_;
   std::vector<uint64_t> entries_;  // tagged position << 16 | code index
   std::vector<uint64_t> found_;    // pair << 32 | position
   std::vector<uint32_t> positionsOf_;
@@ -366,39 +473,104 @@ private:
 // pass this many bytes go to the next pass.
 constexpr uint64_t kPassBlockBytes = uint64_t{384} << 20;
 
+// The record ranges of the shares of a pass: about as many records in each, by the checkpoints of
+// the largest block.
+std::vector<TRecordRange> RecordRanges(const std::vector<TCommonCode>& codes, unsigned shares) {
+  const auto largest = std::max_element(codes.begin(), codes.end(), [](const TCommonCode& a, const TCommonCode& b) {
+    return a.Checkpoints.size() < b.Checkpoints.size();
+  });
+  std::vector<TRecordRange> ranges(1);
+  if (largest == codes.end() || largest->Checkpoints.empty()) return ranges;
+  const std::vector<TCheckpoint>& checkpoints = largest->Checkpoints;
+  for (unsigned k = 1; k < shares; ++k) {
+    const uint32_t from = checkpoints[checkpoints.size() * k / shares].Record;
+    if (from <= ranges.back().From) continue;
+    ranges.back().To = from;
+    ranges.push_back({from, uint64_t{1} << 32});
+  }
+  return ranges;
+}
+
+// The lists of every share of a pass joined in record order, one pair after another in the order of
+// their codes, for `write`; each share's part is let go as soon as it is joined. False when `write`
+// is, or stop was set.
+template <typename Write>
+bool JoinShares(std::vector<std::vector<std::pair<uint32_t, TListBuilder>>>& shares, const std::atomic<bool>& stop,
+                Write write) {
+  std::vector<size_t> at(shares.size(), 0);
+  while (!stop) {
+    uint64_t pair = uint64_t{1} << 32;
+    for (size_t k = 0; k < shares.size(); ++k)
+      if (at[k] < shares[k].size()) pair = std::min<uint64_t>(pair, shares[k][at[k]].first);
+    if (pair >> 32) return true;
+    TListBuilder list;
+    bool started = false;
+    for (size_t k = 0; k < shares.size(); ++k) {
+      if (at[k] >= shares[k].size() || shares[k][at[k]].first != pair) continue;
+      TListBuilder& part = shares[k][at[k]++].second;
+      if (started) list.Append(part);
+      else list = std::move(part);
+      part = {};
+      started = true;
+    }
+    if (!write(static_cast<uint32_t>(pair), list)) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
+unsigned PairIndexBuildThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 4u);
+}
+
 bool BuildPairIndex(const std::string& dictionaryPath, const std::string& indexPath, const TKey& key,
-                    uint32_t commonBlockBytes, const std::atomic<bool>& stop) {
+                    uint32_t commonBlockBytes, const std::atomic<bool>& stop, unsigned threads) {
   const int file = ::open(dictionaryPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (file < 0) return false;
   const std::unique_ptr<int, void (*)(int*)> closer(new int(file), [](int* f) { ::close(*f), delete f; });
-  const std::vector<TCommonCode> codes = CommonCodes(file, static_cast<uint64_t>(key.Size), commonBlockBytes);
+  threads = std::max(threads, 1u);
+  const std::vector<TCommonCode> codes =
+      CommonCodes(file, static_cast<uint64_t>(key.Size), commonBlockBytes, threads, stop);
+  if (stop || codes.size() > 0x10000) return false;
   TIndexWriter writer(indexPath);
-  if (!writer.IsOpen() || codes.size() > 0x10000) return false;
+  if (!writer.IsOpen()) return false;
 
+  const std::vector<TRecordRange> ranges = RecordRanges(codes, threads);
   std::vector<uint8_t> table;  // the pair table
   uint32_t pairs = 0;
+  const auto writeList = [&](uint32_t pair, TListBuilder& list) {
+    const auto checkpoints = static_cast<uint32_t>(list.Checkpoints.size());
+    const std::vector<uint8_t> bytes = list.Take();
+    uint32_t offset = 0;
+    if (!writer.Append(bytes, offset)) return false;
+    uint8_t entry[16];
+    uint8_t* out = dicfile::PutU16(entry, codes[pair >> 16].Code);
+    out = dicfile::PutU16(out, codes[pair & 0xFFFF].Code);
+    out = dicfile::PutU32(out, offset);
+    out = dicfile::PutU32(out, static_cast<uint32_t>(bytes.size()));
+    dicfile::PutU32(out, checkpoints);
+    table.insert(table.end(), entry, entry + 16);
+    ++pairs;
+    return true;
+  };
   for (size_t first = 0; first < codes.size();) {
     size_t last = first;
     for (uint64_t bytes = 0; last < codes.size() && (last == first || bytes + codes[last].Length <= kPassBlockBytes); ++last)
       bytes += codes[last].Length;
-    TPass pass(file, codes, static_cast<uint16_t>(first), static_cast<uint16_t>(last));
-    if (!pass.Run(stop)) return false;
-    for (auto& [pair, list] : pass.Lists()) {
-      const auto checkpoints = static_cast<uint32_t>(list.Checkpoints.size());
-      const std::vector<uint8_t> bytes = list.Take();
-      uint32_t offset = 0;
-      if (!writer.Append(bytes, offset)) return false;
-      uint8_t entry[16];
-      uint8_t* out = dicfile::PutU16(entry, codes[pair >> 16].Code);
-      out = dicfile::PutU16(out, codes[pair & 0xFFFF].Code);
-      out = dicfile::PutU32(out, offset);
-      out = dicfile::PutU32(out, static_cast<uint32_t>(bytes.size()));
-      dicfile::PutU32(out, checkpoints);
-      table.insert(table.end(), entry, entry + 16);
-      ++pairs;
-    }
+    std::vector<std::vector<std::pair<uint32_t, TListBuilder>>> shares(ranges.size());
+    std::vector<uint8_t> complete(ranges.size(), 0);
+    RunShares(static_cast<unsigned>(ranges.size()), [&](unsigned k) {
+      try {
+        TPassShare share(file, codes, static_cast<uint16_t>(first), static_cast<uint16_t>(last), ranges[k]);
+        if (share.Run(stop)) shares[k] = share.Lists(), complete[k] = 1;
+      } catch (const std::bad_alloc&) {
+        complete[k] = 0;
+      }
+    });
+    if (std::find(complete.begin(), complete.end(), 0) != complete.end() || !JoinShares(shares, stop, writeList))
+      return false;
     first = last;
   }
 
@@ -422,7 +594,7 @@ bool BuildPairIndex(const std::string& dictionaryPath, const std::string& indexP
          DictionaryKey(dictionaryPath) == key && writer.Finish(key, static_cast<uint32_t>(codes.size()), pairs);
 }
 
-// ---- The worker ---------------------------------------------------------------------------------
+// ---- Where an index is kept -------------------------------------------------------------------
 
 std::string PairIndexPath(uint32_t groupId, const std::string& dictionaryPath) {
   const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
@@ -434,6 +606,84 @@ std::string PairIndexPath(uint32_t groupId, const std::string& dictionaryPath) {
                            .arg(dictionary.fileName().toUpper());
   return (cache + QStringLiteral("/pairs/") + name).toStdString();
 }
+
+// ---- The record of a whole check ---------------------------------------------------------------
+
+namespace {
+
+// Which file a path names and whether it was written since: a new file has a new inode or device,
+// and every write moves the time of status change, whatever it does to the time of change.
+struct TFileIdentity {
+  uint64_t Device = 0, Inode = 0;
+  int64_t Size = 0, Changed = 0, StatusChanged = 0;
+  bool operator==(const TFileIdentity&) const = default;
+};
+
+std::optional<TFileIdentity> IdentityOf(const std::string& localPath) {
+  struct stat info {};
+  if (::stat(localPath.c_str(), &info) != 0) return std::nullopt;
+  return TFileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec,
+                       info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec};
+}
+
+// The record: "TORVAPXC", the identity's five numbers (8 bytes each) and the directory checksum.
+constexpr char kCheckedMagic[8] = {'T', 'O', 'R', 'V', 'A', 'P', 'X', 'C'};
+constexpr size_t kCheckedSize = 8 + 5 * 8 + 4;
+
+std::string CheckedPath(const std::string& indexPath) { return indexPath + ".checked"; }
+
+std::vector<uint8_t> CheckedRecord(const TFileIdentity& identity, uint32_t directory) {
+  std::vector<uint8_t> record(std::begin(kCheckedMagic), std::end(kCheckedMagic));
+  for (const uint64_t value : {identity.Device, identity.Inode, static_cast<uint64_t>(identity.Size),
+                               static_cast<uint64_t>(identity.Changed), static_cast<uint64_t>(identity.StatusChanged)}) {
+    PutU32(record, static_cast<uint32_t>(value));
+    PutU32(record, static_cast<uint32_t>(value >> 32));
+  }
+  PutU32(record, directory);
+  return record;
+}
+
+// Notes that the index file, as `identity` names it, was checked whole. Without a record the next
+// run checks it again, so a failure to write one costs time only.
+void RecordChecked(const std::string& indexPath, const TFileIdentity& identity) {
+  const TMappedFile file(indexPath);
+  TPairIndex index;
+  if (!file.IsOpen() || !index.Open(file.Bytes())) return;
+  const std::vector<uint8_t> record = CheckedRecord(identity, index.DirectoryChecksum());
+  platform::TAtomicFile out(QString::fromStdString(CheckedPath(indexPath)));
+  if (out.Write(record.data(), static_cast<int64_t>(record.size()))) out.Commit();
+}
+
+// The identity of the request's index when PairIndexCheckedBefore holds.
+std::optional<TFileIdentity> CheckedIdentity(const TPairIndexRequest& request) {
+  const std::optional<TFileIdentity> identity = IdentityOf(request.IndexPath);
+  if (!identity) return std::nullopt;
+  uint8_t stored[kCheckedSize + 1];
+  {
+    const int fd = ::open(CheckedPath(request.IndexPath).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    const ssize_t got = ::pread(fd, stored, sizeof stored, 0);
+    ::close(fd);
+    if (got != static_cast<ssize_t>(kCheckedSize)) return std::nullopt;
+  }
+  const TMappedFile file(request.IndexPath);
+  TPairIndex index;
+  if (!file.IsOpen() || !index.Open(file.Bytes()) || index.Key() != request.Key ||
+      IdentityOf(request.IndexPath) != identity)
+    return std::nullopt;
+  const std::vector<uint8_t> expected = CheckedRecord(*identity, index.DirectoryChecksum());
+  if (std::memcmp(stored, expected.data(), kCheckedSize) != 0) return std::nullopt;
+  return identity;
+}
+
+// Lowers the calling thread, and the threads it starts after, to the lowest priority.
+void RunAtLowestPriority() { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19); }
+
+}  // namespace
+
+bool PairIndexCheckedBefore(const TPairIndexRequest& request) { return CheckedIdentity(request).has_value(); }
+
+// ---- The worker ---------------------------------------------------------------------------------
 
 namespace {
 
@@ -448,11 +698,20 @@ public:
     return worker;
   }
 
+  // A file checked in this run is trusted while it stays the same file; one that changed since, or
+  // is asked for the first time, is trusted when its record says it was checked whole as it is.
   bool Ready(const TPairIndexRequest& request) {
     std::unique_lock lock(mutex_);
     const auto known = states_.find(request.IndexPath);
-    if (known != states_.end() && known->second.first == request.Key) return known->second.second == TState::Ready;
-    states_[request.IndexPath] = {request.Key, TState::Pending};
+    if (known != states_.end() && known->second.Key == request.Key) {
+      if (known->second.State != TState::Ready) return false;
+      if (known->second.Identity && IdentityOf(request.IndexPath) == known->second.Identity) return true;
+    }
+    if (const std::optional<TFileIdentity> identity = CheckedIdentity(request)) {
+      states_[request.IndexPath] = {request.Key, TState::Ready, identity};
+      return true;
+    }
+    states_[request.IndexPath] = {request.Key, TState::Pending, std::nullopt};
     queue_.push_back(request);
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     wake_.notify_all();
@@ -478,6 +737,7 @@ private:
   TWorker() = default;
 
   void Run() {
+    RunAtLowestPriority();
     std::unique_lock lock(mutex_);
     while (true) {
       wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
@@ -486,33 +746,46 @@ private:
       queue_.pop_front();
       busy_ = true;
       lock.unlock();
-      const TState state = Make(request);
+      const std::optional<TFileIdentity> made = Make(request);
       lock.lock();
       busy_ = false;
-      auto& known = states_[request.IndexPath];
-      if (known.first == request.Key) known.second = state;
+      TKnown& known = states_[request.IndexPath];
+      if (known.Key == request.Key) known = {request.Key, made ? TState::Ready : TState::Failed, made};
       idle_.notify_all();
     }
   }
 
-  // An index already on disk is checked whole before it is used; otherwise it is built.
-  TState Make(const TPairIndexRequest& request) {
-    {
+  // An index already on disk is checked whole before it is used; otherwise it is built. Either way
+  // the file is recorded as checked; the identity of the file made ready, none when there is none.
+  std::optional<TFileIdentity> Make(const TPairIndexRequest& request) {
+    if (const std::optional<TFileIdentity> identity = IdentityOf(request.IndexPath)) {
       const TMappedFile file(request.IndexPath);
       TPairIndex index;
-      if (file.IsOpen() && index.Open(file.Bytes(), true) && index.Key() == request.Key) return TState::Ready;
+      if (file.IsOpen() && index.Open(file.Bytes(), true, &stopping_) && index.Key() == request.Key &&
+          IdentityOf(request.IndexPath) == identity) {
+        RecordChecked(request.IndexPath, *identity);
+        return identity;
+      }
     }
-    if (DictionaryKey(request.DictionaryPath) != request.Key) return TState::Failed;
-    if (!QDir().mkpath(QFileInfo(QString::fromStdString(request.IndexPath)).absolutePath())) return TState::Failed;
-    return BuildPairIndex(request.DictionaryPath, request.IndexPath, request.Key, request.CommonBlockBytes, stopping_)
-               ? TState::Ready
-               : TState::Failed;
+    if (stopping_ || DictionaryKey(request.DictionaryPath) != request.Key ||
+        !QDir().mkpath(QFileInfo(QString::fromStdString(request.IndexPath)).absolutePath()) ||
+        !BuildPairIndex(request.DictionaryPath, request.IndexPath, request.Key, request.CommonBlockBytes, stopping_,
+                        PairIndexBuildThreads()))
+      return std::nullopt;
+    const std::optional<TFileIdentity> identity = IdentityOf(request.IndexPath);
+    if (identity) RecordChecked(request.IndexPath, *identity);
+    return identity;
   }
 
+  struct TKnown {
+    TKey Key;
+    TState State = TState::Pending;
+    std::optional<TFileIdentity> Identity;  // of the file made ready
+  };
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
   std::deque<TPairIndexRequest> queue_;
-  std::map<std::string, std::pair<TKey, TState>> states_;  // by index path
+  std::map<std::string, TKnown> states_;  // by index path
   std::thread thread_;
   bool busy_ = false;
   bool stop_ = false;

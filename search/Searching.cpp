@@ -278,16 +278,28 @@ void StartingSet(const TGroupSearch& group, const TIndexTreeNode* scope, TSearch
   }
 }
 
-// The group's entry of the result: its selected items ascending, each with its match count.
+// The group's entry of the result: its selected items ascending, each with its match count. The set
+// has an entry for every item of the group, so it is read without a branch per item: every item is
+// written at the next free place, which only a selected one then takes (one place more than the
+// hits for the items after the last of them).
 void CollectGroupHits(const TGroupSearch& group, const TSearchResults& running, TItemIndexList& result) {
+  size_t hits = 0;
+  for (const TSearchResult& item : running) hits += item.Selected != 0;
+  if (hits == 0) return;
   TItemIndex entry;
   entry.GroupId = -1;
+  TIntegerList& items = entry.Kinds[group.Kind];
+  items.resize(hits + 1);
+  entry.Hits.resize(hits + 1);
+  size_t next = 0;
   for (size_t n = 0; n < running.size(); ++n) {
-    if (!running[n].Selected) continue;
-    entry.Kinds[group.Kind].push_back(static_cast<int32_t>(n));
-    entry.Hits.push_back(running[n].Count);
+    items[next] = static_cast<int32_t>(n);
+    entry.Hits[next] = running[n].Count;
+    next += running[n].Selected != 0;
   }
-  if (!entry.Hits.empty()) AddItemIndex(result, group.GroupId, &entry);
+  items.resize(hits);
+  entry.Hits.resize(hits);
+  AddItemIndex(result, group.GroupId, &entry);
 }
 
 bool GroupSearched(const TSearchSnapshot::TGroup& group, const TSearchList& search) {

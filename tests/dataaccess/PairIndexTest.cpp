@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <filesystem>
+#include <random>
 
 using platform::Gbk;
 using namespace fixtures;
@@ -28,11 +32,15 @@ class PairIndexFile : public testing::Test {
   void Build(const std::vector<TFieldText>& texts, uint32_t blockBytes = 1) {
     folder_.Write("ARTI000.DIC", DictionaryFile(TGroup2005Builder(13, kGoldenGroupId).Header(),
                                                 TextPostings(texts, true)).Data());
+    BuildAgain(blockBytes, 1);
+  }
+  // The index of the dictionary written last.
+  void BuildAgain(uint32_t blockBytes, unsigned threads) {
     const std::string dictionary = folder_.Path() + "ARTI000.DIC";
     const std::atomic<bool> stop{false};
     const std::optional<TKey> key = DictionaryKey(dictionary);
     ASSERT_TRUE(key);
-    ASSERT_TRUE(BuildPairIndex(dictionary, IndexPath(), *key, blockBytes, stop));
+    ASSERT_TRUE(BuildPairIndex(dictionary, IndexPath(), *key, blockBytes, stop, threads));
     file_ = std::make_unique<TMappedFile>(IndexPath());
     ASSERT_TRUE(index_.Open(file_->Bytes(), true));
     EXPECT_EQ(index_.Key(), *key);
@@ -112,6 +120,27 @@ TEST_F(PairIndexFile, ListsAreReadFromTheirCheckpoints) {
   }
 }
 
+// The threads share a pass out by records and join their lists again: the file must come out the
+// same, with lists that cross from one thread's records into the next one's at any place.
+TEST_F(PairIndexFile, TheFileIsTheSameWhateverTheNumberOfThreads) {
+  std::mt19937 random(7);
+  std::vector<TFieldText> texts;
+  const std::string letters[] = {"a", "b", "c", Gbk("中"), Gbk("文")};
+  for (uint32_t n = 0; n < 2000; n += 1 + random() % 3) {
+    std::string text;
+    for (uint32_t i = 0, length = 2 + random() % 12; i < length; ++i) text += letters[random() % 5];
+    texts.push_back({n, static_cast<uint8_t>(n % 7 == 0 ? 9 : kBodyField), text});
+  }
+  Build(texts);
+  const std::string single = folder_.Read("index.pairs");
+  for (const unsigned threads : {2u, 3u, 4u, 7u}) {
+    BuildAgain(1, threads);
+    const std::string bytes = folder_.Read("index.pairs");
+    EXPECT_TRUE(bytes == single) << threads << " threads";
+  }
+  EXPECT_GT(index_.BlockCheckpoints('a').Size(), 8u);  // enough records for every thread
+}
+
 TEST_F(PairIndexFile, DamagedFilesAreRefusedOrReadWithinTheirBytes) {
   Build({{0, kBodyField, "abab"}, {1, kBodyField, "ba"}, {2, kBodyField, "abc"}});
   const std::string good = folder_.Read("index.pairs");
@@ -172,7 +201,7 @@ TEST(PairIndexLookup, KeptInTheCacheFolderAndFollowsTheDictionary) {
       if (results[i].Selected) selected += std::to_string(i) + ":" + std::to_string(results[i].Count) + " ";
     return selected;
   };
-  const QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/pairs");
+  const QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/pairs", "*.pairs");
   const qsizetype indexes = cache.entryList(QDir::Files).size();
   const struct {
     std::vector<TFieldText> texts;
@@ -193,4 +222,134 @@ TEST(PairIndexLookup, KeptInTheCacheFolderAndFollowsTheDictionary) {
   QStringList now = QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files);
   now.removeAll("ARTI000.DIC");
   EXPECT_EQ(now, groupFiles);
+}
+
+namespace {
+
+// A dictionary and its index, made ready by the worker.
+class CheckedIndex : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.Write("ARTI000.DIC", DictionaryFile(TGroup2005Builder(13, kGoldenGroupId).Header(),
+                                                TextPostings({{0, kBodyField, "ab"}, {2, kBodyField, "abab"}}, true))
+                                     .Data());
+    const std::string dictionary = folder_.Path() + "ARTI000.DIC";
+    request_ = {dictionary, folder_.Path() + "index.pairs", *DictionaryKey(dictionary), 1};
+    EXPECT_FALSE(PairIndexReady(request_));  // built on the worker
+    WaitForPairIndexes();
+    ASSERT_TRUE(PairIndexReady(request_));
+    built_ = folder_.Read("index.pairs");
+  }
+
+  // Changes a byte of the index in place and puts its time of change back.
+  void Damage(size_t at) const {
+    const std::filesystem::path path = request_.IndexPath;
+    const auto changed = std::filesystem::last_write_time(path);
+    std::string bytes = built_;
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+    QFile file(QString::fromStdString(request_.IndexPath));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+    file.close();
+    std::filesystem::last_write_time(path, changed);
+  }
+
+  TScratchFolder folder_;
+  TPairIndexRequest request_;
+  std::string built_;
+};
+
+}  // namespace
+
+// Which changes to an index, or to the record of its check, make it be checked whole again before
+// it is used; the record alone decides when a run first asks for an index.
+TEST_F(CheckedIndex, OnlyTheFileThatWasCheckedIsTrustedWithoutAWholeCheck) {
+  EXPECT_TRUE(PairIndexCheckedBefore(request_));
+  const std::string record = folder_.Read("index.pairs.checked");
+  const size_t tables = built_.size() - 16;  // in the pair table
+  const struct {
+    const char* what;
+    bool fileChanged;  // else a file checked in this run stays trusted
+    std::function<void()> change;
+  } cases[] = {
+      {"a list byte, time of change kept", true, [&] { Damage(41); }},
+      {"a table byte, time of change kept", true, [&] { Damage(tables); }},
+      {"the same bytes in a new file", true, [&] {
+         std::filesystem::remove(request_.IndexPath);
+         folder_.Write("index.pairs", built_);
+       }},
+      {"no record", false, [&] { std::filesystem::remove(request_.IndexPath + ".checked"); }},
+      {"a record of other tables", false, [&] {
+         std::string other = record;
+         other.back() = static_cast<char>(other.back() ^ 0x01);
+         folder_.Write("index.pairs.checked", other);
+       }},
+  };
+  for (const auto& c : cases) {
+    folder_.Write("index.pairs", built_);
+    PairIndexReady(request_);  // a changed file: the worker checks it whole and records it
+    WaitForPairIndexes();
+    ASSERT_TRUE(PairIndexReady(request_)) << c.what;
+    ASSERT_TRUE(PairIndexCheckedBefore(request_)) << c.what;
+    c.change();
+    EXPECT_FALSE(PairIndexCheckedBefore(request_)) << c.what;
+    EXPECT_EQ(PairIndexReady(request_), !c.fileChanged) << c.what;
+    WaitForPairIndexes();
+    EXPECT_TRUE(PairIndexReady(request_)) << c.what;
+    EXPECT_TRUE(folder_.Read("index.pairs") == built_) << c.what;
+  }
+  TPairIndexRequest rewritten = request_;
+  rewritten.Key.Changed += 1;  // the dictionary as it is now is another one
+  EXPECT_FALSE(PairIndexCheckedBefore(rewritten));
+}
+
+// A damaged index is never read: lookups find what the dictionary holds while the worker checks it
+// and builds it anew.
+TEST(PairIndexLookup, ADamagedIndexIsNotUsed) {
+  TGlobalsGuard globals;
+  TScratchFolder folder;
+  TGroup2005Builder group(13, kGoldenGroupId);
+  group.SettingsLine = std::string(25, ',');
+  group.TagBytes = GoldenTagBytes(13);
+  for (int n = 0; n < 4; ++n) {
+    TBytes record;
+    record.Zeros(40);
+    group.AddRecord(0, record);
+  }
+  group.WriteTo(folder);
+  folder.Write("ARTI000.DIC", DictionaryFile(group.Header(), TextPostings({{0, kBodyField, "ab"}, {2, kBodyField, "abab"}}, true)).Data());
+  TFullTextOptions options;
+  options.PairIndexBlockBytes = 1;
+  const auto search = [&] {
+    TData2005 reader;
+    reader.Open(folder.Path());
+    TSearchResults results;
+    reader.SearchItemKind(0, asArticle, {TStrSearch{0, "ab", 0, 0}}, options, results);
+    std::string selected;
+    for (size_t i = 0; i < results.size(); ++i)
+      if (results[i].Selected) selected += std::to_string(i) + ":" + std::to_string(results[i].Count) + " ";
+    return selected;
+  };
+  EXPECT_EQ(search(), "0:1 2:2 ");
+  WaitForPairIndexes();
+  const std::string index = PairIndexPath(kGoldenGroupId, folder.Path() + "ARTI000.DIC");
+  QFile file(QString::fromStdString(index));
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  const QByteArray good = file.readAll();
+  // The first list is that of "ab" (the smallest pair of codes): its first record moves from 0 to 1.
+  const TMappedFile mapped(index);
+  TPairIndex pairs;
+  ASSERT_TRUE(pairs.Open(mapped.Bytes(), true));
+  const std::optional<TPairList> ab = pairs.Pair('a', 'b');
+  ASSERT_TRUE(ab);
+  const qsizetype step = ab->Postings.data() - mapped.Bytes().data();
+  ASSERT_EQ(good[step], char{0});
+  file.seek(step);
+  file.write("\x01", 1);
+  file.close();
+  EXPECT_EQ(search(), "0:1 2:2 ");
+  WaitForPairIndexes();
+  EXPECT_EQ(search(), "0:1 2:2 ");
+  file.open(QIODevice::ReadOnly);
+  EXPECT_EQ(file.readAll(), good);  // built anew
 }
