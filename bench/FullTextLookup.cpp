@@ -16,7 +16,9 @@
 // SQLite. Also reported: the pair index's build time and size against the dictionaries'.
 //
 // The pair index is built afresh in $XDG_CACHE_HOME (default here: torva-bench-cache in the
-// temporary folder). TORVA_LOOKUP_ROUNDS sets the rounds (default 3).
+// temporary folder), unless TORVA_LOOKUP_KEEP_INDEX=1 keeps one that a former run left (the build
+// time is then that of the check). TORVA_LOOKUP_ROUNDS sets the rounds (default 3);
+// TORVA_LOOKUP_PHRASES (UTF-8, separated by blanks) looks up those phrases in place of the sample.
 #include "bench/Fts5Bigrams.h"
 
 #include "dataaccess/Data2005.h"
@@ -218,6 +220,11 @@ std::vector<std::string> AbsentPhrases(sqlite3* db, const std::vector<std::strin
   return absent;
 }
 
+bool KeepIndex() {
+  const char* keep = std::getenv("TORVA_LOOKUP_KEEP_INDEX");
+  return keep && *keep == '1';
+}
+
 // Opens the archive, the database and a reader per mode, draws the phrases, and builds the pair
 // index of the archive's article dictionary (removing one a former run left) as a lookup asks for
 // it.
@@ -231,14 +238,18 @@ TFixture& Fixture() {
     f.Paired.Open(folder);
     f.AloneOptions.PairIndexBlockBytes = 0;
     TSqliteLookup sqlite(f.Db);
-    for (const std::string& phrase : largesample::SamplePhrases(f.Alone, 520))
+    if (const char* only = std::getenv("TORVA_LOOKUP_PHRASES"); only && *only) {
+      for (const QString& phrase : QString::fromUtf8(only).split(' ', Qt::SkipEmptyParts))
+        f.Present.push_back(platform::Utf8ToGbk(phrase.toStdString()).value_or(""));
+    }
+    for (const std::string& phrase : largesample::SamplePhrases(f.Alone, f.Present.empty() ? 520 : 0))
       if (f.Present.size() < 500 && !sqlite.Rows(phrase).empty()) f.Present.push_back(phrase);
     f.Absent = AbsentPhrases(f.Db, f.Present, 50);
     f.Pairs = FrequentPairs(f.Db, 20);
     const std::string dictionary = folder + "ARTI000.DIC";
     const auto key = pairindex::DictionaryKey(dictionary);
     const std::string index = key ? pairindex::PairIndexPath(key->GroupId, dictionary) : std::string();
-    std::filesystem::remove(index);
+    if (!KeepIndex()) std::filesystem::remove(index);
     const auto started = Clock::now();
     TSearchResults results;
     f.Paired.SearchItemKind(FullTextItem, asArticle, {TStrSearch{0, "a", 0, 0}}, f.PairedOptions, results);

@@ -144,9 +144,12 @@ class TPhraseMatcher {
     const TCharacter* Character = nullptr;
     std::optional<pairindex::TPairList> Pair;
     uint32_t Offset = 0;  // of the (first) character
-    uint64_t Bytes = 0;   // to read
+    uint64_t Bytes = 0;   // to read, a pair list's weighed by kPairByteCost
     size_t First = 0, Last = 0;  // the characters it holds
   };
+  // A byte of a pair list holds more than one of a dictionary block (its numbers are steps of a
+  // few bits) and takes about this much longer to read.
+  static constexpr uint64_t kPairByteCost = 2;
 
   // The components to read, in the order they are read (into components_): the cheapest of all
   // first, read whole, then each next cheapest that holds a character not held yet, read only at
@@ -166,7 +169,7 @@ class TPhraseMatcher {
         continue;
       const std::optional<pairindex::TPairList> pair = pairs_->Pair(a.Code, b.Code);
       if (!pair) return false;
-      components_.push_back({nullptr, pair, a.Offset, pair->Postings.size(), i, i + 1});
+      components_.push_back({nullptr, pair, a.Offset, kPairByteCost * pair->Postings.size(), i, i + 1});
     }
     // Of two as cheap, the pair: it holds more.
     std::stable_sort(components_.begin(), components_.end(), [](const TComponent& a, const TComponent& b) {
@@ -256,14 +259,21 @@ class TPhraseMatcher {
     auto running = current_.Records.begin();
     const auto runningEnd = current_.Records.end();
     uint32_t previous = 0;
+    // The checkpoint last moved to, and the record of the one after it: only a running record at
+    // or past that one is worth a look at the checkpoints (most records are near the one before).
     size_t checkpoint = 0;
+    const auto after = [&checkpoints](size_t i) {
+      return i + 1 < checkpoints.Size() ? checkpoints.At(i + 1).Record : UINT32_MAX;
+    };
+    uint32_t upcoming = after(0);
     for (size_t p = 0; p < block.size();) {
       if (started && checkpoints.Size() > 0) {
         if (running == runningEnd) return;
-        while (checkpoint + 1 < checkpoints.Size() && checkpoints.At(checkpoint + 1).Record <= running->Record)
-          ++checkpoint;
-        const pairindex::TCheckpoint at = checkpoints.At(checkpoint);
-        if (at.Record <= running->Record && at.Offset > p) p = at.Offset;
+        if (running->Record >= upcoming) {
+          while (upcoming <= running->Record) upcoming = after(++checkpoint);
+          const pairindex::TCheckpoint at = checkpoints.At(checkpoint);
+          if (at.Record <= running->Record && at.Offset > p) p = at.Offset;
+        }
       }
       const uint32_t record = block.size() - p >= 4 ? GetU32(block.data() + p) : records_;
       bool candidate = record < records_;

@@ -143,9 +143,10 @@ bool TPairListReader::Next(uint32_t& record, std::vector<uint32_t>& positions) {
 
 void TPairListReader::SkipTowards(uint32_t record) {
   const TCheckpoints& checkpoints = list_.Checkpoints;
-  const size_t from = checkpoint_;
+  if (record < upcoming_) return;
   while (checkpoint_ < checkpoints.Size() && checkpoints.At(checkpoint_).Record <= record) ++checkpoint_;
-  if (checkpoint_ == from) return;
+  upcoming_ = checkpoint_ < checkpoints.Size() ? checkpoints.At(checkpoint_).Record : UINT32_MAX;
+  if (checkpoint_ == 0) return;
   const auto index = static_cast<uint32_t>((checkpoint_ - 1) * kCheckpointStride);
   if (index <= index_ - (pending_ > 0)) return;
   position_ = checkpoints.At(checkpoint_ - 1).Offset;

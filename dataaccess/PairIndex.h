@@ -84,6 +84,7 @@ private:
   uint32_t index_ = 0;       // of the next record in the list
   uint32_t previous_ = 0;    // record the next one counts from
   size_t checkpoint_ = 0;    // the first checkpoint SkipTowards has not passed
+  uint32_t upcoming_ = 0;    // its record (as far as SkipTowards has looked)
   uint32_t pending_ = 0;     // positions of the current record not read yet
   uint32_t firstValue_ = 0;  // the first of them, field-tagged
 };
