@@ -3,16 +3,22 @@
 // texts split into character bigrams (bench/Fts5Bigrams.h). Each lookup searches the whole text
 // of every article.
 //
-// Queries: 500 phrases of 2 to 4 Chinese characters taken from the articles' own texts, and the
-// 20 most frequent pairs of characters (by SQLite's count of its bigram tokens). Each set is
-// looked up through the dictionaries alone ("dict_"), through the dictionaries with the volume's
-// pair index ("ours_") and through SQLite ("sqlite_"); every set runs once to bring the files into
-// the page cache, then once more for the figures: median and 95th percentile in milliseconds and
-// their ratios (ours / SQLite). Also reported: the pair index's build time and size against the
-// dictionaries', and how many lookups found the same with the pair index as without it.
+// Queries: 500 phrases of 2, 3 and 4 whole Chinese characters taken from the articles' own texts,
+// kept only where SQLite finds them too (so every one occurs); 50 phrases of the same characters
+// that occur nowhere, reported apart; and the 20 most frequent pairs of characters (by SQLite's
+// count of its bigram tokens). Each phrase is looked up by a reader that never uses the pair index
+// ("dict"), by one that uses it ("ours") and by SQLite ("fts5"), in turn, a few rounds after one
+// round that brings the files into the page cache; a phrase's time in a mode is its fastest round,
+// on the wall clock and in processor time (of the looking thread), which a busy machine disturbs
+// less. Printed: p50, p95 and p99 in milliseconds by phrase length, ours beside FTS5; how many
+// phrases the pair index made slower than the dictionary alone by more than 10% (the slowest are
+// named); how many lookups found the same with the index as without it and the same articles as
+// SQLite. Also reported: the pair index's build time and size against the dictionaries'.
 //
 // The pair index is built afresh in $XDG_CACHE_HOME (default here: torva-bench-cache in the
-// temporary folder).
+// temporary folder), unless TORVA_LOOKUP_KEEP_INDEX=1 keeps one that a former run left (the build
+// time is then that of the check). TORVA_LOOKUP_ROUNDS sets the rounds (default 3);
+// TORVA_LOOKUP_PHRASES (UTF-8, separated by blanks) looks up those phrases in place of the sample.
 #include "bench/Fts5Bigrams.h"
 
 #include "dataaccess/Data2005.h"
@@ -22,10 +28,13 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QStandardPaths>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <random>
+#include <set>
 
 namespace {
 
@@ -33,6 +42,12 @@ using Clock = std::chrono::steady_clock;
 using largesample::Percentile;
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double ThreadMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // The n most frequent bigram tokens of the database, in GBK.
 std::vector<std::string> FrequentPairs(sqlite3* db, int n) {
@@ -50,87 +65,194 @@ std::vector<std::string> FrequentPairs(sqlite3* db, int n) {
   return pairs;
 }
 
-std::vector<int32_t> SqliteRows(sqlite3_stmt* statement, const std::string& phrase) {
+class TSqliteLookup {
+public:
+  explicit TSqliteLookup(sqlite3* db) {
+    sqlite3_prepare_v2(db, "SELECT rowid FROM texts WHERE texts MATCH ?1 ORDER BY rowid", -1, &statement_, nullptr);
+  }
+  ~TSqliteLookup() { sqlite3_finalize(statement_); }
+  TSqliteLookup(const TSqliteLookup&) = delete;
+  TSqliteLookup& operator=(const TSqliteLookup&) = delete;
+
+  std::vector<int32_t> Rows(const std::string& phrase) {
+    std::vector<int32_t> rows;
+    const std::string expression = fts5bigrams::Phrase(phrase);
+    sqlite3_bind_text(statement_, 1, expression.data(), int(expression.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(statement_) == SQLITE_ROW) rows.push_back(sqlite3_column_int(statement_, 0));
+    sqlite3_reset(statement_);
+    return rows;
+  }
+
+private:
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+std::vector<int32_t> SelectedRows(const TSearchResults& results) {
   std::vector<int32_t> rows;
-  const std::string expression = fts5bigrams::Phrase(phrase);
-  sqlite3_bind_text(statement, 1, expression.data(), int(expression.size()), SQLITE_TRANSIENT);
-  while (sqlite3_step(statement) == SQLITE_ROW) rows.push_back(sqlite3_column_int(statement, 0));
-  sqlite3_reset(statement);
+  for (size_t i = 0; i < results.size(); ++i)
+    if (results[i].Selected) rows.push_back(int32_t(i));
   return rows;
 }
 
-struct TTimes {
-  std::vector<double> Dictionary, Ours, Sqlite;
-  int Same = 0;  // with the pair index as without
+bool SameResults(const TSearchResults& a, const TSearchResults& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TSearchResult& x, const TSearchResult& y) {
+    return x.Selected == y.Selected && x.Count == y.Count;
+  });
+}
+
+// A phrase's fastest time in each mode, on the wall clock and in processor time.
+struct TTime {
+  double Wall = 1e300, Cpu = 1e300;
 };
-
-TTimes Run(TDataServer& reader, sqlite3* db, const std::vector<std::string>& phrases) {
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(db, "SELECT rowid FROM texts WHERE texts MATCH ?1 ORDER BY rowid", -1, &statement, nullptr);
-  TFullTextOptions alone, paired;
-  alone.PairIndexBlockBytes = 0;
-  TTimes times;
-  TSearchResults without, with;
-  for (const std::string& phrase : phrases) {
-    const TStrSearchList terms = {TStrSearch{0, phrase, 0, 0}};
-    auto started = Clock::now();
-    reader.SearchItemKind(FullTextItem, asArticle, terms, alone, without);
-    times.Dictionary.push_back(Milliseconds(Clock::now() - started));
-    started = Clock::now();
-    reader.SearchItemKind(FullTextItem, asArticle, terms, paired, with);
-    times.Ours.push_back(Milliseconds(Clock::now() - started));
-    started = Clock::now();
-    SqliteRows(statement, phrase);
-    times.Sqlite.push_back(Milliseconds(Clock::now() - started));
-    times.Same += std::equal(without.begin(), without.end(), with.begin(), with.end(),
-                             [](const TSearchResult& a, const TSearchResult& b) {
-                               return a.Selected == b.Selected && a.Count == b.Count;
-                             });
-  }
-  sqlite3_finalize(statement);
-  return times;
-}
-
-void Report(benchmark::State& state, const TTimes& times) {
-  const auto figure = [&](const char* name, const std::vector<double>& values) {
-    state.counters[std::string(name) + "_median_ms"] = Percentile(values, 0.5);
-    state.counters[std::string(name) + "_p95_ms"] = Percentile(values, 0.95);
-  };
-  figure("dict", times.Dictionary);
-  figure("ours", times.Ours);
-  figure("sqlite", times.Sqlite);
-  const double sqliteMedian = Percentile(times.Sqlite, 0.5), sqliteP95 = Percentile(times.Sqlite, 0.95);
-  state.counters["median_ratio"] = sqliteMedian > 0 ? Percentile(times.Ours, 0.5) / sqliteMedian : 0;
-  state.counters["p95_ratio"] = sqliteP95 > 0 ? Percentile(times.Ours, 0.95) / sqliteP95 : 0;
-  state.counters["lookups"] = double(times.Ours.size());
-  state.counters["same_with_pairs"] = double(times.Same);
-}
+struct TPhraseTimes {
+  std::string Phrase;
+  TTime Dictionary, Ours, Sqlite;
+  bool SameWithPairs = false, SameAsSqlite = false;
+};
 
 struct TFixture {
   sqlite3* Db = nullptr;
-  TData2005 Reader;
-  std::vector<std::string> Phrases, Pairs;
+  TData2005 Alone, Paired;  // one reader per mode: never the pair index, and with it
+  TFullTextOptions AloneOptions, PairedOptions;
+  std::vector<std::string> Present, Absent, Pairs;
   double BuildSeconds = 0;
   double IndexBytes = 0, DictionaryBytes = 0;
 };
 
-// Opens the archive and the database, and builds the pair index of the archive's article
-// dictionary (removing one a former run left) as a lookup asks for it.
+// Times one lookup into `time`, keeping the faster figures.
+template <typename Lookup>
+void Timed(TTime& time, Lookup lookup) {
+  const double cpu = ThreadMilliseconds();
+  const auto started = Clock::now();
+  lookup();
+  time.Wall = std::min(time.Wall, Milliseconds(Clock::now() - started));
+  time.Cpu = std::min(time.Cpu, ThreadMilliseconds() - cpu);
+}
+
+std::vector<TPhraseTimes> Run(TFixture& f, const std::vector<std::string>& phrases, int rounds) {
+  TSqliteLookup sqlite(f.Db);
+  std::vector<TPhraseTimes> times(phrases.size());
+  TSearchResults without, with;
+  std::vector<int32_t> rows;
+  for (int round = 0; round <= rounds; ++round) {
+    for (size_t i = 0; i < phrases.size(); ++i) {
+      TPhraseTimes& t = times[i];
+      const TStrSearchList terms = {TStrSearch{0, phrases[i], 0, 0}};
+      TPhraseTimes measured;
+      Timed(measured.Dictionary,
+            [&] { f.Alone.SearchItemKind(FullTextItem, asArticle, terms, f.AloneOptions, without); });
+      Timed(measured.Ours,
+            [&] { f.Paired.SearchItemKind(FullTextItem, asArticle, terms, f.PairedOptions, with); });
+      Timed(measured.Sqlite, [&] { rows = sqlite.Rows(phrases[i]); });
+      if (round == 0) {  // the files come into the page cache
+        t.Phrase = phrases[i];
+        t.SameWithPairs = SameResults(without, with);
+        t.SameAsSqlite = SelectedRows(with) == rows;
+        continue;
+      }
+      for (auto [mode, best] : {std::pair{&measured.Dictionary, &t.Dictionary}, std::pair{&measured.Ours, &t.Ours},
+                                std::pair{&measured.Sqlite, &t.Sqlite}}) {
+        best->Wall = std::min(best->Wall, mode->Wall);
+        best->Cpu = std::min(best->Cpu, mode->Cpu);
+      }
+    }
+  }
+  return times;
+}
+
+std::string Utf8(const std::string& gbk) { return platform::GbkToUtf8(gbk).value_or("?"); }
+
+// One table of p50, p95 and p99 per group of phrases, ours beside FTS5 and the dictionary alone.
+void PrintTable(const char* clock, const std::vector<std::pair<std::string, std::vector<const TPhraseTimes*>>>& groups,
+                double TTime::*figure) {
+  std::printf("\n%-9s time, ms       phrases |  ours p50    p95    p99 |  fts5 p50    p95    p99 |"
+              "  dict p50    p95    p99\n",
+              clock);
+  for (const auto& [name, members] : groups) {
+    if (members.empty()) continue;
+    std::vector<double> ours, sqlite, alone;
+    for (const TPhraseTimes* t : members) {
+      ours.push_back(t->Ours.*figure);
+      sqlite.push_back(t->Sqlite.*figure);
+      alone.push_back(t->Dictionary.*figure);
+    }
+    std::printf("  %-22s %5zu", name.c_str(), members.size());
+    for (const auto* values : {&ours, &sqlite, &alone})
+      std::printf(" | %9.3f %6.3f %6.3f", Percentile(*values, 0.5), Percentile(*values, 0.95),
+                  Percentile(*values, 0.99));
+    std::printf("\n");
+  }
+}
+
+// Phrases that the pair index made slower than the dictionary alone by more than 10%, by both
+// clocks; the slowest few are named.
+void PrintSlower(const std::vector<TPhraseTimes>& times) {
+  for (auto [clock, figure] : {std::pair{"wall", &TTime::Wall}, std::pair{"processor", &TTime::Cpu}}) {
+    std::vector<const TPhraseTimes*> slower;
+    for (const TPhraseTimes& t : times)
+      if (t.Ours.*figure > 1.1 * (t.Dictionary.*figure)) slower.push_back(&t);
+    std::sort(slower.begin(), slower.end(), [figure](const TPhraseTimes* a, const TPhraseTimes* b) {
+      return a->Ours.*figure / a->Dictionary.*figure > b->Ours.*figure / b->Dictionary.*figure;
+    });
+    std::printf("slower with the pair index by more than 10%% (%s time): %zu of %zu", clock, slower.size(),
+                times.size());
+    for (size_t i = 0; i < std::min<size_t>(slower.size(), 5); ++i)
+      std::printf("%s %s %.3f/%.3f ms", i ? "," : ":", Utf8(slower[i]->Phrase).c_str(), slower[i]->Ours.*figure,
+                  slower[i]->Dictionary.*figure);
+    std::printf("\n");
+  }
+}
+
+// Phrases that occur nowhere: characters of the sampled phrases put together anew, kept where
+// SQLite finds none.
+std::vector<std::string> AbsentPhrases(sqlite3* db, const std::vector<std::string>& present, size_t count) {
+  std::vector<std::string> characters;
+  for (const std::string& phrase : present)
+    for (size_t i = 0; i + 1 < phrase.size(); i += 2) characters.push_back(phrase.substr(i, 2));
+  std::mt19937 random(20261218);
+  TSqliteLookup sqlite(db);
+  std::vector<std::string> absent;
+  for (int attempt = 0; absent.size() < count && !characters.empty() && attempt < 100000; ++attempt) {
+    std::string phrase;
+    for (size_t n = 2 + absent.size() % 3; n > 0; --n) phrase += characters[random() % characters.size()];
+    if (sqlite.Rows(phrase).empty()) absent.push_back(phrase);
+  }
+  return absent;
+}
+
+bool KeepIndex() {
+  const char* keep = std::getenv("TORVA_LOOKUP_KEEP_INDEX");
+  return keep && *keep == '1';
+}
+
+// Opens the archive, the database and a reader per mode, draws the phrases, and builds the pair
+// index of the archive's article dictionary (removing one a former run left) as a lookup asks for
+// it.
 TFixture& Fixture() {
   static TFixture f;
   static const bool prepared = [] {
     const std::string folder = largesample::LargeArchive();
     f.Db = fts5bigrams::OpenDatabase();
-    f.Reader.Open(folder);
-    f.Phrases = largesample::SamplePhrases(f.Reader, 500);
-    if (f.Db) f.Pairs = FrequentPairs(f.Db, 20);
+    if (!f.Db) return false;
+    f.Alone.Open(folder);
+    f.Paired.Open(folder);
+    f.AloneOptions.PairIndexBlockBytes = 0;
+    TSqliteLookup sqlite(f.Db);
+    if (const char* only = std::getenv("TORVA_LOOKUP_PHRASES"); only && *only) {
+      for (const QString& phrase : QString::fromUtf8(only).split(' ', Qt::SkipEmptyParts))
+        f.Present.push_back(platform::Utf8ToGbk(phrase.toStdString()).value_or(""));
+    }
+    for (const std::string& phrase : largesample::SamplePhrases(f.Alone, f.Present.empty() ? 520 : 0))
+      if (f.Present.size() < 500 && !sqlite.Rows(phrase).empty()) f.Present.push_back(phrase);
+    f.Absent = AbsentPhrases(f.Db, f.Present, 50);
+    f.Pairs = FrequentPairs(f.Db, 20);
     const std::string dictionary = folder + "ARTI000.DIC";
     const auto key = pairindex::DictionaryKey(dictionary);
     const std::string index = key ? pairindex::PairIndexPath(key->GroupId, dictionary) : std::string();
-    std::filesystem::remove(index);
+    if (!KeepIndex()) std::filesystem::remove(index);
     const auto started = Clock::now();
     TSearchResults results;
-    f.Reader.SearchItemKind(FullTextItem, asArticle, {TStrSearch{0, "a", 0, 0}}, {}, results);
+    f.Paired.SearchItemKind(FullTextItem, asArticle, {TStrSearch{0, "a", 0, 0}}, f.PairedOptions, results);
     pairindex::WaitForPairIndexes();
     f.BuildSeconds = Milliseconds(Clock::now() - started) / 1000;
     std::error_code error;
@@ -144,28 +266,56 @@ TFixture& Fixture() {
   return f;
 }
 
-void Lookups(benchmark::State& state, bool frequentPairs) {
+int Rounds() {
+  const char* rounds = std::getenv("TORVA_LOOKUP_ROUNDS");
+  return rounds && std::atoi(rounds) > 0 ? std::atoi(rounds) : 3;
+}
+
+void PhraseLookups(benchmark::State& state) {
   TFixture& f = Fixture();
-  const std::vector<std::string>& phrases = frequentPairs ? f.Pairs : f.Phrases;
-  if (!f.Db || phrases.empty() || f.IndexBytes == 0) {
+  if (!f.Db || f.Present.empty() || f.IndexBytes == 0) {
     state.SkipWithError("no sample archive, database or pair index");
     return;
   }
-  Run(f.Reader, f.Db, phrases);
-  for (auto _ : state) Report(state, Run(f.Reader, f.Db, phrases));
+  for (auto _ : state) {
+    const std::vector<TPhraseTimes> present = Run(f, f.Present, Rounds());
+    const std::vector<TPhraseTimes> absent = Run(f, f.Absent, Rounds());
+    const std::vector<TPhraseTimes> pairs = Run(f, f.Pairs, Rounds());
+    std::vector<std::pair<std::string, std::vector<const TPhraseTimes*>>> groups = {
+        {"2 characters", {}}, {"3 characters", {}}, {"4 characters", {}}, {"all that occur", {}},
+        {"absent", {}},       {"frequent pairs", {}}};
+    int same = 0, asSqlite = 0;
+    for (const TPhraseTimes& t : present) {
+      groups[t.Phrase.size() / 2 - 2].second.push_back(&t);
+      groups[3].second.push_back(&t);
+    }
+    for (const TPhraseTimes& t : absent) groups[4].second.push_back(&t);
+    for (const TPhraseTimes& t : pairs) groups[5].second.push_back(&t);
+    for (const auto* set : {&present, &absent, &pairs})
+      for (const TPhraseTimes& t : *set) {
+        same += t.SameWithPairs;
+        asSqlite += t.SameAsSqlite;
+      }
+    PrintTable("wall", groups, &TTime::Wall);
+    PrintTable("processor", groups, &TTime::Cpu);
+    PrintSlower(present);
+    std::printf("same with the pair index as without: %d of %zu; same articles as FTS5: %d\n", same,
+                present.size() + absent.size() + pairs.size(), asSqlite);
+    std::fflush(stdout);
+    state.counters["phrases"] = double(present.size());
+    state.counters["absent"] = double(absent.size());
+    state.counters["same_with_pairs"] = same;
+    state.counters["same_as_fts5"] = asSqlite;
+  }
   state.counters["index_build_s"] = f.BuildSeconds;
   state.counters["index_MB"] = f.IndexBytes / 1e6;
   state.counters["dictionaries_MB"] = f.DictionaryBytes / 1e6;
   state.counters["index_share"] = f.DictionaryBytes > 0 ? f.IndexBytes / f.DictionaryBytes : 0;
 }
 
-void RandomPhrases(benchmark::State& state) { Lookups(state, false); }
-void FrequentPairLookups(benchmark::State& state) { Lookups(state, true); }
-
 }  // namespace
 
-BENCHMARK(RandomPhrases)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(FrequentPairLookups)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PhraseLookups)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Writing the sample archive draws tables and glyphs, which needs the application's fonts.
 int main(int argc, char** argv) {

@@ -71,7 +71,16 @@ inline bool IsHanzi(const std::string& text, size_t i) {
          static_cast<uint8_t>(text[i]) <= 0xF7 && static_cast<uint8_t>(text[i + 1]) >= 0xA1;
 }
 
-// Runs of 2 to 4 Chinese characters from the bodies of randomly chosen articles.
+// The byte offsets at which the characters of a GBK text start (a byte of 0x81 or more leads a
+// two-byte character; a lone lead byte at the end is a character of its own).
+inline std::vector<size_t> CharacterStarts(const std::string& text) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < text.size(); i += static_cast<uint8_t>(text[i]) >= 0x81 ? 2 : 1) starts.push_back(i);
+  return starts;
+}
+
+// Runs of 2 to 4 whole Chinese characters (the lengths in turn) from the bodies of randomly chosen
+// articles, each cut at character starts, so that every one stands in the archive.
 inline std::vector<std::string> SamplePhrases(TDataServer& reader, size_t count, uint32_t seed = 20240517) {
   std::mt19937 random(seed);
   const int32_t articles = reader.GetRecordCount(asArticle);
@@ -85,10 +94,10 @@ inline std::vector<std::string> SamplePhrases(TDataServer& reader, size_t count,
     for (auto& list : content) ClearSectionList(list);
     if (texts.empty()) continue;
     const std::string& text = texts[random() % texts.size()];
-    const size_t characters = 2 + random() % 3;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      size_t at = random() % text.size();
-      if (at > 0 && static_cast<uint8_t>(text[at - 1]) >= 0x81) --at;  // keep to character starts
+    const std::vector<size_t> starts = CharacterStarts(text);
+    const size_t characters = 2 + phrases.size() % 3;
+    for (int attempt = 0; attempt < 20 && !starts.empty(); ++attempt) {
+      const size_t at = starts[random() % starts.size()];
       size_t end = at;
       while (end < at + 2 * characters && IsHanzi(text, end)) end += 2;
       if (end == at + 2 * characters) {

@@ -72,8 +72,9 @@ struct TPositionSet {
 // positions). The chaining then needs the positions of every character. When every character has
 // one width whatever variant matches, a match is a start position that each character's
 // positions, moved back by its offset, contain; that intersection can be taken in any order,
-// so it starts from the character with the fewest postings and from then on only reads the
-// records still in the running. Otherwise the characters are chained one after another.
+// so it starts from what is cheapest to read (a character's postings or, with the volume's pair
+// index, the list of two neighbouring characters) and from then on only reads the records still
+// in the running. Otherwise the characters are chained one after another.
 class TPhraseMatcher {
  public:
   explicit TPhraseMatcher(TDataServer& server) : server_(server) {}
@@ -99,16 +100,14 @@ class TPhraseMatcher {
 
  private:
   void MatchText(const std::string& text, TSearchResults& term) {
-    std::vector<TCharacter> characters;
+    std::vector<TCharacter>& characters = characters_;
     bool sameWidths = true;
     if (!Plan(text, characters, sameWidths) || characters.empty()) return;
     current_.Clear();
     if (sameWidths) {
-      std::vector<TComponent> components = Cover(characters);
-      std::stable_sort(components.begin(), components.end(),
-                       [](const TComponent& a, const TComponent& b) { return a.Bytes < b.Bytes; });
-      for (size_t k = 0; k < components.size(); ++k) {
-        const TComponent& component = components[k];
+      if (!Cover(characters)) return;
+      for (size_t k = 0; k < components_.size(); ++k) {
+        const TComponent& component = components_[k];
         if (component.Pair ? !StepPair(*component.Pair, k > 0, component.Offset)
                            : !Step(*component.Character, k > 0, component.Offset, 0))
           return;
@@ -145,45 +144,53 @@ class TPhraseMatcher {
     const TCharacter* Character = nullptr;
     std::optional<pairindex::TPairList> Pair;
     uint32_t Offset = 0;  // of the (first) character
-    uint64_t Bytes = 0;   // to read
+    uint64_t Bytes = 0;   // to read, a pair list's weighed by kPairByteCost
+    size_t First = 0, Last = 0;  // the characters it holds
   };
+  // A byte of a pair list holds more than one of a dictionary block (its numbers are steps of a
+  // few bits) and takes about this much longer to read.
+  static constexpr uint64_t kPairByteCost = 2;
 
-  // Components that hold every character of the phrase: pairs of common characters where the pair
-  // index lists them (the last character may share a pair with the one before it), the others
-  // alone.
-  std::vector<TComponent> Cover(const std::vector<TCharacter>& characters) const {
-    const auto pairAt = [&](size_t i) -> std::optional<pairindex::TPairList> {
-      if (!pairs_ || i + 1 >= characters.size()) return std::nullopt;
+  // The components to read, in the order they are read (into components_): the cheapest of all
+  // first, read whole, then each next cheapest that holds a character not held yet, read only at
+  // the records still in the running, until every character is held. Each character's blocks are
+  // candidates, and so is the pair index's list of two neighbouring common characters. False when
+  // the phrase stands nowhere: two neighbouring characters that the index covers but never lists
+  // together.
+  bool Cover(const std::vector<TCharacter>& characters) {
+    components_.clear();
+    for (size_t i = 0; i < characters.size(); ++i) {
       const TCharacter& a = characters[i];
+      components_.push_back({&a, std::nullopt, a.Offset, a.Bytes, i, i});
+      if (!pairs_ || i + 1 >= characters.size()) continue;
       const TCharacter& b = characters[i + 1];
       if (a.Variants.size() != 1 || b.Variants.size() != 1 || b.Offset != a.Offset + a.Variants[0].Width ||
           !pairs_->Covers(a.Code) || !pairs_->Covers(b.Code))
-        return std::nullopt;
-      return pairs_->Pair(a.Code, b.Code);
-    };
-    std::vector<TComponent> components;
-    for (size_t i = 0; i < characters.size();) {
-      std::optional<pairindex::TPairList> pair = pairAt(i);
-      size_t first = i;
-      if (!pair && i + 1 == characters.size() && i > 0) {
-        pair = pairAt(i - 1);
-        first = i - 1;
-      }
-      if (pair) {
-        components.push_back({nullptr, pair, characters[first].Offset, pair->Postings.size()});
-        i = first + 2;
-      } else {
-        components.push_back({&characters[i], std::nullopt, characters[i].Offset, characters[i].Bytes});
-        ++i;
-      }
+        continue;
+      const std::optional<pairindex::TPairList> pair = pairs_->Pair(a.Code, b.Code);
+      if (!pair) return false;
+      components_.push_back({nullptr, pair, a.Offset, kPairByteCost * pair->Postings.size(), i, i + 1});
     }
-    return components;
+    // Of two as cheap, the pair: it holds more.
+    std::stable_sort(components_.begin(), components_.end(), [](const TComponent& a, const TComponent& b) {
+      return a.Bytes < b.Bytes || (a.Bytes == b.Bytes && a.Pair && !b.Pair);
+    });
+    held_.assign(characters.size(), false);
+    size_t kept = 0;
+    for (const TComponent& component : components_) {
+      if (held_[component.First] && held_[component.Last]) continue;
+      held_[component.First] = held_[component.Last] = true;
+      components_[kept++] = component;
+    }
+    components_.resize(kept);
+    return true;
   }
 
   // The characters of the term with their directory entries. False when a character other than
   // a blank is in no text of the file.
   bool Plan(const std::string& text, std::vector<TCharacter>& characters, bool& sameWidths) {
-    TWordList codes;
+    characters.clear();
+    TWordList& codes = codes_;
     uint32_t offset = 0, blanks = 0;
     for (size_t position = 0; position < text.size();) {
       server_.GetCharVariants(text, position, *options_, codes);
@@ -252,14 +259,21 @@ class TPhraseMatcher {
     auto running = current_.Records.begin();
     const auto runningEnd = current_.Records.end();
     uint32_t previous = 0;
+    // The checkpoint last moved to, and the record of the one after it: only a running record at
+    // or past that one is worth a look at the checkpoints (most records are near the one before).
     size_t checkpoint = 0;
+    const auto after = [&checkpoints](size_t i) {
+      return i + 1 < checkpoints.Size() ? checkpoints.At(i + 1).Record : UINT32_MAX;
+    };
+    uint32_t upcoming = after(0);
     for (size_t p = 0; p < block.size();) {
       if (started && checkpoints.Size() > 0) {
         if (running == runningEnd) return;
-        while (checkpoint + 1 < checkpoints.Size() && checkpoints.At(checkpoint + 1).Record <= running->Record)
-          ++checkpoint;
-        const pairindex::TCheckpoint at = checkpoints.At(checkpoint);
-        if (at.Record <= running->Record && at.Offset > p) p = at.Offset;
+        if (running->Record >= upcoming) {
+          while (upcoming <= running->Record) upcoming = after(++checkpoint);
+          const pairindex::TCheckpoint at = checkpoints.At(checkpoint);
+          if (at.Record <= running->Record && at.Offset > p) p = at.Offset;
+        }
       }
       const uint32_t record = block.size() - p >= 4 ? GetU32(block.data() + p) : records_;
       bool candidate = record < records_;
@@ -339,12 +353,13 @@ class TPhraseMatcher {
     uint32_t record = 0;
     while (!started || running != runningEnd) {
       if (started) reader.SkipTowards(running->Record);
-      if (!reader.Next(record, pairPositions_)) break;
+      if (!reader.NextRecord(record)) break;
       if (record >= records_) continue;
       if (started) {
         while (running != runningEnd && running->Record < record) ++running;
         if (running == runningEnd || running->Record != record) continue;
       }
+      reader.Positions(pairPositions_);
       const auto out = static_cast<uint32_t>(next_.Positions.size());
       const uint32_t* a = started ? current_.Positions.data() + running->Begin : nullptr;
       const uint32_t* aEnd = started ? current_.Positions.data() + running->End : nullptr;
@@ -381,10 +396,11 @@ class TPhraseMatcher {
 
   // One span per record, its positions ascending without repeats: needed when several variants
   // of a character, or a record listed twice, contributed.
-  static void MergeRecords(TPositionSet& set) {
+  void MergeRecords(TPositionSet& set) {
     std::stable_sort(set.Records.begin(), set.Records.end(),
                      [](const TRecordSpan& a, const TRecordSpan& b) { return a.Record < b.Record; });
-    TPositionSet merged;
+    TPositionSet& merged = merged_;
+    merged.Clear();
     for (size_t i = 0; i < set.Records.size();) {
       TRecordSpan span{set.Records[i].Record, static_cast<uint32_t>(merged.Positions.size()), 0};
       for (; i < set.Records.size() && set.Records[i].Record == span.Record; ++i)
@@ -396,7 +412,7 @@ class TPhraseMatcher {
       span.End = static_cast<uint32_t>(merged.Positions.size());
       merged.Records.push_back(span);
     }
-    set = std::move(merged);
+    std::swap(set, merged);
   }
 
   TDataServer& server_;
@@ -404,10 +420,15 @@ class TPhraseMatcher {
   std::span<const uint8_t> file_;
   const TDictionaryList* directory_ = nullptr;
   const pairindex::TPairIndex* pairs_ = nullptr;
+  // Buffers kept from term to term.
+  TWordList codes_;
+  std::vector<TCharacter> characters_;
+  std::vector<TComponent> components_;
+  std::vector<bool> held_;
   std::vector<uint32_t> pairPositions_;
   std::array<bool, 256> accepted_{};  // the fields that the search looks at, by field code
   uint32_t records_ = 0;  // of the kind; postings of other record numbers are skipped
-  TPositionSet current_, next_;
+  TPositionSet current_, next_, merged_;
 };
 
 // Maps a dictionary file whole and copies its directory, ascending by code (a file that lists its
@@ -782,10 +803,13 @@ void TDataServer::SearchItemKind(int item, TArticleState kind, const TStrSearchL
   lookups.Matcher.Prepare(results.size(), options);
   // A term holds for a record when any volume holds it; only then do the operators apply, so
   // that a negated term never selects a record that one of the volumes holds it for.
-  for (const auto& volume : volumes->Volumes) AttachPairIndex(*volume, options.PairIndexBlockBytes);
+  // An index attached for an earlier search is left alone when this one says never.
+  const bool withPairs = options.PairIndexBlockBytes > 0;
+  if (withPairs)
+    for (const auto& volume : volumes->Volumes) AttachPairIndex(*volume, options.PairIndexBlockBytes);
   ApplyTerms(terms, lookups.Term, results, [&](const std::string& text, TSearchResults& matches) {
     for (const auto& volume : volumes->Volumes)
       lookups.Matcher.Match(MappedFile(volume->Mapping), volume->Directory,
-                            volume->PairFile ? &volume->Pairs : nullptr, item, text, matches);
+                            withPairs && volume->PairFile ? &volume->Pairs : nullptr, item, text, matches);
   });
 }

@@ -83,61 +83,75 @@ TCheckpoint TCheckpoints::At(size_t i) const {
   return {GetU32(p), GetU32(p + 4)};
 }
 
-std::optional<size_t> TCheckpoints::Before(uint32_t record) const {
-  size_t low = 0, high = Size();  // the first checkpoint above record is in [low, high]
-  while (low < high) {
-    const size_t middle = (low + high) / 2;
-    if (At(middle).Record <= record) low = middle + 1;
-    else high = middle;
-  }
-  if (low == 0) return std::nullopt;
-  return low - 1;
+bool TPairListReader::Fail() {
+  position_ = list_.Postings.size();
+  pending_ = 0;
+  return false;
 }
 
-bool TPairListReader::Next(uint32_t& record, std::vector<uint32_t>& positions) {
+bool TPairListReader::NextRecord(uint32_t& record) {
   const uint8_t* data = list_.Postings.data();
   const size_t end = list_.Postings.size();
+  // Positions the caller did not ask for are passed over: only where each varint ends matters.
+  if (pending_ > 1) {
+    for (uint32_t left = pending_ - 1; left > 0 && position_ < end; ++position_)
+      left -= (data[position_] & 0x80) == 0;
+  }
+  pending_ = 0;
   if (position_ >= end) return false;
   uint32_t step = 0, head = 0, low = 0;
   if (index_ % kCheckpointStride == 0) previous_ = 0;
   if (!GetVarint(data, end, position_, step) || !GetVarint(data, end, position_, head) ||
-      (head >> 3) >= end - position_) {
-    position_ = end;
-    return false;
-  }
-  const uint32_t count = (head >> 3) + 1;
+      (head >> 3) >= end - position_)
+    return Fail();
   uint32_t field = head & 7;
   if (field == kOtherField) field = data[position_++];
-  if (!GetVarint(data, end, position_, low)) {
-    position_ = end;
-    return false;
-  }
+  if (!GetVarint(data, end, position_, low)) return Fail();
   record = previous_ + step;
   previous_ = record;
   ++index_;
-  positions.resize(count);
-  uint32_t value = field << 24 | (low & 0xFFFFFF);
+  pending_ = (head >> 3) + 1;
+  firstValue_ = field << 24 | (low & 0xFFFFFF);
+  return true;
+}
+
+void TPairListReader::Positions(std::vector<uint32_t>& positions) {
+  const uint8_t* data = list_.Postings.data();
+  const size_t end = list_.Postings.size();
+  positions.resize(pending_);
+  if (pending_ == 0) return;
+  uint32_t value = firstValue_;
   positions[0] = value;
-  for (uint32_t i = 1; i < count; ++i) {
+  for (uint32_t i = 1; i < pending_; ++i) {
+    uint32_t step = 0;
     if (!GetVarint(data, end, position_, step)) {
-      position_ = end;
       positions.resize(i);
-      return true;
+      Fail();
+      return;
     }
     value += step;
     positions[i] = value;
   }
+  pending_ = 0;
+}
+
+bool TPairListReader::Next(uint32_t& record, std::vector<uint32_t>& positions) {
+  if (!NextRecord(record)) return false;
+  Positions(positions);
   return true;
 }
 
 void TPairListReader::SkipTowards(uint32_t record) {
-  const std::optional<size_t> at = list_.Checkpoints.Before(record);
-  if (!at) return;
-  const TCheckpoint checkpoint = list_.Checkpoints.At(*at);
-  const auto index = static_cast<uint32_t>(*at * kCheckpointStride);
-  if (index <= index_) return;
-  position_ = checkpoint.Offset;
+  const TCheckpoints& checkpoints = list_.Checkpoints;
+  if (record < upcoming_) return;
+  while (checkpoint_ < checkpoints.Size() && checkpoints.At(checkpoint_).Record <= record) ++checkpoint_;
+  upcoming_ = checkpoint_ < checkpoints.Size() ? checkpoints.At(checkpoint_).Record : UINT32_MAX;
+  if (checkpoint_ == 0) return;
+  const auto index = static_cast<uint32_t>((checkpoint_ - 1) * kCheckpointStride);
+  if (index <= index_ - (pending_ > 0)) return;
+  position_ = checkpoints.At(checkpoint_ - 1).Offset;
   index_ = index;
+  pending_ = 0;
 }
 
 // ---- The file -------------------------------------------------------------------------------------

@@ -45,8 +45,6 @@ public:
   explicit TCheckpoints(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   size_t Size() const { return bytes_.size() / 8; }
   TCheckpoint At(size_t i) const;
-  // The last checkpoint whose record is not above `record`, if any.
-  std::optional<size_t> Before(uint32_t record) const;
 
 private:
   std::span<const uint8_t> bytes_;
@@ -62,20 +60,33 @@ struct TPairList {
   std::span<const uint8_t> Postings;
 };
 
-// Reads a pair list's postings one record at a time. Damaged bytes end the list.
+// Reads a pair list's postings forward, one record at a time; a record's positions are decoded
+// only when asked for. Damaged bytes end the list.
 class TPairListReader {
 public:
   explicit TPairListReader(const TPairList& list) : list_(list) {}
-  // The next record and its positions (replacing what `positions` held). False at the end.
+  // Moves to the next record. False at the end.
+  bool NextRecord(uint32_t& record);
+  // The positions of the record NextRecord moved to (replacing what `positions` held); nothing
+  // when they were read already.
+  void Positions(std::vector<uint32_t>& positions);
+  // The next record and its positions. False at the end.
   bool Next(uint32_t& record, std::vector<uint32_t>& positions);
-  // Moves to the last checkpoint at or before `record` when that lies ahead.
+  // Moves to the last checkpoint at or before `record` when that lies ahead, looking on from the
+  // checkpoint it moved to last (the records asked for ascend).
   void SkipTowards(uint32_t record);
 
 private:
+  bool Fail();
+
   TPairList list_;
   size_t position_ = 0;
-  uint32_t index_ = 0;     // of the next record in the list
-  uint32_t previous_ = 0;  // record the next one counts from
+  uint32_t index_ = 0;       // of the next record in the list
+  uint32_t previous_ = 0;    // record the next one counts from
+  size_t checkpoint_ = 0;    // the first checkpoint SkipTowards has not passed
+  uint32_t upcoming_ = 0;    // its record (as far as SkipTowards has looked)
+  uint32_t pending_ = 0;     // positions of the current record not read yet
+  uint32_t firstValue_ = 0;  // the first of them, field-tagged
 };
 
 // An index file's bytes, read as untrusted: every table and list is checked against the file

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 using platform::Gbk;
 using namespace fixtures;
@@ -168,6 +169,85 @@ TEST_F(DictionaryGroup, PhraseAcrossTheHighByteOfItsPositions) {
           << c.term << ", width " << c.ignoreWidth << ", pairs " << pairBlockBytes;
     }
   }
+}
+
+// A generated volume of 300 articles over characters of very different frequency (a, b and 中 in
+// every text many times, 文 often, c once or twice, x in every tenth text; each body starts with y and
+// ends with c, so that some phrases would run from one article into the next). Whatever the pair
+// index's cover reads first (a pair of common characters, or the block of a rare one), a phrase is
+// found exactly where and as often as the texts hold it, with the index and without it.
+TEST_F(DictionaryGroup, PairIndexFindsWhatTheTextsHold) {
+  const std::vector<std::string> common = {"a", "b", Gbk("中"), Gbk("文"), "c"};
+  const std::vector<uint32_t> weights = {30, 25, 20, 8, 1};
+  std::mt19937 random(7);
+  const auto draw = [&](size_t count, bool withX) {
+    std::vector<std::string> text;
+    while (text.size() < count) {
+      uint32_t pick = random() % 84;
+      if (withX && pick < 3) {
+        text.push_back("x");
+        continue;
+      }
+      size_t i = 0;
+      while (pick >= weights[i]) pick -= weights[i++];
+      text.push_back(common[i]);
+    }
+    return text;
+  };
+  constexpr uint32_t kRecords = 300;
+  // Per record, the texts of the fields the full text covers, as characters.
+  std::vector<std::vector<std::vector<std::string>>> indexed(kRecords);
+  std::vector<TFieldText> texts;
+  const auto add = [&](uint32_t record, uint8_t field, std::vector<std::string> text) {
+    std::string joined;
+    for (const std::string& character : text) joined += character;
+    texts.push_back({record, field, joined});
+    if (field != kTitle) indexed[record].push_back(std::move(text));
+  };
+  for (uint32_t n = 0; n < kRecords; ++n) {
+    std::vector<std::string> body = draw(100, n % 10 == 0);
+    body.insert(body.begin(), "y");
+    body.push_back("c");
+    add(n, kBody, body);
+    if (n % 3 == 0) add(n, kPrologue, draw(20, false));
+    if (n % 4 == 0) add(n, kTitle, {"a", "b", "x"});
+  }
+  Write(13, int(kRecords), {texts});
+  // "record:count" of where the texts hold the phrase (its characters), counting every start.
+  const auto held = [&](const std::vector<std::string>& phrase) {
+    std::string selected;
+    for (uint32_t n = 0; n < kRecords; ++n) {
+      int count = 0;
+      for (const auto& text : indexed[n])
+        for (size_t at = 0; at + phrase.size() <= text.size(); ++at)
+          count += std::equal(phrase.begin(), phrase.end(), text.begin() + std::ptrdiff_t(at));
+      if (count > 0) selected += (selected.empty() ? "" : ",") + std::to_string(n) + ":" + std::to_string(count);
+    }
+    return selected;
+  };
+  const std::string zhong = Gbk("中"), wen = Gbk("文");
+  const std::vector<std::vector<std::string>> phrases = {
+      {"a", "b"}, {"b", "a"}, {"a", "a"}, {"a", "a", "a"}, {"a", "b", "a", "b"},  // common, repeated
+      {"a", zhong}, {zhong, wen}, {zhong, zhong, zhong}, {wen, "a"}, {wen, wen, wen},
+      {"a", "c"}, {"c", "a"}, {"a", "c", "b"}, {"a", "b", "c", "a"},  // with a rarer character
+      {"x"}, {"x", "a"}, {"a", "x"}, {"a", "x", "b"}, {"x", "a", "b", "x"}, {"a", "b", zhong, "x"},  // with a rare one
+      {"c", "y"}, {"c", "y", "a"}, {"y", "a"}, {"a", "b", "x"},  // across articles, or mostly in titles
+      {"x", "x", "x", "x"},
+  };
+  ReadyPairIndexes(6000);  // a, b, 中 and 文 are the common characters (blocks of 8 KB and more)
+  int found = 0;
+  for (const auto& phrase : phrases) {
+    std::string text;
+    for (const std::string& character : phrase) text += character;
+    const std::string expected = held(phrase);
+    found += !expected.empty();
+    for (const uint32_t pairBlockBytes : {0u, 6000u}) {
+      TFullTextOptions options;
+      options.PairIndexBlockBytes = pairBlockBytes;
+      EXPECT_EQ(Search(0, Terms({{0, text}}), options), expected) << text << ", pairs " << pairBlockBytes;
+    }
+  }
+  EXPECT_GT(found, 20);
 }
 
 TEST_F(DictionaryGroup, NegatedTermHoldsOverTheUnionOfVolumes) {

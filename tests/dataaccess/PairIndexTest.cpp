@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 using platform::Gbk;
@@ -352,4 +353,60 @@ TEST(PairIndexLookup, ADamagedIndexIsNotUsed) {
   EXPECT_EQ(search(), "0:1 2:2 ");
   file.open(QIODevice::ReadOnly);
   EXPECT_EQ(file.readAll(), good);  // built anew
+}
+
+// A search whose option says never reads no pair index, not even one that an earlier search of the
+// reader attached. The index here lists "ab" in record 1 (it was built from other texts, for this
+// dictionary as it is), while the dictionary holds it in record 0: the two answers tell which was
+// read.
+TEST(PairIndexLookup, NeverMeansNeverOnceAttached) {
+  TGlobalsGuard globals;
+  TScratchFolder folder, other;
+  TGroup2005Builder group(13, kGoldenGroupId);
+  group.SettingsLine = std::string(25, ',');
+  group.TagBytes = GoldenTagBytes(13);
+  for (int n = 0; n < 2; ++n) {
+    TBytes record;
+    record.Zeros(40);
+    group.AddRecord(0, record);
+  }
+  group.WriteTo(folder);
+  // a and b stand apart many times: their blocks are far larger than the list of the pair.
+  const std::string apart = "a b a b a b a b a b a b a b a b";
+  const std::vector<TFieldText> texts = {{0, kBodyField, "ab " + apart}, {1, kBodyField, apart}};
+  folder.Write("ARTI000.DIC", DictionaryFile(group.Header(), TextPostings(texts, true)).Data());
+  other.Write("ARTI000.DIC", DictionaryFile(group.Header(), TextPostings({{1, kBodyField, "ab"}}, true)).Data());
+  const std::string dictionary = folder.Path() + "ARTI000.DIC", decoy = other.Path() + "ARTI000.DIC";
+  const std::optional<TKey> key = DictionaryKey(dictionary), decoyKey = DictionaryKey(decoy);
+  ASSERT_TRUE(key && decoyKey);
+  const std::atomic<bool> stop{false};
+  ASSERT_TRUE(BuildPairIndex(decoy, other.Path() + "index.pairs", *decoyKey, 1, stop));
+  // The header names the dictionary it was built from (size and time of change, outside the
+  // checksum): this one.
+  std::string index = other.Read("index.pairs");
+  for (int i = 0; i < 8; ++i) {
+    index[12 + i] = char(uint64_t(key->Size) >> (8 * i));
+    index[20 + i] = char(uint64_t(key->Changed) >> (8 * i));
+  }
+  const std::string indexPath = PairIndexPath(key->GroupId, dictionary);
+  std::filesystem::create_directories(std::filesystem::path(indexPath).parent_path());
+  std::ofstream(indexPath, std::ios::binary) << index;
+
+  TData2005 reader;
+  reader.Open(folder.Path());
+  const auto search = [&](uint32_t blockBytes) {
+    TFullTextOptions options;
+    options.PairIndexBlockBytes = blockBytes;
+    TSearchResults results;
+    reader.SearchItemKind(0, asArticle, {TStrSearch{0, "ab", 0, 0}}, options, results);
+    std::string selected;
+    for (size_t i = 0; i < results.size(); ++i)
+      if (results[i].Selected) selected += std::to_string(i) + " ";
+    return selected;
+  };
+  search(1);
+  WaitForPairIndexes();
+  EXPECT_EQ(search(1), "1 ");  // the index answers
+  EXPECT_EQ(search(0), "0 ");  // the dictionary alone
+  EXPECT_EQ(search(1), "1 ");
 }
