@@ -7,6 +7,7 @@
 // page, gives its 阅读 command (at the sample archive's second day) once the page has loaded, and ends once the reading window has
 // painted; it writes "front", "read" and "painted" lines with the steady clock's nanoseconds to
 // standard output, so that the benchmark can time each step.
+#include "app/GroupDamage.h"
 #include "app/Helper.h"
 #include "app/MediaDevice.h"
 #include "app/QtTranslations.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
   platform::InstallWidgetWindowActions();
   InstallMessageDialog();
   InstallHelpWindow();
+  InstallGroupDamageReport();
   InitializeSettings();
   QApplication::setApplicationDisplayName(platform::ToQString(platform::Gbk("北京岱栎泓卷阅藏系统 TORVA 2005")));
   if (!ConfigureProgram()) return 1;

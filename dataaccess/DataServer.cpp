@@ -108,6 +108,8 @@ bool IsGroupNumberFormat(std::string_view format) {
 
 // ---- TDataServer --------------------------------------------------------------------------------
 
+std::function<void(int32_t groupId, const std::string& folder)> GroupDamageReport;
+
 TDataServer::TDataServer() {
   Header.GroupId = -1;
   ResetDateFormats();
@@ -141,6 +143,12 @@ int32_t TDataServer::GetRecordCount(TArticleState kind) {
 }
 
 bool TDataServer::IndexUnreadable(TArticleState) { return false; }
+
+void TDataServer::NoteDamage() {
+  if (damagedFolder_ == Folder) return;
+  damagedFolder_ = Folder;
+  if (GroupDamageReport) GroupDamageReport(Header.GroupId, Folder);
+}
 
 bool TDataServer::HeaderOfFormat(const TDataFileHeader&) const { return true; }
 

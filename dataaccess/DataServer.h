@@ -224,6 +224,12 @@ extern const TTablePainter* TableThumbnailPainter;
 // The EditionFeatures element that writes highlight files beside page files (高亮).
 inline constexpr int HighlightFileFeature = 27;
 
+// Told when a reader first meets data of its group that cannot be read although the group's files
+// say it is there (an index or content file cut short, a block that does not decode): the group's
+// id (-1 when no header was read) and folder (GBK). Called on the thread that reads, once per reader
+// and folder; the program names the group to the user. None: nobody is told.
+extern std::function<void(int32_t groupId, const std::string& folder)> GroupDamageReport;
+
 // A reader class: makes a new, unopened reader of one format.
 using TDataServerClass = std::unique_ptr<TDataServer> (*)();
 
@@ -492,6 +498,8 @@ class TDataServer {
   uint16_t FileMask = 0;
 
  protected:
+  // The group's data is damaged where it was just read: told to GroupDamageReport once per folder.
+  void NoteDamage();
   // Puts the date formats and the page unit back to their defaults.
   void ResetDateFormats();
   // The directory entry of a key; nullptr when the list file has none.
@@ -515,6 +523,7 @@ class TDataServer {
   std::shared_ptr<TFullTextLookups> fullText_;  // what full-text searches keep
   TMarkupUnits markupUnits_;
   bool markupUnitsReady_ = false;
+  std::string damagedFolder_;  // the folder whose damage was told
 };
 
 // A format string from a data group that names exactly one whole number (%d, with an optional

@@ -122,8 +122,10 @@ bool TFormatReader::OpenIndexFile(TArticleState kind) {
   if (!files.Index->SetPosition(kCountOffset) || !files.Index->ReadI32(count) ||
       !files.Index->ReadI32(deleted))
     return fail();
-  if (count < 0 || deleted < 0 || kCountedRecordsOffset + count * recordSize + deleted * kDeletedEntrySize > size)
+  if (count < 0 || deleted < 0 || kCountedRecordsOffset + count * recordSize + deleted * kDeletedEntrySize > size) {
+    NoteDamage();  // the file is there but cut short or overwritten
     return fail();
+  }
   TArticleDeletedList list(static_cast<size_t>(deleted));
   if (deleted > 0) {
     if (!files.Index->SetPosition(size - deleted * kDeletedEntrySize)) return fail();
@@ -158,8 +160,10 @@ bool TFormatReader::ReadRecord(TArticleState kind, int32_t n) {
   files.Current = -1;
   const int64_t size = layout_.RecordSizes[kind];
   if (!files.Index->SetPosition(RecordsOffset() + n * size) ||
-      !files.Index->ReadBuffer(files.Record.data(), size))
+      !files.Index->ReadBuffer(files.Record.data(), size)) {
+    NoteDamage();
     return false;
+  }
   files.Current = n;
   return true;
 }
@@ -185,13 +189,16 @@ TBlockEntry TFormatReader::RecordEntry(TArticleState kind, int offset) const {
 
 bool TFormatReader::ReadVolumeBlock(TArticleState kind, const TBlockEntry& entry, TBufferStream& block) {
   block.Clear();
-  if (!OpenVolume(kind)) return false;
+  // An entry without a block stores nothing; one with a block that cannot be read is damage.
+  const bool stored = entry.Offset > 0 && entry.Size != 0;
+  bool read = false;
   try {
-    return ReadContentBlock(*files_[kind].Volume, &entry, block);
+    read = OpenVolume(kind) && ReadContentBlock(*files_[kind].Volume, &entry, block);
   } catch (const EZLibError&) {
     block.Clear();
-    return false;
   }
+  if (!read && stored) NoteDamage();
+  return read;
 }
 
 bool TFormatReader::ReadPropertyBlock(TArticleState kind, TBufferStream& block) {

@@ -78,12 +78,14 @@ bool TFormatReader::OpenSettingsBlock(TBufferStream& settings) {
 bool TFormatReader::ReadListBlock(const TBlockEntry& entry, TBufferStream& block) {
   block.Clear();
   if (!listFile_) return false;
+  bool read = false;
   try {
-    return ReadContentBlock(*listFile_, &entry, block);
+    read = ReadContentBlock(*listFile_, &entry, block);
   } catch (const EZLibError&) {
     block.Clear();
-    return false;
   }
+  if (!read && entry.Offset > 0 && entry.Size != 0) NoteDamage();  // a stored list or tree is lost
+  return read;
 }
 
 bool TFormatReader::ReadListSection(uint16_t key, TBufferStream& block) {

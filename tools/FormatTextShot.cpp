@@ -1,7 +1,8 @@
 // torva_format_text_shot PROGRAM_FOLDER TEMPLATE_FILE TARGET_FOLDER SHOTS_FOLDER: starts as the
 // program does from PROGRAM_FOLDER, lists the first date node of the article tree that has
 // articles and runs 格式 from the reading window's menu: the dialog is filled (the template file,
-// the three output folders below TARGET_FOLDER, the split by month) and saved as
+// the three output folders below TARGET_FOLDER, the split by month; with TEMPLATE_FILE "-" the
+// dialog keeps its own defaults, and TARGET_FOLDER is not used) and saved as
 // SHOTS_FOLDER/format-text-dialog.png, then run over the catalogue, and saved again when it has
 // finished as format-text-finished.png. Then every page image is listed (as a stored search of page
 // images lists them) and the go-to-page field asked for page 1, which every issue has: the page-image chooser is saved as
@@ -35,6 +36,7 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <string>
 #include <functional>
 
 namespace {
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
   if (!StartAsProgram(argv[1])) return 1;
   // The bundled edition leaves 格式 out of its menu; this run stands for an edition that has it.
   EditionFeatures.Include(efFormat);
+  const bool dialogDefaults = std::string(argv[2]) == "-";
   const QString templateFile = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
   const QString target = QDir(QString::fromLocal8Bit(argv[3])).absolutePath();
   const QString shots = QDir(QString::fromLocal8Bit(argv[4])).absolutePath();
@@ -103,13 +106,17 @@ int main(int argc, char** argv) {
 
   enum { kFilling, kRunning, kDone } step = kFilling;
   int messages = -1;
+  QString textFolder = target + "/text";
   DriveModal<TfrmFormatText>([&] { window.miFormatText->trigger(); }, [&](TfrmFormatText& form) {
     if (step == kFilling) {
-      form.edtTemplateFile->setText(templateFile);
-      form.edtTextPath->setText(target + "/text");
-      form.edtPicturePath->setText(target + "/pictures");
-      form.edtLayoutPath->setText(target + "/layout");
-      form.SetFileBreak(0);
+      if (!dialogDefaults) {
+        form.edtTemplateFile->setText(templateFile);
+        form.edtTextPath->setText(textFolder);
+        form.edtPicturePath->setText(target + "/pictures");
+        form.edtLayoutPath->setText(target + "/layout");
+        form.SetFileBreak(0);
+      }
+      textFolder = form.edtTextPath->text();
       Settle(8);
       // Once the browser engine runs, import takes a virtual display as black: the dialogs are
       // saved on their own.
@@ -127,8 +134,8 @@ int main(int argc, char** argv) {
     return true;
   });
   int texts = 0;
-  for (QDirIterator it(target + "/text", QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next()) ++texts;
-  std::printf("text files: %d, messages: %d\n", texts, messages);
+  for (QDirIterator it(textFolder, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next()) ++texts;
+  std::printf("text files: %d in %s, messages: %d\n", texts, textFolder.toLocal8Bit().constData(), messages);
 
   // Every page image of the archive listed, as a stored search of page images would list them.
   TItemIndexList everyPage;

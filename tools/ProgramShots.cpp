@@ -1,5 +1,6 @@
 #include "tools/ProgramShots.h"
 
+#include "app/GroupDamage.h"
 #include "app/UnitMain.h"
 
 #include "dataaccess/StartupConfig.h"
@@ -24,6 +25,7 @@ bool StartAsProgram(const char* programFolder) {
   QApplication::setQuitOnLastWindowClosed(false);
   platform::InstallWidgetWindowActions();
   InstallMessageDialog();
+  InstallGroupDamageReport();
   InitializeSettings();
   TStartupOptions options;
   options.ProgramDir = platform::FromQString(QDir(QString::fromLocal8Bit(programFolder)).absolutePath() + "/");

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <vector>
 
@@ -133,4 +134,10 @@ const TFileFormatInfo* SelectSaveFile(const std::string& title, uint32_t codeMas
     return nullptr;
   }
   return RowOfName(fileName);
+}
+
+std::string DefaultOutputFolder() {
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (documents.isEmpty()) documents = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+  return AddPathDelimiter(platform::FromQString(documents)) + "TORVA/";
 }

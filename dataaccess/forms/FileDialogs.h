@@ -33,3 +33,7 @@ const TFileFormatInfo* SelectSaveFile(const std::string& title, uint32_t codeMas
 // entry is a wildcard pattern (the all-files entry). An index outside the filter changes nothing.
 std::string AddFilterExtension(int filterIndex, const std::string& filter,
                                const std::string& fileName);
+
+// The folder under the user's documents in which the output of the export dialogs lies by default
+// (GBK, ending in "/"), so that the output outlives the program's private work folder.
+std::string DefaultOutputFolder();

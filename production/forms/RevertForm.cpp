@@ -23,7 +23,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 
 using platform::FormText;
 
@@ -71,12 +70,6 @@ std::string ParentFolder(std::string path) {
 }
 
 }  // namespace
-
-std::string RevertOutputFolder() {
-  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (documents.isEmpty()) documents = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-  return AddPathDelimiter(platform::FromQString(documents)) + "TORVA/";
-}
 
 TfrmRevert2Text::TfrmRevert2Text(QWidget* owner, const std::string& defaultFolder) : TJobDialog(owner) {
   setObjectName("frmRevert2Text");
@@ -240,7 +233,7 @@ void TfrmRevert2Text::btnDataGroupsClick() {
 void TfrmRevert2Text::btnMessagesClick() { ShowErrorMessages(Tag, &MessageList); }
 
 int RunRevertDialog(TArticleState kind, TExportRowsFiller fill, TGroupChooser chooseGroups) {
-  TfrmRevert2Text form(nullptr, RevertOutputFolder());
+  TfrmRevert2Text form(nullptr, DefaultOutputFolder());
   form.Kind = kind;
   form.Fill = std::move(fill);
   form.ChooseGroups = std::move(chooseGroups);

@@ -19,10 +19,6 @@ class QRadioButton;
 // Lets the user choose among the data groups in use; false when cancelled.
 using TGroupChooser = std::function<bool(TIntegerList& groupIds)>;
 
-// The folder in which the default output folders and files lie: a folder of the user's documents,
-// so that the output outlives the program's private work folder.
-std::string RevertOutputFolder();
-
 // Shows the dialog modally for the kind; fill gives the main window's list rows. Always 2.
 int RunRevertDialog(TArticleState kind, TExportRowsFiller fill, TGroupChooser chooseGroups);
 

@@ -54,17 +54,20 @@ class SampleCatalogue : public testing::Test {
     ColumnTreeItem = 9;
     InstalledGroups = TDataGroupList();
     TDataGroupInfo group;
-    ASSERT_EQ(CheckDataGroupFolder(archive_->Path(), group.Header, group.FileMask, -1), gckUsable);
-    group.Folder = archive_->Path();
+    ASSERT_EQ(CheckDataGroupFolder(GroupFolder(), group.Header, group.FileMask, -1), gckUsable);
+    group.Folder = GroupFolder();
     group.Name = platform::Gbk("样刊日报");
     group.Available = 1;
     InstalledGroups.Items.push_back(group);
     TInitDataOptions options;
-    options.CacheFileName = archive_->Path() + "TORVA.DAT";
+    options.CacheFileName = GroupFolder() + "TORVA.DAT";
     options.DateTreeItem = DateTreeItem;
     options.ColumnTreeItem = ColumnTreeItem;
     BuildCatalogue(options);
   }
+
+  // The folder installed as the sample group.
+  virtual std::string GroupFolder() const { return archive_->Path(); }
 
   TDataGlobalsGuard globals_;
   static inline std::unique_ptr<fixtures::TScratchFolder> archive_;

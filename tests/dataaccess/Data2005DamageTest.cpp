@@ -288,3 +288,23 @@ TEST(Data2005Damage, SectionListsWithCountsPastTheEndOrWithoutEnd) {
     for (auto& list : sections) ClearSectionList(list);
   }
 }
+
+TEST(Data2005Damage, OnlyDamageIsToldAndOnceForAReader) {
+  std::vector<std::pair<int32_t, std::string>> told;
+  GroupDamageReport = [&told](int32_t groupId, const std::string& folder) { told.emplace_back(groupId, folder); };
+  DamagedGroup group(GoldenGroup2005(13));  // reads every item, block and table of the good group
+  EXPECT_TRUE(told.empty()) << "absent blocks and empty entries are no damage";
+  for (const auto& [name, bytes] : group.Files()) {
+    if (name.rfind("ARTI", 0) != 0 || name.find(".CNT") == std::string::npos) continue;
+    told.clear();
+    group.ReadWith(name, bytes.substr(0, 16), "cut after its header");
+    ASSERT_EQ(told.size(), 1u) << name;
+    EXPECT_EQ(told[0].first, kGoldenGroupId);
+    EXPECT_EQ(told[0].second, group.Path());
+  }
+  told.clear();
+  const std::string& index = group.Files().at("ARTICLE.IDX");
+  group.ReadWith("ARTICLE.IDX", index.substr(0, index.size() - 1), "one byte short");
+  EXPECT_EQ(told.size(), 1u) << "an index whose records run past its end";
+  GroupDamageReport = nullptr;
+}

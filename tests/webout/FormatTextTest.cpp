@@ -3,6 +3,7 @@
 // writes them anew for review).
 
 #include "webout/FormatText.h"
+#include "webout/FormatTextTemplates.h"
 
 #include "dataaccess/DataInfo.h"
 #include "foundation/StructureSettings.h"
@@ -288,6 +289,26 @@ TEST_F(FormatTextRuns, SplitByPageWritesOneFilePerPageImageInGbk) {
   const std::map<std::string, std::string> layout = Files("layout");
   for (const char* name : {"G/20230101" "01.PDF", "G/P20230101" "01.JPG", "G/20230210" "01.PDF"})
     EXPECT_TRUE(layout.count(name)) << name;
+}
+
+TEST_F(FormatTextRuns, TheShippedTemplatesGiveEachPageImageItsArticlesAsPlainText) {
+  const std::string folder = output_.Path() + Gbk("模板/");
+  std::string failed;
+  ASSERT_TRUE(InstallShippedTemplates(folder, failed)) << failed;
+  job_.SetTemplateFile(folder + ShippedTemplateName(fsPage));
+  Run(fsPage);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  ExpectGolden("shipped-page");
+}
+
+TEST_F(FormatTextRuns, ShippedTemplatesTheUserChangedStayAsTheyAre) {
+  const std::string folder = output_.Path() + Gbk("模板/");
+  const auto local = [&](uint8_t split) { return platform::GbkPathToLocal(folder + ShippedTemplateName(split)); };
+  WriteBytes(local(fsArticle), "<#GYItem Style=BiaoTi>");
+  std::string failed;
+  ASSERT_TRUE(InstallShippedTemplates(folder, failed)) << failed;
+  EXPECT_EQ(ReadBytes(local(fsArticle)), "<#GYItem Style=BiaoTi>");
+  EXPECT_NE(ReadBytes(local(fsPage)).find("<#Articles"), std::string::npos);
 }
 
 TEST_F(FormatTextRuns, LimitsOfZeroGiveAFilePerArticle) {

@@ -1,16 +1,16 @@
 #include "webout/forms/FormatTextForm.h"
 
-#include "dataaccess/StartupConfig.h"
 #include "dataaccess/forms/FileDialogs.h"
 #include "dataaccess/forms/FormSkin.h"
 #include "foundation/Chinese.h"
 #include "foundation/MsgDlg.h"
-#include "foundation/StructureSettings.h"
 #include "foundation/StructureTables.h"
 #include "foundation/Tools.h"
 #include "foundation/forms/FormSetup.h"
 #include "platform/GbkText.h"
 #include "render/HelpTopics.h"
+#include "render/OutputFiles.h"
+#include "webout/FormatTextTemplates.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -164,10 +164,14 @@ TfrmFormatText::TfrmFormatText(QWidget* owner) : TJobDialog(owner) {
   edtMaxBytes->setText(FormText("      2 兆字节"));
   edtMaxLines->setText(FormText("   1024 文本行"));
   btnHelp->setEnabled(HelpUsable());
-  edtTemplateFile->setText(ToQString(ProgramDir + "Layout.xml"));
-  edtTextPath->setText(ToQString(SystemParam.WorkDir + Gbk("文本")));
-  edtLayoutPath->setText(ToQString(SystemParam.WorkDir + Gbk("版式")));
-  edtPicturePath->setText(ToQString(SystemParam.WorkDir + Gbk("图片")));
+  // The output goes under the user's documents, where it outlives the program's work folder, and
+  // the shipped templates beside it, where the user finds them to change them.
+  const std::string output = DefaultOutputFolder() + Gbk("格式文本/");
+  ShippedTemplateFolder = output + Gbk("模板/");
+  edtTemplateFile->setText(ToQString(ShippedTemplateFolder + ShippedTemplateName(static_cast<uint8_t>(FileBreak()))));
+  edtTextPath->setText(ToQString(output + Gbk("文本")));
+  edtLayoutPath->setText(ToQString(output + Gbk("版式")));
+  edtPicturePath->setText(ToQString(output + Gbk("图片")));
   ScaleConstraints(this);
   ApplySkin(this);
   ConvertComponentTexts(this, csSimplified);
@@ -196,6 +200,9 @@ void TfrmFormatText::FollowFileBreak() {
   const int split = FileBreak();
   for (QWidget* item : std::initializer_list<QWidget*>{lblMaxLines, edtMaxLines}) item->setEnabled(split == kLinesChoice);
   for (QWidget* item : std::initializer_list<QWidget*>{lblMaxBytes, edtMaxBytes}) item->setEnabled(split == kSizeChoice);
+  // A shipped template follows the split (page images or articles) until the user names another.
+  if (split >= 0 && IsShippedTemplate(ShippedTemplateFolder, FromQString(edtTemplateFile->text())))
+    edtTemplateFile->setText(ToQString(ShippedTemplateFolder + ShippedTemplateName(static_cast<uint8_t>(split))));
 }
 
 int32_t TfrmFormatText::MaxLines() const {
@@ -207,7 +214,22 @@ int32_t TfrmFormatText::MaxBytes() const {
   return static_cast<int32_t>(std::min<int64_t>(FieldNumber(edtMaxBytes) * 1048576, std::numeric_limits<int32_t>::max()));
 }
 
+bool TfrmFormatText::TemplateReady() {
+  const std::string fileName = FromQString(edtTemplateFile->text());
+  std::string failed;
+  if (IsShippedTemplate(ShippedTemplateFolder, fileName) && !InstallShippedTemplates(ShippedTemplateFolder, failed)) {
+    ShowMessageBox(Gbk("模板文件") + failed + Gbk("不能写入，请确定提供的文件路径的正确性。"), mtError, mbOK);
+    return false;
+  }
+  if (OutputFileExists(fileName)) return true;
+  ShowMessageBox(Gbk("模板文件") + fileName + Gbk("不存在，请确定提供的文件路径和文件名称的正确性。"), mtError, mbOK);
+  edtTemplateFile->setFocus();
+  return false;
+}
+
 void TfrmFormatText::btnOKayClick() {
+  // Without its template a run would only write empty files.
+  if (!TemplateReady()) return;
   FileCount = 0;
   edtFileCount->setText("0");
   CollectExportItems(static_cast<TExportSource>(std::max(DataStyle(), 0)), ContentKind, DataGroups, CollectItems, WorkList);

@@ -65,6 +65,7 @@ class TfrmFormatText : public TJobDialog {
   QPushButton* btnMessages;
 
   TArticleState ContentKind = asArticle;
+  std::string ShippedTemplateFolder;  // where the shipped templates go when a run needs them (GBK)
   TExportRowsFiller CollectItems;
   QWidget* MainForm = nullptr;
   TIntegerList DataGroups;  // chosen groups; at first the groups in use
@@ -80,6 +81,8 @@ class TfrmFormatText : public TJobDialog {
   int32_t MaxLines() const;
   int32_t MaxBytes() const;
 
+  // Starts a run when its template is there (a shipped one is written first); otherwise says why
+  // not in a message box.
   void btnOKayClick();
   void btnMessagesClick();
   void WorkerProgress(TthdFormatText* sender, int32_t max, int32_t position);
@@ -95,6 +98,9 @@ class TfrmFormatText : public TJobDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The template file is there, a shipped one written when it was missing; otherwise a message box
+  // names the file.
+  bool TemplateReady();
   void ChooseFolder(QLineEdit* edit);
   void ChooseTemplate();
   void FollowDataStyle();

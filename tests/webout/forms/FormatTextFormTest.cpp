@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,21 +28,56 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using platform::Gbk;
 using platform::ToQString;
 
+// The user's documents lie in a scratch home of the test's own.
 class FormatTextFormTest : public searchtest::RuleGroupsTest {
  protected:
+  void SetUp() override {
+    RuleGroupsTest::SetUp();
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) saved_.emplace_back(name, qgetenv(name));
+    qputenv("HOME", QByteArray::fromStdString(home_.Path()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home_.Path() + ".config"));
+  }
   void TearDown() override {
+    for (const auto& [name, value] : saved_) qputenv(name, value);
     FormatTextFormHooks = TFormatTextFormHooks();
     RuleGroupsTest::TearDown();
   }
+  // The default output folder of the dialog, under the documents of the scratch home (GBK).
+  std::string Output() const { return home_.Path() + "Documents/TORVA/" + Gbk("格式文本/"); }
+
+  // Presses the start button and waits for the run, when one starts, to end.
+  static void RunToEnd(TfrmFormatText& form) {
+    QTest::mouseClick(form.btnOKay, Qt::LeftButton);
+    QElapsedTimer clock;
+    clock.start();
+    while (form.Tag && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+  }
+
+  fixtures::TScratchFolder home_;
+
+ private:
+  std::vector<std::pair<const char*, QByteArray>> saved_;
 };
 
+// The text files under folder, with their bytes.
+std::map<QString, QByteArray> FilesUnder(const std::string& folder) {
+  std::map<QString, QByteArray> files;
+  for (QDirIterator it(ToQString(folder), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    QFile file(it.next());
+    if (file.open(QIODevice::ReadOnly)) files[it.filePath()] = file.readAll();
+  }
+  return files;
+}
+
 TEST_F(FormatTextFormTest, StartsOnPageSplitWithTheLimitFieldsOff) {
-  ProgramDir = "/opt/torva/";
   TfrmFormatText form(nullptr);
   EXPECT_EQ(form.FileBreak(), 2);
   EXPECT_EQ(form.DataStyle(), 1);
@@ -51,7 +87,10 @@ TEST_F(FormatTextFormTest, StartsOnPageSplitWithTheLimitFieldsOff) {
   EXPECT_FALSE(form.btnBreak->isEnabled());
   EXPECT_FALSE(form.gbProgress->isEnabled());
   EXPECT_TRUE(form.ckIgnoreFilePath->isChecked());
-  EXPECT_EQ(form.edtTemplateFile->text(), "/opt/torva/Layout.xml");
+  EXPECT_EQ(form.edtTemplateFile->text(), ToQString(Output() + Gbk("模板/版面.txt")));
+  EXPECT_EQ(form.edtTextPath->text(), ToQString(Output() + Gbk("文本")));
+  EXPECT_EQ(form.edtPicturePath->text(), ToQString(Output() + Gbk("图片")));
+  EXPECT_EQ(form.edtLayoutPath->text(), ToQString(Output() + Gbk("版式")));
   EXPECT_EQ(form.MaxLines(), 1024);
   EXPECT_EQ(form.MaxBytes(), 2097152);
   EXPECT_EQ(form.DataGroups.size(), 2u);
@@ -121,6 +160,74 @@ TEST_F(FormatTextFormTest, ARunWritesAFilePerArticleAndCountsThem) {
   EXPECT_EQ(files, 15) << "ten and five articles of the two groups";
   EXPECT_EQ(form.edtFileCount->text(), "15");
   EXPECT_TRUE(form.Messages.empty());
+}
+
+TEST_F(FormatTextFormTest, WithItsDefaultsARunWritesReadableTextUnderTheDocuments) {
+  FormatTextFormHooks.ChooseGroups = [](TIntegerList&) { return true; };
+  TMessageRecorder boxes;
+  TfrmFormatText form(nullptr);
+  form.show();
+  QTest::mouseClick(form.rgDataStyle->findChild<QRadioButton*>("rgDataStyle0"), Qt::LeftButton);
+  QTest::mouseClick(form.rgFileBreak->findChild<QRadioButton*>("rgFileBreak3"), Qt::LeftButton);
+  EXPECT_EQ(form.edtTemplateFile->text(), ToQString(Output() + Gbk("模板/文章.txt")))
+      << "the shipped template follows the split to articles";
+  RunToEnd(form);
+  ASSERT_EQ(form.Tag, nullptr);
+  EXPECT_TRUE(boxes.Boxes.empty());
+  EXPECT_TRUE(form.Messages.empty()) << platform::GbkToUtf8(form.Messages.empty() ? "" : form.Messages[0]).value_or("?");
+  const auto templates = FilesUnder(Output() + Gbk("模板"));
+  EXPECT_EQ(templates.size(), 2u) << "both shipped templates are there for the user to change";
+  const auto texts = FilesUnder(Output() + Gbk("文本"));
+  ASSERT_EQ(texts.size(), 15u) << "a file per article";
+  std::string all;
+  for (const auto& [name, bytes] : texts) all += bytes.toStdString();
+  EXPECT_NE(all.find(Gbk("标　　题：经济改革")), std::string::npos);
+  EXPECT_NE(all.find(Gbk("经济发展经济")), std::string::npos) << "the body";
+  EXPECT_EQ(all.find("<#"), std::string::npos) << "every tag expanded";
+}
+
+TEST_F(FormatTextFormTest, AShippedTemplateFollowsTheSplitUntilTheUserNamesAnother) {
+  TfrmFormatText form(nullptr);
+  form.show();
+  const auto choose = [&](int split) {
+    QTest::mouseClick(form.rgFileBreak->findChild<QRadioButton*>("rgFileBreak" + QString::number(split)), Qt::LeftButton);
+    return form.edtTemplateFile->text();
+  };
+  EXPECT_EQ(choose(0), ToQString(Output() + Gbk("模板/文章.txt")));
+  EXPECT_EQ(choose(2), ToQString(Output() + Gbk("模板/版面.txt")));
+  form.edtTemplateFile->clear();
+  QTest::keyClicks(form.edtTemplateFile, "/srv/mine.xml");
+  EXPECT_EQ(choose(3), "/srv/mine.xml");
+}
+
+TEST_F(FormatTextFormTest, AMissingTemplateIsNamedAtOnceAndNothingRuns) {
+  TMessageRecorder boxes;
+  TfrmFormatText form(nullptr);
+  form.show();
+  const std::string missing = home_.Path() + "Layout.xml";
+  form.edtTemplateFile->setText(ToQString(missing));
+  RunToEnd(form);
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_EQ(boxes.Boxes[0].Kind, mtError);
+  EXPECT_NE(boxes.Boxes[0].Text.find(missing), std::string::npos);
+  EXPECT_EQ(form.Tag, nullptr);
+  EXPECT_TRUE(form.gbParams->isEnabled());
+  EXPECT_TRUE(form.btnOKay->isEnabled());
+  EXPECT_FALSE(form.btnBreak->isEnabled());
+  EXPECT_TRUE(FilesUnder(Output()).empty());
+}
+
+TEST_F(FormatTextFormTest, AShippedTemplateThatCannotBeWrittenIsNamed) {
+  QFile blocker(ToQString(home_.Path() + "Documents"));  // a file where the documents folder would be
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  TMessageRecorder boxes;
+  TfrmFormatText form(nullptr);
+  form.show();
+  RunToEnd(form);
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_NE(boxes.Boxes[0].Text.find(Gbk("模板/版面.txt")), std::string::npos);
+  EXPECT_EQ(form.Tag, nullptr);
 }
 
 TEST_F(FormatTextFormTest, ClosingWhileAWorkerRunsIsRefused) {
