@@ -52,6 +52,7 @@ class TPageIndex;
 class TItemList;
 class TSearchPanel;
 class TSettingsCommands;
+class TShownItemCommands;
 class TIndexColumn;
 class TReaderPages;
 class TListPage;
@@ -277,6 +278,9 @@ class TfrmMain : public QMainWindow {
 
   // ---- The settings dialog from 参数 and its pages (SettingsCommand) ----
   TSettingsCommands* Settings = nullptr;
+
+  // ---- Printing, previewing and saving the shown item, help, about, exit (ShownItemCommands) ----
+  TShownItemCommands* Shown = nullptr;
 
   // ---- Publishing the archive as a static web site (UnitMainWebSite.cpp) ----
   void miPublishClick();
