@@ -260,6 +260,15 @@ bool AppendLines(platform::TAtomicFile& file, TTextStrList& lines) {
 
 }  // namespace
 
+uint32_t ItemSaveTypes() {
+  constexpr int kRecordFeature = 33;          // 岭月
+  constexpr int kRecordExtendedFeature = 34;  // 霞苑
+  uint32_t types = (1u << kSaveHtml) | (1u << kSaveText);
+  if (EditionFeatures.Contains(kRecordFeature)) types |= 1u << kSaveRecord;
+  if (EditionFeatures.Contains(kRecordExtendedFeature)) types |= 1u << kSaveRecordExtended;
+  return types;
+}
+
 void TCopyThread::Execute() {
   WithContent = 0;
   // The file replaces an earlier one only when the whole save succeeded; a failed or cancelled

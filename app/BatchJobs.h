@@ -137,6 +137,9 @@ inline constexpr int kSaveHtml = 7;
 inline constexpr int kSaveText = 11;
 inline constexpr int kSaveRecord = 24;
 inline constexpr int kSaveRecordExtended = 25;
+// The file-type bits a save offers: web page and text, and each record format whose edition switch
+// (岭月, 霞苑) is on.
+uint32_t ItemSaveTypes();
 
 class TCopyThread : public TContentThread {
   Q_OBJECT

@@ -1,6 +1,5 @@
 #include "app/LibraryCommands.h"
 
-#include "app/AboutBox.h"
 #include "app/ArticleNotes.h"
 #include "app/FloatingAdverts.h"
 #include "app/HtmlWindow.h"
@@ -115,7 +114,6 @@ void InstallLibraryCommands(TfrmMain& window) {
       if (view && view->ShowItem && guard->pcViewer->currentWidget() == view->Page) view->ShowItem();
     }
   });
-  QObject::connect(window.miAbout, &QAction::triggered, &window, [] { ShowAboutBox(); });
   // The window's own handler has switched the adverts' bit when this runs.
   QObject::connect(window.miPopupAdvert, &QAction::triggered, &window, [guard] {
     CloseFloatingAdverts();

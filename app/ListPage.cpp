@@ -349,14 +349,9 @@ void TListPage::pmiBatchCopyClick() {
     ShowMessageBox(Gbk("您应该先选择要复制的文章。"), mtInformation, mbOK);
     return;
   }
-  constexpr int kRecordFeature = 33;          // 岭月
-  constexpr int kRecordExtendedFeature = 34;  // 霞苑
-  uint32_t types = (1u << kSaveHtml) | (1u << kSaveText);
-  if (EditionFeatures.Contains(kRecordFeature)) types |= 1u << kSaveRecord;
-  if (EditionFeatures.Contains(kRecordExtendedFeature)) types |= 1u << kSaveRecordExtended;
   std::string fileName = Window.ItemFileName;
-  const TFileFormatInfo* format =
-      SelectSaveFile(Gbk("将选择的") + ItemKindTable[Window.Index->CurrentKind()].Name + Gbk("保存到文件"), types, fileName);
+  const TFileFormatInfo* format = SelectSaveFile(
+      Gbk("将选择的") + ItemKindTable[Window.Index->CurrentKind()].Name + Gbk("保存到文件"), ItemSaveTypes(), fileName);
   if (!format || fileName.empty()) return;
   Window.List->JobRunning = true;
   RunCopyJob(fileName, format->Code, Window.Index->CurrentIndexNode, Window.List->ListRows);

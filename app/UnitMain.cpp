@@ -7,6 +7,8 @@
 #include "app/ReaderPages.h"
 #include "app/BrandColumn.h"
 #include "app/LibraryCommands.h"
+#include "app/CustomTopics.h"
+#include "app/ShownItemCommands.h"
 #include "app/ItemList.h"
 #include "app/PageIndex.h"
 #include "app/SearchPanel.h"
@@ -115,6 +117,8 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
   FormCreate();
   Index->ConnectNavigation();
   InstallLibraryCommands(*this);
+  InstallShownItemCommands(*this);
+  InstallCustomTopicCommands(*this);
 }
 
 TfrmMain::~TfrmMain() { FormDestroy(); }

@@ -53,6 +53,7 @@ class TItemList;
 class TSearchPanel;
 class TSettingsCommands;
 class TMusicMenus;
+class TShownItemCommands;
 class TIndexColumn;
 class TReaderPages;
 class TListPage;
@@ -280,6 +281,9 @@ class TfrmMain : public QMainWindow {
   TSettingsCommands* Settings = nullptr;
   // ---- The background-music menus and button (MusicMenus) ----
   TMusicMenus* Music = nullptr;
+
+  // ---- Printing, previewing and saving the shown item, help, about, exit (ShownItemCommands) ----
+  TShownItemCommands* Shown = nullptr;
 
   // ---- Publishing the archive as a static web site (UnitMainWebSite.cpp) ----
   void miPublishClick();

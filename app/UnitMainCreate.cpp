@@ -78,11 +78,7 @@ void TfrmMain::FormCreate() {
   ItemFileName.clear();
 
   // 2. Help.
-  for (QAction* item : {miTopic, miShowHelp}) {
-    ShowAndEnable(item, HelpDataPresent);
-    connect(item, &QAction::triggered, this, [] { ShowHelpTopic(MainHelpTopic); });
-  }
-  connect(btnHelp, &QAbstractButton::clicked, this, [] { ShowHelpTopic(MainHelpTopic); });
+  for (QAction* item : {miTopic, miShowHelp}) ShowAndEnable(item, HelpDataPresent);
   for (QWidget* control : std::initializer_list<QWidget*>{btnHelp, Search->btnNoteHelp}) {
     control->setVisible(HelpDataPresent);
     control->setEnabled(HelpDataPresent);
