@@ -176,6 +176,10 @@ bool TSaveBatch::Finish() {
   return error_ == 0;
 }
 
+TSaveBatch::TSaveAtOnce::TSaveAtOnce() : batch_(std::exchange(currentBatch, nullptr)) {}
+
+TSaveBatch::TSaveAtOnce::~TSaveAtOnce() { currentBatch = batch_; }
+
 QString TSaveBatch::Pending(const QString& localPath) {
   if (!currentBatch || currentBatch->Saves.empty()) return {};
   const auto found = currentBatch->LatestSave.constFind(QFile::encodeName(SaveTarget(localPath)));

@@ -87,6 +87,19 @@ public:
 
   struct TState;  // the saves waiting, known to the saving code alone
 
+  // While it lives, the calling thread's saves are made at once, outside its batch: for files
+  // that are renamed or rewritten in place by name right after they are saved.
+  class TSaveAtOnce {
+  public:
+    TSaveAtOnce();
+    ~TSaveAtOnce();
+    TSaveAtOnce(const TSaveAtOnce&) = delete;
+    TSaveAtOnce& operator=(const TSaveAtOnce&) = delete;
+
+  private:
+    TState* batch_;
+  };
+
 private:
   TState* state_ = nullptr;  // null when joined to an outer batch
   int error_ = 0;
