@@ -275,6 +275,9 @@ void TCopyThread::Execute() {
   // save leaves the earlier file as it was.
   const QString path = QString::fromStdString(platform::GbkPathToLocal(Text));
   QDir().mkpath(QFileInfo(path).absolutePath());
+  // The page and the files beside it are saved together, with one disk flush; a failed save
+  // removes them all.
+  platform::TSaveBatch saves;
   platform::TAtomicFile file(path);
   if (!file.IsOpen()) {
     Status = tsError;
@@ -330,7 +333,7 @@ void TCopyThread::Execute() {
   if (Status == tsNormal && FileType == kSaveHtml) {
     if (!CloseHtmlPage(lines) || !AppendLines(file, lines)) Status = tsError;
   }
-  if (Status == tsNormal && !file.Commit()) Status = tsError;
+  if (Status == tsNormal && (!file.Commit() || !saves.Finish())) Status = tsError;
 }
 
 // ---- Character count -----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
-// Building the catalogue at start-up: ten generated groups of 10,000 articles each (a year of a
-// daily in groups of 36 days, about eleven index entries per article), merged from the groups and
-// written to the cache, and read back from the cache by the next start. Reported per build.
+// Building the catalogue at start-up: generated groups of 10,000 articles each (a year of a daily
+// in groups of 36 days, about eleven index entries per article), merged from the groups and written
+// to the cache, and read back from the cache by the next start. Reported per build, for ten groups
+// and, from the cache, for a hundred (the argument).
 #include "dataaccess/Catalogue.h"
 #include "dataaccess/CatalogueCache.h"
 #include "dataaccess/DataInfo.h"
@@ -12,12 +13,12 @@
 
 #include <QFile>
 
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kGroups = 10;
 constexpr int kArticlesPerGroup = 10000;
 
 // The groups, written once for the whole run, and a program folder for the cache.
@@ -26,8 +27,8 @@ struct TInstalledArchive {
   fixtures::TScratchFolder program;
   TDataGroupList groups;
 
-  TInstalledArchive() {
-    for (int i = 0; i < kGroups; ++i) {
+  explicit TInstalledArchive(int count) {
+    for (int i = 0; i < count; ++i) {
       const fixtures::TGroup2005Builder builder = fixtures::GeneratedCatalogueGroup(i, kArticlesPerGroup);
       folders.push_back(std::make_unique<fixtures::TScratchFolder>());
       builder.WriteTo(*folders.back());
@@ -45,9 +46,12 @@ struct TInstalledArchive {
   void RemoveCache() const { QFile::remove(QString::fromStdString(Options().CacheFileName)); }
 };
 
-const TInstalledArchive& Archive() {
-  static const TInstalledArchive archive;
-  return archive;
+// The archive of `count` groups, made at its first use.
+const TInstalledArchive& Archive(int64_t count) {
+  static std::map<int64_t, std::unique_ptr<TInstalledArchive>> archives;
+  std::unique_ptr<TInstalledArchive>& archive = archives[count];
+  if (!archive) archive = std::make_unique<TInstalledArchive>(int(count));
+  return *archive;
 }
 
 void Report(benchmark::State& state) {
@@ -58,7 +62,7 @@ void Report(benchmark::State& state) {
 }
 
 void BuildFromTheGroups(benchmark::State& state) {
-  const TInstalledArchive& archive = Archive();
+  const TInstalledArchive& archive = Archive(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     archive.RemoveCache();
@@ -70,7 +74,7 @@ void BuildFromTheGroups(benchmark::State& state) {
 }
 
 void BuildFromTheCache(benchmark::State& state) {
-  const TInstalledArchive& archive = Archive();
+  const TInstalledArchive& archive = Archive(state.range(0));
   InstalledGroups = archive.groups;
   archive.RemoveCache();
   BuildCatalogue(archive.Options());
@@ -82,7 +86,7 @@ void BuildFromTheCache(benchmark::State& state) {
 }
 
 void ReadTheCacheOnly(benchmark::State& state) {
-  const TInstalledArchive& archive = Archive();
+  const TInstalledArchive& archive = Archive(state.range(0));
   InstalledGroups = archive.groups;
   archive.RemoveCache();
   BuildCatalogue(archive.Options());
@@ -94,7 +98,7 @@ void ReadTheCacheOnly(benchmark::State& state) {
 }
 
 void WriteTheCacheOnly(benchmark::State& state) {
-  const TInstalledArchive& archive = Archive();
+  const TInstalledArchive& archive = Archive(state.range(0));
   InstalledGroups = archive.groups;
   archive.RemoveCache();
   BuildCatalogue(archive.Options());
@@ -107,8 +111,8 @@ void WriteTheCacheOnly(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BuildFromTheGroups)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BuildFromTheCache)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ReadTheCacheOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(WriteTheCacheOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BuildFromTheGroups)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BuildFromTheCache)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadTheCacheOnly)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WriteTheCacheOnly)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

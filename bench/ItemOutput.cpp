@@ -2,8 +2,9 @@
 // (LargeSample.h), spread over the whole year, each read with its summary texts and content and
 // then written as an HTML page with its files, or as plain text. Beside them, the same items only
 // read, so that the writers' own share shows. Reported per run of 1,000 items and as items per
-// second of elapsed time (the files are written to disc: every file is saved atomically and
-// synchronised, which the processor time does not show).
+// second of elapsed time (the files are written to disc: every file is saved atomically, and each
+// run's files are made lasting together at its end, as a job's are, which the processor time does
+// not show).
 //
 // A page per item goes into a fresh folder in each run ("into an empty folder": every picture, table
 // image and self-made character is written, each page having a files folder of its own) or into
@@ -15,6 +16,7 @@
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/DataServer.h"
 #include "dataaccess/InitData.h"
+#include "platform/AtomicFile.h"
 #include "render/ItemHtml.h"
 #include "render/OutputFiles.h"
 #include "render/TextOutput.h"
@@ -80,11 +82,14 @@ void RunItems(benchmark::State& state, Write write) {
   }
   TGaiYaoSections values;
   TContentSections content;
-  for (auto _ : state)
+  for (auto _ : state) {
+    platform::TSaveBatch saves;
     for (int32_t n : items.Articles) {
       if (!ReadArticle(n, values, content)) state.SkipWithError("an article cannot be read");
       write(n, values, content);
     }
+    if (!saves.Finish()) state.SkipWithError("the files cannot be made lasting");
+  }
   for (auto& list : content) ClearSectionList(list);
   state.SetItemsProcessed(int64_t(state.iterations()) * kItems);
 }
@@ -120,10 +125,12 @@ void PagesIntoAnEmptyFolder(benchmark::State& state) {
     out = std::make_unique<QTemporaryDir>();
     folder = out->path().toStdString() + "/";
     state.ResumeTiming();
+    platform::TSaveBatch saves;
     for (int32_t n : items.Articles) {
       if (!ReadArticle(n, values, content)) state.SkipWithError("an article cannot be read");
       WritePage(folder, n, values, content);
     }
+    if (!saves.Finish()) state.SkipWithError("the files cannot be made lasting");
     state.PauseTiming();
     out.reset();
     state.ResumeTiming();
@@ -145,11 +152,13 @@ void OnePage(benchmark::State& state) {
     auto out = std::make_unique<QTemporaryDir>();
     const std::string page = out->path().toStdString() + "/items.htm";
     state.ResumeTiming();
+    platform::TSaveBatch saves;
     TTextStrList lines;
     bool ok = OpenHtmlPage(page, "", asArticle, lines);
     for (int32_t n : items.Articles)
       ok = ReadArticle(n, values, content) && ItemToHtml(page, values, &content, asArticle, lines) && ok;
-    if (!ok || !CloseHtmlPage(lines) || !SaveTextLines(lines, page)) state.SkipWithError("the page cannot be written");
+    if (!ok || !CloseHtmlPage(lines) || !SaveTextLines(lines, page) || !saves.Finish())
+      state.SkipWithError("the page cannot be written");
     state.PauseTiming();
     out.reset();
     state.ResumeTiming();

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <mutex>
 #include <utility>
+#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -60,11 +61,134 @@ int OpenLocked(const QByteArray& path) {
   return -1;
 }
 
+// The file a save at the path replaces: a symbolic link is followed to the file it names.
+QString SaveTarget(const QString& localPath) {
+  const QFileInfo info(localPath);
+  return info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+}
+
 }  // namespace
 
+// The files a batch will rename, in the order of their commits, and one descriptor on each disk
+// they are on. Each descriptor is that of the first file of the batch opened on its disk, taken
+// when it was opened, before anything of the batch was written there: a flush through it reports
+// every write-back failure on that disk since.
+struct TSaveBatch::TState {
+  struct TSave {
+    QByteArray Temporary;  // empty when a later save of the same target took its place
+    QByteArray Target;
+  };
+  std::vector<TSave> Saves;
+  QHash<QByteArray, size_t> LatestSave;  // target -> index in Saves
+  std::vector<std::pair<dev_t, int>> Disks;
+
+  // Holds the disk of a file just opened, unless one is held already. False when it cannot.
+  bool HoldDisk(int fd);
+  // False when the file's disk is not held.
+  bool Add(int fd, const QByteArray& temporary, const QByteArray& target);
+  // Zero, or the error number of the first disk that failed.
+  int FlushDisks() const;
+  void RemoveTemporaries();
+  ~TState();
+};
+
+namespace {
+
+thread_local TSaveBatch::TState* currentBatch = nullptr;
+
+}  // namespace
+
+bool TSaveBatch::TState::HoldDisk(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return false;
+  if (std::any_of(Disks.begin(), Disks.end(), [&](const auto& disk) { return disk.first == info.st_dev; }))
+    return true;
+  const int held = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (held < 0) return false;
+  Disks.emplace_back(info.st_dev, held);
+  return true;
+}
+
+bool TSaveBatch::TState::Add(int fd, const QByteArray& temporary, const QByteArray& target) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 ||
+      std::none_of(Disks.begin(), Disks.end(), [&](const auto& disk) { return disk.first == info.st_dev; }))
+    return false;
+  const auto earlier = LatestSave.constFind(target);
+  if (earlier != LatestSave.constEnd()) {
+    unlink(Saves[*earlier].Temporary.constData());
+    Saves[*earlier].Temporary.clear();
+  }
+  LatestSave.insert(target, Saves.size());
+  Saves.push_back({temporary, target});
+  return true;
+}
+
+int TSaveBatch::TState::FlushDisks() const {
+  int error = 0;
+  for (const auto& disk : Disks)
+    if (syncfs(disk.second) != 0 && error == 0) error = errno;
+  return error;
+}
+
+void TSaveBatch::TState::RemoveTemporaries() {
+  for (const TSave& save : Saves)
+    if (!save.Temporary.isEmpty()) unlink(save.Temporary.constData());
+  Saves.clear();
+  LatestSave.clear();
+}
+
+TSaveBatch::TState::~TState() {
+  RemoveTemporaries();
+  for (const auto& disk : Disks) close(disk.second);
+}
+
+TSaveBatch::TSaveBatch() {
+  if (currentBatch) return;
+  state_ = new TState;
+  currentBatch = state_;
+}
+
+TSaveBatch::~TSaveBatch() {
+  if (!state_) return;
+  currentBatch = nullptr;
+  delete state_;
+}
+
+bool TSaveBatch::Finish() {
+  if (!state_) return error_ == 0;
+  currentBatch = nullptr;
+  error_ = state_->FlushDisks();
+  if (error_ == 0) {
+    for (TState::TSave& save : state_->Saves) {
+      if (save.Temporary.isEmpty()) continue;
+      if (rename(save.Temporary.constData(), save.Target.constData()) != 0) {
+        if (error_ == 0) error_ = errno;
+        unlink(save.Temporary.constData());
+      }
+      save.Temporary.clear();
+    }
+    const int error = state_->FlushDisks();
+    if (error_ == 0) error_ = error;
+  }
+  delete state_;  // removes what was not renamed
+  state_ = nullptr;
+  return error_ == 0;
+}
+
+TSaveBatch::TSaveAtOnce::TSaveAtOnce() : batch_(std::exchange(currentBatch, nullptr)) {}
+
+TSaveBatch::TSaveAtOnce::~TSaveAtOnce() { currentBatch = batch_; }
+
+QString TSaveBatch::Pending(const QString& localPath) {
+  if (!currentBatch || currentBatch->Saves.empty()) return {};
+  const auto found = currentBatch->LatestSave.constFind(QFile::encodeName(SaveTarget(localPath)));
+  if (found == currentBatch->LatestSave.constEnd()) return {};
+  return QFile::decodeName(currentBatch->Saves[*found].Temporary);
+}
+
 TAtomicFile::TAtomicFile(const QString& localPath) {
-  const QFileInfo info(localPath);
-  const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+  const QString target = SaveTarget(localPath);
   target_ = QFile::encodeName(target);
   const QString folder = QFileInfo(target).absolutePath();
   SweepOnceInAWhile(folder);
@@ -80,6 +204,7 @@ TAtomicFile::TAtomicFile(const QString& localPath) {
     return;
   }
   flock(fd_, LOCK_EX | LOCK_NB);
+  if (currentBatch) currentBatch->HoldDisk(fd_);
   // The new file keeps the permissions of the one it replaces.
   struct stat old {};
   if (stat(target_.constData(), &old) == 0) fchmod(fd_, old.st_mode & 07777);
@@ -119,6 +244,13 @@ bool TAtomicFile::Seek(int64_t position) {
 // between its close and its rename; its bytes are on the disk by then.
 bool TAtomicFile::Commit() {
   if (fd_ < 0) return false;
+  // In a batch the file waits, whole, under its temporary name; when its disk could not be held
+  // it is saved at once.
+  if (!failed_ && currentBatch && currentBatch->Add(fd_, temporary_, target_)) {
+    close(fd_);
+    fd_ = -1;
+    return true;
+  }
   if (!failed_ && fsync(fd_) != 0) Failed(errno);
   if (!failed_ && rename(temporary_.constData(), target_.constData()) != 0) Failed(errno);
   close(fd_);

@@ -19,6 +19,8 @@
 
 namespace platform {
 
+class TSaveBatch;
+
 class TAtomicFile {
 public:
   // Creates the temporary file beside `localPath` (a path in the file system's encoding; a
@@ -41,7 +43,9 @@ public:
   int64_t Position() const { return position_; }
   int64_t Size() const { return size_; }
   // Flushes the file to the disk and renames it over the target. False when this, or any write
-  // before it, failed; the target is then as it was and the temporary file is gone.
+  // before it, failed; the target is then as it was and the temporary file is gone. Inside a
+  // TSaveBatch of the calling thread the file joins the batch instead: flushed and renamed when
+  // the batch finishes.
   bool Commit();
 
 private:
@@ -54,6 +58,50 @@ private:
   int64_t position_ = 0;
   int64_t size_ = 0;
   bool failed_ = false;
+  int error_ = 0;
+};
+
+// The saves of one job made durable together: a disk flush per file costs a job of many small
+// files several times its processor time. While a batch lives on a thread, the files committed
+// there stay written in full under their temporary names; Finish flushes the disks they are on
+// once and only then renames them over their targets, in the order they were committed, and
+// flushes the disks again for the renames. A batch that is not finished (the job failed on its
+// way or threw) removes its temporary files, leaving every target as it was. A batch made while
+// one lives on the thread joins it: the outer batch does the work.
+class TSaveBatch {
+public:
+  TSaveBatch();
+  ~TSaveBatch();
+  TSaveBatch(const TSaveBatch&) = delete;
+  TSaveBatch& operator=(const TSaveBatch&) = delete;
+
+  // False when a flush or a rename failed: the job has then failed. When the first flush fails
+  // no target is touched. The system's error number of the failure is Error.
+  bool Finish();
+  int Error() const { return error_; }
+
+  // The file that holds what the calling thread's batch will save at `localPath`, or empty when
+  // none is waiting there: what a job has written must read back as written before its batch
+  // finishes.
+  static QString Pending(const QString& localPath);
+
+  struct TState;  // the saves waiting, known to the saving code alone
+
+  // While it lives, the calling thread's saves are made at once, outside its batch: for files
+  // that are renamed or rewritten in place by name right after they are saved.
+  class TSaveAtOnce {
+  public:
+    TSaveAtOnce();
+    ~TSaveAtOnce();
+    TSaveAtOnce(const TSaveAtOnce&) = delete;
+    TSaveAtOnce& operator=(const TSaveAtOnce&) = delete;
+
+  private:
+    TState* batch_;
+  };
+
+private:
+  TState* state_ = nullptr;  // null when joined to an outer batch
   int error_ = 0;
 };
 

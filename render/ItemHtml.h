@@ -37,7 +37,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_set>
 
 // Gives the base name of a self-made character, picture, page-image or table image file from its
 // number and a folder delimiter (always "\"); the name may hold that delimiter to make folders.
@@ -76,6 +78,9 @@ struct THtmlFiles {
   THtmlFileNamer Namer = {};  // empty: six upper-case hexadecimal digits
   // Told of each file that could not be written (prefix + name); the element then goes without it.
   std::function<void(const std::string& name)> OnWriteFailed = {};
+  // Self-made characters (prefix + name) found or written whole already, shared by the copies: a
+  // character used again is not looked up on disk again.
+  std::shared_ptr<std::unordered_set<std::string>> GlyphsThere = std::make_shared<std::unordered_set<std::string>>();
 
   // The base name of a file by its number.
   std::string BaseName(int32_t number) const;

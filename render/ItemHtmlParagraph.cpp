@@ -38,11 +38,18 @@ QImage GlyphImage(const std::vector<uint8_t>& bitmap) {
 // character or the file cannot be written.
 std::string GlyphFile(int32_t n, const THtmlFiles& files) {
   const std::string name = files.Fonts + files.BaseName(n) + ".bmp";
-  if (OutputFileComplete(files.Folder + name)) return name;
+  if (files.GlyphsThere->contains(name)) return name;
+  if (OutputFileComplete(files.Folder + name)) {
+    files.GlyphsThere->insert(name);
+    return name;
+  }
   const TGroupMarks* marks = CurrentGroupMarks();
   const QImage image = marks ? GlyphImage(marks->GlyphBitmap(n)) : QImage();
   if (image.isNull()) return {};
-  if (SaveAsJpeg(image, files.Folder + name)) return name;
+  if (SaveAsJpeg(image, files.Folder + name)) {
+    files.GlyphsThere->insert(name);
+    return name;
+  }
   files.WriteFailed(name);
   return {};
 }

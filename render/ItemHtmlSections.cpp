@@ -176,7 +176,7 @@ std::string ImageTag(const std::string& name, int naturalWidth) {
 
 // The width in pixels of an image file, read from its header.
 int ImageFileWidth(const std::string& fileName) {
-  return QImageReader(QString::fromStdString(platform::GbkPathToLocal(fileName))).size().width();
+  return QImageReader(OutputFileReadPath(fileName)).size().width();
 }
 
 // The rows of caption items under a picture or table, in caption text.

@@ -16,6 +16,11 @@ QString LocalPath(const std::string& fileName) {
   return QString::fromStdString(platform::GbkPathToLocal(fileName));
 }
 
+QString ReadablePath(const QString& path) {
+  const QString pending = platform::TSaveBatch::Pending(path);
+  return pending.isEmpty() ? path : pending;
+}
+
 bool HoldsBytes(const QString& path, std::string_view bytes) {
   QFile file(path);
   if (file.size() != qint64(bytes.size()) || !file.open(QIODevice::ReadOnly)) return false;
@@ -25,17 +30,21 @@ bool HoldsBytes(const QString& path, std::string_view bytes) {
 
 }  // namespace
 
+QString OutputFileReadPath(const std::string& fileName) { return ReadablePath(LocalPath(fileName)); }
+
 bool OutputFileExists(const std::string& fileName) {
-  return QFileInfo(LocalPath(fileName)).isFile();
+  return QFileInfo(OutputFileReadPath(fileName)).isFile();
 }
 
-bool OutputFileHolds(const std::string& fileName, std::string_view bytes) { return HoldsBytes(LocalPath(fileName), bytes); }
+bool OutputFileHolds(const std::string& fileName, std::string_view bytes) {
+  return HoldsBytes(OutputFileReadPath(fileName), bytes);
+}
 
 bool OutputFileComplete(const std::string& fileName) {
   // The marks lie within a few bytes of the end (a PDF may end in a line break or two, a JPEG
   // taken from a data group as it is in a little padding).
   constexpr qint64 kTail = 32;
-  QFile file(LocalPath(fileName));
+  QFile file(OutputFileReadPath(fileName));
   if (!QFileInfo(file).isFile() || file.size() <= 0 || !file.open(QIODevice::ReadOnly)) return false;
   const QByteArray head = file.read(5);
   if (!file.seek(std::max<qint64>(file.size() - kTail, 0))) return false;
@@ -71,13 +80,13 @@ std::string DiskFullText(const std::string& folder) {
 
 bool WriteFileIfChanged(const std::string& fileName, std::string_view bytes) {
   const QString path = LocalPath(fileName);
-  if (HoldsBytes(path, bytes)) return true;
+  if (HoldsBytes(ReadablePath(path), bytes)) return true;
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
   return platform::SaveFileAtomically(path, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 bool CopyFileIfChanged(const std::string& source, const std::string& target) {
-  QFile file(LocalPath(source));
+  QFile file(OutputFileReadPath(source));
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) return false;

@@ -4,11 +4,20 @@
 // so that a failed write leaves the previous file as it was, and it leaves a file that already
 // holds the same bytes untouched, so that writing the same output again changes nothing on disk.
 // Paths are GBK; "\" in them is a folder separator.
+//
+// A job that writes many files saves them in one platform::TSaveBatch; until it finishes, what the
+// job wrote reads back through these functions as written.
 
 #include "foundation/CountedLists.h"
 
+#include <QString>
+
 #include <string>
 #include <string_view>
+
+// The local path to read the file at: a save of the calling thread's batch that waits for the
+// batch's end, or the file itself.
+QString OutputFileReadPath(const std::string& fileName);
 
 bool OutputFileExists(const std::string& fileName);
 // Whether the file is there and holds exactly the bytes.

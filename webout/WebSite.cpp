@@ -5,6 +5,7 @@
 #include "dataaccess/IndexFields.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
+#include "platform/AtomicFile.h"
 #include "platform/GbkText.h"
 #include "render/DisplaySettings.h"
 #include "render/HtmlText.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
 
 using website::Blanks;
@@ -344,7 +346,26 @@ void TWebSiteJob::CountMaximum(const std::vector<int32_t>& groups) {
 
 // ---- The job: the run -----------------------------------------------------------------------------
 
+// The pages are saved in one batch: one disk flush for the run instead of one per file. A run
+// that stops early keeps the files it wrote whole, as a run that saves file by file would.
 void TWebSiteJob::Execute() {
+  platform::TSaveBatch saves;
+  Publish();
+  if (!saves.Finish()) SavesFailed(saves.Error());
+}
+
+void TWebSiteJob::SavesFailed(int error) {
+  if (diskFull_) return;
+  if (error == ENOSPC || DiskIsFull(targetPath_)) {
+    diskFull_ = true;
+    AddMessage(DiskFullText(targetPath_));
+  } else {
+    diskFailed_ = true;
+    AddMessage(SaveErrorText() + targetPath_);
+  }
+}
+
+void TWebSiteJob::Publish() {
   Position = 0;
   Max = 1;
   selection_ = TSearchList();

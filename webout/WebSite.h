@@ -173,8 +173,9 @@ class TWebSiteJob {
   void TakeSnapshot() { site_ = TakeWebSiteSnapshot(); }
 
   void Execute();
-  // The run stopped because the target's disk was full; one message said so.
-  bool Failed() const { return diskFull_; }
+  // The run stopped because the target's disk was full, or its files could not be made lasting at
+  // its end; one message said so.
+  bool Failed() const { return diskFull_ || diskFailed_; }
 
   TKindSet Kinds = 0;
   int32_t Max = 1;
@@ -198,6 +199,10 @@ class TWebSiteJob {
   // A file below the target folder that could not be written: reported by name, or, when the disk
   // is full, the run stops with one message that says so.
   void WriteFailed(const std::string& relativeName, int64_t size = 0);
+  // Every page and file of the run, written in one batch of saves.
+  void Publish();
+  // The batch's saves failed at the end of the run, with the system's error number.
+  void SavesFailed(int error);
   void CountMaximum(const std::vector<int32_t>& groups);
   std::vector<int32_t> PublishedGroups() const;
   const TSearchList* Selection() const { return &selection_; }
@@ -272,6 +277,7 @@ class TWebSiteJob {
   std::string backgroundName_;  // the saved background picture, once saved
   bool backgroundTried_ = false;
   bool diskFull_ = false;
+  bool diskFailed_ = false;  // the saves of the run could not be made lasting at its end
   std::unordered_map<const TIndexTreeNode*, bool> hasItems_;  // NodeHasItems of the current kind
   TArticleState hasItemsKind_ = asArticle;
   // "position,RiQi/HHH/NNNNNN" of an item, keyed by (kind, group, item).

@@ -8,6 +8,7 @@
 #include "dataaccess/IndexFields.h"
 #include "foundation/StructureSettings.h"
 #include "foundation/Tools.h"
+#include "platform/AtomicFile.h"
 #include "platform/GbkText.h"
 #include "render/ItemContent.h"
 #include "render/ItemHtml.h"
@@ -401,6 +402,8 @@ void TWebSiteJob::WritePageFiles(int32_t groupId, const std::string& pageText) {
     if (reader->MakeThumbnail(asFormat, n, thumbnail)) savePicture(thumbnail, n);
     const std::string stem = pictureFolder_ + HexPath(n, "\\");
     SetCurrentFile(stem + ".pdf");
+    // The page file is renamed and its links rewritten by name as soon as it is written.
+    const platform::TSaveBatch::TSaveAtOnce atOnce;
     const std::string written = platform::GbkPathToLocal(targetPath_ + stem + ".PDF");
     const std::string target = platform::GbkPathToLocal(targetPath_ + stem + ".pdf");
     QFile::remove(QString::fromStdString(written));

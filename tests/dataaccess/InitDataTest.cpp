@@ -4,6 +4,8 @@
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/InitData.h"
 #include "dataaccess/StartupConfig.h"
+#include "foundation/Compress.h"
+#include "foundation/MyStreams.h"
 
 #include "CatalogueDump.h"
 #include "CatalogueGroups.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -208,6 +211,79 @@ TEST_F(InitData, RowsSplitOverSmallBlocksReadBackTheSame) {
 
   ClearCatalogueFields({});
   ASSERT_TRUE(LoadCatalogueCache(groups_.CacheFile(), 10));
+  EXPECT_EQ(DumpCatalogue(false), catalogue);
+}
+
+namespace {
+
+// A cache as files were written before their item lists were packed: no mark after the file
+// header, item lists as i32 count and i32 numbers. Every row is empty but `row`, which holds one
+// value of the first group with `numbers` for articles.
+std::string UnpackedCache(int row, const TIntegerList& numbers) {
+  TBufferStream file;
+  TBufferStream block;
+  auto flush = [&] {
+    if (!WriteContentBlock(file, nullptr, block)) ADD_FAILURE() << "a block not written";
+  };
+  WriteFileHeader(block, ProgramFileHeader);
+  block.WriteU8(InstalledGroups.ListGroupNames);
+  block.WriteU8(InstalledGroups.CheckDateOverlap);
+  block.WriteU8(InstalledGroups.DescendingYears);
+  for (auto group = InstalledGroups.Items.rbegin(); group != InstalledGroups.Items.rend(); ++group) {
+    block.WriteU16(uint16_t(group->Name.size()));
+    block.WriteI32(group->Header.GroupId);
+    block.WriteBuffer(group->Name.data(), int64_t(group->Name.size()));
+  }
+  flush();
+  block.WriteU16(0);
+  block.WriteU16(0);
+  flush();
+  for (int r = 1; r <= IndexedItemCount; ++r) {
+    const TSummaryItemType type = SummaryItemTable[r].ItemType;
+    if (r == gyCustom || !(type == sitTree || type == sitCodedTree || type == sitDate || type == sitNumber ||
+                           type == sitValueList))
+      continue;
+    if (r == row) {
+      const std::string text = "value";
+      block.WriteU16(uint16_t(text.size()));
+      block.WriteI32(7);  // sort key
+      block.WriteI32(1);  // groups
+      block.WriteBuffer(text.data(), int64_t(text.size()));
+      block.WriteI32(InstalledGroups.Items[0].Header.GroupId);
+      block.WriteIntegerList(numbers);
+      for (int kind = 1; kind < ItemKindCount; ++kind) block.WriteIntegerList({});
+    }
+    flush();
+  }
+  const std::vector<uint8_t>& bytes = *file.Data;
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+// A cache written before item lists were packed is read as it stands; written again it is packed
+// and reads back the same, whatever order and size its numbers have.
+TEST_F(InitData, ACacheOfUnpackedListsIsReadAndWrittenAgainPacked) {
+  int row = 1;
+  while (SummaryItemTable[row].ItemType != sitValueList) ++row;
+  const TIntegerList numbers = {0, 1, 2, 40, 39, 100000, INT32_MAX, INT32_MIN, -1, 5};
+  const std::string unpacked = UnpackedCache(row, numbers);
+  groups_.ProgramFolder().Write("TORVA.DAT", unpacked);
+  ASSERT_TRUE(LoadCatalogueCache(groups_.CacheFile(), 0));
+  auto readNumbers = [row]() -> TIntegerList {
+    const TItemIndexStrings* list = CatalogueValueListOf(row);
+    if (!list || list->size() != 1 || !(*list)[0].Items || (*list)[0].Items->Items.size() != 1) return {};
+    return (*list)[0].Items->Items[0].Kinds[0];
+  };
+  EXPECT_EQ(readNumbers(), numbers);
+  const std::string catalogue = DumpCatalogue(false);
+
+  const TDataTagList tags = {{Gbk("甲报"), groups_.FirstId()}, {Gbk("乙报"), groups_.SecondId()}};
+  ASSERT_TRUE(SaveCatalogueCache(groups_.CacheFile(), tags, 0));
+  EXPECT_NE(groups_.ProgramFolder().Read("TORVA.DAT"), unpacked);
+  ClearCatalogueFields({});
+  ASSERT_TRUE(LoadCatalogueCache(groups_.CacheFile(), 0));
+  EXPECT_EQ(readNumbers(), numbers);
   EXPECT_EQ(DumpCatalogue(false), catalogue);
 }
 

@@ -5,6 +5,7 @@
 #include "PageFiles.h"
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/DataServer.h"
+#include "platform/AtomicFile.h"
 #include "platform/GbkText.h"
 #include "render/OutputFiles.h"
 #include "support/DataGlobalsGuard.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
@@ -229,6 +232,34 @@ TEST_F(GroupPage, FileNamerNamesTheFiles) {
   for (const char* name : {"item.FILES/Fonts/1234ABCD/n0/x.bmp", "item.FILES/Picture/1234ABCD/n0/x.jpg"})
     EXPECT_NE(std::find(references.begin(), references.end(), name), references.end()) << name;
   for (const std::string& name : references) EXPECT_TRUE(OutputFileExists(out_.Path() + name)) << name;
+}
+
+// A job's pages saved in one batch: the second item finds the files the first wrote though they
+// are not in place yet, the page names each file once it is written, and a file written again
+// with the bytes it had before the job keeps them. Nothing is in place before the batch ends.
+TEST_F(GroupPage, PagesOfABatchSeeTheirOwnFilesBeforeTheBatchEnds) {
+  SystemParam.FormatTextFirst = 0;
+  const std::string alone = WritePage(2);
+  const auto written = page_files::Files(out_.Path());
+  ASSERT_TRUE(QDir(QString::fromStdString(out_.Path())).removeRecursively());
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(out_.Path())));
+  ASSERT_TRUE(WriteFileIfChanged(out_.Path() + "kept.txt", "before"));
+
+  platform::TSaveBatch batch;
+  EXPECT_EQ(WritePage(2), alone);
+  ASSERT_TRUE(WriteFileIfChanged(out_.Path() + "kept.txt", "during"));
+  ASSERT_TRUE(WriteFileIfChanged(out_.Path() + "kept.txt", "before"));
+  EXPECT_TRUE(OutputFileHolds(out_.Path() + "kept.txt", "before"));
+  EXPECT_TRUE(OutputFileComplete(Page()));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(Page())));
+  ASSERT_TRUE(batch.Finish());
+
+  auto files = page_files::Files(out_.Path());
+  ASSERT_EQ(files.erase("kept.txt"), 1u);
+  EXPECT_EQ(out_.Read("kept.txt"), "before");
+  ASSERT_EQ(files.size(), written.size());
+  for (const auto& [name, time] : written) EXPECT_EQ(files.count(name), 1u) << name;
+  EXPECT_EQ(out_.Read("item.htm"), alone);
 }
 
 // On a full disk a page is never left empty or cut short and reported as written: the save fails
