@@ -302,6 +302,7 @@ class TfrmMain : public QMainWindow {
   void FillIndexTrees();
 
   void PlaceToolPanels();
+  void LayOutFormatTools();
   void ShrinkFormatTools();
   void CloseUpTextTools();
   void SetChineseScript(TChineseScript script);
