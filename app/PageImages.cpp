@@ -361,6 +361,7 @@ void TPageImages::ShowPageTexts() {
   Window.edtGotoPage->setToolTip(hint);
   Window.lblGotoPage->setToolTip(hint);
   Window.edtGotoPage->setText(page->BanHao.empty() ? QString() : ToQString(reader->NumberToKey(page->BanHao.front())));
+  Window.ShowPageTools();  // the label's new text takes its own width
 }
 
 void TPageImages::edtGotoPageDblClick() {
