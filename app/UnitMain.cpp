@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSplitter>
@@ -624,8 +625,14 @@ void TfrmMain::LayOutFormatTools() {
   LayOutRow(tbFormatTools, {btnArticles, btnJPGFormat, btnPDFFormat}, 0, 4);
   lblGotoPage->adjustSize();
   LayOutRow(pnlFormatTools, {tbFormatTools, lblGotoPage}, 0, 2);
-  edtGotoPage->move(lblGotoPage->x() + lblGotoPage->fontMetrics().horizontalAdvance(FormText("第 ")),
-                    (pnlFormatTools->height() - edtGotoPage->height()) / 2);
+  // The page number is typed into the box, which fills the blanks of the label between "第 " and
+  // the page word, covering neither.
+  const QString caption = lblGotoPage->text();
+  const QFontMetrics metrics = lblGotoPage->fontMetrics();
+  const int blanksStart = metrics.horizontalAdvance(caption.left(2));
+  const int wordStart = metrics.horizontalAdvance(caption.left(std::max<int>(caption.indexOf(QRegularExpression("\\S"), 1), 2)));
+  edtGotoPage->setGeometry(lblGotoPage->x() + blanksStart, (pnlFormatTools->height() - edtGotoPage->height()) / 2,
+                           std::max(wordStart - blanksStart - 1, 16), edtGotoPage->height());
 }
 
 void TfrmMain::BuildStatusBar() {

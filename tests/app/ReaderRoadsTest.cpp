@@ -251,7 +251,13 @@ TEST_F(ReaderRoads, ThePageToolsStayInsideTheReaderAreaAtEveryWidth) {
       const QRect inside(control->mapTo(tools, QPoint(0, 0)), control->size());
       EXPECT_TRUE(tools->rect().contains(inside)) << width << " " << control->objectName().toStdString();
     }
-    EXPECT_GE(window->lblGotoPage->width(), window->lblGotoPage->sizeHint().width()) << width;
+    // The number box lies over the label's blanks and leaves its page word uncovered.
+    QLabel* label = window->lblGotoPage;
+    EXPECT_GE(label->width(), label->sizeHint().width()) << width;
+    const QString caption = label->text();
+    const int word = label->x() + label->fontMetrics().horizontalAdvance(caption.left(caption.lastIndexOf(' ') + 1));
+    EXPECT_LE(window->edtGotoPage->geometry().right(), word) << width;
+    EXPECT_GT(window->edtGotoPage->x(), label->x()) << width;
   }
 }
 
