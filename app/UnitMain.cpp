@@ -629,8 +629,9 @@ void TfrmMain::LayOutFormatTools() {
   // the page word, covering neither.
   const QString caption = lblGotoPage->text();
   const QFontMetrics metrics = lblGotoPage->fontMetrics();
+  const int wordAt = std::max<int>(caption.indexOf(QRegularExpression("\\S"), 1), 2);
   const int blanksStart = metrics.horizontalAdvance(caption.left(2));
-  const int wordStart = metrics.horizontalAdvance(caption.left(std::max<int>(caption.indexOf(QRegularExpression("\\S"), 1), 2)));
+  const int wordStart = metrics.horizontalAdvance(caption.left(wordAt));
   edtGotoPage->setGeometry(lblGotoPage->x() + blanksStart, (pnlFormatTools->height() - edtGotoPage->height()) / 2,
                            std::max(wordStart - blanksStart - 1, 16), edtGotoPage->height());
 }
