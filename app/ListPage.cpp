@@ -14,6 +14,7 @@
 #include "dataaccess/DataInfo.h"
 #include "dataaccess/DataServer.h"
 #include "dataaccess/IndexFields.h"
+#include "dataaccess/MarkupText.h"
 #include "dataaccess/StartupConfig.h"
 #include "foundation/MsgDlg.h"
 #include "foundation/StructureSettings.h"
@@ -225,13 +226,7 @@ bool TListPage::sgListViewSelectCell(int column, int gridRow) {
       case asFormat: { TFormatIndex r; read = reader->LoadFormatFields(information.ItemNo, &r, nullptr); linked = LinkedItemsOf(r); break; }
     }
     if (read) {
-      for (TArticleState related : SelectionFollowOrder(kind)) {
-        Window.Reader->LinkRelatedItem(kind, related, linked[related]);
-        TKindView& follower = Window.KindViews[related];
-        const bool shown = EditionFeatures.Contains(related) && follower.ItemNo >= 0;
-        if (follower.BrowseMenuItem) follower.BrowseMenuItem->setEnabled(shown);
-        if (follower.Page) Window.pcViewer->setTabVisible(Window.pcViewer->indexOf(follower.Page), shown);
-      }
+      for (TArticleState related : SelectionFollowOrder(kind)) Window.Reader->LinkRelatedItem(kind, related, linked[related]);
     }
     Window.PageIndex->BuildPageIndex(nullptr);
   }
@@ -265,6 +260,21 @@ void TListPage::SelectListCell(int column, int gridRow) {
   ShowRowStatus(Window.List->ListModel->Geometry().CellToRow(column, gridRow));
 }
 
+namespace {
+
+// What the status line says of an item: its group's name (unless unnamed), its date and page, then
+// its title or, without one, its numbers; field gives the plain text of a summary item.
+std::string ItemStatusText(int32_t groupId, const std::function<std::string(int item)>& field) {
+  std::string status;
+  const int group = FindGroupById(groupId);
+  if (group >= 0 && InstalledGroups.Items[group].Name != Gbk("<未命名>")) status = InstalledGroups.Items[group].Name;
+  status += field(gyRiQi) + field(gyBanHao);
+  const std::string title = field(gyBiaoTi);
+  return status + (title.empty() ? field(gyTiaoHao) + field(gyOrder) : title);
+}
+
+}  // namespace
+
 void TListPage::ShowRowStatus(int row) {
   if (!Window.List->ValidRow(row)) return;
   Window.edtGotoLine->setText(QString::number(row + 1));
@@ -272,14 +282,16 @@ void TListPage::ShowRowStatus(int row) {
   const std::string& measure = ItemKindTable[Window.List->ListRows.Kind].Measure;
   Window.StatusPanels[1]->setText(ShownInScript(Gbk("第") + std::to_string(row + 1) + measure + Gbk("共") +
                                  std::to_string(Window.List->ListRows.Count) + measure));
-  const TRowInformation& information = Window.List->ListRows.Rows[row];
-  std::string status;
-  const int group = FindGroupById(information.GroupId);
-  if (group >= 0 && InstalledGroups.Items[group].Name != Gbk("<未命名>")) status = InstalledGroups.Items[group].Name;
-  status += Window.List->RowFieldText(3, row) + Window.List->RowFieldText(4, row);
-  const std::string title = Window.List->RowFieldText(13, row);
-  status += title.empty() ? Window.List->RowFieldText(11, row) + Window.List->RowFieldText(35, row) : title;
-  Window.StatusPanels[2]->setText(ShownInScript(status));
+  Window.StatusPanels[2]->setText(ShownInScript(ItemStatusText(
+      Window.List->ListRows.Rows[row].GroupId, [this, row](int item) { return Window.List->RowFieldText(item, row); })));
+}
+
+void TListPage::ShowItemStatus(int32_t groupId, const TGaiYaoSections& values) {
+  Window.StatusPanels[1]->setText(ShownInScript(Gbk(" 共") + std::to_string(Window.List->ListRows.Count) +
+                                                ItemKindTable[Window.List->ListRows.Kind].Measure));
+  Window.StatusPanels[2]->setText(ShownInScript(ItemStatusText(groupId, [&values](int item) {
+    return StripMarkup(JoinFieldValues(item, values[item - 1], nullptr));
+  })));
 }
 
 void TListPage::OpenListRow(int row) {

@@ -4,6 +4,7 @@
 // list's context menu, the size count and the batch commands on the ticked rows. The page and its
 // tools are the window's controls.
 
+#include "foundation/StructureRecords.h"
 #include "foundation/StructureTables.h"
 #include "foundation/StructureTrees.h"
 
@@ -29,6 +30,8 @@ class TListPage : public QObject {
   bool sgListViewSelectCell(int column, int gridRow);
   void SelectListCell(int column, int gridRow);
   void ShowRowStatus(int row);
+  // The status line of an item the list does not hold, from its own summary values.
+  void ShowItemStatus(int32_t groupId, const TGaiYaoSections& values);
   void OpenListRow(int row);
   void sgListViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
   void edtGotoLineDblClick();

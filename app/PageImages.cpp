@@ -36,7 +36,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeDatabase>
-#include <QTableView>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -101,6 +100,7 @@ TPageImages::TPageImages(TfrmMain& window) : QObject(&window), Window(window) {}
 void TPageImages::ShowPageImageItem() {
   TKindView* view = Window.KindView(asFormat);
   if (!view || view->ItemNo < 0) return;
+  Window.Reader->ListShownKind(asFormat);
   if (Window.Index->CurrentKind() == asFormat) Window.Index->UpdateArticleSteps();
   if (SystemParam.PdfPageImages == 1)
     ShowPdfPage();
@@ -109,6 +109,8 @@ void TPageImages::ShowPageImageItem() {
   ShowPageTexts();
   Window.Reader->TakeRelatedItems(asFormat);
   Window.Reader->MakeKindPageCurrent(asFormat);
+  // The history names the page by the status line.
+  Window.Reader->ShowDisplayedStatus(asFormat);
   AddPageImageHistoryEntry();
   Window.Index->BuildHistoryMenus();
 }
@@ -347,7 +349,7 @@ void TPageImages::miThumbnailArticleClick(QAction* item) {
   Window.Reader->OpenKindItem(asArticle, group, article, Window.Reader->NodeHitCount(asArticle, group, article));
 }
 
-// The texts of the page tools for the page shown, and its cell in the list of page images.
+// The texts of the page tools for the page shown.
 void TPageImages::ShowPageTexts() {
   TKindView* view = Window.KindView(asFormat);
   const TFormatIndex* page = view->Viewer ? view->Viewer->GetFormatIndex() : nullptr;
@@ -359,14 +361,7 @@ void TPageImages::ShowPageTexts() {
   Window.edtGotoPage->setToolTip(hint);
   Window.lblGotoPage->setToolTip(hint);
   Window.edtGotoPage->setText(page->BanHao.empty() ? QString() : ToQString(reader->NumberToKey(page->BanHao.front())));
-  if (Window.List->ListRows.Kind != asFormat) return;
-  for (int row = 0; row < Window.List->ListRows.Count; ++row)
-    if (Window.List->ListRows.Rows[row].GroupId == view->GroupId && Window.List->ListRows.Rows[row].ItemNo == view->ItemNo) {
-      const auto [column, gridRow] = Window.List->ListModel->Geometry().RowToCell(row);
-      const QSignalBlocker quiet(Window.List->sgListView->selectionModel());
-      Window.List->sgListView->setCurrentIndex(Window.List->ListModel->index(gridRow - 1, column));
-      break;
-    }
+  Window.ShowPageTools();  // the label's new text takes its own width
 }
 
 void TPageImages::edtGotoPageDblClick() {

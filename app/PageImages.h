@@ -33,7 +33,7 @@ class TPageImages : public QObject {
   void ShowPdfPage();
   void btnJPGFormatClick();
   void btnPDFFormatClick();
-  // The texts of the page tools for the page shown, and its cell in the list of page images.
+  // The texts of the page tools for the page shown.
   void ShowPageTexts();
   void edtGotoPageDblClick();
   // Chooses among several pages of one number; returns the index chosen or -1. Tests replace it.

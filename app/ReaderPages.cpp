@@ -198,14 +198,8 @@ void TReaderPages::ConnectReaderPages() {
   index.ListedKind = [this] { return Window.Index->CurrentKind(); };
   index.ReadingItem = [this](TArticleState kind) { return Window.KindView(kind)->ItemNo; };
   index.NodeItems = [this]() -> const TItemIndexList* { return Window.Index->CurrentIndexNode ? Window.Index->CurrentIndexNode->Items : nullptr; };
-  // An item opened from the index is selected in the list when the list holds it.
   index.OpenItem = [this](TArticleState kind, int32_t group, int32_t item) {
     OpenKindItem(kind, group, item, NodeHitCount(kind, group, item));
-    const TKindView* view = Window.KindView(kind);
-    if (kind == Window.Index->CurrentKind() && Window.List->ValidRow(view->ListRow)) {
-      const auto [column, gridRow] = Window.List->ListModel->Geometry().RowToCell(view->ListRow);
-      Window.ListPage->SelectListCell(column, gridRow);
-    }
   };
 
   for (QAction* item : {Window.miTextZoomIn, Window.pmiTextZoomIn}) connect(item, &QAction::triggered, this, &TReaderPages::btnZoomInClick);
@@ -277,6 +271,7 @@ void TReaderPages::ShowKindItem(TArticleState kind) {
   }
   if (view->ItemNo < 0) return;
   if (kind != asArticle && !Window.Index->CurrentIndexNode) return;
+  ListShownKind(kind);
   if (kind == Window.Index->CurrentKind()) Window.Index->UpdateArticleSteps();
   TTORVAViewor* viewer = ShowInViewer(kind);
   TakeRelatedItems(kind);
@@ -295,6 +290,38 @@ void TReaderPages::ShowKindItem(TArticleState kind) {
   if (const TTableIndex* table = viewer->GetTableIndex(); kind == asTable && table)
     Window.ItemFileName += ElementKeySuffix(kind, table->Sequence);
   MakeKindPageCurrent(kind);
+  ShowDisplayedStatus(kind);
+}
+
+// An item read in its page is listed with its kind, as when its tab is chosen: wherever it was
+// opened from (a zone of a page image, a link, a page PDF), the list, the steps and the page index
+// speak of its kind.
+void TReaderPages::ListShownKind(TArticleState kind) {
+  if (Window.Index->CurrentKind() == kind) return;
+  TKindView* view = Window.KindView(kind);
+  const int32_t group = view->GroupId;
+  const int32_t item = view->ItemNo;
+  const int32_t hits = view->HitCount;
+  Window.Index->LeaveTreeNode();
+  Window.Index->SwitchKind(kind);
+  view->GroupId = group;
+  view->ItemNo = item;
+  view->HitCount = hits;
+}
+
+// The status line names the item displayed: its list row, selected, when the list holds it, else
+// the item's own values.
+void TReaderPages::ShowDisplayedStatus(TArticleState kind) {
+  const TKindView* view = Window.KindView(kind);
+  const TItemList& list = *Window.List;
+  const int row = view->ListRow;
+  if (list.ListRows.Kind == kind && list.ValidRow(row) && list.ListRows.Rows[row].GroupId == view->GroupId &&
+      list.ListRows.Rows[row].ItemNo == view->ItemNo) {
+    const auto [column, gridRow] = list.ListModel->Geometry().RowToCell(row);
+    Window.ListPage->SelectListCell(column, gridRow);
+  } else if (view->Viewer) {
+    Window.ListPage->ShowItemStatus(view->GroupId, view->Viewer->GetSummarySections());
+  }
 }
 
 // The kind's current item in its viewer, between the rows before and after it in the list.
@@ -344,19 +371,25 @@ void TReaderPages::TakeRelatedItems(TArticleState kind) {
 }
 
 // A kind whose current item already belongs to the item of the source kind keeps it; otherwise it
-// takes the first linked item the reader has, or none.
+// takes the first linked item the reader has, or none. Its page and browse item are there exactly
+// while it has an item to show: an article without pictures leaves no picture page to open.
 void TReaderPages::LinkRelatedItem(TArticleState source, TArticleState kind, const TIntegerList& items) {
   TKindView* view = Window.KindView(kind);
+  if (!view) return;
   const int32_t groupId = Window.KindView(source)->GroupId;
-  if (!view || (view->GroupId == groupId && Contains(items, view->ItemNo))) return;
-  TDataServer* reader = !items.empty() && SetCurrentGroup(groupId) ? CurrentDataServer() : nullptr;
-  if (!reader || !reader->HasContent(kind, items.front(), false)) {
-    view->ItemNo = -1;
-    return;
+  if (view->GroupId != groupId || !Contains(items, view->ItemNo)) {
+    TDataServer* reader = !items.empty() && SetCurrentGroup(groupId) ? CurrentDataServer() : nullptr;
+    if (reader && reader->HasContent(kind, items.front(), false)) {
+      view->GroupId = groupId;
+      view->ItemNo = items.front();
+      view->HitCount = NodeHitCount(kind, groupId, view->ItemNo);
+    } else {
+      view->ItemNo = -1;
+    }
   }
-  view->GroupId = groupId;
-  view->ItemNo = items.front();
-  view->HitCount = NodeHitCount(kind, groupId, view->ItemNo);
+  const bool shown = EditionFeatures.Contains(ItemKindTable[kind].FeatureBit) && view->ItemNo >= 0;
+  if (view->BrowseMenuItem) view->BrowseMenuItem->setEnabled(shown);
+  if (view->Page) Window.pcViewer->setTabVisible(Window.pcViewer->indexOf(view->Page), shown);
 }
 
 int32_t TReaderPages::NodeHitCount(TArticleState kind, int32_t groupId, int32_t item) const {
@@ -904,10 +937,7 @@ void TReaderPages::tsKindShow(TArticleState kind) {
   if (!view) return;
   const int32_t group = view->GroupId;
   const int32_t item = view->ItemNo;
-  if (Window.Index->CurrentKind() != kind) {
-    Window.Index->LeaveTreeNode();
-    Window.Index->SwitchKind(kind);
-  }
+  ListShownKind(kind);
   ShowTextScale();
   if ((kind == asArticle || kind == asAdvert) && Window.List->ValidRow(view->ListRow) && Window.List->ListRows.Rows[view->ListRow].Shown &&
       Window.List->ListRows.Rows[view->ListRow].Checked) {

@@ -57,9 +57,14 @@ class TReaderPages : public QObject {
   TTORVAViewor* ShowInViewer(TArticleState kind);
   // The kind's browse item disabled, its page shown and current.
   void MakeKindPageCurrent(TArticleState kind);
+  // How every display begins and ends: the index column lists the kind displayed, and the status
+  // line names the item displayed.
+  void ListShownKind(TArticleState kind);
+  void ShowDisplayedStatus(TArticleState kind);
   // The related items of the shown item, in the order the shown kind hands them on.
   void TakeRelatedItems(TArticleState kind);
-  // Each related kind takes the first of its linked items unless it already shows one of them.
+  // Each related kind takes the first of its linked items unless it already shows one of them; its
+  // page is shown while it has an item.
   void LinkRelatedItem(TArticleState source, TArticleState kind, const TIntegerList& items);
   // The hits a search-result node holds for an item of its kind; 0 for any other.
   int32_t NodeHitCount(TArticleState kind, int32_t groupId, int32_t item) const;

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSplitter>
@@ -38,6 +39,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using platform::FormText;
 
@@ -609,19 +612,34 @@ void TfrmMain::BuildToolPanels() {
   btnArticles = tool(tbFormatTools, "btnArticles", "篇目", 40);
   btnJPGFormat = tool(tbFormatTools, "btnJPGFormat", "图", 24);
   btnPDFFormat = tool(tbFormatTools, "btnPDFFormat", "PDF", 32);
-  LayOutRow(tbFormatTools, {btnArticles, btnJPGFormat, btnPDFFormat}, 0, 4);
   lblGotoPage = new QLabel(FormText("第        版"), pnlFormatTools);
   lblGotoPage->setObjectName("lblGotoPage");
-  lblGotoPage->adjustSize();
   edtGotoPage = new QLineEdit(pnlFormatTools);
   edtGotoPage->setObjectName("edtGotoPage");
   edtGotoPage->resize(30, 20);
   lblGotoPage->setBuddy(edtGotoPage);
-  LayOutRow(pnlFormatTools, {tbFormatTools, edtGotoPage, lblGotoPage}, 0, 2);
-  // The page number is typed into the box, which lies over the blanks of its label.
-  edtGotoPage->move(lblGotoPage->x() + lblGotoPage->fontMetrics().horizontalAdvance(FormText("第 ")), edtGotoPage->y());
+  LayOutFormatTools();
   for (QLineEdit* box : {edtGotoLine, edtGotoPage, edtShowScale}) box->installEventFilter(this);
   for (QLabel* label : {lblGotoLine, lblGotoPage}) label->installEventFilter(this);
+}
+
+// The page tools sized for their texts in the font they are shown in (a skin or a script changes
+// both): the buttons that are shown, then the page label, with the number box over its blanks.
+void TfrmMain::LayOutFormatTools() {
+  for (QToolButton* button : {btnArticles, btnJPGFormat, btnPDFFormat})
+    button->resize(std::max(button->width(), button->sizeHint().width()), button->height());
+  LayOutRow(tbFormatTools, {btnArticles, btnJPGFormat, btnPDFFormat}, 0, 4);
+  lblGotoPage->adjustSize();
+  LayOutRow(pnlFormatTools, {tbFormatTools, lblGotoPage}, 0, 2);
+  // The page number is typed into the box, which fills the blanks of the label between "第 " and
+  // the page word, covering neither.
+  const QString caption = lblGotoPage->text();
+  const QFontMetrics metrics = lblGotoPage->fontMetrics();
+  const int wordAt = std::max<int>(caption.indexOf(QRegularExpression("\\S"), 1), 2);
+  const int blanksStart = metrics.horizontalAdvance(caption.left(2));
+  const int wordStart = metrics.horizontalAdvance(caption.left(wordAt));
+  edtGotoPage->setGeometry(lblGotoPage->x() + blanksStart, (pnlFormatTools->height() - edtGotoPage->height()) / 2,
+                           std::max(wordStart - blanksStart - 1, 16), edtGotoPage->height());
 }
 
 void TfrmMain::BuildStatusBar() {

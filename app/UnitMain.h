@@ -309,6 +309,7 @@ class TfrmMain : public QMainWindow {
   void FillIndexTrees();
 
   void PlaceToolPanels();
+  void LayOutFormatTools();
   void ShrinkFormatTools();
   void CloseUpTextTools();
   void SetChineseScript(TChineseScript script);

@@ -318,11 +318,6 @@ void TfrmMain::HideMissingKinds() {
 void TfrmMain::ShrinkFormatTools() {
   btnJPGFormat->setVisible(false);
   btnPDFFormat->setVisible(false);
-  tbFormatTools->resize(btnArticles->width() + 4, tbFormatTools->height());
-  const int shift = edtGotoPage->x() - lblGotoPage->x();
-  lblGotoPage->move(tbFormatTools->width(), lblGotoPage->y());
-  edtGotoPage->move(lblGotoPage->x() + shift, edtGotoPage->y());
-  pnlFormatTools->resize(lblGotoPage->x() + lblGotoPage->width() + 2, pnlFormatTools->height());
   PlaceToolPanels();
 }
 

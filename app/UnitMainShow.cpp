@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusTipEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
@@ -170,14 +171,15 @@ void TfrmMain::ShowAtStartRow(int row) {
   if (row < Index->CurrentTreeNode->childCount()) Index->CurrentTreeNode->treeWidget()->setCurrentItem(Index->CurrentTreeNode->child(row));
 }
 
-// The visible tool panels sit side by side at the right end of the page tabs, the page tools
-// rightmost.
+// The visible tool panels sit side by side in the row of the page tabs, at its right end, the page
+// tools rightmost; all inside the reader area.
 void TfrmMain::PlaceToolPanels() {
+  LayOutFormatTools();
   const QPoint origin = pcViewer->mapTo(centralWidget(), QPoint(0, 0));
-  const int top = std::max(0, origin.y() - 2);
   int right = origin.x() + pcViewer->width();
   for (QWidget* panel : {pnlFormatTools, pnlTextTools, pnlListTools}) {
-    panel->move(right - panel->width(), top);
+    const int top = origin.y() + std::max(0, (pcViewer->tabBar()->height() - panel->height()) / 2);
+    panel->move(std::max(origin.x(), right - panel->width()), top);
     if (!panel->isHidden()) right -= panel->width();
   }
 }
