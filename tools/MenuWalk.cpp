@@ -14,8 +14,8 @@
 // kept as SHOTS_FOLDER/about-box.png.
 //
 // A command that ran past its limit without ending is reported as hung; one that still has not
-// ended well after that ends the run with exit code 4, and a crash kills it: in both cases the last
-// "trying NAME" line on the error output names the command, and the run script tries the rest again
+// ended well after that ends the run with exit code 4 ("hung in NAME" on the error output), and a
+// crash kills it ("crashed in NAME"): the run script then tries the rest again
 // with --skip NAME=hung or --skip NAME=crashed, which reports it so and leaves it out. Exit code 1
 // when a command hung, crashed or did nothing visible outside the short list of commands allowed to.
 #include "app/IndexColumn.h"
@@ -30,7 +30,9 @@
 #include "tools/ProgramShots.h"
 
 #include "dataaccess/DataInfo.h"
+#include "foundation/MsgDlg.h"
 #include "foundation/StructureSettings.h"
+#include "platform/GbkText.h"
 #include "render/forms/Viewor.h"
 
 #include <QAction>
@@ -60,10 +62,10 @@
 
 namespace {
 
-// Commands allowed to show no visible change where they are tried, and why. Keep it short: every
-// other command that changes nothing a user can see is a fault.
-const std::map<QString, const char*> kMayShowNothing = {
-};
+// Commands allowed to show no visible change where they are tried, and why. None needs it today:
+// each is tried in a state where it has something to do (see SettingOf). Keep it short: every other
+// command that changes nothing a user can see is a fault.
+const std::map<QString, const char*> kMayShowNothing = {};
 
 // The states a command is tried in.
 enum TSetting {
@@ -72,6 +74,8 @@ enum TSetting {
   stThumbnail,    // the pictures of the first date node, as thumbnails, the first one clicked
   stPage,         // the 版图 page of the article read
   stFound,        // an article read from a search result, its hits marked
+  stLastHit,      // stFound at its last hit
+  stPdfPage,      // stPage shown as PDF
   stTraditional,  // stArticle in traditional script
   stMoving,       // stArticle with the viewer dragged by the mouse
   stSelecting,    // stArticle with the mouse selecting text
@@ -81,7 +85,7 @@ enum TSetting {
 };
 
 const char* SettingName(TSetting setting) {
-  static const char* const names[] = {"article", "ticked rows", "thumbnails", "版图 page", "search hit",
+  static const char* const names[] = {"article", "ticked rows", "thumbnails", "版图 page", "search hit", "last hit", "PDF page",
                                       "traditional", "drag mode", "select mode", "text selected", "zoomed",
                                       "auto-reading"};
   return names[setting];
@@ -117,16 +121,21 @@ TSetting SettingOf(const TCommand& command, const QString& root) {
   const QString& name = command.Name;
   if (root == "pmList") return stTicked;
   if (root == "pmThumbnail") return stThumbnail;
-  if (root == "pmArticles" || IsOneOf(name, {"btnArticles", "btnJPGFormat", "btnPDFFormat", "miFormatIndex"})) return stPage;
+  if (root == "pmArticles" || IsOneOf(name, {"btnArticles", "btnPDFFormat", "miFormatIndex"})) return stPage;
   if (IsOneOf(name, {"miExport", "pmiDerive", "miRevert", "pmiRevert2Text", "miFormatText", "pmiFormatText",
                      "miPublish", "pmiPublish", "miSizeCount", "miDataManager", "pmiDataManager", "btnSystemData"}))
     return stTicked;
-  if (name.contains("Match") || IsOneOf(name, {"miSaveResult", "miEditResult", "miStatistics", "btnStatistics"}))
+  if (name.endsWith("PrevMatch") || name.endsWith("FirstMatch")) return stLastHit;
+  if (name == "btnJPGFormat") return stPdfPage;
+  if (name.contains("Match") ||
+      IsOneOf(name, {"miSaveResult", "miEditResult", "miStatistics", "btnStatistics", "miSearchColumn"}))
     return stFound;
+  // Listing or showing the articles is tried while the pictures are listed.
+  if (IsOneOf(name, {"miDateArticles", "miBrowseArticles"})) return stThumbnail;
   if (IsOneOf(name, {"miJianTiFont", "btnJianTiFont"})) return stTraditional;
   if (IsOneOf(name, {"miTextSelect", "btnTextSelect"})) return stMoving;
   if (IsOneOf(name, {"miViewerMove", "btnViewerMove", "miSelectAll"})) return stSelecting;
-  if (name == "miBlockCopy" || name == "miWZCopy") return stSelected;
+  if (IsOneOf(name, {"miBlockCopy", "miWZCopy", "miRapidSearch"}) || name.startsWith("miConditions")) return stSelected;
   if (name.endsWith("ActualSize")) return stZoomed;
   if (name == "miStopScroll" || (root == "pmAutoScroll" && name.endsWith("#0"))) return stScrolling;
   return stArticle;
@@ -255,6 +264,7 @@ class TWalk {
   QStringList folders_;
   TModalWatch watch_;
   int articleRow_ = -1;
+  int foundRow_ = 0;
   QTreeWidgetItem* resultNode_ = nullptr;
   TSystemParam initial_;
 
@@ -285,6 +295,16 @@ bool TWalk::Prepare() {
   Settle(20);
   resultNode_ = window_.Search->tvSearch->topLevelItemCount() > 0 ? window_.Search->tvSearch->topLevelItem(0) : nullptr;
   if (!resultNode_) std::fprintf(stderr, "no search result: the match commands have no hits to go to\n");
+  // The result's article whose hits lie farthest apart, so that going from hit to hit moves.
+  int spread = -1;
+  for (int row = 0; resultNode_ && row < std::min(window_.List->ListRows.Count, 20); ++row) {
+    OpenArticle(row);
+    const TIntegerList& hits = window_.Reader->KindViewer(asArticle)->GetMatchPositions();
+    if (!hits.empty() && hits.back() - hits.front() > spread) {
+      spread = hits.back() - hits.front();
+      foundRow_ = row;
+    }
+  }
   ListArticles();
   Settle(10);
   for (int row = 1; row + 1 < window_.List->ListRows.Count && articleRow_ < 0; ++row) {
@@ -292,8 +312,19 @@ bool TWalk::Prepare() {
     const TArticleIndex* index = window_.Reader->KindViewer(asArticle)->GetArticleIndex();
     if (index && !index->RelatedPictures.empty() && !index->RelatedFormats.empty()) articleRow_ = row;
   }
-  if (articleRow_ < 0) std::fprintf(stderr, "no article with pictures and a page image in the first date node\n");
-  return articleRow_ >= 0;
+  if (articleRow_ < 0) {
+    std::fprintf(stderr, "no article with pictures and a page image in the first date node\n");
+    return false;
+  }
+  // A bookmark on the node's first article, so that the commands on bookmarks have one to go to.
+  OpenArticle(0);
+  const TMessageResponder before = SetMessageResponder([](TMessageBoxRecord& box) {
+    if (box.InputBox) box.Value = platform::Gbk("漫游书签");
+    return MessageButtonResult(DefaultMessageButton(box.Buttons));
+  });
+  window_.miSetBookmark->trigger();
+  SetMessageResponder(before);
+  return true;
 }
 
 void TWalk::Set(TSetting setting) {
@@ -310,10 +341,12 @@ void TWalk::Set(TSetting setting) {
       window_.Images->pmThumbnailPopup();
       break;
     case stFound:
+    case stLastHit:
       window_.pcTreeList->setCurrentWidget(window_.Search->tsSearch);
       if (resultNode_) window_.Search->tvSearch->setCurrentItem(resultNode_);
       Settle(4);
-      OpenArticle(0);
+      OpenArticle(foundRow_);
+      if (setting == stLastHit) window_.findChild<QAction*>("miLastMatch")->trigger();
       break;
     default:
       OpenArticle(articleRow_);
@@ -321,7 +354,12 @@ void TWalk::Set(TSetting setting) {
   }
   switch (setting) {
     case stPage:
+    case stPdfPage:
       window_.pcViewer->setCurrentWidget(window_.tsFormat);
+      if (setting == stPdfPage) {
+        window_.Images->btnPDFFormatClick();
+        Settle(120);  // the PDF viewer loads in its own process
+      }
       break;
     case stTraditional:
       window_.btnFanTiFontClick();
@@ -369,8 +407,8 @@ void TWalk::Restore() {
   if (SystemParam.TextSelectMode != initial_.TextSelectMode)
     initial_.TextSelectMode == 1 ? window_.Reader->btnTextSelectClick() : window_.Reader->btnViewerMoveClick();
   if (window_.Reader->SpeedItem[0]) window_.Reader->miStopScrollClick();
-  // The page images come back as pictures or as PDF as they were; the next page shown follows.
-  SystemParam.PdfPageImages = initial_.PdfPageImages;
+  if (SystemParam.PdfPageImages != initial_.PdfPageImages)
+    initial_.PdfPageImages == 1 ? window_.Images->btnPDFFormatClick() : window_.Images->btnJPGFormatClick();
   Settle(4);
 }
 
@@ -402,9 +440,9 @@ TResult TWalk::Try(const TCommand& command) {
   Restore();
   Set(command.Setting);
   if (!Offered(window_, command)) return {"not offered", "hidden or disabled here", false};
-  const TObservedState before = ObserveState(window_, folders_);
+  const TObservedState before = ObserveState(window_, folders_, CurrentAction(command));
   Settle(4);
-  const TObservedState steady = ObserveState(window_, folders_);
+  const TObservedState steady = ObserveState(window_, folders_, CurrentAction(command));
   const bool pictures = PicturesSteady(before, steady);
 
   std::snprintf(CurrentName, sizeof CurrentName, "%s", qPrintable(command.Name));
@@ -416,7 +454,7 @@ TResult TWalk::Try(const TCommand& command) {
   Settle(16);
   watch_.End();
   HardDeadline = 0;
-  const TObservedState after = ObserveState(window_, folders_);
+  const TObservedState after = ObserveState(window_, folders_, CurrentAction(command));
 
   TResult result;
   const QStringList changed = ChangedParts(before, after, pictures);

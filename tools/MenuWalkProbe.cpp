@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDialog>
@@ -92,11 +93,11 @@ QByteArray ReadingOf(const TfrmMain& window) {
   return text.toUtf8();
 }
 
-QByteArray ChecksOf(const TfrmMain& window) {
+QByteArray ChecksOf(const TfrmMain& window, const QAction* tried) {
   QStringList checks;
   const QList<QAction*> actions = window.findChildren<QAction*>();
   for (int index = 0; index < actions.size(); ++index)
-    if (actions[index]->isCheckable())
+    if (actions[index]->isCheckable() && actions[index] != tried)
       checks << QString("%1#%2 %3").arg(actions[index]->objectName()).arg(index).arg(actions[index]->isChecked());
   return checks.join('\n').toUtf8();
 }
@@ -116,11 +117,14 @@ QByteArray StatusOf(const TfrmMain& window) {
   return texts.join('\n').toUtf8();
 }
 
-QByteArray ToolsOf(const TfrmMain& window) {
-  return QString("%1|%2|%3|%4")
-      .arg(window.edtShowScale->text(), window.edtGotoLine->text(), window.edtGotoPage->text())
-      .arg(window.tkbAutoScroll->value())
-      .toUtf8();
+// The texts of the boxes (the tool panels', the search conditions') and the auto-reading speed.
+QByteArray BoxesOf(const TfrmMain& window) {
+  QStringList texts = {QString("speed %1").arg(window.tkbAutoScroll->value())};
+  for (const QLineEdit* box : window.findChildren<QLineEdit*>())
+    if (!box->objectName().isEmpty()) texts << box->objectName() + "=" + box->text();
+  for (const QComboBox* box : window.findChildren<QComboBox*>())
+    if (!box->objectName().isEmpty()) texts << box->objectName() + "=" + box->currentText();
+  return Joined(texts);
 }
 
 QByteArray ClipboardOf() {
@@ -131,7 +135,7 @@ QByteArray ClipboardOf() {
 
 }  // namespace
 
-TObservedState ObserveState(TfrmMain& window, const QStringList& folders) {
+TObservedState ObserveState(TfrmMain& window, const QStringList& folders, const QAction* tried) {
   TObservedState state;
   const QWidget* focus = QApplication::focusWidget();
   state["windows"] = Joined(OtherWindows(window));
@@ -140,12 +144,12 @@ TObservedState ObserveState(TfrmMain& window, const QStringList& folders) {
   state["pages"] = QString("%1 %2").arg(window.pcViewer->currentIndex()).arg(window.pcTreeList->currentIndex()).toUtf8();
   state["list"] = ListingOf(window);
   state["items read"] = ReadingOf(window);
-  state["check marks"] = ChecksOf(window);
+  state["check marks"] = ChecksOf(window, tried);
   state["controls shown"] = ShownControlsOf(window);
   const std::vector<uint8_t> settings = SystemParamPlainBytes(SystemParam);
   state["settings"] = QByteArray(reinterpret_cast<const char*>(settings.data()), static_cast<qsizetype>(settings.size()));
   state["status bar"] = StatusOf(window);
-  state["tool boxes"] = ToolsOf(window);
+  state["boxes"] = BoxesOf(window);
   state["clipboard"] = ClipboardOf();
   state["files"] = FilesUnder(folders);
   state["focus"] = focus ? Describe(*focus).toUtf8() : QByteArray();

@@ -14,6 +14,7 @@
 #include <map>
 #include <vector>
 
+class QAction;
 class QTimer;
 class QWidget;
 class TfrmMain;
@@ -23,9 +24,10 @@ using TObservedState = std::map<QString, QByteArray>;
 
 // The reading window and what surrounds it now: the other windows shown, the pages, the listed node
 // and its rows, the items read, the check marks and the panes, the settings' bytes, the status bar,
-// the clipboard, the files under `folders`, the focus and the pictures of the reader and the index
-// column.
-TObservedState ObserveState(TfrmMain& window, const QStringList& folders);
+// the texts of its boxes, the clipboard, the files under `folders`, the focus and the pictures of the reader and the index
+// column. The check mark of `tried` is left out: triggering a checkable item turns its mark whatever the
+// command does.
+TObservedState ObserveState(TfrmMain& window, const QStringList& folders, const QAction* tried = nullptr);
 
 // The names of the parts that differ; the pictures only when `withPictures`.
 QStringList ChangedParts(const TObservedState& before, const TObservedState& after, bool withPictures);
