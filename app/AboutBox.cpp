@@ -8,8 +8,9 @@
 #include "foundation/forms/FormSetup.h"
 #include "platform/GbkText.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 
@@ -28,6 +29,9 @@ TfrmAbout::TfrmAbout(std::shared_ptr<QImage> picture) : QDialog(nullptr, Qt::Fra
   Control->setObjectName("ctrlAbout");
   ConvertComponentTexts(this, csSimplified);
   resize(AboutPlacement.Width, AboutPlacement.Height);
+  // The movie's browser takes every key it is given, Esc too: the box hears keys before any of its
+  // controls does.
+  qApp->installEventFilter(this);
 }
 
 void TfrmAbout::resizeEvent(QResizeEvent* event) {
@@ -39,6 +43,13 @@ void TfrmAbout::resizeEvent(QResizeEvent* event) {
 
 bool TfrmAbout::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Control && event->type() == QEvent::MouseButtonRelease) SetModalResult(this, 1);
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isVisible()) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && (widget == this || isAncestorOf(widget))) {
+      SetModalResult(this, 2);
+      return true;
+    }
+  }
   return QDialog::eventFilter(watched, event);
 }
 

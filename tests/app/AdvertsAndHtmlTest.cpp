@@ -1,6 +1,9 @@
-// Floating adverts' movement and counting, and the HTML window's argument and close link.
+// Floating adverts' movement and counting, the HTML window's argument and close link, and closing the
+// about box.
+#include "app/AboutBox.h"
 #include "app/FloatingAdverts.h"
 #include "app/HtmlWindow.h"
+#include "app/RunModal.h"
 #include "dataaccess/StartupConfig.h"
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
@@ -9,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QUrl>
 
 using platform::Gbk;
@@ -133,6 +140,31 @@ TEST(HtmlWindowArguments, ALinkToTheCloseWordClosesTheWindow) {
   for (const Case& c : cases) EXPECT_EQ(IsCloseNavigation(QUrl(c.Url)), c.Closes) << c.Url;
   HtmlSubcommands.clear();
   EXPECT_FALSE(IsCloseNavigation(QUrl("file:///close")));
+}
+
+// The movie in the about box is a browser, which keeps every key it is given; Esc still closes the
+// box.
+TEST(AboutBox, EscClosesItWhateverHoldsTheFocus) {
+  TDataGlobalsGuard guard;
+  AboutPlacement.Width = 200;
+  AboutPlacement.Height = 100;
+  struct TKeyEater : QWidget {
+    using QWidget::QWidget;
+    void keyPressEvent(QKeyEvent* event) override { event->accept(); }
+  };
+  TfrmAbout box(std::make_shared<QImage>(20, 10, QImage::Format_RGB32));
+  auto* eater = new TKeyEater(&box);
+  eater->setFocusPolicy(Qt::StrongFocus);
+  bool closedByEsc = false;
+  QTimer::singleShot(0, &box, [&] {
+    eater->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(eater, &press);
+    closedByEsc = !box.isVisible();
+    if (!closedByEsc) box.hide();  // ends the run either way
+  });
+  runModal(&box);
+  EXPECT_TRUE(closedByEsc);
 }
 
 }  // namespace

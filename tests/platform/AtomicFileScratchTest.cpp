@@ -2,6 +2,8 @@
 // still running works on stays.
 #include "platform/AtomicFile.h"
 
+#include "support/FolderEntries.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,12 +20,6 @@
 using namespace platform;
 
 namespace {
-
-QStringList EntriesOf(const QString& folder) {
-  QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-  names.sort();
-  return names;
-}
 
 // A child process that starts a save of `path`, writes part of it and then waits, holding its
 // temporary file, until it is killed.
@@ -79,20 +75,20 @@ TEST(StaleScratch, ASaveKilledHalfWayLeavesNothingAfterTheNextSaveAndAnotherInst
   Kill(killed);
   const QString stale = ".TORVA.CFG.part@" + QString::number(killed) + ".";
   const QString live = ".OTHER.CFG.part@" + QString::number(running) + ".";
-  ASSERT_EQ(EntriesOf(dir.path()).size(), 2);
-  ASSERT_TRUE(EntriesOf(dir.path())[0].startsWith(live));
-  ASSERT_TRUE(EntriesOf(dir.path())[1].startsWith(stale));
+  ASSERT_EQ(fixtures::EntriesOf(dir.path()).size(), 2);
+  ASSERT_TRUE(fixtures::EntriesOf(dir.path())[0].startsWith(live));
+  ASSERT_TRUE(fixtures::EntriesOf(dir.path())[1].startsWith(stale));
 
   // This process has not saved into the folder yet: its first save there looks for leftovers.
   ASSERT_TRUE(SaveFileAtomically(settings, QByteArray("saved whole")));
-  QStringList names = EntriesOf(dir.path());
+  QStringList names = fixtures::EntriesOf(dir.path());
   ASSERT_EQ(names.size(), 2) << names.join(' ').toStdString();
   EXPECT_TRUE(names[0].startsWith(live)) << "the save of a running instance stays";
   EXPECT_EQ(names[1], "TORVA.CFG");
 
   Kill(std::exchange(runningChild.Pid, 0));
   EXPECT_EQ(RemoveStaleScratch(dir.path()), 1);
-  EXPECT_EQ(EntriesOf(dir.path()), QStringList{"TORVA.CFG"});
+  EXPECT_EQ(fixtures::EntriesOf(dir.path()), QStringList{"TORVA.CFG"});
 }
 
 TEST(StaleScratch, OnlyEntriesOfTheScratchFormWhoseOwnerIsGoneAreRemoved) {
@@ -138,7 +134,7 @@ TEST(StaleScratch, OnlyEntriesOfTheScratchFormWhoseOwnerIsGoneAreRemoved) {
   kept.sort();
 
   EXPECT_EQ(RemoveStaleScratch(dir.path()), 4);
-  EXPECT_EQ(EntriesOf(dir.path()), kept);
+  EXPECT_EQ(fixtures::EntriesOf(dir.path()), kept);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 
 #include "support/FileSizeLimit.h"
+#include "support/FolderEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,6 @@ namespace {
 QByteArray BytesOf(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList EntriesOf(const QString& folder) {
-  QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-  names.sort();
-  return names;
 }
 
 class SaveBatch : public ::testing::Test {
@@ -47,13 +42,13 @@ TEST_F(SaveBatch, TargetsChangeOnlyWhenTheBatchFinishesAndTheLastSaveOfEachWins)
   EXPECT_EQ(BytesOf(TSaveBatch::Pending(Path("old.htm"))), "second new page");
   EXPECT_EQ(BytesOf(TSaveBatch::Pending(Path("new.htm"))), "a page of its own");
   EXPECT_TRUE(TSaveBatch::Pending(Path("other.htm")).isEmpty());
-  EXPECT_EQ(EntriesOf(dir_.path()).size(), 3u);  // the earlier save of old.htm is gone already
+  EXPECT_EQ(fixtures::EntriesOf(dir_.path()).size(), 3u);  // the earlier save of old.htm is gone already
 
   ASSERT_TRUE(batch.Finish());
   EXPECT_EQ(batch.Error(), 0);
   EXPECT_EQ(BytesOf(Path("old.htm")), "second new page");
   EXPECT_EQ(BytesOf(Path("new.htm")), "a page of its own");
-  EXPECT_EQ(EntriesOf(dir_.path()), (QStringList{"new.htm", "old.htm"}));
+  EXPECT_EQ(fixtures::EntriesOf(dir_.path()), (QStringList{"new.htm", "old.htm"}));
   EXPECT_TRUE(TSaveBatch::Pending(Path("old.htm")).isEmpty());
   // After the batch saves are made at once again.
   ASSERT_TRUE(SaveFileAtomically(Path("new.htm"), QByteArray("saved at once")));
@@ -67,7 +62,7 @@ TEST_F(SaveBatch, AnUnfinishedBatchLeavesEveryTargetAsItWas) {
     ASSERT_TRUE(SaveFileAtomically(Path("new.htm"), QByteArray("new file")));
   }
   EXPECT_EQ(BytesOf(Path("old.htm")), "old page");
-  EXPECT_EQ(EntriesOf(dir_.path()), QStringList{"old.htm"});
+  EXPECT_EQ(fixtures::EntriesOf(dir_.path()), QStringList{"old.htm"});
 }
 
 // A save that meets a full disk fails at once, as without a batch; the batch goes on with the
@@ -82,7 +77,7 @@ TEST_F(SaveBatch, ASaveThatMeetsAFullDiskFailsAndTheOthersStillComplete) {
   ASSERT_TRUE(batch.Finish());
   EXPECT_EQ(BytesOf(Path("old.htm")), "old page");
   EXPECT_EQ(BytesOf(Path("new.htm")), QByteArray(64, 'f'));
-  EXPECT_EQ(EntriesOf(dir_.path()), (QStringList{"new.htm", "old.htm"}));
+  EXPECT_EQ(fixtures::EntriesOf(dir_.path()), (QStringList{"new.htm", "old.htm"}));
 }
 
 // A job run inside another's batch joins it: only the outer batch's end saves.
