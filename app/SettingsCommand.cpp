@@ -281,6 +281,8 @@ void TSettingsCommands::miSetDefaultStyleClick() {
   // Pictures are shared by reference: a copy of the record holds the same pictures, which are
   // replaced, never changed in place.
   DefaultSystemParam = SystemParam;
+  // Nothing on screen changes: the status line says that the settings were kept.
+  Window.ShowApplicationHint(FormText("当前参数已设为默认风格。"));
 }
 
 // ---- Parameter files ----

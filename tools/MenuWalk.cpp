@@ -133,6 +133,8 @@ TSetting SettingOf(const TCommand& command, const QString& root) {
   // Listing or showing the articles is tried while the pictures are listed.
   if (IsOneOf(name, {"miDateArticles", "miBrowseArticles"})) return stThumbnail;
   if (IsOneOf(name, {"miJianTiFont", "btnJianTiFont"})) return stTraditional;
+  // The default style undoes what was changed: the text enlarged.
+  if (IsOneOf(name, {"miDefaultStyle", "pmiDefaultStyle"})) return stZoomed;
   if (IsOneOf(name, {"miTextSelect", "btnTextSelect"})) return stMoving;
   if (IsOneOf(name, {"miViewerMove", "btnViewerMove", "miSelectAll"})) return stSelecting;
   if (IsOneOf(name, {"miBlockCopy", "miWZCopy", "miRapidSearch"}) || name.startsWith("miConditions")) return stSelected;

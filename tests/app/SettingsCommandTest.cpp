@@ -14,11 +14,13 @@
 
 #include "dataaccess/forms/IndexTreeView.h"
 #include "foundation/WinShell.h"
+#include "platform/GbkText.h"
 #include "render/forms/Viewor.h"
 
 #include <QAction>
 #include <QKeySequence>
 #include <QFile>
+#include <QLabel>
 #include <QFileDialog>
 #include <QLayout>
 #include <QLineEdit>
@@ -214,6 +216,7 @@ TEST_F(SettingsCommands, DefaultStyleRightAfterSettingItChangesNothing) {
   SystemParam.ShowItemCount = 0;
   window.Settings->miSetDefaultStyle->trigger();
   EXPECT_EQ(SettingsChangeMask(SystemParam, DefaultSystemParam), 0);
+  EXPECT_EQ(window.StatusPanels[0]->text(), platform::FormText("当前参数已设为默认风格。"));
   QTreeWidgetItem* shown = window.Index->CurrentTreeNode;
   window.Settings->pmiDefaultStyle->trigger();
   EXPECT_EQ(window.Index->CurrentTreeNode, shown);  // mask 0: the list was not built again
