@@ -41,11 +41,13 @@ TBrandColumn::TBrandColumn(QWidget* owner) : QObject(owner) {
   // The window's layout gives the column its width after the window's own resize: the controls
   // follow the column's width whenever it changes.
   pnlAdvertColumn->installEventFilter(this);
+  // A new font or skin changes the date's width, which its place depends on.
+  lblCurrentDate->installEventFilter(this);
 }
 
 void TBrandColumn::ShowTodaysDate() {
   lblCurrentDate->setText(ToQString(TDateType().FormatText(14)));
-  lblCurrentDate->adjustSize();
+  PlaceControls();
 }
 
 bool TBrandColumn::CreateBrandControls() {
@@ -135,6 +137,9 @@ void TBrandColumn::LayOut(int width) {
 
 void TBrandColumn::PlaceControls() {
   const int columnWidth = pnlAdvertColumn->width();
+  // The date is as wide as its text in the font it has now, so that right-aligning it keeps all of
+  // it inside the column.
+  lblCurrentDate->adjustSize();
   lblCurrentDate->move(columnWidth - lblCurrentDate->width() - 4, pnlAdvertColumn->height() - lblCurrentDate->height() - 2);
   if (QWidget* logo = BrandControls[bcLogo]) {
     if (lblCurrentDate->isVisible())
@@ -157,6 +162,12 @@ void TBrandColumn::PlaceControls() {
 bool TBrandColumn::eventFilter(QObject* watched, QEvent* event) {
   if (watched == pnlAdvertColumn) {
     if (event->type() == QEvent::Resize) PlaceControls();
+    return false;
+  }
+  if (watched == lblCurrentDate) {
+    // Once the label has taken the change, which it does after its filters.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+      QMetaObject::invokeMethod(this, [this] { PlaceControls(); }, Qt::QueuedConnection);
     return false;
   }
   if (event->type() == QEvent::MouseButtonPress && watched->property("AdvertLink").toBool())

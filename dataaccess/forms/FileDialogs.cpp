@@ -78,26 +78,32 @@ bool RunFileDialog(QFileDialog::AcceptMode mode, const std::string& title,
 std::string AddFilterExtension(int filterIndex, const std::string& filter,
                                const std::string& fileName) {
   const std::vector<std::string> parts = SplitFilter(filter);
+  // The plain extensions ("*.htm" gives ".htm") of each entry's patterns; wildcard ones are left out.
+  auto plainExtensions = [&parts](size_t patternPart) {
+    std::vector<std::string> extensions;
+    const std::string& patterns = parts[patternPart];
+    for (size_t start = 0; start <= patterns.size();) {
+      size_t end = patterns.find(';', start);
+      if (end == std::string::npos) end = patterns.size();
+      std::string pattern = patterns.substr(start, end - start);
+      if (!pattern.empty() && pattern[0] == '*') pattern.erase(0, 1);
+      if (!pattern.empty() && pattern.find('*') == std::string::npos) extensions.push_back(pattern);
+      start = end + 1;
+    }
+    return extensions;
+  };
+
+  // A name that already carries the extension of any offered type keeps it, whichever entry is
+  // selected: the user chose that type by typing it.
+  const std::string own = LowerExtension(fileName);
+  for (size_t part = 1; !own.empty() && part < parts.size(); part += 2)
+    for (const std::string& extension : plainExtensions(part))
+      if (own == LowerAscii(extension)) return fileName;
+
   const size_t patternPart = 2 * static_cast<size_t>(filterIndex) - 1;
   if (filterIndex < 1 || patternPart >= parts.size()) return fileName;
-
-  std::vector<std::string> extensions;
-  const std::string& patterns = parts[patternPart];
-  for (size_t start = 0; start <= patterns.size();) {
-    size_t end = patterns.find(';', start);
-    if (end == std::string::npos) end = patterns.size();
-    std::string pattern = patterns.substr(start, end - start);
-    if (!pattern.empty() && pattern[0] == '*') pattern.erase(0, 1);
-    extensions.push_back(pattern);
-    start = end + 1;
-  }
-
-  const std::string own = LowerExtension(fileName);
-  for (const std::string& extension : extensions)
-    if (!own.empty() && own == LowerAscii(extension)) return fileName;
-  for (const std::string& extension : extensions)
-    if (extension.find('*') == std::string::npos) return fileName + extension;
-  return fileName;
+  const std::vector<std::string> chosen = plainExtensions(patternPart);
+  return chosen.empty() ? fileName : fileName + chosen.front();
 }
 
 const TFileFormatInfo* SelectOpenFile(const std::string& title, uint32_t codeMask,

@@ -28,9 +28,10 @@ const TFileFormatInfo* SelectOpenFile(const std::string& title, uint32_t codeMas
 const TFileFormatInfo* SelectSaveFile(const std::string& title, uint32_t codeMask,
                                       std::string& fileName);
 
-// fileName with the extension of the filter entry `filterIndex` (1-based) appended, unless the
-// name already has one of that entry's extensions (compared in lower case) or every pattern of the
-// entry is a wildcard pattern (the all-files entry). An index outside the filter changes nothing.
+// fileName with the first plain extension of the filter entry `filterIndex` (1-based) appended,
+// unless the name already has the extension of any entry of the filter (compared in lower case)
+// or every pattern of the chosen entry is a wildcard pattern (the all-files entry). An index
+// outside the filter changes nothing.
 std::string AddFilterExtension(int filterIndex, const std::string& filter,
                                const std::string& fileName);
 

@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTest>
 
 using platform::FormText;
 
@@ -197,6 +198,50 @@ TEST_F(MainWindow, BrandColumnLaysItsControlsOutAcrossItsWidth) {
       EXPECT_EQ(logo->x() + logo->width() / 2, brand.lblCurrentDate->x() + brand.lblCurrentDate->width() / 2) << width;
     }
   }
+}
+
+// The logo and the whole date stay inside the window at every width the user gives it, also when
+// the column was hidden during a resize and when the date's font grew.
+TEST_F(MainWindow, BannerKeepsLogoAndDateInsideTheWindowOnResize) {
+  TfrmMain window;
+  window.Tag = -1;
+  window.resize(1280, 900);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QLabel* date = window.Brand->lblCurrentDate;
+  QWidget* logo = window.Brand->BrandControls[TBrandColumn::bcLogo];
+  ASSERT_NE(logo, nullptr);
+  ASSERT_TRUE(date->isVisible());
+  auto resizeTo = [&window](int width) {
+    window.resize(width, 900);
+    QTest::qWait(20);
+  };
+  auto expectInside = [&](int width) {
+    ASSERT_EQ(window.width(), width);
+    const QRect inside = window.rect();
+    const QRect dateArea(date->mapTo(&window, QPoint(0, 0)), date->size());
+    EXPECT_TRUE(inside.contains(dateArea)) << width << ": date at " << dateArea.x() << "+" << dateArea.width();
+    EXPECT_EQ(dateArea.right(), inside.right() - 4) << width;
+    EXPECT_GE(date->width(), date->sizeHint().width()) << width;  // the text is not cut
+    const QRect logoArea(logo->mapTo(&window, QPoint(0, 0)), logo->size());
+    EXPECT_TRUE(inside.contains(logoArea)) << width << ": logo at " << logoArea.x() << "+" << logoArea.width();
+  };
+  for (int width : {800, 1024, 1280, 1000, 1600}) {
+    resizeTo(width);
+    expectInside(width);
+  }
+  window.miAdvertColumn->trigger();
+  resizeTo(900);
+  window.miAdvertColumn->trigger();
+  QTest::qWait(20);
+  expectInside(900);
+  QFont larger = date->font();
+  larger.setPointSize(larger.pointSize() + 4);
+  date->setFont(larger);
+  QTest::qWait(20);
+  expectInside(900);
+  resizeTo(1100);
+  expectInside(1100);
 }
 
 TEST_F(MainWindow, KindsOutsideTheFiveHaveNoView) {

@@ -302,6 +302,21 @@ TEST_F(SettingsCommands, ParameterFileChangesOnlyWhenWrittenOrRead) {
   EXPECT_TRUE(AnyCounted(Captions(window.tvRiQiArticle), asArticle));
   EXPECT_EQ(ParamFileName, mine);
   EXPECT_EQ(CurrentScript, csSimplified);
+
+  // A name typed with the parameter type's extension, in capitals, while the first type (数据
+  // *.dat) stays selected: saved under the typed name, with nothing added.
+  const std::string typed = scratch.Path() + "TORVA.CFG";
+  app_test::WhenModalOpens<QFileDialog>([typed](QFileDialog& dialog) {
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->selectAll();
+    QTest::keyClicks(name, QString::fromStdString(typed));
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  window.miSaveParam->trigger();
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(typed)));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(typed + ".dat")));
+  EXPECT_EQ(ParamFileName, typed);
   WriteRegistryString(Gbk("参数文件"), "");
 }
 

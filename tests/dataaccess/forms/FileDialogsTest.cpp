@@ -55,7 +55,7 @@ QString Local(const std::string& gbkPath) {
 
 }  // namespace
 
-TEST(AddFilterExtension, AppendsTheChosenEntrysFirstPlainExtension) {
+TEST(AddFilterExtension, AppendsTheChosenEntrysExtensionUnlessTheNameHasAnOfferedOne) {
   // "縷" ends in the byte of "|": the filter must be split by characters, not bytes.
   const std::string filter =
       Gbk("文本 (*.txt)|*.txt|网页縷 (*.htm;*.html)|*.htm;*.html|所有文件(*.*)|*.*");
@@ -69,7 +69,9 @@ TEST(AddFilterExtension, AppendsTheChosenEntrysFirstPlainExtension) {
       {1, "report.TXT", "report.TXT"},    // compared in lower case
       {1, "dir.d/report", "dir.d/report.txt"},  // a dot in a folder name is no extension
       {2, "page.html", "page.html"},      // the second pattern of the entry
-      {2, "page.txt", "page.txt.htm"},
+      {2, "page.txt", "page.txt"},        // another entry's type, typed by the user, is kept
+      {1, "page.HTML", "page.HTML"},
+      {1, "report.v2", "report.v2.txt"},  // an extension no entry offers is no type
       {3, "report", "report"},            // the all-files entry appends nothing
       {0, "report", "report"},            // outside the filter
       {4, "report", "report"},
@@ -138,6 +140,37 @@ TEST(SelectSaveFile, NewFileGetsTheFilterExtensionWithoutAQuestion) {
   EXPECT_EQ(row->Code, 7);
   EXPECT_EQ(name, folder.Path() + "report.html");
   EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST(SelectSaveFile, TypedExtensionOfAnOfferedTypeChoosesThatType) {
+  // The parameter files (数据 *.dat, 系统参数 *.cfg) and the bookmark files (数据 *.dat, 阅读书签 *.bmk),
+  // with the first entry selected in the dialog.
+  struct Case {
+    uint32_t mask;
+    const char* typed;
+    const char* saved;
+    int code;
+  };
+  const Case cases[] = {
+      {FormatBit(15) | FormatBit(16), "TORVA.CFG", "TORVA.CFG", 16},
+      {FormatBit(15) | FormatBit(16), "torva.cfg", "torva.cfg", 16},
+      {FormatBit(15) | FormatBit(16), "TORVA", "TORVA.dat", 15},
+      {FormatBit(15) | FormatBit(18), "TORVA.BMK", "TORVA.BMK", 18},
+      {FormatBit(15) | FormatBit(18), "TORVA.DAT", "TORVA.DAT", 15},
+      {FormatBit(15) | FormatBit(18), "TORVA.CFG", "TORVA.CFG.dat", 15},  // not offered here
+  };
+  TScratchFolder folder;
+  for (const Case& c : cases) {
+    TMessageRecorder boxes;
+    TDialogAnswer answer{1, Local(folder.Path() + c.typed), {}, {}, false};
+    Answer(answer);
+    std::string name;
+    const TFileFormatInfo* row = SelectSaveFile(Gbk("保存"), c.mask, name);
+    ASSERT_NE(row, nullptr) << c.typed;
+    EXPECT_EQ(row->Code, c.code) << c.typed;
+    EXPECT_EQ(name, folder.Path() + c.saved);
+    EXPECT_TRUE(boxes.Boxes.empty());
+  }
 }
 
 TEST(SelectSaveFile, OverwriteNeedsConfirmationAndClearsReadOnly) {
