@@ -62,10 +62,15 @@
 
 namespace {
 
-// Commands allowed to show no visible change where they are tried, and why. None needs it today:
-// each is tried in a state where it has something to do (see SettingOf). Keep it short: every other
-// command that changes nothing a user can see is a fault.
-const std::map<QString, const char*> kMayShowNothing = {};
+// Commands allowed to show no visible change where they are tried, and why. Every other command is
+// tried in a state where it has something to do (see SettingOf). Keep it short: any other command
+// that changes nothing a user can see is a fault.
+const std::map<QString, const char*> kMayShowNothing = {
+    // It keeps the settings as they are as the default style. It says so on the status line, which
+    // the display of the article the walk has just opened again may write over.
+    {"miSetDefaultStyle", "keeps the settings as the default style; only the status line tells"},
+    {"pmiSetDefaultStyle", "keeps the settings as the default style; only the status line tells"},
+};
 
 // The states a command is tried in.
 enum TSetting {
