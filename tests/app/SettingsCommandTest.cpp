@@ -309,8 +309,9 @@ TEST_F(SettingsCommands, ParameterFileChangesOnlyWhenWrittenOrRead) {
   app_test::WhenModalOpens<QFileDialog>([typed](QFileDialog& dialog) {
     auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);
-    name->selectAll();
-    QTest::keyClicks(name, QString::fromStdString(typed));
+    // Put in whole: typed key by key, the dialog's completer may take the Return, as soon as the
+    // folder it lists has been read.
+    name->setText(QString::fromStdString(typed));
     QTest::keyClick(name, Qt::Key_Return);
   });
   window.miSaveParam->trigger();
