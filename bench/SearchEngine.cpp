@@ -3,9 +3,9 @@
 //
 // Queries: single words of 2 to 4 Chinese characters taken from the articles, two such words
 // joined by AND, OR or NOT, and a word within a range of dates (a third of the archive's days).
-// The engine's time runs from starting a search worker (a search list with one full-text
-// condition, and the date condition, its snapshot, a worker reading through a reader of its own)
-// to the result node; SQLite's from binding the MATCH expression (a phrase of the word's bigrams)
+// The engine's time runs from handing a search to the search engine's thread, as the progress
+// window does (a search list with one full-text condition, and the date condition, its snapshot,
+// the worker reading through a reader of its own), to its completion hook on this thread; SQLite's from binding the MATCH expression (a phrase of the word's bigrams)
 // to the last row id read, the dates joined from a table of each article's dates. Reported per
 // query set: median and 95th percentile of both in milliseconds, and their ratio (engine /
 // SQLite); the engine's search run on the calling thread without a worker ("inline"); how many
@@ -161,28 +161,31 @@ std::unique_ptr<TSearchList> EngineSearchList(const std::vector<TQuery>& queries
   return search;
 }
 
-// Starts a worker for the search, as the progress window does, and waits for it; the articles
-// found, ascending. When stopAfter is given, the worker is stopped that long after it started and
-// stopLatency receives how long it then took to end.
+// Hands the search to the search engine's thread, as the progress window does, and runs this
+// thread's events until its completion hook has run; the articles found, ascending. When stopAfter
+// is given, the worker is stopped that long after it started and stopLatency receives how long it
+// then took to end.
 std::vector<int32_t> EngineSearch(std::unique_ptr<TSearchList> search, double* stopAfter = nullptr,
                                   double* stopLatency = nullptr) {
   TSearchSnapshot snapshot = TakeSearchSnapshot(*search);
   auto* thread = new TSearchThread(std::move(search), nullptr, std::move(snapshot));
   std::vector<int32_t> rows;
-  thread->start();
+  bool ended = false;
+  thread->OnTerminate = [&rows, &ended](TTORVAThread* sender) {
+    if (const TIndexTreeNode* node = static_cast<TSearchThread*>(sender)->ResultNode())
+      for (const TItemIndex& entry : node->Items->Items) rows = entry.Kinds[asArticle];
+    ended = true;
+  };
+  thread->StartOnSearchWorker();
+  Clock::time_point stopped;
   if (stopAfter) {
     std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(*stopAfter));
-    const auto stopped = Clock::now();
+    stopped = Clock::now();
     thread->Cancel();
-    thread->wait();
-    *stopLatency = Milliseconds(Clock::now() - stopped);
-  } else {
-    thread->wait();
   }
-  if (const TIndexTreeNode* node = thread->ResultNode())
-    for (const TItemIndex& entry : node->Items->Items) rows = entry.Kinds[asArticle];
-  // The worker frees itself, and what it found, once its completion hook has run.
-  QCoreApplication::sendPostedEvents(thread);
+  while (!ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  if (stopAfter) *stopLatency = Milliseconds(Clock::now() - stopped);
+  // The worker frees itself, and what it found, after its completion hook.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return rows;
 }

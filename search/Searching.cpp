@@ -13,8 +13,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -522,6 +525,59 @@ TSearchSnapshot TakeSearchSnapshot(const TSearchList& search) {
 
 // ---- The worker ---------------------------------------------------------------------------------
 
+namespace {
+
+// The search engine's thread: runs the jobs handed to it one after another, in order.
+class TSearchWorker {
+ public:
+  static TSearchWorker& Instance() {
+    static TSearchWorker worker;
+    return worker;
+  }
+
+  void Post(std::function<void()> job) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+  }
+
+  // Runs what is still queued, then ends.
+  ~TSearchWorker() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  TSearchWorker() : thread_([this] { Run(); }) {}
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      const std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  bool stopping_ = false;
+  std::thread thread_;  // last: it starts once the rest is made
+};
+
+}  // namespace
+
 TSearchThread::TSearchThread(std::unique_ptr<TSearchList> search, TIndexTreeNode* scope,
                              TSearchSnapshot snapshot)
     : Scope(scope), search_(std::move(search)), snapshot_(std::move(snapshot)) {}
@@ -531,6 +587,10 @@ TSearchThread::~TSearchThread() {
   if (isRunning()) {
     Cancel();
     wait();
+  }
+  if (ended_.valid()) {
+    Cancel();
+    ended_.wait();
   }
   FreeTreeNodes(resultNode_);
 }
@@ -548,6 +608,30 @@ void TSearchThread::Execute() {
     ProgressPosition = position;
     ReportSearchProgress(this);
   });
+}
+
+void TSearchThread::StartOnSearchWorker() {
+  if (ended_.valid() || isRunning() || isFinished()) return;
+  // The promise is the job's own: the worker may still be setting it while this object goes.
+  auto ended = std::make_shared<std::promise<void>>();
+  ended_ = ended->get_future();
+  TSearchWorker::Instance().Post([this, ended] {
+    try {
+      Execute();
+    } catch (...) {
+      uint8_t expected = tsNormal;
+      Status.compare_exchange_strong(expected, tsError);
+    }
+    // Posted before the end is marked: until then this object waits for the job before it goes.
+    QMetaObject::invokeMethod(this, [this] { EndOnSearchWorker(); }, Qt::QueuedConnection);
+    ended->set_value();
+  });
+}
+
+void TSearchThread::EndOnSearchWorker() {
+  ended_.wait();  // what the job wrote is seen from here on
+  if (OnTerminate) OnTerminate(this);
+  deleteLater();
 }
 
 void ReportSearchProgress(TSearchThread* thread) {

@@ -36,6 +36,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -135,6 +136,10 @@ int32_t SearchMatchTotal(const TIndexTreeNode* resultNode);
 // The worker of one search. Created suspended on the user-interface thread with the search, the
 // scope and the snapshot; frees itself after its OnTerminate hook ran. What the hook does not take
 // of the search and the result node goes with the worker.
+//
+// StartOnSearchWorker runs it on the search engine's own thread, which is started with the first
+// search and takes one search at a time: starting and ending a thread of its own costs several
+// times what most searches take. Cancel, the progress hook and OnTerminate work as after start().
 class TSearchThread : public TTORVAThread {
   Q_OBJECT
 
@@ -152,6 +157,9 @@ class TSearchThread : public TTORVAThread {
   TIndexTreeNode* TakeResultNode();
   std::unique_ptr<TSearchList> TakeSearch() { return std::move(search_); }
 
+  // Hands the search to the search engine's thread (once; later calls do nothing).
+  void StartOnSearchWorker();
+
   // The earlier result searched within, or none; it must outlive the worker's run.
   TIndexTreeNode* const Scope;
   // Called on the user-interface thread, waiting for it, after each step (ReportSearchProgress).
@@ -163,9 +171,13 @@ class TSearchThread : public TTORVAThread {
   void Execute() override;
 
  private:
+  // On the user-interface thread once the search engine's thread has run the search.
+  void EndOnSearchWorker();
+
   std::unique_ptr<TSearchList> search_;
   TIndexTreeNode* resultNode_ = nullptr;
   const TSearchSnapshot snapshot_;
+  std::future<void> ended_;  // valid once handed to the search engine's thread
 };
 
 // Calls the worker's OnProgress with its maximum and position on the user-interface thread.

@@ -71,7 +71,7 @@ int TfrmSearching::Run(std::unique_ptr<TSearchList> search, TIndexTreeNode* scop
 
 void TfrmSearching::showEvent(QShowEvent* event) {
   TWorkerDialog::showEvent(event);
-  if (Tag && !Tag->isRunning() && !Tag->isFinished()) Tag->start();
+  if (Tag) static_cast<TSearchThread*>(Tag)->StartOnSearchWorker();
 }
 
 void TfrmSearching::ShowProgress(TSearchThread*, int32_t maximum, int32_t position) {

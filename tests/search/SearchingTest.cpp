@@ -1,7 +1,8 @@
 // The search engine over groups written by the data-group writer (SearchGroups.h lists them):
 // which items each kind of condition selects and how often each counts, conditions on items that a
 // group or the whole catalogue lacks, searches within an earlier result, stops, and the merge of
-// the earlier conditions into the new search.
+// the earlier conditions into the new search; searches one after another on the search engine's
+// thread, stopped or not.
 #include "search/groups/SearchGroups.h"
 
 #include "dataaccess/DataInfo.h"
@@ -11,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -310,6 +314,79 @@ TEST_F(SearchEngine, ProgressIsReportedPerGroupAndCondition) {
     positions.push_back(position);
   })};
   EXPECT_EQ(positions, (std::vector<int32_t>{1, 2}));
+}
+
+// ---- The search engine's thread, kept from one search to the next ----
+
+struct TWorkerRun {
+  int Terminations = 0;
+  uint8_t Status = 255;
+  std::string Hits;
+};
+
+// Hands the search to the search engine's thread as the progress window does (twice: the second
+// call does nothing) and runs this thread's events until the completion hook and the worker's
+// deletion. With stopFirst the worker is stopped before it is handed over; with stopAtProgress
+// at its first progress report.
+TWorkerRun RunOnSearchWorker(std::unique_ptr<TSearchList> search, bool stopFirst = false,
+                             bool stopAtProgress = false) {
+  TWorkerRun run;
+  TSearchSnapshot snapshot = TakeSearchSnapshot(*search);
+  auto* thread = new TSearchThread(std::move(search), nullptr, std::move(snapshot));
+  if (stopAtProgress) thread->OnProgress = [](TSearchThread* sender, int32_t, int32_t) { sender->Cancel(); };
+  thread->OnTerminate = [&run](TTORVAThread* sender) {
+    ++run.Terminations;
+    run.Status = sender->Status;
+    run.Hits = DescribeHits(static_cast<TSearchThread*>(sender)->ResultNode(), RuleGroups(), asArticle);
+  };
+  if (stopFirst) thread->Cancel();
+  thread->StartOnSearchWorker();
+  thread->StartOnSearchWorker();
+  while (!run.Terminations) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  return run;
+}
+
+TEST_F(SearchEngine, ConsecutiveSearchesOnTheSearchThreadFindWhatTheCallingThreadFinds) {
+  const std::vector<std::function<std::unique_ptr<TSearchList>()>> searches = {
+      [] { return MakeSearch(asArticle, {Condition(loAnd, 0, Gbk("经济"))}); },
+      [] { return MakeSearch(asArticle, {Condition(loAnd, kZiShu, "0~1000"), Condition(loOr, 0, Gbk("经济"))}); },
+      [] { return MakeSearch(asArticle, {Condition(loAnd, kZuoZhe, Gbk("张三+李四"))}); },
+      [] { return MakeSearch(asArticle, {Condition(loAnd, kZuoZhe, Gbk("王五"))}); },
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < searches.size(); ++i) {
+      auto inlineSearch = searches[i]();
+      TNodeOwner expected{RunToEnd(inlineSearch)};
+      const TWorkerRun run = RunOnSearchWorker(searches[i]());
+      EXPECT_EQ(run.Terminations, 1) << "search " << i << ", round " << round;
+      EXPECT_EQ(run.Status, TTORVAThread::tsNormal) << "search " << i << ", round " << round;
+      EXPECT_EQ(run.Hits, DescribeHits(expected.Node, RuleGroups(), asArticle)) << "search " << i << ", round " << round;
+    }
+  }
+}
+
+TEST_F(SearchEngine, AStoppedSearchOnTheSearchThreadLeavesTheNextOneAlone) {
+  const auto wordCounts = [] { return MakeSearch(asArticle, {Condition(loAnd, kZiShu, "0~1000")}); };
+  const std::string firstGroup = "0:0=1 0:1=1 0:2=1 0:3=1 0:4=1 0:5=1 0:6=1 0:7=1 0:8=1 0:9=1";
+  const std::string bothGroups = firstGroup + " 1:0=1 1:1=1 1:2=1 1:3=1 1:4=1";
+  struct TCase {
+    const char* what;
+    bool stopFirst, stopAtProgress;
+    std::string hits;
+  };
+  const TCase cases[] = {{"stopped before it was handed over", true, false, "none"},
+                         {"stopped after the first group", false, true, firstGroup}};
+  for (const TCase& c : cases) {
+    const TWorkerRun stopped = RunOnSearchWorker(wordCounts(), c.stopFirst, c.stopAtProgress);
+    EXPECT_EQ(stopped.Terminations, 1) << c.what;
+    EXPECT_EQ(stopped.Status, TTORVAThread::tsCancelled) << c.what;
+    EXPECT_EQ(stopped.Hits, c.hits) << c.what;
+    const TWorkerRun next = RunOnSearchWorker(wordCounts());
+    EXPECT_EQ(next.Status, TTORVAThread::tsNormal) << c.what;
+    EXPECT_EQ(next.Hits, bothGroups) << c.what;
+  }
 }
 
 TEST(MergeSearchCondition, JoinsTheConditionOnTheSameItemOrAppendsOne) {

@@ -19,6 +19,7 @@
 #include "production/RevertText.h"
 #include "render/Canvas.h"
 #include "render/DrawText.h"
+#include "search/Searching.h"
 #include "webout/FormatText.h"
 #include "webout/WebSiteThread.h"
 
@@ -464,6 +465,57 @@ TEST_F(ThreadStress, SearchRepaintAndPrintAtOnceGiveWhatOneThreadGives) {
   EXPECT_EQ(searchDifferences, 0);
   EXPECT_EQ(printDifferences, 0);
   EXPECT_EQ(repaintDifferences, 0) << "of " << repaints << " repaints";
+}
+
+// Searches handed to the search engine's thread one after another, every third stopped at its first
+// progress report, while the interface thread repaints: each search that ran to its end finds what
+// the same search finds on this thread.
+TEST_F(ThreadStress, SearchesOnTheSearchThreadFindWhatOneThreadFinds) {
+  const std::vector<int32_t> groups = WriteGroups();
+  const uint64_t repainted = RepaintRound(groups[0]);
+  const auto hitsOf = [](const TIndexTreeNode* node) {
+    uint64_t digest = 14695981039346656037ull;
+    if (node)
+      for (const TItemIndex& entry : node->Items->Items)
+        for (size_t i = 0; i < entry.Kinds[asArticle].size() && i < entry.Hits.size(); ++i)
+          Digest(digest, int64_t(entry.Kinds[asArticle][i]) << 32 | entry.Hits[i]);
+    return digest;
+  };
+  const std::string phrase = Gbk("全文检索");
+  auto alone = std::make_unique<TSearchList>(PhraseSearch(phrase));
+  const TSearchSnapshot snapshot = TakeSearchSnapshot(*alone);
+  std::atomic<uint8_t> status{0};
+  TIndexTreeNode* node = RunSearch(alone, nullptr, snapshot, status, {});
+  ASSERT_TRUE(node);
+  const uint64_t expected = hitsOf(node);
+  FreeTreeNodes(node);
+
+  int searchDifferences = 0, repaintDifferences = 0;
+  for (int r = 0; r < 3 * Rounds(); ++r) {
+    const bool stop = r % 3 == 2;
+    bool ended = false;
+    auto search = std::make_unique<TSearchList>(PhraseSearch(phrase));
+    TSearchSnapshot searchSnapshot = TakeSearchSnapshot(*search);
+    auto* thread = new TSearchThread(std::move(search), nullptr, std::move(searchSnapshot));
+    thread->OnProgress = [stop](TSearchThread* sender, int32_t, int32_t) {
+      if (stop) sender->Cancel();
+    };
+    thread->OnTerminate = [&](TTORVAThread* sender) {
+      if (sender->Status == TTORVAThread::tsNormal)
+        searchDifferences += hitsOf(static_cast<TSearchThread*>(sender)->ResultNode()) != expected;
+      else
+        searchDifferences += !stop;
+      ended = true;
+    };
+    thread->StartOnSearchWorker();
+    while (!ended) {
+      repaintDifferences += RepaintRound(groups[0]) != repainted;
+      QCoreApplication::processEvents();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_EQ(searchDifferences, 0);
+  EXPECT_EQ(repaintDifferences, 0);
 }
 
 // The export's worker beside the search worker while the interface thread repaints: the merged group
