@@ -26,6 +26,7 @@
 #include "app/SearchPanel.h"
 #include "app/Splash.h"
 #include "app/UnitMain.h"
+#include "platform/AtomicFile.h"
 #include "tools/MenuWalkProbe.h"
 #include "tools/ProgramShots.h"
 
@@ -44,7 +45,6 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QToolButton>
@@ -492,9 +492,8 @@ TResult TWalk::Try(const TCommand& command) {
 QString Escaped(QString text) { return text.replace('|', "\\|"); }
 
 void WriteReport(const QString& file, const std::vector<TCommand>& commands, const std::vector<TResult>& results) {
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly)) return;
-  QTextStream text(&out);
+  QString report;
+  QTextStream text(&report);
   int failed = 0, silent = 0, offered = 0;
   for (const TResult& result : results) {
     failed += result.Failed;
@@ -521,7 +520,9 @@ void WriteReport(const QString& file, const std::vector<TCommand>& commands, con
       }
   text << "\nCommands allowed to show no visible change:\n\n";
   for (const auto& [name, why] : kMayShowNothing) text << "- " << name << ": " << why << "\n";
-  out.commit();
+  text.flush();
+  if (!platform::SaveFileAtomically(file, report.toUtf8()))
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
 }
 
 // A crash names the command it happened in before the process ends.
