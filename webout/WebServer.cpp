@@ -32,6 +32,15 @@ struct TConnectionState {
   bool dropped = false;   // shut down to make room for a newer connection
 };
 
+namespace {
+
+bool BytesWaiting(int fd) {
+  int waiting = 0;
+  return ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
+}  // namespace
+
 // State shared by the server and its workers. A worker may outlive the server object (it can be
 // waiting for the application's thread when the server is freed there), so it holds the core, never
 // the server.
@@ -65,6 +74,14 @@ struct TWebServerCore {
     if (found != connections.end()) change(found->second);
   }
 
+  // Marks the connection as one that has sent, while its first bytes still wait in the socket: a
+  // choice of whom to drop made after the worker takes them must not see it as silent.
+  void NoteFirstBytesWaiting(int fd) {
+    std::lock_guard lock(mutex);
+    const auto found = connections.find(fd);
+    if (found != connections.end() && BytesWaiting(fd)) found->second.started = true;
+  }
+
   bool Dropped(int fd) {
     std::lock_guard lock(mutex);
     const auto found = connections.find(fd);
@@ -79,8 +96,7 @@ struct TWebServerCore {
     const auto settled = std::chrono::steady_clock::now() - std::chrono::milliseconds(limits.UnfinishedGraceMs);
     // What a connection has sent may still wait in its socket, unread by its worker.
     auto hasSent = [](const std::pair<const int, TConnectionState>& entry) {
-      int waiting = 0;
-      return entry.second.started || (ioctl(entry.first, FIONREAD, &waiting) == 0 && waiting > 0);
+      return entry.second.started || BytesWaiting(entry.first);
     };
     int reading = 0;
     auto oldest = connections.end();
@@ -539,6 +555,10 @@ TClientThread::TReadResult TClientThread::ReadRequest() {
   bool started = false;  // the first byte has come: the request deadline holds from then on
 
   auto receive = [&](std::string& into) -> std::optional<TReadResult> {
+    if (!started) {
+      pollfd poller{connection_, POLLIN, 0};
+      if (poll(&poller, 1, MillisecondsUntil(idleDeadline)) > 0) core_->NoteFirstBytesWaiting(connection_);
+    }
     const long got = Receive(connection_, into, started ? requestDeadline : idleDeadline);
     if (got < 0) return started ? TReadResult::TimedOut : TReadResult::Closed;
     if (got == 0) {
