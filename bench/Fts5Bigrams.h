@@ -8,6 +8,7 @@
 #include "dataaccess/Data2005.h"
 #include "dataaccess/MarkupText.h"
 #include "platform/GbkText.h"
+#include "render/TabHtml.h"
 
 #include <sqlite3.h>
 
@@ -30,7 +31,7 @@ inline std::string DatabasePath() {
 // the token extraction.
 inline std::string ArchiveStamp() {
   const QFileInfo list(QString::fromStdString(largesample::LargeArchive() + "LIST.CNT"));
-  return "3:" + std::to_string(list.size()) + ":" + std::to_string(list.lastModified().toMSecsSinceEpoch());
+  return "5:" + std::to_string(list.size()) + ":" + std::to_string(list.lastModified().toMSecsSinceEpoch());
 }
 
 // The text as FTS5 tokens: every run of Chinese characters as its overlapping pairs (a run of
@@ -93,9 +94,9 @@ inline std::string PlainText(const std::string& marked) {
 }
 
 // The tokens of every text of a section list that the dictionaries index with the article:
-// paragraphs, headings and the cells of text tables (a picture's or a table's caption belongs to
-// that item).
-inline void AddBigrams(const TSectionList& sections, std::string& tokens) {
+// paragraphs, headings, the cells of text tables and the stored cell texts of ruled tables (a
+// picture's or a table's caption belongs to that item).
+inline void AddBigrams(TData2005& reader, const TSectionList& sections, std::string& tokens) {
   auto paragraphs = [&](const TParagraphSections& list) {
     for (const TParagraphSection& p : list) tokens += Bigrams(PlainText(p.Text));
   };
@@ -106,6 +107,17 @@ inline void AddBigrams(const TSectionList& sections, std::string& tokens) {
       paragraphs(table->Caption.Paragraphs);
       for (const TTableColumInfo& column : table->Columns)
         for (const TTableCellInfo& cell : column.Cells) paragraphs(cell.Paragraphs);
+    }
+    if (const auto* table = item.Record<TLineTableSection>()) {
+      TByteList block;
+      if (reader.GetTableData(table->TableNo, block)) {
+        int32_t at = 0;
+        for (std::string cell;;) {
+          NextTableCellText(block, at, cell);
+          if (cell.empty()) break;
+          tokens += Bigrams(PlainText(cell));
+        }
+      }
     }
   }
 }
@@ -127,7 +139,7 @@ inline void BuildDatabase(sqlite3* db) {
     std::string tokens;
     if (reader.LoadArticleContent(n, content, nullptr)) {
       for (auto& list : content) {
-        AddBigrams(list, tokens);
+        AddBigrams(reader, list, tokens);
         ClearSectionList(list);
       }
     }

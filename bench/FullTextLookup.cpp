@@ -17,7 +17,7 @@
 //
 // The pair index is built afresh in $XDG_CACHE_HOME (default here: torva-bench-cache in the
 // temporary folder), unless TORVA_LOOKUP_KEEP_INDEX=1 keeps one that a former run left (the build
-// time is then that of the check). TORVA_LOOKUP_ROUNDS sets the rounds (default 3);
+// time is then that of the check). TORVA_LOOKUP_ROUNDS sets the rounds (default 5);
 // TORVA_LOOKUP_PHRASES (UTF-8, separated by blanks) looks up those phrases in place of the sample.
 #include "bench/Fts5Bigrams.h"
 
@@ -108,6 +108,7 @@ struct TPhraseTimes {
   std::string Phrase;
   TTime Dictionary, Ours, Sqlite;
   bool SameWithPairs = false, SameAsSqlite = false;
+  size_t OursFound = 0, SqliteFound = 0;  // articles
 };
 
 struct TFixture {
@@ -147,7 +148,10 @@ std::vector<TPhraseTimes> Run(TFixture& f, const std::vector<std::string>& phras
       if (round == 0) {  // the files come into the page cache
         t.Phrase = phrases[i];
         t.SameWithPairs = SameResults(without, with);
-        t.SameAsSqlite = SelectedRows(with) == rows;
+        const std::vector<int32_t> found = SelectedRows(with);
+        t.SameAsSqlite = found == rows;
+        t.OursFound = found.size();
+        t.SqliteFound = rows.size();
         continue;
       }
       for (auto [mode, best] : {std::pair{&measured.Dictionary, &t.Dictionary}, std::pair{&measured.Ours, &t.Ours},
@@ -268,7 +272,7 @@ TFixture& Fixture() {
 
 int Rounds() {
   const char* rounds = std::getenv("TORVA_LOOKUP_ROUNDS");
-  return rounds && std::atoi(rounds) > 0 ? std::atoi(rounds) : 3;
+  return rounds && std::atoi(rounds) > 0 ? std::atoi(rounds) : 5;
 }
 
 void PhraseLookups(benchmark::State& state) {
@@ -285,6 +289,7 @@ void PhraseLookups(benchmark::State& state) {
         {"2 characters", {}}, {"3 characters", {}}, {"4 characters", {}}, {"all that occur", {}},
         {"absent", {}},       {"frequent pairs", {}}};
     int same = 0, asSqlite = 0;
+    std::string differing;  // the first few phrases whose articles differ from FTS5's (ours/FTS5's counts)
     for (const TPhraseTimes& t : present) {
       groups[t.Phrase.size() / 2 - 2].second.push_back(&t);
       groups[3].second.push_back(&t);
@@ -295,12 +300,16 @@ void PhraseLookups(benchmark::State& state) {
       for (const TPhraseTimes& t : *set) {
         same += t.SameWithPairs;
         asSqlite += t.SameAsSqlite;
+        if (!t.SameAsSqlite && std::count(differing.begin(), differing.end(), ' ') < 8)
+          differing += " " + Utf8(t.Phrase) + " (" + std::to_string(t.OursFound) + "/" +
+                       std::to_string(t.SqliteFound) + ")";
       }
     PrintTable("wall", groups, &TTime::Wall);
     PrintTable("processor", groups, &TTime::Cpu);
     PrintSlower(present);
     std::printf("same with the pair index as without: %d of %zu; same articles as FTS5: %d\n", same,
                 present.size() + absent.size() + pairs.size(), asSqlite);
+    if (!differing.empty()) std::printf("differing from FTS5:%s\n", differing.c_str());
     std::fflush(stdout);
     state.counters["phrases"] = double(present.size());
     state.counters["absent"] = double(absent.size());

@@ -266,8 +266,11 @@ class TPhraseMatcher {
       return i + 1 < checkpoints.Size() ? checkpoints.At(i + 1).Record : UINT32_MAX;
     };
     uint32_t upcoming = after(0);
+    // Checkpoints pay only when the records in the running leave many of them behind: with more
+    // running records than checkpoints, a jump seldom passes over anything and costs its look-up.
+    const bool jump = started && current_.Records.size() < checkpoints.Size();
     for (size_t p = 0; p < block.size();) {
-      if (started && checkpoints.Size() > 0) {
+      if (jump) {
         if (running == runningEnd) return;
         if (running->Record >= upcoming) {
           while (upcoming <= running->Record) upcoming = after(++checkpoint);
