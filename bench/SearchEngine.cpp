@@ -5,9 +5,11 @@
 // joined by AND, OR or NOT, and a word within a range of dates (a third of the archive's days).
 // The engine's time runs from handing a search to the search engine's thread, as the progress
 // window does (a search list with one full-text condition, and the date condition, its snapshot,
-// the worker reading through a reader of its own), to its completion hook on this thread; SQLite's from binding the MATCH expression (a phrase of the word's bigrams)
-// to the last row id read, the dates joined from a table of each article's dates. Reported per
-// query set: median and 95th percentile of both in milliseconds, and their ratio (engine /
+// the worker reading through a reader of its own), to its completion hook on this thread; SQLite's
+// from binding the MATCH expression (a phrase of the word's bigrams) to the last row id read, the
+// dates joined from a table of each article's dates. Each query runs once in every mode to bring
+// its pages in, then a few rounds, the modes in turn; its time in a mode is its fastest round.
+// Reported per query set: median and 95th percentile of both in milliseconds, and their ratio (engine /
 // SQLite); the engine's search run on the calling thread without a worker ("inline"); how many
 // queries found the same articles; and how long a running search takes to end after it is
 // stopped. The pair index is made ready before the queries run; how long that took in this run is
@@ -202,6 +204,9 @@ std::vector<int32_t> InlineSearch(std::unique_ptr<TSearchList> search) {
   return rows;
 }
 
+// Timed rounds per query and mode, after one untimed round.
+constexpr int kRounds = 3;
+
 struct TTimes {
   std::vector<double> Engine, Inline, Sqlite;
   int Same = 0;
@@ -217,15 +222,23 @@ TTimes RunQueries(sqlite3* db, const std::vector<TQuery>& queries) {
                      -1, &statement, nullptr);
   TTimes times;
   for (const TQuery& query : queries) {
-    auto started = Clock::now();
-    const std::vector<int32_t> found = EngineSearch(EngineSearchList({query}));
-    times.Engine.push_back(Milliseconds(Clock::now() - started));
-    started = Clock::now();
-    InlineSearch(EngineSearchList({query}));
-    times.Inline.push_back(Milliseconds(Clock::now() - started));
-    started = Clock::now();
-    const std::vector<int32_t> rows = SqliteSearch(statement, query);
-    times.Sqlite.push_back(Milliseconds(Clock::now() - started));
+    // The first round brings each mode's pages and caches in; a mode's time is its fastest after.
+    double engine = 1e300, inlined = 1e300, sqlite = 1e300;
+    std::vector<int32_t> found, rows;
+    for (int round = 0; round <= kRounds; ++round) {
+      auto started = Clock::now();
+      found = EngineSearch(EngineSearchList({query}));
+      if (round > 0) engine = std::min(engine, Milliseconds(Clock::now() - started));
+      started = Clock::now();
+      InlineSearch(EngineSearchList({query}));
+      if (round > 0) inlined = std::min(inlined, Milliseconds(Clock::now() - started));
+      started = Clock::now();
+      rows = SqliteSearch(statement, query);
+      if (round > 0) sqlite = std::min(sqlite, Milliseconds(Clock::now() - started));
+    }
+    times.Engine.push_back(engine);
+    times.Inline.push_back(inlined);
+    times.Sqlite.push_back(sqlite);
     times.Same += found == rows;
   }
   sqlite3_finalize(statement);

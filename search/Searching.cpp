@@ -405,7 +405,10 @@ TIndexTreeNode* RunSearch(std::unique_ptr<TSearchList>& search, TIndexTreeNode* 
           running.assign(static_cast<size_t>(group.RecordCount), TSearchResult{0, 1});
           if (progress) progress(maximum, ++position);
         } else {
-          StartingSet(group, scope, running);
+          // Every item AND the first condition's set is that set: it becomes the running set
+          // without a pass over every item to start from and one to join.
+          const bool firstSetStarts = !scope && list.Conditions[0].Operator == loAnd;
+          if (!firstSetStarts) StartingSet(group, scope, running);
           TSearchResults set;
           for (int32_t c = 0; c < conditions; ++c) {
             if (status != TTORVAThread::tsNormal) {
@@ -417,7 +420,12 @@ TIndexTreeNode* RunSearch(std::unique_ptr<TSearchList>& search, TIndexTreeNode* 
                                    ? snapshot.FullTextRows[c]
                                    : kNoRows;
             EvaluateCondition(group, condition, rows, set);
-            ApplyLogicOperator(condition.Operator, set, running);
+            if (c == 0 && firstSetStarts) {
+              running.swap(set);
+              running.resize(static_cast<size_t>(group.RecordCount));
+            } else {
+              ApplyLogicOperator(condition.Operator, set, running);
+            }
             if (progress) progress(maximum, ++position);
           }
         }
