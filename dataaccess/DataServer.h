@@ -124,6 +124,10 @@ struct TFullTextOptions {
   // Characters whose dictionary blocks hold at least this many bytes are looked up in pairs through
   // a volume's pair index once it is ready (PairIndex.h); 0: never.
   uint32_t PairIndexBlockBytes = pairindex::kCommonBlockBytes;
+  // The hit counts of records that the terms leave unselected are never looked at (nothing joins
+  // them by OR or XOR later): a term joined by AND is then matched only at the records still
+  // selected.
+  bool OnlySelectedCounts = false;
 };
 TFullTextOptions FullTextOptionsOf(const TSearchList& search);
 

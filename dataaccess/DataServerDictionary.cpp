@@ -88,11 +88,13 @@ class TPhraseMatcher {
   // Every record in which the term's text stands in a dictionary file (its bytes, and its
   // directory ascending by code), with the number of places, is added to term.
   // pairs: the volume's pair index, when it is ready.
+  // within: when given, only the records it selects are looked at.
   void Match(std::span<const uint8_t> file, const TDictionaryList& directory, const pairindex::TPairIndex* pairs,
-             int item, const std::string& text, TSearchResults& term) {
+             int item, const std::string& text, const TSearchResults* within, TSearchResults& term) {
     file_ = file;
     directory_ = &directory;
     pairs_ = pairs;
+    within_ = within;
     for (int field = 0; field < 256; ++field)
       accepted_[field] = server_.PostingFieldAccepted(item, static_cast<uint8_t>(field));
     MatchText(text, term);
@@ -279,7 +281,7 @@ class TPhraseMatcher {
         }
       }
       const uint32_t record = block.size() - p >= 4 ? GetU32(block.data() + p) : records_;
-      bool candidate = record < records_;
+      bool candidate = record < records_ && (started || Within(record));
       if (started && candidate) {
         if (record < previous)
           running = std::lower_bound(current_.Records.begin(), runningEnd, record,
@@ -357,7 +359,7 @@ class TPhraseMatcher {
     while (!started || running != runningEnd) {
       if (started) reader.SkipTowards(running->Record);
       if (!reader.NextRecord(record)) break;
-      if (record >= records_) continue;
+      if (record >= records_ || (!started && !Within(record))) continue;
       if (started) {
         while (running != runningEnd && running->Record < record) ++running;
         if (running == runningEnd || running->Record != record) continue;
@@ -388,6 +390,10 @@ class TPhraseMatcher {
     if (!Ascending(next_)) MergeRecords(next_);
     std::swap(current_, next_);
     return !current_.Records.empty();
+  }
+
+  bool Within(uint32_t record) const {
+    return !within_ || (record < within_->size() && (*within_)[record].Selected != 0);
   }
 
   static bool Ascending(const TPositionSet& set) {
@@ -423,6 +429,7 @@ class TPhraseMatcher {
   std::span<const uint8_t> file_;
   const TDictionaryList* directory_ = nullptr;
   const pairindex::TPairIndex* pairs_ = nullptr;
+  const TSearchResults* within_ = nullptr;
   // Buffers kept from term to term.
   TWordList codes_;
   std::vector<TCharacter> characters_;
@@ -639,23 +646,31 @@ struct TFullTextLookups {
 
 namespace {
 
+bool JoinsByOrOrXor(uint8_t op) { return op == 1 || op == 2 || op == 4 || op == 5; }
+
 // Applies the terms to results (which come empty), each term's matches being those that
-// match(term text, matches) adds.
+// match(term text, within, matches) adds, looking only at the records `within` selects when it
+// is given.
 template <typename MatchTerm>
-void ApplyTerms(const TStrSearchList& terms, TSearchResults& term, TSearchResults& results,
-                MatchTerm match) {
+void ApplyTerms(const TStrSearchList& terms, const TFullTextOptions& options, TSearchResults& term,
+                TSearchResults& results, MatchTerm match) {
   // The first term's AND or AND NOT starts from every record; a plain AND of every record with the
   // term's matches is those matches, gathered straight into the results.
   size_t first = 0;
   if (!terms.empty() && terms[0].Operator == 0) {
-    match(terms[0].Text, results);
+    match(terms[0].Text, nullptr, results);
     first = 1;
   } else {
     FillSearchResults(1, results);
   }
+  // From the last term joined by OR or XOR on, what a record unselected already would count is
+  // never seen, unless the caller may still look at it.
+  size_t countsSeenUntil = terms.size();
+  while (countsSeenUntil > first && !JoinsByOrOrXor(terms[countsSeenUntil - 1].Operator)) --countsSeenUntil;
   for (size_t i = first; i < terms.size(); ++i) {
     term.assign(results.size(), TSearchResult{});
-    match(terms[i].Text, term);
+    const bool onlySelected = options.OnlySelectedCounts && terms[i].Operator == 0 && i >= countsSeenUntil;
+    match(terms[i].Text, onlySelected ? &results : nullptr, term);
     CombineTerm(terms[i].Operator, term, results);
   }
 }
@@ -753,9 +768,10 @@ void TDataServer::SearchDictionaryFile(const std::string& fileName, int item, TA
   TPhraseMatcher matcher(*this);
   matcher.Prepare(results.size(), options);
   TSearchResults term;
-  ApplyTerms(terms, term, results, [&](const std::string& text, TSearchResults& matches) {
-    if (open) matcher.Match(MappedFile(mapping), directory, nullptr, item, text, matches);
-  });
+  ApplyTerms(terms, options, term, results,
+             [&](const std::string& text, const TSearchResults* within, TSearchResults& matches) {
+               if (open) matcher.Match(MappedFile(mapping), directory, nullptr, item, text, within, matches);
+             });
 }
 
 void TDataServer::OpenKindVolumes(TArticleState kind) {
@@ -810,9 +826,11 @@ void TDataServer::SearchItemKind(int item, TArticleState kind, const TStrSearchL
   const bool withPairs = options.PairIndexBlockBytes > 0;
   if (withPairs)
     for (const auto& volume : volumes->Volumes) AttachPairIndex(*volume, options.PairIndexBlockBytes);
-  ApplyTerms(terms, lookups.Term, results, [&](const std::string& text, TSearchResults& matches) {
-    for (const auto& volume : volumes->Volumes)
-      lookups.Matcher.Match(MappedFile(volume->Mapping), volume->Directory,
-                            withPairs && volume->PairFile ? &volume->Pairs : nullptr, item, text, matches);
-  });
+  ApplyTerms(terms, options, lookups.Term, results,
+             [&](const std::string& text, const TSearchResults* within, TSearchResults& matches) {
+               for (const auto& volume : volumes->Volumes)
+                 lookups.Matcher.Match(MappedFile(volume->Mapping), volume->Directory,
+                                       withPairs && volume->PairFile ? &volume->Pairs : nullptr, item, text,
+                                       within, matches);
+             });
 }

@@ -200,6 +200,7 @@ void SearchFullText(const TGroupSearch& group, int item, const TStrSearchList& t
   TFullTextOptions options;
   options.IgnoreCase = group.IgnoreCase;
   options.IgnoreWidth = group.IgnoreWidth;
+  options.OnlySelectedCounts = group.OnlySelectedCounts;
   group.Reader.SearchItemKind(item, group.Kind, terms, options, results);
 }
 
@@ -305,6 +306,10 @@ void CollectGroupHits(const TGroupSearch& group, const TSearchResults& running, 
   AddItemIndex(result, group.GroupId, &entry);
 }
 
+// An item a condition leaves unselected can be selected again, with the hits it counted there,
+// only by a join of OR or XOR.
+bool JoinsByOrOrXor(uint8_t op) { return op == loOr || op == loXor || op == loOrNot || op == loXorNot; }
+
 bool GroupSearched(const TSearchSnapshot::TGroup& group, const TSearchList& search) {
   return group.InUse && (search.Groups.empty() || IndexOfInteger(search.Groups, group.Header.GroupId) >= 0);
 }
@@ -397,8 +402,8 @@ TIndexTreeNode* RunSearch(std::unique_ptr<TSearchList>& search, TIndexTreeNode* 
         if (!GroupSearched(installed, list)) continue;
         TDataServer* reader = readers.Reader(installed);
         if (!reader) continue;
-        const TGroupSearch group{*reader, installed.Header.GroupId, kind, std::max(reader->GetRecordCount(kind), 0),
-                                 list.IgnoreCase != 0, list.IgnoreWidth != 0, snapshot};
+        TGroupSearch group{*reader, installed.Header.GroupId, kind, std::max(reader->GetRecordCount(kind), 0),
+                           list.IgnoreCase != 0, list.IgnoreWidth != 0, snapshot};
         TSearchResults running;
         bool complete = true;
         if (conditions == 0) {
@@ -419,6 +424,11 @@ TIndexTreeNode* RunSearch(std::unique_ptr<TSearchList>& search, TIndexTreeNode* 
             const auto& rows = static_cast<size_t>(c) < snapshot.FullTextRows.size()
                                    ? snapshot.FullTextRows[c]
                                    : kNoRows;
+            group.OnlySelectedCounts = rows.empty() && !JoinsByOrOrXor(condition.Operator) &&
+                                       std::none_of(list.Conditions.begin() + c + 1, list.Conditions.end(),
+                                                    [](const TSearchCondition& later) {
+                                                      return JoinsByOrOrXor(later.Operator);
+                                                    });
             EvaluateCondition(group, condition, rows, set);
             if (c == 0 && firstSetStarts) {
               running.swap(set);

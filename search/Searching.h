@@ -82,6 +82,8 @@ struct TGroupSearch {
   bool IgnoreCase = false;  // the search list's switches
   bool IgnoreWidth = false;
   const TSearchSnapshot& Snapshot;
+  // What a record the condition being evaluated leaves unselected counts is never looked at.
+  bool OnlySelectedCounts = false;
 };
 
 // The condition evaluators: results receive the kind's record count of entries (none when the

@@ -102,7 +102,8 @@ TEntry Fold(const TStrSearchList& terms, Matches matches) {
   return entry;
 }
 
-std::string Expected(const TStrSearchList& terms, bool titles, bool authors) {
+// orTerms: the terms of a second full-text condition joined by OR, when not empty.
+std::string Expected(const TStrSearchList& terms, bool titles, bool authors, const TStrSearchList& orTerms = {}) {
   std::string hits;
   const auto& articles = Group().Articles;
   for (size_t n = 0; n < articles.size(); ++n) {
@@ -112,6 +113,7 @@ std::string Expected(const TStrSearchList& terms, bool titles, bool authors) {
       entry.Selected = entry.Selected || other.Selected;
       entry.Count += other.Count;
     };
+    if (!orTerms.empty()) orIn(Fold(orTerms, [&](const std::string& p) { return Places(article.Body, p); }));
     if (titles) orIn(Fold(terms, [&](const std::string& p) { return Places(article.Title, p); }));
     if (authors) {
       orIn(Fold(terms, [&](const std::string& p) {
@@ -157,11 +159,21 @@ TEST_F(FullTextSearch, AgreesWithAScanOfTheTextsForEveryOperator) {
     const uint8_t second = static_cast<uint8_t>(i % 6);
     const uint8_t first = (i / 6) % 2 == 0 ? loAnd : loAndNot;
     const bool titles = (i / 12) % 3 >= 1, authors = (i / 12) % 3 == 2;
-    const TStrSearchList terms = {TStrSearch{first, Phrase(random), 0, 0}, TStrSearch{second, Phrase(random), 0, 0}};
+    TStrSearchList terms = {TStrSearch{first, Phrase(random), 0, 0}, TStrSearch{second, Phrase(random), 0, 0}};
+    // A third term: after an AND it may select again a record that the AND left, with the hits
+    // the record counted there, or narrow further what the AND left.
+    const uint8_t kThirds[] = {loOr, loAnd, loXor};
+    if (i >= 36) terms.push_back(TStrSearch{kThirds[i / 36 - 1], Phrase(random), 0, 0});
 
     auto search = std::make_unique<TSearchList>();
     search->Kind = asArticle;
     search->Conditions.push_back(TSearchCondition{loAnd, terms, FullTextItem});
+    // Now and then a second condition joined by OR, which selects again what the first one left.
+    TStrSearchList orTerms;
+    if (!titles && i % 4 == 0) {
+      orTerms = {TStrSearch{loAnd, Phrase(random), 0, 0}};
+      search->Conditions.push_back(TSearchCondition{loOr, orTerms, FullTextItem});
+    }
     if (titles) search->FullTextItems.Include(kBiaoTi);
     if (authors) search->FullTextItems.Include(kZuoZhe);
     const TSearchSnapshot snapshot = TakeSearchSnapshot(*search);
@@ -170,10 +182,11 @@ TEST_F(FullTextSearch, AgreesWithAScanOfTheTextsForEveryOperator) {
     const std::string hits = DescribeHits(node, Written(), asArticle);
     FreeTreeNodes(node);
 
-    const std::string expected = Expected(terms, titles, authors);
+    const std::string expected = Expected(terms, titles, authors, orTerms);
     withHits += expected != "none";
     EXPECT_EQ(hits, expected) << "terms " << *platform::GbkToUtf8(terms[0].Text) << " (" << int(first) << ") "
-                              << *platform::GbkToUtf8(terms[1].Text) << " (" << int(second) << "), titles "
+                              << *platform::GbkToUtf8(terms[1].Text) << " (" << int(second) << "), "
+                              << terms.size() << " terms, " << orTerms.size() << " OR-ed, titles "
                               << titles << ", authors " << authors;
   }
   EXPECT_GT(withHits, 100);
