@@ -7,8 +7,9 @@
 // window does (a search list with one full-text condition, and the date condition, its snapshot,
 // the worker reading through a reader of its own), to its completion hook on this thread; SQLite's
 // from binding the MATCH expression (a phrase of the word's bigrams) to the last row id read, the
-// dates joined from a table of each article's dates. Each query runs once in every mode to bring
-// its pages in, then a few rounds, the modes in turn; its time in a mode is its fastest round.
+// dates joined from a table of each article's dates. Each mode runs the whole query set a few
+// rounds after one that brings its pages in (the modes one after another, so that none takes over
+// another's caches between two queries); a query's time in a mode is its fastest round.
 // Reported per query set: median and 95th percentile of both in milliseconds, and their ratio (engine /
 // SQLite); the engine's search run on the calling thread without a worker ("inline"); how many
 // queries found the same articles; and how long a running search takes to end after it is
@@ -204,7 +205,7 @@ std::vector<int32_t> InlineSearch(std::unique_ptr<TSearchList> search) {
   return rows;
 }
 
-// Timed rounds per query and mode, after one untimed round.
+// Timed rounds of a query set per mode, after one untimed round.
 constexpr int kRounds = 3;
 
 struct TTimes {
@@ -221,26 +222,23 @@ TTimes RunQueries(sqlite3* db, const std::vector<TQuery>& queries) {
                            : "SELECT rowid FROM texts WHERE texts MATCH ?1 ORDER BY rowid",
                      -1, &statement, nullptr);
   TTimes times;
-  for (const TQuery& query : queries) {
-    // The first round brings each mode's pages and caches in; a mode's time is its fastest after.
-    double engine = 1e300, inlined = 1e300, sqlite = 1e300;
-    std::vector<int32_t> found, rows;
-    for (int round = 0; round <= kRounds; ++round) {
-      auto started = Clock::now();
-      found = EngineSearch(EngineSearchList({query}));
-      if (round > 0) engine = std::min(engine, Milliseconds(Clock::now() - started));
-      started = Clock::now();
-      InlineSearch(EngineSearchList({query}));
-      if (round > 0) inlined = std::min(inlined, Milliseconds(Clock::now() - started));
-      started = Clock::now();
-      rows = SqliteSearch(statement, query);
-      if (round > 0) sqlite = std::min(sqlite, Milliseconds(Clock::now() - started));
-    }
-    times.Engine.push_back(engine);
-    times.Inline.push_back(inlined);
-    times.Sqlite.push_back(sqlite);
-    times.Same += found == rows;
-  }
+  std::vector<std::vector<int32_t>> found(queries.size()), rows(queries.size());
+  // Each mode runs the whole set in turn, so that its threads keep their own caches, as a reader's
+  // searches do one after another: one round brings its pages in, then a query's time is its
+  // fastest of the rounds.
+  const auto timeEach = [&](std::vector<double>& figures, const auto& search) {
+    figures.assign(queries.size(), 1e300);
+    for (int round = 0; round <= kRounds; ++round)
+      for (size_t i = 0; i < queries.size(); ++i) {
+        const auto started = Clock::now();
+        search(i);
+        if (round > 0) figures[i] = std::min(figures[i], Milliseconds(Clock::now() - started));
+      }
+  };
+  timeEach(times.Engine, [&](size_t i) { found[i] = EngineSearch(EngineSearchList({queries[i]})); });
+  timeEach(times.Inline, [&](size_t i) { InlineSearch(EngineSearchList({queries[i]})); });
+  timeEach(times.Sqlite, [&](size_t i) { rows[i] = SqliteSearch(statement, queries[i]); });
+  for (size_t i = 0; i < queries.size(); ++i) times.Same += found[i] == rows[i];
   sqlite3_finalize(statement);
   return times;
 }

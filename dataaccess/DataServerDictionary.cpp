@@ -646,6 +646,7 @@ struct TFullTextLookups {
 
 namespace {
 
+constexpr uint8_t kAnd = 0, kAndNot = 3;
 bool JoinsByOrOrXor(uint8_t op) { return op == 1 || op == 2 || op == 4 || op == 5; }
 
 // Applies the terms to results (which come empty), each term's matches being those that
@@ -657,19 +658,21 @@ void ApplyTerms(const TStrSearchList& terms, const TFullTextOptions& options, TS
   // The first term's AND or AND NOT starts from every record; a plain AND of every record with the
   // term's matches is those matches, gathered straight into the results.
   size_t first = 0;
-  if (!terms.empty() && terms[0].Operator == 0) {
+  if (!terms.empty() && terms[0].Operator == kAnd) {
     match(terms[0].Text, nullptr, results);
     first = 1;
   } else {
     FillSearchResults(1, results);
   }
   // From the last term joined by OR or XOR on, what a record unselected already would count is
-  // never seen, unless the caller may still look at it.
+  // never seen, unless the caller may still look at it. AND NOT adds no counts at all, so it
+  // always looks at the selected records alone.
   size_t countsSeenUntil = terms.size();
   while (countsSeenUntil > first && !JoinsByOrOrXor(terms[countsSeenUntil - 1].Operator)) --countsSeenUntil;
   for (size_t i = first; i < terms.size(); ++i) {
     term.assign(results.size(), TSearchResult{});
-    const bool onlySelected = options.OnlySelectedCounts && terms[i].Operator == 0 && i >= countsSeenUntil;
+    const uint8_t op = terms[i].Operator;
+    const bool onlySelected = op == kAndNot || (op == kAnd && options.OnlySelectedCounts && i >= countsSeenUntil);
     match(terms[i].Text, onlySelected ? &results : nullptr, term);
     CombineTerm(terms[i].Operator, term, results);
   }
