@@ -6,6 +6,7 @@
 #include "app/LibraryData.h"
 #include "app/MusicMenus.h"
 #include "app/LibraryCommands.h"
+#include "app/PageImages.h"
 #include "app/PageIndex.h"
 #include "app/ReaderPages.h"
 #include "app/ReaderRules.h"
@@ -152,8 +153,15 @@ void TSettingsCommands::ApplyDisplayParams(uint8_t mask) {
   // 5. With both page views, the browser or the page-image viewer shows the page.
   if (EditionFeatures.Contains(efPageImages) && EditionFeatures.Contains(efPageLayouts)) {
     const bool pdf = SystemParam.PdfPageImages != 0;
+    const bool switched = Window.webFormat->isHidden() == pdf;
     Window.webFormat->setVisible(pdf);
     Window.Reader->KindViewer(asFormat)->setVisible(!pdf);
+    // A page already open goes over to the new view at once, with that view's tools and menus.
+    const TKindView* page = Window.KindView(asFormat);
+    if (switched && page && page->ItemNo >= 0) {
+      if (pdf) Window.Images->btnPDFFormatClick();
+      else Window.Images->btnJPGFormatClick();
+    }
   }
 
   // 6. The scale box.

@@ -7,6 +7,7 @@
 #include "app/PageImages.h"
 #include "app/ItemList.h"
 #include "app/PageIndex.h"
+#include "app/SettingsCommand.h"
 
 #include "SampleCatalogue.h"
 
@@ -726,6 +727,34 @@ TEST_F(ReaderPages, ToolPanelsFollowThePageAndTheView) {
   EXPECT_FALSE(window.miPicture->menuAction()->isEnabled());
   window.Images->btnJPGFormatClick();
   EXPECT_TRUE(window.pnlTextTools->isVisible());
+  EXPECT_TRUE(window.miPicture->menuAction()->isEnabled());
+}
+
+// The page view changed in the settings while a page is open: the page shows in the new view at
+// once (not a blank pane until another page is opened), with that view's menus.
+TEST_F(ReaderPages, APageOpenGoesOverToTheViewChosenInTheSettings) {
+  fixtures::TScratchFolder work;
+  SystemParam.WorkDir = work.Path();
+  TfrmMain window;
+  ASSERT_GE(ArticleWithPicture(window, Group()), 0);
+  SystemParam.PdfPageImages = 0;
+  window.KindView(asFormat)->ShowItem();
+  ASSERT_FALSE(window.Reader->KindViewer(asFormat)->isHidden());
+
+  SystemParam.PdfPageImages = 1;
+  window.Settings->ApplyDisplayParams(0);
+  auto* browser = window.webFormat->findChild<QWebEngineView*>();
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(browser->page()->requestedUrl(), QUrl::fromLocalFile(ToQString(work.Path() + window.ItemFileName + ".PDF")));
+  EXPECT_FALSE(window.webFormat->isHidden());
+  EXPECT_TRUE(window.Reader->KindViewer(asFormat)->isHidden());
+  EXPECT_FALSE(window.miPicture->menuAction()->isEnabled());
+
+  SystemParam.PdfPageImages = 0;
+  window.Settings->ApplyDisplayParams(0);
+  EXPECT_TRUE(window.webFormat->isHidden());
+  EXPECT_FALSE(window.Reader->KindViewer(asFormat)->isHidden());
+  EXPECT_FALSE(window.Reader->KindViewer(asFormat)->Buffer().isNull());
   EXPECT_TRUE(window.miPicture->menuAction()->isEnabled());
 }
 
