@@ -129,7 +129,7 @@ void SummaryToHtml(const THtmlFiles& files, const TGaiYaoSections& values, TArti
       const TStyleRecord style{DisplaySettings().ItemFonts[kind][row - 1], DisplaySettings().ItemAligns[kind][row - 1]};
       for (const TParagraphSection& value : list) {
         ParagraphToHtml(value, files, key, 4, &style, text);
-        lines.push_back(text);
+        lines.push_back(std::move(text));
       }
       continue;
     }
@@ -231,7 +231,7 @@ bool ItemToHtml(const std::string& pageFileName, const TGaiYaoSections& values,
       for (int s = 0; s < SectionCount; ++s)
         for (const TSectionItem& item : (*sections)[s]) {
           SectionItemToHtml(files, item, s, kHtmlContentGroup, 4, text);
-          if (!text.empty()) lines.push_back(text);
+          if (!text.empty()) lines.push_back(std::move(text));
         }
     }
     return true;

@@ -236,7 +236,7 @@ void ParagraphToHtml(const TParagraphSection& paragraph, const THtmlFiles& files
   text.clear();
   if (paragraph.Text.empty()) return;
   const bool bold = style && (style->Font.Style & fsBold);
-  const std::deque<TColumn> columns = TParagraphConverter(paragraph, files, bold).Run();
+  std::deque<TColumn> columns = TParagraphConverter(paragraph, files, bold).Run();
   const std::string blanks(size_t(std::max(indent, 0)), ' ');
   const uint8_t code = style ? style->Code : AlignLeft;
   const std::string spaces = style && code > AlignLeft ? RepeatString(code - 2, "&nbsp;") : "";
@@ -244,13 +244,17 @@ void ParagraphToHtml(const TParagraphSection& paragraph, const THtmlFiles& files
 
   const bool fraction = std::any_of(columns.begin(), columns.end(), [](const TColumn& c) { return c.Fraction; });
   if (!fraction) {
-    const std::string body = columns.empty() ? std::string() : columns.front().Middle;
+    std::string body = columns.empty() ? std::string() : std::move(columns.front().Middle);
     if (!style) {
-      text = body;
+      text = std::move(body);
       return;
     }
-    text = blanks + "<div" + (className.empty() ? "" : " class=\"" + className + "\"") +
-           (align.empty() ? "" : " align=\"" + align + "\"") + ">" + spaces + body + "</div>";
+    // Every paragraph of a page passes here: the division is put together in place.
+    text.reserve(blanks.size() + className.size() + align.size() + spaces.size() + body.size() + 32);
+    (text += blanks) += "<div";
+    if (!className.empty()) ((text += " class=\"") += className) += '"';
+    if (!align.empty()) ((text += " align=\"") += align) += '"';
+    (((text += '>') += spaces) += body) += "</div>";
     return;
   }
 
