@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 
 #include <jpeglib.h>
 
@@ -128,7 +129,7 @@ void SummaryToHtml(const THtmlFiles& files, const TGaiYaoSections& values, TArti
       const TStyleRecord style{DisplaySettings().ItemFonts[kind][row - 1], DisplaySettings().ItemAligns[kind][row - 1]};
       for (const TParagraphSection& value : list) {
         ParagraphToHtml(value, files, key, 4, &style, text);
-        lines.push_back(text);
+        lines.push_back(std::move(text));
       }
       continue;
     }
@@ -230,7 +231,7 @@ bool ItemToHtml(const std::string& pageFileName, const TGaiYaoSections& values,
       for (int s = 0; s < SectionCount; ++s)
         for (const TSectionItem& item : (*sections)[s]) {
           SectionItemToHtml(files, item, s, kHtmlContentGroup, 4, text);
-          if (!text.empty()) lines.push_back(text);
+          if (!text.empty()) lines.push_back(std::move(text));
         }
     }
     return true;
@@ -254,6 +255,38 @@ bool SaveAsJpeg(const QImage& graphic, const std::string& fileName) {
   const QImage rgb = graphic.convertToFormat(QImage::Format_RGB888);
   std::string bytes;
   return !rgb.isNull() && EncodeJpeg(rgb, bytes) && WriteFileIfChanged(fileName, bytes);
+}
+
+bool IsWholeJpeg(std::string_view bytes) {
+  // The end marker may be followed by a little padding, as OutputFileComplete allows.
+  constexpr size_t kTail = 32;
+  if (bytes.size() < 4 || !bytes.starts_with("\xFF\xD8\xFF")) return false;
+  const std::string_view tail = bytes.substr(bytes.size() - std::min(bytes.size() - 2, kTail));
+  if (tail.find("\xFF\xD9") == std::string_view::npos) return false;
+  QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+  QBuffer buffer(&data);
+  if (!buffer.open(QIODevice::ReadOnly)) return false;
+  QImageReader reader(&buffer, "jpeg");
+  const QSize size = reader.size();
+  return reader.canRead() && size.isValid() && !size.isEmpty();
+}
+
+TJpegSave SaveStoredJpeg(const TByteList& stored, const std::function<bool(QImage&)>& decode,
+                         const std::string& fileName) {
+  const std::string_view bytes(reinterpret_cast<const char*>(stored.data()), stored.size());
+  if (IsWholeJpeg(bytes)) return WriteFileIfChanged(fileName, bytes) ? TJpegSave::Saved : TJpegSave::WriteFailed;
+  QImage image;
+  if (!decode(image) || image.isNull()) return TJpegSave::NoPicture;
+  return SaveAsJpeg(image, fileName) ? TJpegSave::Saved : TJpegSave::WriteFailed;
+}
+
+TJpegSave SaveStoredPicture(TDataServer& reader, bool pageImage, int32_t n, const std::string& fileName) {
+  TByteList stored;
+  if (!(pageImage ? reader.GetFormatData(n, stored) : reader.GetPictureData(n, stored))) stored.clear();
+  return SaveStoredJpeg(
+      stored,
+      [&](QImage& image) { return pageImage ? reader.GetFormatImage(n, image) : reader.GetPictureImage(n, image); },
+      fileName);
 }
 
 void ReplaceChar(const std::string& text, char oldChar, char newChar, std::string& result) {

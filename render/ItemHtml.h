@@ -39,7 +39,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
+
+class TDataServer;
 
 // Gives the base name of a self-made character, picture, page-image or table image file from its
 // number and a folder delimiter (always "\"); the name may hold that delimiter to make folders.
@@ -141,6 +144,23 @@ void SectionItemToHtml(const THtmlFiles& files, const TSectionItem& item, int se
 // Saves a picture as a JPEG file (libjpeg's default settings), creating its folder; the file is
 // replaced atomically. False for a null picture or when the file cannot be written.
 bool SaveAsJpeg(const QImage& graphic, const std::string& fileName);
+
+// What became of a stored picture saved as a JPEG file.
+enum class TJpegSave { Saved, NoPicture, WriteFailed };
+
+// Whether stored bytes are a JPEG that can be written out as it is: its start marker, its end
+// marker within the last few bytes (as OutputFileComplete looks for it) and a header that gives
+// a size. The pixels are not decoded.
+bool IsWholeJpeg(std::string_view bytes);
+
+// Saves a stored picture as a JPEG file the way SaveAsJpeg does. Stored bytes that are a whole
+// JPEG are written as they are: nothing is lost to a second encoding, and no time spent on one.
+// Any other bytes are decoded by `decode` and encoded again; NoPicture when that gives no picture.
+TJpegSave SaveStoredJpeg(const TByteList& stored, const std::function<bool(QImage&)>& decode,
+                         const std::string& fileName);
+
+// Picture n (page image n with pageImage) of the reader saved so.
+TJpegSave SaveStoredPicture(TDataServer& reader, bool pageImage, int32_t n, const std::string& fileName);
 
 // The text with every byte equal to oldChar replaced by newChar, byte by byte.
 void ReplaceChar(const std::string& text, char oldChar, char newChar, std::string& result);

@@ -110,8 +110,9 @@ class TParagraphConverter {
         // The query form of a search text never reaches a stored paragraph.
         if (!event.Query && event.Number >= 0)
           if (const std::string name = GlyphFile(event.Number, files_); !name.empty())
-            Piece(event.Start, event.End - event.Start, 0,
-                  "<img border=\"0\" src=\"" + HtmlReference(name) + "\">");
+            Piece(event.Start, event.End - event.Start, 0, [&](std::string& html) {
+              ((html += "<img border=\"0\" src=\"") += HtmlReference(name)) += "\">";
+            });
         break;
       case TMarkupEventKind::Open:
         if (event.Code == kMarkFraction && openMarks == 1) {
@@ -160,20 +161,20 @@ class TParagraphConverter {
   }
 
   void Character(int32_t start, int32_t length, std::string_view bytes) {
-    std::string html;
-    AppendHtmlText(html, bytes, true);
-    Piece(start, length, length, html);
+    Piece(start, length, length, [&](std::string& html) { AppendHtmlText(html, bytes, true); });
   }
 
-  // Writes what stands for bytes [start, start + length) of the text, inside the hit labels that
-  // cover them; `visible` is its width in a fraction's rule.
-  void Piece(int32_t start, int32_t length, int32_t visible, const std::string& html) {
+  // Writes what stands for bytes [start, start + length) of the text (`append` adds it), inside
+  // the hit labels that cover them; `visible` is its width in a fraction's rule. Pieces are as
+  // small as one character: they are appended in place.
+  template <typename Append>
+  void Piece(int32_t start, int32_t length, int32_t visible, const Append& append) {
     while (nextHit_ < hits_.size() && !matchOpen_ && hits_[nextHit_].End <= start) ++nextHit_;
     if (!matchOpen_ && nextHit_ < hits_.size() && hits_[nextHit_].Start <= start) {
       *target_ += kMatchOpen;
       matchOpen_ = true;
     }
-    *target_ += html;
+    append(*target_);
     Visible(visible);
     if (matchOpen_ && hits_[nextHit_].End <= start + length) {
       *target_ += kMatchClose;
@@ -235,7 +236,7 @@ void ParagraphToHtml(const TParagraphSection& paragraph, const THtmlFiles& files
   text.clear();
   if (paragraph.Text.empty()) return;
   const bool bold = style && (style->Font.Style & fsBold);
-  const std::deque<TColumn> columns = TParagraphConverter(paragraph, files, bold).Run();
+  std::deque<TColumn> columns = TParagraphConverter(paragraph, files, bold).Run();
   const std::string blanks(size_t(std::max(indent, 0)), ' ');
   const uint8_t code = style ? style->Code : AlignLeft;
   const std::string spaces = style && code > AlignLeft ? RepeatString(code - 2, "&nbsp;") : "";
@@ -243,13 +244,17 @@ void ParagraphToHtml(const TParagraphSection& paragraph, const THtmlFiles& files
 
   const bool fraction = std::any_of(columns.begin(), columns.end(), [](const TColumn& c) { return c.Fraction; });
   if (!fraction) {
-    const std::string body = columns.empty() ? std::string() : columns.front().Middle;
+    std::string body = columns.empty() ? std::string() : std::move(columns.front().Middle);
     if (!style) {
-      text = body;
+      text = std::move(body);
       return;
     }
-    text = blanks + "<div" + (className.empty() ? "" : " class=\"" + className + "\"") +
-           (align.empty() ? "" : " align=\"" + align + "\"") + ">" + spaces + body + "</div>";
+    // Every paragraph of a page passes here: the division is put together in place.
+    text.reserve(blanks.size() + className.size() + align.size() + spaces.size() + body.size() + 32);
+    (text += blanks) += "<div";
+    if (!className.empty()) ((text += " class=\"") += className) += '"';
+    if (!align.empty()) ((text += " align=\"") += align) += '"';
+    (((text += '>') += spaces) += body) += "</div>";
     return;
   }
 

@@ -201,15 +201,10 @@ std::string PictureElement(const THtmlFiles& files, const TPictureSection& pictu
   std::string name = (pageImage ? files.Format : files.Picture) + files.BaseName(picture.PictureNo) + ".jpg";
   if (!OutputFileComplete(files.Folder + name)) {
     TDataServer* reader = CurrentDataServer();
-    QImage image;
-    const bool read = reader && (pageImage ? reader->GetFormatImage(picture.PictureNo, image)
-                                           : reader->GetPictureImage(picture.PictureNo, image));
-    if (!read) {
-      name.clear();
-    } else if (!SaveAsJpeg(image, files.Folder + name)) {
-      files.WriteFailed(name);
-      name.clear();
-    }
+    const TJpegSave saved =
+        reader ? SaveStoredPicture(*reader, pageImage, picture.PictureNo, files.Folder + name) : TJpegSave::NoPicture;
+    if (saved == TJpegSave::WriteFailed) files.WriteFailed(name);
+    if (saved != TJpegSave::Saved) name.clear();
   }
   if (name.empty() && picture.Caption.empty()) return {};
 

@@ -7,17 +7,18 @@
 #include "render/DisplaySettings.h"
 #include "render/HtmlText.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace {
 
-// A font name inside a double-quoted CSS string: quotes and backslashes are escaped, and "<" and
-// ">" are written as code points so that a name can never close the style element. Double-byte
-// characters are copied whole (a second byte may look like a backslash but is none); a damaged
-// lead byte becomes "?".
-std::string CssString(const std::string& name) {
-  std::string text;
+// A font name inside a double-quoted CSS string, appended to text: quotes and backslashes are
+// escaped, and "<" and ">" are written as code points so that a name can never close the style
+// element. Double-byte characters are copied whole (a second byte may look like a backslash but is
+// none); a damaged lead byte becomes "?".
+void AppendCssString(std::string& text, const std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     const auto byte = static_cast<uint8_t>(name[i]);
     if (IsWholeGbkCharacter(name, i)) {
@@ -34,17 +35,22 @@ std::string CssString(const std::string& name) {
       text += name[i];
     }
   }
-  return text;
 }
 
 std::string Hex(int32_t colour) { return ColorToHex(static_cast<uint32_t>(colour)); }
 
-}  // namespace
-
-void FontToCssRule(const std::string& selector, const TFontRecord& font, std::string& text) {
-  text = selector + " {font-family:\"" + CssString(font.Name) + "\";font-size:" +
-         std::to_string(font.Size) + "pt;color:\"" + Hex(font.Color) + "\";line-height:" +
-         std::to_string(font.Size + DisplaySettings().RowSpace) + "pt";
+// One rule appended to text; every page has a style sheet of some hundred rules.
+void AppendCssRule(std::string& text, std::string_view selector, const TFontRecord& font) {
+  text += selector;
+  text += " {font-family:\"";
+  AppendCssString(text, font.Name);
+  text += "\";font-size:";
+  text += std::to_string(font.Size);
+  text += "pt;color:\"";
+  text += Hex(font.Color);
+  text += "\";line-height:";
+  text += std::to_string(font.Size + DisplaySettings().RowSpace);
+  text += "pt";
   if (font.Style & fsBold) text += ";font-weight:bold";
   if (font.Style & fsItalic) text += ";font-style:italic";
   if (font.Style & fsUnderline) text += ";text-decoration:underline";
@@ -52,41 +58,46 @@ void FontToCssRule(const std::string& selector, const TFontRecord& font, std::st
   text += "}";
 }
 
+}  // namespace
+
+void FontToCssRule(const std::string& selector, const TFontRecord& font, std::string& text) {
+  text.clear();
+  AppendCssRule(text, selector, font);
+}
+
 void BuildStyleSheet(TArticleState kind, int indent, std::string& text) {
   const TSystemParam& p = DisplaySettings();
-  std::vector<std::string> rules;
-  const auto add = [&](const std::string& selector, const TFontRecord& font) {
-    std::string rule;
-    FontToCssRule(selector, font, rule);
-    rules.push_back(std::move(rule));
+  const std::string lead = "\r\n" + std::string(size_t(std::max(indent, 0)), ' ');
+  text.clear();
+  // A rule whose selector is the parts one after another.
+  const auto add = [&](std::initializer_list<std::string_view> selector, const TFontRecord& font) {
+    if (!text.empty()) text += lead;
+    for (const std::string_view part : selector) text += part;
+    AppendCssRule(text, {}, font);
   };
 
-  add("Body", p.ParagraphFonts[1]);
-  if (p.ShowItemNames[kind]) add(".GYItemName", p.ItemNameFonts[kind]);
+  add({"Body"}, p.ParagraphFonts[1]);
+  if (p.ShowItemNames[kind]) add({".GYItemName"}, p.ItemNameFonts[kind]);
   for (int row = 1; row <= IndexedItemCount; ++row)
-    if (FieldAvailable(kind, row, nullptr)) add("." + SummaryItemTable[row].Key, p.ItemFonts[kind][row - 1]);
+    if (FieldAvailable(kind, row, nullptr)) add({".", SummaryItemTable[row].Key}, p.ItemFonts[kind][row - 1]);
   if (kind != asFormat) {
     for (int s = 0; s < SectionCount; ++s) {
-      const std::string section = std::string(".") + kHtmlSectionNames[s];
+      const std::string_view section = kHtmlSectionNames[s];
       for (int level = 0; level < CatalogLevelCount; ++level)
-        add(section + kHtmlGroupNames[2 + level], p.CatalogFonts[s][level]);
+        add({".", section, kHtmlGroupNames[2 + level]}, p.CatalogFonts[s][level]);
       for (int group = kHtmlContentGroup; group <= kHtmlNotesGroup; ++group) {
-        const std::string prefix = section + kHtmlGroupNames[group];
-        add(prefix + "Table", p.TextTableFonts[s][group]);
-        add(prefix + "DuanLuo", group == kHtmlContentGroup ? p.ParagraphFonts[s] : p.CaptionParagraphFonts[s]);
+        const std::string_view name = kHtmlGroupNames[group];
+        const bool body = group == kHtmlContentGroup;
+        add({".", section, name, "Table"}, p.TextTableFonts[s][group]);
+        add({".", section, name, "DuanLuo"}, body ? p.ParagraphFonts[s] : p.CaptionParagraphFonts[s]);
         for (int style = 0; style < SubtitleStyleCount; ++style)
-          add(prefix + kHtmlSubtitleNames[style],
-              group == kHtmlContentGroup ? p.SubtitleFonts[s][style] : p.CaptionSubtitleFonts[s][style]);
+          add({".", section, name, kHtmlSubtitleNames[style]},
+              body ? p.SubtitleFonts[s][style] : p.CaptionSubtitleFonts[s][style]);
       }
     }
   }
-  add(".YXTableInner", p.InTableFont);
-  add(".YXTableOuter", p.OutTableFont);
-  rules.push_back(".Match {background-color:\"" + Hex(p.MatchBackColor) + "\";color:\"" +
-                  Hex(p.MatchFontColor) + "\"}");
-  rules.push_back(".Radication {text-decoration:overline}");
-
-  text.clear();
-  const std::string lead = "\r\n" + std::string(size_t(std::max(indent, 0)), ' ');
-  for (size_t i = 0; i < rules.size(); ++i) text += (i == 0 ? "" : lead) + rules[i];
+  add({".YXTableInner"}, p.InTableFont);
+  add({".YXTableOuter"}, p.OutTableFont);
+  text += lead + ".Match {background-color:\"" + Hex(p.MatchBackColor) + "\";color:\"" + Hex(p.MatchFontColor) +
+          "\"}" + lead + ".Radication {text-decoration:overline}";
 }

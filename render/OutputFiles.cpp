@@ -9,6 +9,12 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,11 +27,50 @@ QString ReadablePath(const QString& path) {
   return pending.isEmpty() ? path : pending;
 }
 
+// A regular file opened for reading, closed when this goes; a FIFO in its place does not block.
+class TReadFile {
+ public:
+  explicit TReadFile(const QString& path)
+      : fd_(open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+    struct stat info {};
+    if (fd_ >= 0 && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) size_ = info.st_size;
+  }
+  ~TReadFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+  TReadFile(const TReadFile&) = delete;
+  TReadFile& operator=(const TReadFile&) = delete;
+
+  // -1 when the file cannot be read (missing, not a regular file).
+  int64_t Size() const { return size_; }
+  // Reads all `count` bytes at the offset.
+  bool Read(int64_t offset, char* data, size_t count) const {
+    while (count > 0) {
+      const ssize_t got = pread(fd_, data, count, off_t(offset));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      data += got;
+      count -= size_t(got);
+      offset += got;
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+  int64_t size_ = -1;
+};
+
+// Compared a piece at a time: a page is read back at every writing of it, and most are the same.
 bool HoldsBytes(const QString& path, std::string_view bytes) {
-  QFile file(path);
-  if (file.size() != qint64(bytes.size()) || !file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray held = file.readAll();
-  return std::string_view(held.constData(), size_t(held.size())) == bytes;
+  const TReadFile file(path);
+  if (file.Size() != int64_t(bytes.size())) return false;
+  char piece[16 * 1024];
+  for (size_t at = 0; at < bytes.size(); at += sizeof piece) {
+    const size_t count = std::min(sizeof piece, bytes.size() - at);
+    if (!file.Read(int64_t(at), piece, count) || std::memcmp(piece, bytes.data() + at, count) != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -42,15 +87,25 @@ bool OutputFileHolds(const std::string& fileName, std::string_view bytes) {
 
 bool OutputFileComplete(const std::string& fileName) {
   // The marks lie within a few bytes of the end (a PDF may end in a line break or two, a JPEG
-  // taken from a data group as it is in a little padding).
-  constexpr qint64 kTail = 32;
-  QFile file(OutputFileReadPath(fileName));
-  if (!QFileInfo(file).isFile() || file.size() <= 0 || !file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray head = file.read(5);
-  if (!file.seek(std::max<qint64>(file.size() - kTail, 0))) return false;
-  const QByteArray tail = file.read(kTail);
-  if (head.startsWith("\xFF\xD8")) return tail.contains("\xFF\xD9");
-  if (head.startsWith("%PDF")) return tail.contains("%%EOF");
+  // taken from a data group as it is in a little padding). A small file (a self-made character)
+  // is read in one go.
+  constexpr int64_t kTail = 32, kWhole = 4096;
+  const TReadFile file(OutputFileReadPath(fileName));
+  const int64_t size = file.Size();
+  if (size <= 0) return false;
+  char head[kWhole];
+  const size_t headSize = size_t(std::min(size, size <= kWhole ? kWhole : int64_t(5)));
+  if (!file.Read(0, head, headSize)) return false;
+  std::string_view tail(head, headSize);
+  char end[kTail];
+  if (size > kWhole) {
+    if (!file.Read(size - kTail, end, kTail)) return false;
+    tail = std::string_view(end, kTail);
+  }
+  tail = tail.substr(tail.size() - size_t(std::min<int64_t>(int64_t(tail.size()), kTail)));
+  const std::string_view start(head, headSize);
+  if (start.starts_with("\xFF\xD8")) return tail.find("\xFF\xD9") != std::string_view::npos;
+  if (start.starts_with("%PDF")) return tail.find("%%EOF") != std::string_view::npos;
   return true;
 }
 
@@ -81,8 +136,14 @@ std::string DiskFullText(const std::string& folder) {
 bool WriteFileIfChanged(const std::string& fileName, std::string_view bytes) {
   const QString path = LocalPath(fileName);
   if (HoldsBytes(ReadablePath(path), bytes)) return true;
-  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-  return platform::SaveFileAtomically(path, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+  const QByteArrayView data(bytes.data(), qsizetype(bytes.size()));
+  {
+    // Most files go into a folder that is there already: it is made only when the save finds it missing.
+    platform::TAtomicFile file(path);
+    if (file.IsOpen()) return file.Write(data.data(), data.size()) && file.Commit();
+    if (file.Error() != ENOENT) return false;
+  }
+  return QDir().mkpath(QFileInfo(path).absolutePath()) && platform::SaveFileAtomically(path, data);
 }
 
 bool CopyFileIfChanged(const std::string& source, const std::string& target) {

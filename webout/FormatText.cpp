@@ -329,17 +329,19 @@ std::string TFormatTextJob::ShownName(const std::string& relative) const {
   return name;
 }
 
-bool TFormatTextJob::EnsureJpeg(const std::string& fileName, const std::function<bool(QImage&)>& load,
+bool TFormatTextJob::EnsureJpeg(const std::string& fileName,
+                                const std::function<TJpegSave(const std::string&)>& save,
                                 const std::string& failure) {
   if (OutputFileComplete(fileName)) return true;
-  QImage image;
-  if (!load(image)) {
-    if (!failure.empty()) AddMessage(failure);
-    return false;
-  }
-  if (SaveAsJpeg(image, fileName)) {
-    FileCreated();
-    return true;
+  switch (save(fileName)) {
+    case TJpegSave::Saved:
+      FileCreated();
+      return true;
+    case TJpegSave::NoPicture:
+      if (!failure.empty()) AddMessage(failure);
+      return false;
+    case TJpegSave::WriteFailed:
+      break;
   }
   WriteFailed(fileName, failure.empty() ? Gbk("保存文件错误:") + fileName : failure);
   return false;
@@ -363,20 +365,25 @@ std::string TFormatTextJob::ValueTemplateText(const std::vector<std::string>& va
 std::string TFormatTextJob::AssociatedFiles(const TArticleIndex& article, const std::string& splitter) {
   std::vector<std::string> names;
   const std::string hex = GroupHexName();
-  auto add = [&](const std::string& relative, const std::function<bool(QImage&)>& load) {
-    if (EnsureJpeg(PicturePath + relative, load, {})) names.push_back(relative);
+  auto add = [&](const std::string& relative, const std::function<TJpegSave(const std::string&)>& save) {
+    if (EnsureJpeg(PicturePath + relative, save, {})) names.push_back(relative);
   };
   for (int32_t f : article.RelatedFormats) {
     TFormatIndex page;
     if (!reader_->LoadFormatFields(f, &page, nullptr)) continue;
-    add(hex + "\\L" + PageKey(page) + ".jpg", [&](QImage& image) { return reader_->GetFormatImage(f, image); });
+    add(hex + "\\L" + PageKey(page) + ".jpg",
+        [&](const std::string& file) { return SaveStoredPicture(*reader_, true, f, file); });
   }
   for (int32_t p : article.RelatedPictures)
-    add(hex + "\\P" + Hex8(p) + ".jpg", [&](QImage& image) { return reader_->GetPictureImage(p, image); });
+    add(hex + "\\P" + Hex8(p) + ".jpg",
+        [&](const std::string& file) { return SaveStoredPicture(*reader_, false, p, file); });
+  // Tables are drawn: nothing stored to write as it is.
   for (int32_t t : article.RelatedTables)
-    add(hex + "\\T" + Hex8(t) + ".jpg", [&](QImage& image) {
-      TByteList block;
-      return reader_->GetTableData(t, block) && DrawTableToBitmap(image, {}, block, nullptr);
+    add(hex + "\\T" + Hex8(t) + ".jpg", [&](const std::string& file) {
+      return SaveStoredJpeg({}, [&](QImage& image) {
+        TByteList block;
+        return reader_->GetTableData(t, block) && DrawTableToBitmap(image, {}, block, nullptr);
+      }, file);
     });
   return formattext::Joined(names, splitter);
 }
@@ -433,9 +440,13 @@ void TFormatTextJob::FillImages(TFormatImageItem& item, TArticleState kind, int3
   item.ImageFile = [this, images = item.Images, folder, stem, thumbnailFailure, pictureFailure](bool thumbnail) {
     const TFormatImages& read = images();
     const QImage& source = thumbnail ? read.Thumbnail : read.Image;
+    const TByteList& stored = thumbnail ? read.ThumbnailData : read.ImageData;
     const std::string relative = GroupHexName() + (thumbnail ? "\\T" : "\\P") + stem + ".JPG";
     const bool exists = EnsureJpeg(
-        folder + relative, [&](QImage& out) { return !(out = source).isNull(); },
+        folder + relative,
+        [&](const std::string& file) {
+          return SaveStoredJpeg(stored, [&](QImage& out) { return !(out = source).isNull(); }, file);
+        },
         (thumbnail ? thumbnailFailure : pictureFailure) + relative);
     return exists ? ShownName(relative) : std::string();
   };

@@ -40,6 +40,7 @@
 #include "foundation/StructureTrees.h"
 #include "foundation/ToolsDates.h"
 #include "foundation/TorvaThread.h"
+#include "render/ItemHtml.h"
 #include "render/TemplateTags.h"
 
 #include <QImage>
@@ -180,8 +181,8 @@ class TFormatTextJob {
   std::string PageKey(const TFormatIndex& page) const;
   std::string PictureKey(const TPictureIndex& picture) const;
   std::string ShownName(const std::string& relative) const;
-  // Writes the image as a JPEG file when it is missing; the name when the file exists afterwards.
-  bool EnsureJpeg(const std::string& fileName, const std::function<bool(QImage&)>& load,
+  // Writes a JPEG file through `save` when it is missing; whether the file exists afterwards.
+  bool EnsureJpeg(const std::string& fileName, const std::function<TJpegSave(const std::string&)>& save,
                   const std::string& failure);
 
   TFormatTextSnapshot snapshot_;

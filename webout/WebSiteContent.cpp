@@ -384,15 +384,20 @@ const TTagTable<TContentPage>& ContentPageTags() {
 void TWebSiteJob::WritePageFiles(int32_t groupId, const std::string& pageText) {
   TDataServer* reader = CurrentDataServer();
   const int32_t pages = reader->GetRecordCount(asFormat);
-  auto savePicture = [&](const QImage& picture, int32_t n) {
+  auto pictureFile = [&](int32_t n) {
     SetCurrentFile(formatFolder_ + HexPath(n, "\\") + ".jpg");
-    if (!SaveAsJpeg(picture, targetPath_ + CurrentFile)) WriteFailed(CurrentFile);
+    return targetPath_ + CurrentFile;
+  };
+  auto savePicture = [&](const QImage& picture, int32_t n) {
+    if (!SaveAsJpeg(picture, pictureFile(n))) WriteFailed(CurrentFile);
     StepProgress();
   };
   if (!site_.Settings.PdfPageImages) {
     for (int32_t n = 0; n < pages && !IsStopped(); ++n) {
-      QImage picture;
-      if (reader->GetFormatImage(n, picture)) savePicture(picture, n);
+      const TJpegSave saved = SaveStoredPicture(*reader, true, n, pictureFile(n));
+      if (saved == TJpegSave::NoPicture) continue;
+      if (saved == TJpegSave::WriteFailed) WriteFailed(CurrentFile);
+      StepProgress();
     }
     return;
   }

@@ -6,6 +6,8 @@
 
 #include "RenderFixture.h"
 #include "platform/GbkText.h"
+#include "render/OutputFiles.h"
+#include "support/ListGroupFixture.h"
 #include "support/GroupFixtures.h"
 #include "support/MarkupFields.h"
 
@@ -440,6 +442,60 @@ TEST(SaveAsJpeg, WritesJpegFilesAndReportsFailures) {
 
   EXPECT_FALSE(SaveAsJpeg(QImage(), folder.Path() + "null.jpg"));
   EXPECT_FALSE(SaveAsJpeg(image, folder.Path() + "a/b/picture.bmp/inside.jpg")) << "a file stands in the way";
+}
+
+// ---- Stored pictures -------------------------------------------------------------------------------
+
+TByteList Bytes(const std::string& text) { return TByteList(text.begin(), text.end()); }
+
+TEST(SaveStoredJpeg, AWholeJpegIsWrittenByteForByteWithoutDecoding) {
+  fixtures::TScratchFolder folder;
+  // Stored pictures may carry a little padding after the end marker.
+  const std::string jpeg = fixtures::SampleJpeg(8, 10) + std::string(3, '\0');
+  bool decoded = false;
+  const auto decode = [&](QImage&) { return decoded = true; };
+  const std::string file = folder.Path() + "a\\picture.jpg";  // a folder made on the way
+  EXPECT_EQ(SaveStoredJpeg(Bytes(jpeg), decode, file), TJpegSave::Saved);
+  EXPECT_FALSE(decoded);
+  EXPECT_EQ(folder.Read("a/picture.jpg"), jpeg);
+  EXPECT_TRUE(OutputFileComplete(file));
+
+  EXPECT_EQ(SaveStoredJpeg(Bytes(jpeg), decode, file + "\\inside.jpg"), TJpegSave::WriteFailed)
+      << "a file stands in the way";
+}
+
+// Bytes that are no whole JPEG are never written as they are: the picture decoded from them is
+// encoded again, and without one there is no file.
+TEST(SaveStoredJpeg, DamagedBytesAreEncodedAgainOrGiveNoFile) {
+  const std::string jpeg = fixtures::SampleJpeg(8, 10);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"cut short", jpeg.substr(0, jpeg.size() / 2)},
+      {"header cut short", jpeg.substr(0, 20) + "\xFF\xD9"},
+      {"no header between the markers", std::string("\xFF\xD8\xFF\xE0") + std::string(40, 'x') + "\xFF\xD9"},
+      {"a bitmap", fixtures::SampleBitmap(4, 3)},
+      {"nothing", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(IsWholeJpeg(c.bytes)) << c.name;
+    fixtures::TScratchFolder folder;
+    const std::string file = folder.Path() + "picture.jpg";
+    const auto decoded = [](QImage& image) {
+      image = QImage(6, 4, QImage::Format_RGB32);
+      image.fill(Qt::blue);
+      return true;
+    };
+    EXPECT_EQ(SaveStoredJpeg(Bytes(c.bytes), decoded, file), TJpegSave::Saved) << c.name;
+    EXPECT_TRUE(OutputFileComplete(file)) << c.name;
+    EXPECT_EQ(QImageReader(QString::fromStdString(file)).size(), QSize(6, 4)) << c.name;
+
+    const std::string none = folder.Path() + "none.jpg";
+    EXPECT_EQ(SaveStoredJpeg(Bytes(c.bytes), [](QImage&) { return false; }, none), TJpegSave::NoPicture) << c.name;
+    EXPECT_FALSE(OutputFileExists(none)) << c.name;
+  }
+  EXPECT_TRUE(IsWholeJpeg(jpeg));
 }
 
 }  // namespace

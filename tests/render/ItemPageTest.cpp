@@ -89,6 +89,21 @@ TEST_F(GroupPage, NamesOnlyFilesThatExist) {
   EXPECT_EQ(page_files::Files(out_.Path()).size(), references.size() + 1) << "nothing else is written";
 }
 
+// A page image is stored as a JPEG: its file is the stored bytes, as they are.
+TEST_F(GroupPage, StoredJpegIsWrittenAsItIs) {
+  TByteList stored;
+  ASSERT_TRUE(CurrentDataServer()->GetFormatData(0, stored));
+  TSectionItem item;
+  item.Kind = skPicture;
+  item.Style = 7;
+  item.Section = std::make_unique<TPictureSection>();
+  std::string text;
+  SectionItemToHtml(HtmlPageFiles(Page()), item, 1, kHtmlContentGroup, 2, text);
+  const std::string name = "item.FILES/Format/1234ABCD/000000.jpg";
+  EXPECT_NE(text.find("src=\"" + name + "\""), std::string::npos) << text;
+  EXPECT_EQ(out_.Read(name), std::string(stored.begin(), stored.end()));
+}
+
 TEST_F(GroupPage, SamePictureInTwoItemsIsWrittenOnce) {
   TTextStrList lines;
   ASSERT_TRUE(OpenHtmlPage(Page(), "", asArticle, lines));
