@@ -322,11 +322,28 @@ void TVolumeDictionary::TakeIn(TQueued& item) {
     item.Dictionary.ForEachPosting(item.Record, [this](uint16_t code, size_t size) { return Append(code, size); });
     return;
   }
-  const std::vector<uint8_t>& postings = item.Postings;
-  for (size_t at = 0; at + kRecordHead <= postings.size();) {
-    const uint16_t code = GetU16(postings.data() + at);
-    const size_t size = GetU32(postings.data() + at + 2);
-    std::memcpy(Append(code, size), postings.data() + at + kRecordHead, size);
+  // The log holds the records in the form they come in: as many whole records as the last block
+  // has room for go in with one copy.
+  const uint8_t* postings = item.Postings.data();
+  const size_t total = item.Postings.size();
+  for (size_t at = 0; at + kRecordHead <= total;) {
+    const size_t room = BlocksInUse == 0 ? 0 : Blocks[BlocksInUse - 1].Capacity - Blocks[BlocksInUse - 1].Used;
+    size_t end = at;
+    while (end + kRecordHead <= total) {
+      const size_t size = GetU32(postings + end + 2);
+      if (end + kRecordHead + size - at > room) break;
+      Count(GetU16(postings + end), size);
+      end += kRecordHead + size;
+    }
+    if (end > at) {
+      TBlock& block = Blocks[BlocksInUse - 1];
+      std::memcpy(block.Bytes.get() + block.Used, postings + at, end - at);
+      block.Used += end - at;
+      at = end;
+      continue;
+    }
+    const size_t size = GetU32(postings + at + 2);
+    std::memcpy(Append(GetU16(postings + at), size), postings + at + kRecordHead, size);
     at += kRecordHead + size;
   }
 }
@@ -388,11 +405,15 @@ uint8_t* TVolumeDictionary::Append(uint16_t code, size_t size) {
   uint8_t* record = block.Bytes.get() + block.Used;
   PutU32(PutU16(record, code), uint32_t(size));
   block.Used += need;
+  Count(code, size);
+  return record + kRecordHead;
+}
+
+void TVolumeDictionary::Count(uint16_t code, size_t size) {
   if (CodeBytes[code] == 0) CodesInMemory.push_back(code);
   CodeBytes[code] += size;
-  MemoryBytes += need;
+  MemoryBytes += kRecordHead + size;
   TotalBytes += size;
-  return record + kRecordHead;
 }
 
 std::span<const uint8_t> TVolumeDictionary::Gather(std::vector<uint64_t>& offsets) {
