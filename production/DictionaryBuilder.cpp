@@ -86,7 +86,7 @@ size_t WritePostingRecords(const std::vector<uint64_t>& keys, uint32_t record, u
 
 }  // namespace
 
-// Through the records AppendPostings makes: one way of making them.
+// The records AppendPostings makes, handed out one by one: both ways give the same bytes.
 void TDictionary::ForEachPosting(uint32_t record,
                                  const std::function<uint8_t*(uint16_t, size_t)>& space) {
   std::vector<uint8_t> records;
