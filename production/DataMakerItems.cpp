@@ -9,6 +9,8 @@
 #include "production/DataMakerInternal.h"
 #include "production/OutputFile.h"
 
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +78,10 @@ std::string ExtensionOf(const std::string& name) {
   const size_t slash = name.find_last_of("/\\");
   return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? std::string()
                                                                                   : name.substr(dot);
+}
+
+void PutLittleEndian(uint8_t* at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
 }
 
 // A new, empty buffer stream for building a block.
@@ -176,10 +182,19 @@ bool TDataMaker::StorePageFile(const TRegionTarget& target, const std::string& n
 // ---- Stored paragraphs and section items ----------------------------------------------------------
 
 // Paragraph: f32 width, f32 height (character units), string text.
+// A content block holds thousands of paragraphs: the fixed fields go in one write.
 void TDataMaker::WriteParagraph(TStream& out, const TParagraphSection& paragraph) {
-  out.WriteF32(paragraph.Width);
-  out.WriteF32(paragraph.Height);
-  out.WriteString(paragraph.Text);
+  const std::string& text = paragraph.Text;
+  uint8_t head[12];
+  PutLittleEndian(head, std::bit_cast<uint32_t>(paragraph.Width));
+  PutLittleEndian(head + 4, std::bit_cast<uint32_t>(paragraph.Height));
+  if (text.size() > size_t(INT32_MAX)) {  // no length field stands for it: the text is left out
+    out.WriteBuffer(head, 8);
+    return;
+  }
+  PutLittleEndian(head + 8, uint32_t(text.size()));
+  out.WriteBuffer(head, sizeof head);
+  out.WriteBuffer(text.data(), int64_t(text.size()));
 }
 
 void TDataMaker::WriteParagraphs(TStream& out, const TParagraphSections& paragraphs) {
@@ -212,8 +227,8 @@ bool TDataMaker::WriteSectionList(TStream& out, const TSectionList& list, const 
 //   3     i32 picture number        7, 9  nothing
 //   4     i32 table number          8  page region (its file stored in the target first)
 bool TDataMaker::SerialiseSection(TStream& out, const TSectionItem& item, const TRegionTarget& target) {
-  out.WriteU8(item.Kind);
-  out.WriteU8(item.Style);
+  const uint8_t head[2] = {item.Kind, item.Style};
+  out.WriteBuffer(head, sizeof head);
   switch (item.Kind) {
     case skParagraph:
     case skSubtitle: {

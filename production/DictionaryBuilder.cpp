@@ -31,63 +31,125 @@ constexpr size_t kQueuedItems = 16;
 // taking the item in.
 constexpr size_t kWakeBatch = 8;
 
-}  // namespace
-
-// Keys arrive ordered by field and position, so a stable sort by code alone (two byte-wide
-// counting passes) orders them completely.
-void TDictionary::ForEachPosting(uint32_t record,
-                                 const std::function<uint8_t*(uint16_t, size_t)>& space) {
-  const size_t n = Keys.size();
-  Sorted.resize(n);
-  for (int shift : {32, 40}) {
-    size_t counts[257] = {};
-    for (uint64_t key : Keys) ++counts[((key >> shift) & 0xFF) + 1];
-    for (int b = 0; b < 256; ++b) counts[b + 1] += counts[b];
-    for (uint64_t key : Keys) Sorted[counts[(key >> shift) & 0xFF]++] = key;
-    Keys.swap(Sorted);
+// Keys arrive ordered by field and position, so a stable sort by code alone orders them
+// completely: two byte-wide counting passes, both counted in one read of the keys.
+void SortByCode(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
+  scratch.resize(keys.size());
+  size_t low[257] = {}, high[257] = {};
+  for (uint64_t key : keys) {
+    ++low[((key >> 32) & 0xFF) + 1];
+    ++high[((key >> 40) & 0xFF) + 1];
   }
+  for (int b = 0; b < 256; ++b) {
+    low[b + 1] += low[b];
+    high[b + 1] += high[b];
+  }
+  for (uint64_t key : keys) scratch[low[(key >> 32) & 0xFF]++] = key;
+  for (uint64_t key : scratch) keys[high[(key >> 40) & 0xFF]++] = key;
+}
 
+// The posting records of keys ordered by code, each behind its u16 code and u32 size, written in
+// one pass: the counts are filled in when their segment, record or code is done. out has room for
+// the most the keys can take. Returns the bytes written.
+size_t WritePostingRecords(const std::vector<uint64_t>& keys, uint32_t record, uint8_t* out) {
+  const size_t n = keys.size();
+  uint8_t* at = out;
   size_t i = 0;
   while (i < n) {
-    const uint64_t code = Keys[i] >> 32;
-    size_t end = i;
-    size_t segments = 0;
-    for (size_t run = 0; end < n && Keys[end] >> 32 == code; ++end, ++run) {
-      if (end == i || !SameSegment(Keys[end], Keys[end - 1]) || run == kMaxSegmentPositions) {
-        ++segments;
-        run = 0;
-      }
+    const uint64_t code = keys[i] >> 32;
+    uint8_t* size = PutU16(at, uint16_t(code));
+    uint8_t* body = size + 4;
+    at = PutU32(body, record);
+    uint8_t* segmentCount = at;
+    at += 2;
+    uint16_t segments = 0;
+    while (i < n && keys[i] >> 32 == code) {
+      const uint64_t first = keys[i];
+      *at++ = uint8_t(first >> 24);
+      *at++ = uint8_t(first >> 16);
+      uint8_t* count = at;
+      at += 2;
+      size_t last = i;
+      do {
+        at = PutU16(at, uint16_t(keys[last]));
+        ++last;
+      } while (last < n && last - i < kMaxSegmentPositions && SameSegment(keys[last], first));
+      PutU16(count, uint16_t(last - i));
+      ++segments;
+      i = last;
     }
-    uint8_t* out = space(uint16_t(code), 6 + 4 * segments + 2 * (end - i));
-    for (int b = 0; b < 4; ++b) *out++ = uint8_t(record >> (8 * b));
-    out = PutU16(out, uint16_t(segments));
-    while (i < end) {
-      size_t last = i + 1;
-      while (last < end && last - i < kMaxSegmentPositions && SameSegment(Keys[last], Keys[i])) ++last;
-      *out++ = uint8_t(Keys[i] >> 24);
-      *out++ = uint8_t(Keys[i] >> 16);
-      out = PutU16(out, uint16_t(last - i));
-      for (; i < last; ++i) out = PutU16(out, uint16_t(Keys[i]));
-    }
+    PutU16(segmentCount, segments);
+    PutU32(size, uint32_t(at - body));
   }
-  Keys.clear();
+  return size_t(at - out);
+}
+
+}  // namespace
+
+// The records AppendPostings makes, handed out one by one: both ways give the same bytes.
+void TDictionary::ForEachPosting(uint32_t record,
+                                 const std::function<uint8_t*(uint16_t, size_t)>& space) {
+  std::vector<uint8_t> records;
+  AppendPostings(record, records);
+  for (size_t at = 0; at + kRecordHead <= records.size();) {
+    const size_t size = GetU32(records.data() + at + 2);
+    std::memcpy(space(GetU16(records.data() + at), size), records.data() + at + kRecordHead, size);
+    at += kRecordHead + size;
+  }
 }
 
 // The records go into room for the most they can take, cut to their size at the end.
 void TDictionary::AppendPostings(uint32_t record, std::vector<uint8_t>& out) {
-  size_t end = out.size();
+  const size_t end = out.size();
   out.resize(end + Keys.size() * (kMostBytesPerKey + kRecordHead));
-  ForEachPosting(record, [&out, &end](uint16_t code, size_t size) {
-    uint8_t* head = out.data() + end;
-    end += kRecordHead + size;
-    return PutU32(PutU16(head, code), uint32_t(size));
-  });
-  out.resize(end);
+  SortByCode(Keys, Sorted);
+  out.resize(end + WritePostingRecords(Keys, record, out.data() + end));
+  Keys.clear();
 }
+
+namespace {
+
+// The characters of a run of text without marks.
+void IndexCharacters(TDictionary& dictionary, std::string_view text, size_t start, size_t end,
+                     uint32_t& position, uint8_t field, bool newCodes) {
+  for (size_t i = start; i < end;) {
+    const uint8_t b = uint8_t(text[i]);
+    if (GbkCharLength(text, i, end) == 2) {
+      const uint8_t trail = uint8_t(text[i + 1]);
+      if (!(b == 0xA1 && trail == 0xA1)) {
+        dictionary.Add(DoubleByteCode(b, trail, newCodes), field, position);
+      }
+      position += 2;
+      i += 2;
+      continue;
+    }
+    if (b >= 0x21 && b <= 0x7E) {
+      dictionary.Add(b, field, position);
+      position += 1;
+    } else if (b == 0x20) {
+      position += 1;
+    }
+    ++i;
+  }
+}
+
+// Marks start with a control byte: a text without one is a single run of characters.
+bool HasMarks(std::string_view text) {
+  bool control = false;
+  for (const char c : text) control |= uint8_t(c) < 0x20;
+  return control;
+}
+
+}  // namespace
 
 void IndexText(TDictionary& dictionary, std::string_view text, uint32_t& position, uint8_t field,
                const TCharCoding& coding) {
   const bool newCodes = data2005::NewCharacterCodes(coding.Minor);
+  if (!HasMarks(text)) {
+    IndexCharacters(dictionary, text, 0, text.size(), position, field, newCodes);
+    position += kParagraphGap;
+    return;
+  }
   TMarkupScanner scanner(text);
   TMarkupEvent event;
   while (scanner.Next(event)) {
@@ -105,26 +167,8 @@ void IndexText(TDictionary& dictionary, std::string_view text, uint32_t& positio
       continue;
     }
     // Only characters are text: digits of a button or a link target belong to their mark.
-    if (event.Kind != TMarkupEventKind::Text) continue;
-    for (size_t i = size_t(event.Start); i < size_t(event.End);) {
-      const uint8_t b = uint8_t(text[i]);
-      if (GbkCharLength(text, i, size_t(event.End)) == 2) {
-        const uint8_t trail = uint8_t(text[i + 1]);
-        if (!(b == 0xA1 && trail == 0xA1)) {
-          dictionary.Add(DoubleByteCode(b, trail, newCodes), field, position);
-        }
-        position += 2;
-        i += 2;
-        continue;
-      }
-      if (b >= 0x21 && b <= 0x7E) {
-        dictionary.Add(b, field, position);
-        position += 1;
-      } else if (b == 0x20) {
-        position += 1;
-      }
-      ++i;
-    }
+    if (event.Kind == TMarkupEventKind::Text)
+      IndexCharacters(dictionary, text, size_t(event.Start), size_t(event.End), position, field, newCodes);
   }
   position += kParagraphGap;
 }
@@ -278,11 +322,28 @@ void TVolumeDictionary::TakeIn(TQueued& item) {
     item.Dictionary.ForEachPosting(item.Record, [this](uint16_t code, size_t size) { return Append(code, size); });
     return;
   }
-  const std::vector<uint8_t>& postings = item.Postings;
-  for (size_t at = 0; at + kRecordHead <= postings.size();) {
-    const uint16_t code = GetU16(postings.data() + at);
-    const size_t size = GetU32(postings.data() + at + 2);
-    std::memcpy(Append(code, size), postings.data() + at + kRecordHead, size);
+  // The log holds the records in the form they come in: as many whole records as the last block
+  // has room for go in with one copy.
+  const uint8_t* postings = item.Postings.data();
+  const size_t total = item.Postings.size();
+  for (size_t at = 0; at + kRecordHead <= total;) {
+    const size_t room = BlocksInUse == 0 ? 0 : Blocks[BlocksInUse - 1].Capacity - Blocks[BlocksInUse - 1].Used;
+    size_t end = at;
+    while (end + kRecordHead <= total) {
+      const size_t size = GetU32(postings + end + 2);
+      if (end + kRecordHead + size - at > room) break;
+      Count(GetU16(postings + end), size);
+      end += kRecordHead + size;
+    }
+    if (end > at) {
+      TBlock& block = Blocks[BlocksInUse - 1];
+      std::memcpy(block.Bytes.get() + block.Used, postings + at, end - at);
+      block.Used += end - at;
+      at = end;
+      continue;
+    }
+    const size_t size = GetU32(postings + at + 2);
+    std::memcpy(Append(GetU16(postings + at), size), postings + at + kRecordHead, size);
     at += kRecordHead + size;
   }
 }
@@ -344,11 +405,15 @@ uint8_t* TVolumeDictionary::Append(uint16_t code, size_t size) {
   uint8_t* record = block.Bytes.get() + block.Used;
   PutU32(PutU16(record, code), uint32_t(size));
   block.Used += need;
+  Count(code, size);
+  return record + kRecordHead;
+}
+
+void TVolumeDictionary::Count(uint16_t code, size_t size) {
   if (CodeBytes[code] == 0) CodesInMemory.push_back(code);
   CodeBytes[code] += size;
-  MemoryBytes += need;
+  MemoryBytes += kRecordHead + size;
   TotalBytes += size;
-  return record + kRecordHead;
 }
 
 std::span<const uint8_t> TVolumeDictionary::Gather(std::vector<uint64_t>& offsets) {

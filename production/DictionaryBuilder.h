@@ -183,6 +183,8 @@ private:
   // The posting records in memory lie in large blocks in the order they came, each behind its
   // u16 code and u32 length; Gather puts them in code order when they are needed.
   uint8_t* Append(uint16_t code, size_t size);
+  // A record of the code that went into the log.
+  void Count(uint16_t code, size_t size);
   // The records in memory ordered by code (arrival order within a code); offsets[code] tells where
   // each code's records start, CodesInMemory is sorted.
   std::span<const uint8_t> Gather(std::vector<uint64_t>& offsets);

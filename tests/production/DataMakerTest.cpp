@@ -120,8 +120,9 @@ TEST(DataMaker, FullDiskLeavesThePreviousGroupInPlace) {
     TDataMaker maker(KindBit(asArticle));
     ASSERT_TRUE(maker.OpenOutput(output.Path()));
     bool added = true;
-    // Blocks are written behind the writer: a failure shows at the latest once its queue is full.
-    for (int i = 0; i < 24; ++i) added = AddPlainArticle(maker, 20000, random) && added;
+    // Blocks are written behind the writer and gather in the file's buffer: a failure shows at the
+    // latest once its queue and that buffer are full.
+    for (int i = 0; i < 32; ++i) added = AddPlainArticle(maker, 20000, random) && added;
     EXPECT_FALSE(added);
     EXPECT_FALSE(Finish(maker));
     EXPECT_FALSE(maker.Completed());

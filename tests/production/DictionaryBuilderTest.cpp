@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <random>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -240,6 +241,41 @@ TEST(DictionaryVolume, RecordsMadeOnOtherThreadsGiveTheSameFile) {
   const std::vector<uint8_t> expected = WriteVolume(size_t(1) << 30, folder);
   EXPECT_EQ(WriteVolume(size_t(1) << 30, folder, true), expected);
   EXPECT_EQ(WriteVolume(512, folder, true), expected) << "spilled";
+}
+
+// Items whose postings fill several of the log's 4 MB blocks: the records that come ready made go
+// into the log whole, block by block, and must land where records taken one by one land.
+TEST(DictionaryVolume, ReadyRecordsAcrossLogBlocksGiveTheSameFile) {
+  QTemporaryDir scratch;
+  const std::string folder = scratch.path().toStdString();
+  std::mt19937 random(3);
+  std::vector<std::string> texts(140);
+  for (std::string& text : texts)
+    for (int i = 0; i < 30000; ++i) {
+      text += char(0xB0 + random() % 16);
+      text += char(0xA1 + random() % 94);
+    }
+  const auto write = [&](bool ready) {
+    TVolumeDictionary volume(folder, "run");
+    for (uint32_t record = 0; record < texts.size(); ++record) {
+      TDictionary dictionary;
+      uint32_t position = 0;
+      IndexText(dictionary, texts[record], position, dfBody, {});
+      if (ready) {
+        std::vector<uint8_t> postings;
+        dictionary.AppendPostings(record, postings);
+        EXPECT_TRUE(volume.AddPostings(postings));
+      } else {
+        EXPECT_TRUE(volume.AddItem(record, dictionary));
+      }
+    }
+    TBufferStream out;
+    EXPECT_TRUE(volume.Write(out));
+    return std::vector<uint8_t>(out.Bytes(), out.Bytes() + out.Size());
+  };
+  const std::vector<uint8_t> oneByOne = write(false);
+  ASSERT_GT(oneByOne.size(), size_t(8) << 20);
+  EXPECT_EQ(write(true), oneByOne);
 }
 
 TEST(DictionaryVolume, EmptyVolumeHasNoEntries) {

@@ -1,5 +1,6 @@
 #include "MakerSample.h"
 
+#include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
 #include <gtest/gtest.h>
@@ -318,8 +319,9 @@ std::string PageFileBytes() {
 
 std::string RegionFileBytes() { return "%PDF-1.4 region"; }
 
-int32_t WriteSample(const std::string& folder, uint16_t minor, bool compress) {
-  TDataMaker maker(AllItemKinds);
+int32_t WriteSample(const std::string& folder, uint16_t minor, bool compress, int32_t groupId) {
+  TDataMaker maker(AllItemKinds,
+                   groupId != 0 ? TMakerSettings{groupId, SystemParam.WorkDir} : TakeMakerSettings());
   EXPECT_TRUE(maker.OpenOutput(folder));
   maker.SetDataMinor(minor);
   maker.Compress = compress;

@@ -69,7 +69,8 @@ inline constexpr const char* kRegionFileName = "REGION.PDF";
 std::string RegionFileBytes();
 
 // Writes the whole sample at the minor version into folder through a new writer; the work folder
-// (set by the caller) must hold the page file and the region file. Returns the writer's group id.
-int32_t WriteSample(const std::string& folder, uint16_t minor, bool compress = true);
+// (set by the caller) must hold the page file and the region file. Returns the writer's group id:
+// groupId when it is given, else a fresh one.
+int32_t WriteSample(const std::string& folder, uint16_t minor, bool compress = true, int32_t groupId = 0);
 
 }  // namespace makertest
