@@ -202,7 +202,8 @@ int AddThroughManager(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The driver runs before the start, which asks first about the program folder holding no data.
+  // The tool's part starts as the program itself: the start asks first about the missing data, so
+  // the driver has to run before it.
   return RunTool(argc, argv, "PROGRAM_FOLDER SAMPLE_FOLDER OLD_FOLDER TARGET_FOLDER SHOTS_FOLDER",
                  [argv] { return AddThroughManager(argv); });
 }

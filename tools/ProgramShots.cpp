@@ -2,6 +2,7 @@
 
 #include "app/GroupDamage.h"
 #include "app/ItemList.h"
+#include "app/SearchPanel.h"
 #include "app/Splash.h"
 #include "app/UnitMain.h"
 
@@ -15,10 +16,12 @@
 #include "platform/forms/WidgetWindowActions.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
@@ -80,6 +83,14 @@ void OpenReadingWindow(TfrmMain& window) {
   window.Tag = -1;
   ShowOnWholeScreen(window);
   Settle(20);
+}
+
+bool TypeFullTextSearch(TfrmMain& window, const QString& text) {
+  window.pcTreeList->setCurrentWidget(window.Search->tsSearch);
+  auto* fullText = window.findChild<QComboBox*>("cbZhengWen");
+  if (!fullText) return false;
+  fullText->setCurrentText(text);
+  return true;
 }
 
 bool ListFirstNode(TfrmMain& window, QTreeWidget* tree, TArticleState kind) {

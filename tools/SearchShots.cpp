@@ -19,7 +19,6 @@
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
-#include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QThread>
@@ -35,10 +34,7 @@ int SearchAndSort(const QString& shots, const QString& word) {
   OpenReadingWindow(window);
 
   // A search typed into the panel and run by the engine.
-  window.pcTreeList->setCurrentWidget(window.Search->tsSearch);
-  auto* fullText = window.findChild<QComboBox*>("cbZhengWen");
-  if (!fullText) return Fail("no full-text row in the panel");
-  fullText->setCurrentText(word);
+  if (!TypeFullTextSearch(window, word)) return Fail("no full-text row in the panel");
   Settle(10);
   SaveScreen(shots + "search-typed.png");
   window.Search->btnStartSearch->click();

@@ -18,7 +18,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -133,10 +132,7 @@ int SearchAndCount(const QString& query) {
   TfrmMain window;
   OpenReadingWindow(window);
 
-  window.pcTreeList->setCurrentWidget(window.Search->tsSearch);
-  auto* fullText = window.findChild<QComboBox*>("cbZhengWen");
-  if (!fullText) return Fail("no full-text row in the panel");
-  fullText->setCurrentText(query);
+  if (!TypeFullTextSearch(window, query)) return Fail("no full-text row in the panel");
   window.Search->btnStartSearch->click();
   Settle(40);
   if (window.Search->tvSearch->topLevelItemCount() == 0) return Fail("no result listed");
