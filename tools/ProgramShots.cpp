@@ -85,7 +85,7 @@ void OpenReadingWindow(TfrmMain& window) {
   Settle(20);
 }
 
-bool TypeFullTextSearch(TfrmMain& window, const QString& text) {
+bool FillFullTextRow(TfrmMain& window, const QString& text) {
   window.pcTreeList->setCurrentWidget(window.Search->tsSearch);
   auto* fullText = window.findChild<QComboBox*>("cbZhengWen");
   if (!fullText) return false;

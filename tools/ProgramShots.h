@@ -38,9 +38,8 @@ void ShowOnWholeScreen(QWidget& window);
 // and lets it settle.
 void OpenReadingWindow(TfrmMain& window);
 
-// The search panel shown with text typed into its full-text row; false when the panel has no such
-// row.
-bool TypeFullTextSearch(TfrmMain& window, const QString& text);
+// The search panel shown with text in its full-text row; false when the panel has no such row.
+bool FillFullTextRow(TfrmMain& window, const QString& text);
 
 // Lists the first node of the tree, depth first, that gives list rows of the kind, and lets the
 // list settle; false when none does.

@@ -34,7 +34,7 @@ int SearchAndSort(const QString& shots, const QString& word) {
   OpenReadingWindow(window);
 
   // A search typed into the panel and run by the engine.
-  if (!TypeFullTextSearch(window, word)) return Fail("no full-text row in the panel");
+  if (!FillFullTextRow(window, word)) return Fail("no full-text row in the panel");
   Settle(10);
   SaveScreen(shots + "search-typed.png");
   window.Search->btnStartSearch->click();

@@ -132,7 +132,7 @@ int SearchAndCount(const QString& query) {
   TfrmMain window;
   OpenReadingWindow(window);
 
-  if (!TypeFullTextSearch(window, query)) return Fail("no full-text row in the panel");
+  if (!FillFullTextRow(window, query)) return Fail("no full-text row in the panel");
   window.Search->btnStartSearch->click();
   Settle(40);
   if (window.Search->tvSearch->topLevelItemCount() == 0) return Fail("no result listed");
