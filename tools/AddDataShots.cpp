@@ -23,11 +23,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -53,22 +51,15 @@ void Post(const std::function<void()>& fn) { QTimer::singleShot(0, fn); }
 
 std::string Utf8(const QString& text) { return text.toStdString(); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: %s PROGRAM_FOLDER SAMPLE_FOLDER OLD_FOLDER TARGET_FOLDER SHOTS_FOLDER\n", argv[0]);
-    return 2;
-  }
+// The way through the data manager the command line names, from the start without data to the
+// reading window.
+int AddThroughManager(char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each step as it is done
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  const auto absolute = [](const char* path) { return QDir(QString::fromLocal8Bit(path)).absolutePath(); };
-  const QString sample = absolute(argv[2]), old = absolute(argv[3]), targets = absolute(argv[4]);
-  const QDir shots(absolute(argv[5]));
+  const QString sample = FolderArgument(argv[2]), old = FolderArgument(argv[3]), targets = FolderArgument(argv[4]);
+  const QString shots = ShotsFolder(argv[5]);
   const auto shot = [&shots](const char* name) {
     Settle(12);
-    SaveScreen(shots.filePath(name));
+    SaveScreen(shots + name);
   };
 
   const std::vector<TStep> steps = {
@@ -206,4 +197,13 @@ int main(int argc, char** argv) {
   for (const std::string& year : years) std::printf("year: %s\n", year.c_str());
   if (next < steps.size()) std::fprintf(stderr, "stopped before: %s\n", steps[next].what);
   return next == steps.size() && years.size() >= 2 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The tool's part starts as the program itself: the start asks first about the missing data, so
+  // the driver has to run before it.
+  return RunTool(argc, argv, "PROGRAM_FOLDER SAMPLE_FOLDER OLD_FOLDER TARGET_FOLDER SHOTS_FOLDER",
+                 [argv] { return AddThroughManager(argv); });
 }

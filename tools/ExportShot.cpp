@@ -16,51 +16,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <cstdio>
 
 namespace {
 
-
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s PROGRAM_FOLDER TARGET_FOLDER SHOT.png\n", argv[0]);
-    return 2;
-  }
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  if (!StartAsProgram(argv[1])) return 1;
-  const QString target = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
-  const QString shot = QString::fromLocal8Bit(argv[3]);
-
+// The first node with articles listed, its first row ticked and exported with the program's files.
+int ExportNode(const QString& target, const QString& shot) {
   std::string lastBox;
-  SetMessageResponder([&lastBox](TMessageBoxRecord& box) {
-    lastBox = box.Text;
-    std::printf("%s\n", platform::GbkToUtf8(box.Text).value_or("?").c_str());
-    return MessageButtonResult(DefaultMessageButton(box.Buttons));
-  });
+  AnswerMessagesWithDefault([&lastBox](const std::string& text) { lastBox = text; });
 
   TfrmMain window;
   OpenReadingWindow(window);
-  QTreeWidget* tree = window.tvRiQiArticle;
-  QTreeWidgetItem* node = tree->topLevelItem(0);
-  tree->setCurrentItem(node);
-  while (node && window.List->ListRows.Count == 0 && node->childCount() > 0) {
-    node->setExpanded(true);
-    node = node->child(0);
-    tree->setCurrentItem(node);
-  }
-  if (window.List->ListRows.Count == 0) {
+  if (!ListFirstNode(window, window.tvRiQiArticle, asArticle)) {
     std::fprintf(stderr, "no node with articles\n");
     return 1;
   }
@@ -98,4 +70,11 @@ int main(int argc, char** argv) {
   window.hide();
   EndAsProgram();
   return complete && taken ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunAsProgram(argc, argv, "PROGRAM_FOLDER TARGET_FOLDER SHOT.png",
+                      [argv] { return ExportNode(FolderArgument(argv[2]), QString::fromLocal8Bit(argv[3])); });
 }

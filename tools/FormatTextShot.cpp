@@ -41,20 +41,6 @@
 
 namespace {
 
-// Lists the first node of the tree, depth first, that gives list rows of the kind.
-bool ListFirstNode(TfrmMain& window, QTreeWidget* tree, TArticleState kind) {
-  const auto listed = [&] { return window.List->ListRows.Kind == kind && window.List->ListRows.Count > 0; };
-  QTreeWidgetItem* node = tree->topLevelItem(0);
-  tree->setCurrentItem(node);
-  while (node && !listed() && node->childCount() > 0) {
-    node->setExpanded(true);
-    node = node->child(0);
-    tree->setCurrentItem(node);
-  }
-  Settle(20);
-  return listed();
-}
-
 // Runs trigger, acting on the modal dialog of type T each time the driver finds it up, until act
 // says it is done with it and trigger has returned.
 template <typename T>
@@ -73,29 +59,17 @@ void DriveModal(const std::function<void()>& trigger, const std::function<bool(T
   driver.stop();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s PROGRAM_FOLDER TEMPLATE_FILE TARGET_FOLDER SHOTS_FOLDER\n", argv[0]);
-    return 2;
-  }
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  if (!StartAsProgram(argv[1])) return 1;
+// 格式 run and the page-image chooser asked as the command line names them.
+int FormatAndChoosePage(char** argv) {
   // The bundled edition leaves 格式 out of its menu; this run stands for an edition that has it.
   EditionFeatures.Include(efFormat);
   const bool dialogDefaults = std::string(argv[2]) == "-";
   const QString templateFile = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-  const QString target = QDir(QString::fromLocal8Bit(argv[3])).absolutePath();
-  const QString shots = QDir(QString::fromLocal8Bit(argv[4])).absolutePath();
+  const QString target = FolderArgument(argv[3]);
+  const QString shots = ShotsFolder(argv[4]);
 
   int boxes = 0;
-  SetMessageResponder([&boxes](TMessageBoxRecord& box) {
-    ++boxes;
-    std::printf("%s\n", platform::GbkToUtf8(box.Text).value_or("?").c_str());
-    return MessageButtonResult(DefaultMessageButton(box.Buttons));
-  });
+  AnswerMessagesWithDefault([&boxes](const std::string&) { ++boxes; });
 
   TfrmMain window;
   OpenReadingWindow(window);
@@ -120,12 +94,12 @@ int main(int argc, char** argv) {
       Settle(8);
       // Once the browser engine runs, import takes a virtual display as black: the dialogs are
       // saved on their own.
-      form.grab().save(shots + "/format-text-dialog.png");
+      form.grab().save(shots + "format-text-dialog.png");
       step = kRunning;
       form.btnOKay->click();
     } else if (step == kRunning && !form.Tag) {
       Settle(8);
-      form.grab().save(shots + "/format-text-finished.png");
+      form.grab().save(shots + "format-text-finished.png");
       messages = static_cast<int>(form.Messages.size());
       std::printf("work list: %d articles, %d page images\n", form.WorkList.Totals[asArticle], form.WorkList.Totals[asFormat]);
       step = kDone;
@@ -157,7 +131,7 @@ int main(int argc, char** argv) {
   DriveModal<TfrmSelectFormat>([&] { window.Images->edtGotoPageDblClick(); }, [&](TfrmSelectFormat& form) {
     if (shown >= 0) return false;
     Settle(8);
-    form.grab().save(shots + "/page-image-chooser.png");
+    form.grab().save(shots + "page-image-chooser.png");
     form.lbFormatList->setCurrentRow(2);
     shown = form.lbFormatList->count();
     form.btnOKay->click();
@@ -172,4 +146,11 @@ int main(int argc, char** argv) {
   window.hide();
   EndAsProgram();
   return texts > 0 && messages == 0 && shown > 2 && boxes == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunAsProgram(argc, argv, "PROGRAM_FOLDER TEMPLATE_FILE TARGET_FOLDER SHOTS_FOLDER",
+                      [argv] { return FormatAndChoosePage(argv); });
 }

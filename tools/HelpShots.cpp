@@ -26,15 +26,8 @@ std::string TopicShown(TfrmTORVAHelp& help) {
   return platform::ToQString(help.Help().TopicKey(help.CurrentTopic)).toStdString();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUT_FOLDER\n", argv[0]);
-    return 2;
-  }
-  QApplication app(argc, argv);
-  const QString out = QString::fromLocal8Bit(argv[1]);
+// The chooser shown until the help window its F1 opens has been browsed and closed.
+int BrowseHelp(const QString& out) {
   InitializeSettings();
   ProductTitle = platform::Gbk("北京岱栎泓卷阅藏系统");
   InstallHelpWindow();
@@ -59,11 +52,11 @@ int main(int argc, char** argv) {
     shown.push_back(TopicShown(*help));
     help->btnBackward->click();
     Settle(40);
-    SaveScreen(out + "/help-window.png");
+    SaveScreen(out + "help-window.png");
     help->btnClose->click();
   };
   TfrmFontParams chooser(nullptr);
-  QObject::connect(&chooser, &QDialog::finished, &app, &QApplication::quit);
+  QObject::connect(&chooser, &QDialog::finished, qApp, &QApplication::quit);
   // Without a window manager the keys go to the window under the pointer, which starts at the
   // screen's centre.
   if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -84,8 +77,14 @@ int main(int argc, char** argv) {
     QTimer::singleShot(100, closeAfter);
   };
   QTimer::singleShot(100, closeAfter);
-  app.exec();
+  QApplication::exec();
   for (const std::string& topic : shown) std::printf("topic %s\n", topic.c_str());
   const std::vector<std::string> expected = {"字体设置", "颜色设置", "字体设置", "颜色设置"};
   return shown == expected ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTool(argc, argv, "OUT_FOLDER", [argv] { return BrowseHelp(ShotsFolder(argv[1])); });
 }

@@ -36,7 +36,6 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -52,11 +51,6 @@ using platform::Gbk;
 
 namespace {
 
-int Fail(const char* step) {
-  std::fprintf(stderr, "FAIL: %s\n", step);
-  return 1;
-}
-
 QWidget* ShownWindow(const char* name) {
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (widget->isVisible() && widget->objectName() == name) return widget;
@@ -69,12 +63,6 @@ void WhenShown(const char* name, std::function<void(QWidget&)> act, int delay = 
     if (QWidget* window = ShownWindow(name)) act(*window);
     else std::fprintf(stderr, "FAIL: %s was not shown\n", name);
   });
-}
-
-// The screen cut to a window: without a window manager dialogs have no frame to set them apart.
-void SaveWindow(const QWidget& window, const QString& file) {
-  const QRect area = window.frameGeometry();
-  SaveScreen(file, {"-crop", QString("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y())});
 }
 
 void Click(QWidget& window, const char* button) {
@@ -93,17 +81,8 @@ int AnnotationZone(TTORVAViewor& viewer) {
   return -1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s PROGRAM_FOLDER SHOTS_FOLDER\n", argv[0]);
-    return 2;
-  }
-  RegisterFrontPageScheme();  // as the program: the movies' commands arrive only then
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  if (!StartAsProgram(argv[1])) return 1;
+// The reader's way through bookmarks, notes, the about box and the HTML window.
+int UseLibrary(char** argv) {
   const QString shots = ShotsFolder(argv[2]);
   std::deque<std::string> inputs = {Gbk("样刊书签"), Gbk("编者按文章")};
   SetMessageResponder([&inputs](TMessageBoxRecord& box) {
@@ -206,7 +185,7 @@ int main(int argc, char** argv) {
   if (aboutStuck) return Fail("a click on the about box's movie did not close it");
 
   // The HTML window on a page of the program folder, closed by the page's CLOSE link.
-  const QString pages = QDir(QString::fromLocal8Bit(argv[1])).absoluteFilePath("library-shots");
+  const QString pages = FolderArgument(argv[1]) + "/library-shots";
   QDir().mkpath(pages);
   QFile page(pages + "/page.htm");
   if (!page.open(QIODevice::WriteOnly)) return Fail("no page written");
@@ -236,4 +215,10 @@ int main(int argc, char** argv) {
   EndAsProgram();
   std::printf("PASS: bookmark set, found, renamed and opened; note added, listed and managed; note viewer, about box, HTML window\n");
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunAsProgram(argc, argv, "PROGRAM_FOLDER SHOTS_FOLDER", [argv] { return UseLibrary(argv); });
 }

@@ -23,12 +23,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -162,18 +160,7 @@ bool PickDates(TfrmMain& window, const QString& shots) {
   return pickedEnd && pickedStart;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s PROGRAM_FOLDER SHOTS_FOLDER\n", argv[0]);
-    return 2;
-  }
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  if (!StartAsProgram(argv[1])) return 1;
-  const QString shots = ShotsFolder(argv[2]);
-
+int TickPickAndSearch(const QString& shots) {
   TfrmMain window;
   OpenReadingWindow(window);
   SaveScreen(shots + "list-date-node.png");
@@ -189,4 +176,10 @@ int main(int argc, char** argv) {
   window.hide();
   EndAsProgram();
   return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunAsProgram(argc, argv, "PROGRAM_FOLDER SHOTS_FOLDER", [argv] { return TickPickAndSearch(ShotsFolder(argv[2])); });
 }

@@ -549,37 +549,23 @@ void WatchHardDeadline() {
   }).detach();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s PROGRAM_FOLDER SHOTS_FOLDER [--skip NAME=REASON]...\n", argv[0]);
-    return 2;
-  }
+// The walk over every command but those named by --skip.
+int WalkCommands(int argc, char** argv) {
   std::map<QString, QString> skipped;
   for (int arg = 3; arg + 1 < argc; arg += 2)
     if (std::strcmp(argv[arg], "--skip") == 0) {
       const QStringList pair = QString::fromLocal8Bit(argv[arg + 1]).split('=');
       skipped[pair.value(0)] = pair.value(1);
     }
-  for (int signal : {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL}) std::signal(signal, OnFatalSignal);
-  WatchHardDeadline();
-  RegisterFrontPageScheme();  // as the program: the movies' commands arrive only then
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  if (!StartAsProgram(argv[1])) return 1;
   const QString shots = ShotsFolder(argv[2]);
 
   TfrmMain window;
   OpenReadingWindow(window);
-  const QStringList folders = {QDir(QString::fromLocal8Bit(argv[1])).absolutePath(), QDir::homePath()};
+  const QStringList folders = {FolderArgument(argv[1]), QDir::homePath()};
   TWalk walk(window, shots, folders);
   if (!walk.Prepare()) return 1;
   walk.Watch().OnSeen = [&shots](QWidget& seen, TOpenedWindow&) {
-    if (seen.objectName() == "frmAbout") {
-      const QRect area = seen.frameGeometry();
-      SaveScreen(shots + "about-box.png", {"-crop", QString("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y())});
-    }
+    if (seen.objectName() == "frmAbout") SaveWindow(seen, shots + "about-box.png");
   };
   walk.Set(stArticle);
   const std::vector<TCommand> commands = CollectCommands(window, [&walk](TSetting setting) { walk.Set(setting); }).Commands;
@@ -603,4 +589,14 @@ int main(int argc, char** argv) {
   window.hide();
   EndAsProgram();
   return failed ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // From the very start on, a crash or a hang names the command it happened in.
+  for (int signal : {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL}) std::signal(signal, OnFatalSignal);
+  WatchHardDeadline();
+  return RunAsProgram(argc, argv, "PROGRAM_FOLDER SHOTS_FOLDER [--skip NAME=REASON]...",
+                      [&argc, argv] { return WalkCommands(argc, argv); });
 }

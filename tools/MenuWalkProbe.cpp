@@ -259,8 +259,7 @@ void TModalWatch::Handle(QWidget& window) {
     TOpenedWindow& record = Record(window);
     if (record.Shot.isEmpty() && window.isWindow() && !qobject_cast<QMenu*>(&window)) {
       record.Shot = "walk-" + SafeFileName(name_) + (Opened.size() > 1 ? QString("-%1").arg(Opened.size()) : "") + ".png";
-      const QRect area = window.frameGeometry();
-      SaveScreen(shots_ + record.Shot, {"-crop", QString("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y())});
+      SaveWindow(window, shots_ + record.Shot);
     }
     if (OnSeen) OnSeen(window, record);
   }

@@ -31,28 +31,13 @@
 
 namespace {
 
-int Fail(const char* step) {
-  std::fprintf(stderr, "FAIL: %s\n", step);
-  return 1;
-}
-
 void ClickItem(QMenu* menu, QAction* item) {
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
 }
 
 void HoverItem(QMenu* menu, QAction* item) { QTest::mouseMove(menu, menu->actionGeometry(item).center()); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s PROGRAM_FOLDER SHOTS_FOLDER\n", argv[0]);
-    return 2;
-  }
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  if (!StartAsProgram(argv[1])) return 1;
-  const QString shots = ShotsFolder(argv[2]);
+int ChooseMusic(const QString& shots) {
   if (MusicList.size() < 2) return Fail("the program folder names fewer than two tunes");
   SystemParam.MusicMode = 0;
   SystemParam.ShowItemCount = 1;
@@ -124,4 +109,10 @@ int main(int argc, char** argv) {
               "turned the music off (%d tune requests); the date tree lost its item counts through 参数\n",
               nextTune);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunAsProgram(argc, argv, "PROGRAM_FOLDER SHOTS_FOLDER", [argv] { return ChooseMusic(ShotsFolder(argv[2])); });
 }

@@ -16,7 +16,6 @@
 #include "search/forms/SelectGroup.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -26,7 +25,6 @@ using platform::Gbk;
 
 namespace {
 
-
 // Once the picker runs, saves the screen cut to it as OUT/name.png and closes it.
 void ShootWhenModal(const QString& out, const QString& name, std::function<void(QWidget*)> prepare = nullptr) {
   QTimer::singleShot(200, [out, name, prepare] {
@@ -34,9 +32,7 @@ void ShootWhenModal(const QString& out, const QString& name, std::function<void(
     if (!form) return;
     if (prepare) prepare(form);
     Settle(20);
-    const QRect frame = form->frameGeometry();
-    const QString crop = QString("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y());
-    SaveScreen(out + "/" + name + ".png", {"-crop", crop});
+    SaveWindow(*form, out + name + ".png");
     form->close();
   });
 }
@@ -121,13 +117,9 @@ void ShowPickers(const QString& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s PROGRAM_FOLDER OUT_FOLDER\n", argv[0]);
-    return 2;
-  }
-  QApplication app(argc, argv);
-  if (!StartAsProgram(argv[1])) return 1;
-  ShowPickers(QString::fromLocal8Bit(argv[2]));
-  EndAsProgram();
-  return 0;
+  return RunAsProgram(argc, argv, "PROGRAM_FOLDER OUT_FOLDER", [argv] {
+    ShowPickers(ShotsFolder(argv[2]));
+    EndAsProgram();
+    return 0;
+  });
 }

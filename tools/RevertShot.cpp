@@ -17,31 +17,19 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
 
-int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s PROGRAM_FOLDER TARGET_FOLDER SHOTS_FOLDER\n", argv[0]);
-    return 2;
-  }
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  if (!StartAsProgram(argv[1])) return 1;
-  const QString target = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
-  const QDir shots(QString::fromLocal8Bit(argv[3]));
+namespace {
 
-  SetMessageResponder([](TMessageBoxRecord& box) {
-    std::printf("%s\n", platform::GbkToUtf8(box.Text).value_or("?").c_str());
-    return MessageButtonResult(DefaultMessageButton(box.Buttons));
-  });
+// 还原 run on the groups in use into target, its dialog driven and saved at each stage.
+int RevertGroups(const QString& target, const QString& shots) {
+  AnswerMessagesWithDefault();
 
   EditionFeatures.Include(efRevert);
   TfrmMain window;
@@ -55,7 +43,7 @@ int main(int argc, char** argv) {
     QWidget* modal = QApplication::activeModalWidget();
     if (auto* list = qobject_cast<TfrmErrorMessages*>(modal)) {
       if (++pause < 40) return;
-      SaveScreen(shots.filePath("revert-messages.png"));
+      SaveScreen(shots + "revert-messages.png");
       list->reject();
       stage = Closing;
       pause = 0;
@@ -73,13 +61,13 @@ int main(int argc, char** argv) {
         if (!progressTaken && form->Tag && form->pbProgress->maximum() > 1 &&
             form->pbProgress->value() > form->pbProgress->maximum() / 3) {
           progressTaken = true;
-          SaveScreen(shots.filePath("revert-progress.png"));
+          SaveScreen(shots + "revert-progress.png");
         }
         if (!form->Tag) stage = Ended;
         break;
       case Ended:
         if (++pause < 20) return;
-        SaveScreen(shots.filePath("revert-done.png"));
+        SaveScreen(shots + "revert-done.png");
         pause = 0;
         stage = Listed;
         if (form->btnMessages->isEnabled()) {
@@ -107,4 +95,11 @@ int main(int argc, char** argv) {
   if (!progressTaken) std::fprintf(stderr, "the dialog was not caught running\n");
   if (!written) std::fprintf(stderr, "no tag configuration was written\n");
   return progressTaken && written ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunAsProgram(argc, argv, "PROGRAM_FOLDER TARGET_FOLDER SHOTS_FOLDER",
+                      [argv] { return RevertGroups(FolderArgument(argv[2]), ShotsFolder(argv[3])); });
 }

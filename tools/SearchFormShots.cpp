@@ -25,11 +25,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -39,11 +37,6 @@
 #include <cstdio>
 
 namespace {
-
-int Fail(const char* step) {
-  std::fprintf(stderr, "FAIL: %s\n", step);
-  return 1;
-}
 
 QString Arg(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -69,16 +62,8 @@ bool ChooseDay(QComboBox* combo, int day) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 8) {
-    std::fprintf(stderr, "usage: %s PROGRAM_FOLDER SHOTS_FOLDER TITLE FIRST_DAY LAST_DAY PHRASE RELATED\n", argv[0]);
-    return 2;
-  }
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  if (!StartAsProgram(argv[1])) return 1;
+// The search form filled and run as the command line asks.
+int SearchThroughForm(char** argv) {
   const QString shots = ShotsFolder(argv[2]);
   const QString title = Arg(argv[3]);
   const int firstDay = std::atoi(argv[4]);
@@ -152,4 +137,11 @@ int main(int argc, char** argv) {
   std::printf("PASS: search form opened from the main window, filled, run; %d articles listed, the first opened\n",
               listed);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunAsProgram(argc, argv, "PROGRAM_FOLDER SHOTS_FOLDER TITLE FIRST_DAY LAST_DAY PHRASE RELATED",
+                      [argv] { return SearchThroughForm(argv); });
 }

@@ -19,11 +19,7 @@
 #include "foundation/StructureSettings.h"
 #include "platform/GbkText.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QDir>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
@@ -33,33 +29,12 @@
 
 namespace {
 
-
-
-int Fail(const char* step) {
-  std::fprintf(stderr, "FAIL: %s\n", step);
-  return 1;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s PROGRAM_FOLDER SHOTS_FOLDER WORD\n", argv[0]);
-    return 2;
-  }
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  if (!StartAsProgram(argv[1])) return 1;
-  const QString shots = ShotsFolder(argv[2]);
-
+int SearchAndSort(const QString& shots, const QString& word) {
   TfrmMain window;
   OpenReadingWindow(window);
 
   // A search typed into the panel and run by the engine.
-  window.pcTreeList->setCurrentWidget(window.Search->tsSearch);
-  auto* fullText = window.findChild<QComboBox*>("cbZhengWen");
-  if (!fullText) return Fail("no full-text row in the panel");
-  fullText->setCurrentText(QString::fromLocal8Bit(argv[3]));
+  if (!FillFullTextRow(window, word)) return Fail("no full-text row in the panel");
   Settle(10);
   SaveScreen(shots + "search-typed.png");
   window.Search->btnStartSearch->click();
@@ -108,4 +83,11 @@ int main(int argc, char** argv) {
   EndAsProgram();
   std::printf("PASS: search typed and run, result listed, article opened, 10,000 rows sorted\n");
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunAsProgram(argc, argv, "PROGRAM_FOLDER SHOTS_FOLDER WORD",
+                      [argv] { return SearchAndSort(ShotsFolder(argv[2]), QString::fromLocal8Bit(argv[3])); });
 }

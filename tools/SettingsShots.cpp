@@ -19,10 +19,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QDir>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -32,11 +30,6 @@
 #include <cstdio>
 
 namespace {
-
-int Fail(const char* step) {
-  std::fprintf(stderr, "FAIL: %s\n", step);
-  return 1;
-}
 
 void ClickOption(const TOptionGroup& group, int index) {
   QTest::mouseClick(group.Buttons->button(index), Qt::LeftButton, {}, QPoint(6, group.Buttons->button(index)->height() / 2));
@@ -56,18 +49,7 @@ void ChooseFontSize(int points) {
   QTest::mouseClick(chooser->btnOK, Qt::LeftButton);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s PROGRAM_FOLDER SHOTS_FOLDER\n", argv[0]);
-    return 2;
-  }
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  if (!StartAsProgram(argv[1])) return 1;
-  const QString shots = ShotsFolder(argv[2]);
-
+int ChangeSettings(const QString& shots) {
   TfrmMain window;
   OpenReadingWindow(window);
   const int32_t group = InstalledGroups.Items.empty() ? 0 : InstalledGroups.Items.front().Header.GroupId;
@@ -90,12 +72,10 @@ int main(int argc, char** argv) {
     QTimer::singleShot(300, [] { ChooseFontSize(18); });
     QTest::mouseClick(form->edtDuanLuoFont, Qt::LeftButton);
     Settle(10);
-    const QRect frame = form->frameGeometry();
-    const QStringList crop = {"-crop", QString("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y())};
-    SaveScreen(shots + "settings-dialog.png", crop);
+    SaveWindow(*form, shots + "settings-dialog.png");
     form->pcParameters->setCurrentWidget(form->tsGaiYao);
     Settle(10);
-    SaveScreen(shots + "settings-dialog-summary.png", crop);
+    SaveWindow(*form, shots + "settings-dialog-summary.png");
     edited = form->edtDuanLuoFont->Record.Size == 18;
     QTest::mouseClick(form->btnOKay, Qt::LeftButton);
   });
@@ -117,4 +97,10 @@ int main(int argc, char** argv) {
   std::printf("PASS: settings dialog opened from 参数; the index tree lists the articles, the window is in traditional "
               "script and the body paragraphs are set in 18 points\n");
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunAsProgram(argc, argv, "PROGRAM_FOLDER SHOTS_FOLDER", [argv] { return ChangeSettings(ShotsFolder(argv[2])); });
 }

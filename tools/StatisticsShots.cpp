@@ -18,14 +18,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -40,8 +37,8 @@ namespace {
 QString shots;
 std::vector<std::string> failures;
 
-void Fail(const char* step) {
-  std::fprintf(stderr, "FAIL: %s\n", step);
+void NoteFailure(const char* step) {
+  Fail(step);
   failures.emplace_back(step);
 }
 
@@ -54,7 +51,7 @@ void WhenUp(std::function<void(T*)> step, int tries = 200) {
     } else if (tries > 0) {
       WhenUp<T>(step, tries - 1);
     } else {
-      Fail("a dialog did not come up");
+      NoteFailure("a dialog did not come up");
     }
   });
 }
@@ -75,13 +72,13 @@ void SaveThrough(TfrmStatistics* form, const QString& file) {
     static_cast<QDialog*>(dialog)->accept();
     Settle(10);
     if (dialog->isVisible()) {
-      Fail("the save dialog did not take the name");
+      NoteFailure("the save dialog did not take the name");
       static_cast<QDialog*>(dialog)->reject();
     }
   });
   form->btnSave->click();
   Settle(10);
-  if (!QFileInfo::exists(file)) Fail("a saved file is missing");
+  if (!QFileInfo::exists(file)) NoteFailure("a saved file is missing");
 }
 
 // The keyword dialog: the first keyword's colour cell, the colour chooser set to a green, OK twice.
@@ -111,7 +108,7 @@ void Drive(TfrmStatistics* form) {
   form->miUnits[suMatches]->trigger();
   form->miSeriesTypes[1]->trigger();
   Settle(20);
-  if (form->chChart->SeriesCount() < 1) Fail("no line drawn");
+  if (form->chChart->SeriesCount() < 1) NoteFailure("no line drawn");
   SaveScreen(shots + "statistics-lines-days.png");
 
   ChangeFirstColour(form);
@@ -131,34 +128,14 @@ void Drive(TfrmStatistics* form) {
   form->btnExit->click();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s PROGRAM_FOLDER SHOTS_FOLDER QUERY\n", argv[0]);
-    return 2;
-  }
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  if (!StartAsProgram(argv[1])) return 1;
-  shots = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + "/";
-
+int SearchAndCount(const QString& query) {
   TfrmMain window;
   OpenReadingWindow(window);
 
-  window.pcTreeList->setCurrentWidget(window.Search->tsSearch);
-  auto* fullText = window.findChild<QComboBox*>("cbZhengWen");
-  if (!fullText) {
-    Fail("no full-text row in the panel");
-    return 1;
-  }
-  fullText->setCurrentText(QString::fromLocal8Bit(argv[3]));
+  if (!FillFullTextRow(window, query)) return Fail("no full-text row in the panel");
   window.Search->btnStartSearch->click();
   Settle(40);
-  if (window.Search->tvSearch->topLevelItemCount() == 0) {
-    Fail("no result listed");
-    return 1;
-  }
+  if (window.Search->tvSearch->topLevelItemCount() == 0) return Fail("no result listed");
   SaveScreen(shots + "statistics-search-result.png");
 
   bool opened = false;
@@ -167,7 +144,7 @@ int main(int argc, char** argv) {
     Drive(form);
   });
   window.miStatistics->trigger();
-  if (!opened) Fail("the statistics window did not open");
+  if (!opened) NoteFailure("the statistics window did not open");
 
   window.hide();
   EndAsProgram();
@@ -175,4 +152,13 @@ int main(int argc, char** argv) {
   std::printf("PASS: search run, statistics opened from its result, segmentation, unit and series type switched, "
               "a keyword's colour changed, saved as a web page and a picture\n");
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunAsProgram(argc, argv, "PROGRAM_FOLDER SHOTS_FOLDER QUERY", [argv] {
+    shots = ShotsFolder(argv[2]);
+    return SearchAndCount(QString::fromLocal8Bit(argv[3]));
+  });
 }

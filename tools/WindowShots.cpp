@@ -22,10 +22,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -34,9 +32,6 @@
 #include <cstdio>
 
 namespace {
-
-// Runs the event loop for rounds x 25 ms: the browser's pages arrive through it.
-
 
 // Clicks the lower part of the page in the PDF view, where the link of the page's last article
 // lies, and tells whether that article opened on the article page.
@@ -66,32 +61,23 @@ bool ClickPageLink(TfrmMain& window) {
   return opened;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s PROGRAM_FOLDER SHOT.png\n", argv[0]);
-    return 2;
-  }
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  if (!StartAsProgram(argv[1])) return 1;
-
+// The reading window's views, each saved as a screenshot named after shotFile with its own suffix.
+int ShootViews(const QString& shotFile) {
+  const QFileInfo shot(shotFile);
+  const auto named = [&shot](const char* suffix) {
+    return shot.path() + "/" + shot.completeBaseName() + suffix + "." + shot.suffix();
+  };
   TfrmMain window;
-  window.Tag = -1;
-  ShowOnWholeScreen(window);
-  const QString shot = QString::fromLocal8Bit(argv[2]);
-  Settle(20);
-  SaveScreen(shot);
+  OpenReadingWindow(window);
+  SaveScreen(shotFile);
   window.miFanTiFont->trigger();
-  const QFileInfo info(shot);
   Settle(20);
-  SaveScreen(info.path() + "/" + info.completeBaseName() + "-traditional." + info.suffix());
+  SaveScreen(named("-traditional"));
   window.miJianTiFont->trigger();
   // The pictures of the same date node as a grid of thumbnails, then the first column node's list.
   window.Index->miDateIndexClick(asPicture);
   Settle(20);
-  SaveScreen(info.path() + "/" + info.completeBaseName() + "-pictures." + info.suffix());
+  SaveScreen(named("-pictures"));
   window.Index->miDateIndexClick(asArticle);
   window.pcTreeList->setCurrentWidget(window.tsTreeItem);
   QTreeWidget* columns = window.KindView(asArticle)->ColumnTree;
@@ -101,7 +87,7 @@ int main(int argc, char** argv) {
     if (window.Index->CurrentTreeNode && window.List->ListRows.Count > 0) break;
   }
   Settle(20);
-  SaveScreen(info.path() + "/" + info.completeBaseName() + "-columns." + info.suffix());
+  SaveScreen(named("-columns"));
   window.pcTreeList->setCurrentWidget(window.tsDateList);
   const int32_t group = InstalledGroups.Items.empty() ? 0 : InstalledGroups.Items.front().Header.GroupId;
   for (int32_t n = 0; n < 100; ++n) {
@@ -110,24 +96,30 @@ int main(int argc, char** argv) {
     if (index && !index->RelatedPictures.empty() && !index->RelatedFormats.empty()) break;
   }
   Settle(20);
-  SaveScreen(info.path() + "/" + info.completeBaseName() + "-article." + info.suffix());
+  SaveScreen(named("-article"));
   SystemParam.PdfPageImages = 0;
   window.KindView(asFormat)->ShowItem();
   Settle(20);
-  SaveScreen(info.path() + "/" + info.completeBaseName() + "-page." + info.suffix());
+  SaveScreen(named("-page"));
   window.Images->btnPDFFormatClick();
   Settle(420);  // the PDF viewer loads in its own process
-  SaveScreen(info.path() + "/" + info.completeBaseName() + "-pdf." + info.suffix());
+  SaveScreen(named("-pdf"));
   const bool linkOpened = ClickPageLink(window);
   Settle(20);
-  SaveScreen(info.path() + "/" + info.completeBaseName() + "-pdf-click." + info.suffix());
+  SaveScreen(named("-pdf-click"));
   // The page again, then opened at the area of the article just read.
   window.KindView(asFormat)->ShowItem();
   Settle(200);
   window.Images->LocateArticleInPDFormat();
   Settle(200);
-  SaveScreen(info.path() + "/" + info.completeBaseName() + "-pdf-located." + info.suffix());
+  SaveScreen(named("-pdf-located"));
   window.hide();
   EndAsProgram();
   return linkOpened ? 0 : 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunAsProgram(argc, argv, "PROGRAM_FOLDER SHOT.png", [argv] { return ShootViews(QString::fromLocal8Bit(argv[2])); });
 }
