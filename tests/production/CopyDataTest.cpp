@@ -248,3 +248,33 @@ TEST(SlowDrive, ANetworkPathIsSlowAndALocalFolderIsNot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A disc in good order converts as a success with nothing to report; the same disc with a damaged
+// picture and an unreadable article converts what it can and says what it lost.
+TEST(ConvertNewspaperDisc, AnIntactDiscIsASuccessAndADamagedOneReportsItsLosses) {
+  oldfix::TOldEditionsSwitchedOn editions;
+  fixtures::TScratchFolder work;
+  SystemParam.WorkDir = work.Path();
+  for (const bool damaged : {false, true}) {
+    fixtures::TScratchFolder source, target;
+    damaged ? oldfix::Build1998Edition(source.Path()) : oldfix::BuildIntact1998Edition(source.Path());
+    TCopyDataJob job;
+    DetectPrevEdition(source.Path(), job.PrevData);
+    ASSERT_EQ(job.PrevData.Year, 1998) << damaged;
+    job.SourceFolder = source.Path();
+    job.TargetFolder = target.Path();
+    std::vector<std::string> messages;
+    job.Hooks.Message = [&messages](const std::string& text) { messages.push_back(text); };
+    job.TakeSnapshot();
+    EXPECT_EQ(job.Run(), !damaged) << damaged;
+    EXPECT_EQ(messages.size(), damaged ? 2u : 0u) << damaged;
+    TData2005 reader;
+    reader.Open(target.Path());
+    EXPECT_EQ(reader.GetRecordCount(asArticle), 3) << damaged;
+  }
+  SystemParam.WorkDir = "";
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // torva_old_edition 1998|magazine FOLDER: writes the folder of an older edition as the converter
-// tests build it byte by byte (the first newspaper's 1998 disc, or the magazine's disk 2), so that
-// the program can be shown converting it (tests/app/xvfb/add-data-run).
+// tests build it byte by byte (the first newspaper's 1998 disc in good order, without the damage
+// the converter tests add, or the magazine's disk 2), so that the program can be shown converting
+// it (tests/app/xvfb/add-data-run).
 #include "production/oldeditions/OldEditionFolders.h"
 
 #include <QDir>
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
   }
   const std::string folder = QDir(QString::fromLocal8Bit(argv[2])).absolutePath().toStdString() + "/";
   if (paper)
-    oldfix::Build1998Edition(folder);
+    oldfix::BuildIntact1998Edition(folder);
   else
     oldfix::BuildMagazineDisk(folder);
   return 0;

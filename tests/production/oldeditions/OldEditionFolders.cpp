@@ -49,18 +49,20 @@ std::string GraphicRecord(uint8_t type, uint32_t offset, uint32_t length) {
 
 }  // namespace
 
-void Build1998Edition(const std::string& folder) {
+namespace {
+
+void Write1998Edition(const std::string& folder, bool damaged) {
   WriteFile(folder, "README.TXT", Gbk("欢迎使用岚州商报1998年光盘\r\n"));
   WriteFile(folder, "RIQI.IDX", std::string("\x00\xCE\x07\x00", 4));
   for (int month = 1; month <= 12; ++month) MakeFolder(folder, "98" + std::string(month < 10 ? "0" : "") + std::to_string(month));
   WriteFile(folder, "9812/981225/8C25A01.T01", EncodeLzw(Bitmap(4, 3, false)));
   WriteFile(folder, "9812/981225/8C25B01.B01", StoredTable({Gbk("表一"), "xy"}, 20.0, 4.0));
-  WriteFile(folder, "9812/981225/8C25C01.T02", "not lzw at all");
+  if (damaged) WriteFile(folder, "9812/981225/8C25C01.T02", "not lzw at all");
 
   // Article 0: issue 101, 25.12.1998, page 3, number 95 (条号 5, centre fold).
   const std::string text0 = "\x0C" + Run('\x0E', Gbk("正文第一段")) + Run('\x0F', Gbk("小标题")) + "\x12" "a\x0D" "b\x0A" "c\x12" +
-                            Run('\x13', "[8c25a01.t01]") + Run('\x14', "<8C25B01.B01>") + Run('\x13', "[8C25C01.T02]") +
-                            Run('\x13', "[9105X.T01]") + "\x0C";
+                            Run('\x13', "[8c25a01.t01]") + Run('\x14', "<8C25B01.B01>") +
+                            (damaged ? Run('\x13', "[8C25C01.T02]") + Run('\x13', "[9105X.T01]") : "") + "\x0C";
   // Article 1: a text that does not start with 12.
   const std::string text1 = "\x0E" + Run('\x0E', "lost") + "\x0C";
   // Article 2: 26.12.1998, no page, number 7, a title that fills its field.
@@ -69,7 +71,7 @@ void Build1998Edition(const std::string& folder) {
   const std::string text3 = "\x0C" + Run('\x0E', Gbk("第三篇")) + "\x0C";
   std::string content = Inverted(text0);
   const auto offset1 = uint32_t(content.size());
-  content += Inverted(text1);
+  if (damaged) content += Inverted(text1);
   const auto offset2 = uint32_t(content.size());
   content += Inverted(text2);
   const auto offset3 = uint32_t(content.size());
@@ -79,11 +81,16 @@ void Build1998Edition(const std::string& folder) {
   std::string index;
   index += ArticleRecord(101, 1998, 12, 25, 3, 95, 0, uint32_t(text0.size()),
                          {Gbk("引题一"), Gbk("标题一"), "", Gbk("张三 李四"), Gbk("要闻"), "F832\x01", Gbk("金融 市场"), Gbk("专题甲")});
-  index += ArticleRecord(101, 1998, 12, 25, 1, 3, offset1, uint32_t(text1.size()), {"", "lost"});
+  if (damaged) index += ArticleRecord(101, 1998, 12, 25, 1, 3, offset1, uint32_t(text1.size()), {"", "lost"});
   index += ArticleRecord(102, 1998, 12, 26, 0, 7, offset2, uint32_t(text2.size()), {"", std::string(256, 'T')});
   index += ArticleRecord(102, 1998, 12, 26, 1, 90, offset3, uint32_t(text3.size()), {"", Gbk("第三篇")});
   WriteFile(folder, "MAIN.IDX", index);
 }
+
+}  // namespace
+
+void Build1998Edition(const std::string& folder) { Write1998Edition(folder, true); }
+void BuildIntact1998Edition(const std::string& folder) { Write1998Edition(folder, false); }
 
 void Build2000Edition(const std::string& folder) {
   WriteFile(folder, "README.TXT", Gbk("岚州商报"));

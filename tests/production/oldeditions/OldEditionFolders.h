@@ -28,6 +28,9 @@ class TOldEditionsSwitchedOn {
 // records, MAIN.CNT with inverted texts, twelve month folders and the day folder 9812/981225 with
 // an LZW bitmap 8C25A01.T01 (4 x 3), a stored table 8C25B01.B01 and a damaged 8C25C01.T02.
 void Build1998Edition(const std::string& folder);
+// The same disc as a reader has it in hand: without the damaged picture and the article whose text
+// cannot be read (the second record), so that it converts with nothing lost.
+void BuildIntact1998Edition(const std::string& folder);
 
 // The first newspaper's 2000 disc: README.TXT, RIQI.IDX (2000 at byte 1), FONT.DAT (2 half-width,
 // 1 full-width glyph), MAIN.IDX with three records (one of 1999), MAIN.CNT, DATA.IDX/DATA.CNT
