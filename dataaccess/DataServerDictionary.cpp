@@ -154,11 +154,11 @@ class TPhraseMatcher {
   static constexpr uint64_t kPairByteCost = 2;
 
   // The components to read, in the order they are read (into components_): the cheapest of all
-  // first, read whole, then each next cheapest that holds a character not held yet, read only at
-  // the records still in the running, until every character is held. Each character's blocks are
-  // candidates, and so is the pair index's list of two neighbouring common characters. False when
-  // the phrase stands nowhere: two neighbouring characters that the index covers but never lists
-  // together.
+  // (per character it holds) first, read whole, then each next cheapest that holds a character
+  // not held yet, read only at the records still in the running, until every character is held.
+  // Each character's blocks are candidates, and so is the pair index's list of two neighbouring
+  // common characters. False when the phrase stands nowhere: two neighbouring characters that the
+  // index covers but never lists together.
   bool Cover(const std::vector<TCharacter>& characters) {
     components_.clear();
     for (size_t i = 0; i < characters.size(); ++i) {
@@ -173,9 +173,12 @@ class TPhraseMatcher {
       if (!pair) return false;
       components_.push_back({nullptr, pair, a.Offset, kPairByteCost * pair->Postings.size(), i, i + 1});
     }
-    // Of two as cheap, the pair: it holds more.
+    // By cost per character held: a pair holds two, so a pair list about as dear as one of its
+    // characters' blocks is read in its place and spares reading the other. Of two as cheap, the
+    // pair.
     std::stable_sort(components_.begin(), components_.end(), [](const TComponent& a, const TComponent& b) {
-      return a.Bytes < b.Bytes || (a.Bytes == b.Bytes && a.Pair && !b.Pair);
+      const uint64_t left = a.Bytes * (b.Last - b.First + 1), right = b.Bytes * (a.Last - a.First + 1);
+      return left < right || (left == right && a.Pair && !b.Pair);
     });
     held_.assign(characters.size(), false);
     size_t kept = 0;
