@@ -131,6 +131,10 @@ struct TFullTextOptions {
 };
 TFullTextOptions FullTextOptionsOf(const TSearchList& search);
 
+// Whether a join by the operator (numbered as the search's logic operators) can select again what
+// an earlier set left unselected, with the hits it counted there: OR and XOR, negated or not.
+inline bool JoinsByOrOrXor(uint8_t op) { return op == 1 || op == 2 || op == 4 || op == 5; }
+
 // The positions of one posting record that a search looks at, each field-tagged:
 // field code << 24 | high byte << 16 | low word.
 struct TSearchData {

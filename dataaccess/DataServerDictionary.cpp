@@ -650,7 +650,6 @@ struct TFullTextLookups {
 namespace {
 
 constexpr uint8_t kAnd = 0, kAndNot = 3;
-bool JoinsByOrOrXor(uint8_t op) { return op == 1 || op == 2 || op == 4 || op == 5; }
 
 // Applies the terms to results (which come empty), each term's matches being those that
 // match(term text, within, matches) adds, looking only at the records `within` selects when it

@@ -306,10 +306,6 @@ void CollectGroupHits(const TGroupSearch& group, const TSearchResults& running, 
   AddItemIndex(result, group.GroupId, &entry);
 }
 
-// An item a condition leaves unselected can be selected again, with the hits it counted there,
-// only by a join of OR or XOR.
-bool JoinsByOrOrXor(uint8_t op) { return op == loOr || op == loXor || op == loOrNot || op == loXorNot; }
-
 bool GroupSearched(const TSearchSnapshot::TGroup& group, const TSearchList& search) {
   return group.InUse && (search.Groups.empty() || IndexOfInteger(search.Groups, group.Header.GroupId) >= 0);
 }

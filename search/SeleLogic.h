@@ -23,6 +23,8 @@ enum TLogicOperator : uint8_t {
   loRange = 6,      // 区间: a value that closes the range opened by the value before it
   loWholeWord = 7,  // 全词: written before a value that must equal a list value exactly
 };
+// The full-text lookup below the search joins its terms by these numbers (JoinsByOrOrXor).
+static_assert(loOr == 1 && loXor == 2 && loAndNot == 3 && loOrNot == 4 && loXorNot == 5);
 inline constexpr int LogicOperatorCount = 8;
 inline constexpr int CombiningOperatorCount = 6;
 
