@@ -99,7 +99,9 @@ TPageImages::TPageImages(TfrmMain& window) : QObject(&window), Window(window) {}
 
 void TPageImages::ShowPageImageItem() {
   TKindView* view = Window.KindView(asFormat);
-  if (!view || view->ItemNo < 0) return;
+  if (!view) return;
+  Window.Reader->TakeFirstListedItem(asFormat);
+  if (view->ItemNo < 0) return;
   Window.Reader->ListShownKind(asFormat);
   if (Window.Index->CurrentKind() == asFormat) Window.Index->UpdateArticleSteps();
   if (SystemParam.PdfPageImages == 1)

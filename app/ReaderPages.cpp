@@ -261,14 +261,18 @@ void TReaderPages::ShowPictureItem() { ShowKindItem(asPicture); }
 void TReaderPages::ShowTableItem() { ShowKindItem(asTable); }
 void TReaderPages::ShowAdvertItem() { ShowKindItem(asAdvert); }
 
+void TReaderPages::TakeFirstListedItem(TArticleState kind) {
+  TKindView* view = Window.KindView(kind);
+  const TItemList& list = *Window.List;
+  if (!view || view->ItemNo >= 0 || list.ListRows.Kind != kind || list.ListRows.Count <= 0) return;
+  view->GroupId = list.ListRows.Rows[0].GroupId;
+  view->ItemNo = list.ListRows.Rows[0].ItemNo;
+}
+
 void TReaderPages::ShowKindItem(TArticleState kind) {
   TKindView* view = Window.KindView(kind);
   if (!view) return;
-  // The article page opened with no article taken shows the first article of the list.
-  if (kind == asArticle && view->ItemNo < 0 && Window.List->ListRows.Kind == asArticle && Window.List->ListRows.Count > 0) {
-    view->GroupId = Window.List->ListRows.Rows[0].GroupId;
-    view->ItemNo = Window.List->ListRows.Rows[0].ItemNo;
-  }
+  TakeFirstListedItem(kind);
   if (view->ItemNo < 0) return;
   if (kind != asArticle && !Window.Index->CurrentIndexNode) return;
   ListShownKind(kind);

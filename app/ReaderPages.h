@@ -131,6 +131,9 @@ class TReaderPages : public QObject {
   void pcViewerChange();
   // A page that a viewer shows: an item kind's, or the page images' in the JPG view.
   bool ViewerPageShown() const;
+  // A kind's page opened with no item taken (from the front page, say) takes the first item of
+  // the list, when the list is of that kind, rather than stay blank.
+  void TakeFirstListedItem(TArticleState kind);
 
  private:
   TfrmMain& Window;

@@ -73,6 +73,7 @@ struct TShowing {
   QString Status3;
   const TfrmMain* Window = nullptr;
   int ListRows = 0;  // rows of the list once the window is on screen
+  int32_t ShownItem = -1;  // the item the kind's page shows then
 };
 
 std::string CaptionPath(QTreeWidgetItem* item) {
@@ -108,6 +109,7 @@ class FrontPage : public SampleCatalogue {
       showing.Window = &window;
       window.show();  // the list is built where it can be laid out
       showing.ListRows = window.List->ListRows.Count;
+      showing.ShownItem = window.KindView(window.Index->SearchState)->ItemNo;
       window.hide();
       showings_.push_back(showing);
       return results_.empty() ? 2 : results_.front() == 0 ? 2 : std::exchange(results_.front(), 0);
@@ -145,6 +147,8 @@ const OpenCase kOpenCases[] = {
     {"2023年,01月,31日;0;1", -1, "", asArticle, true},
     {"1999年,01月;0;1", -1, "", asArticle, true},
     {";1;0", -1, "", asPicture, false},
+    {";0;0", -1, "", asArticle, false},
+    {";4;0", -1, "", asFormat, false},
 };
 
 TEST_F(FrontPage, ReadingCommandOpensTheWindowWhereItsPathLeads) {
@@ -166,6 +170,10 @@ TEST_F(FrontPage, ReadingCommandOpensTheWindowWhereItsPathLeads) {
     EXPECT_EQ(showing.Page, c.listPage ? window.tsListView : window.KindView(c.kind)->Page) << c.args;
     EXPECT_EQ(showing.TreePage, window.tsDateList) << c.args;
     EXPECT_GT(showing.ListRows, 0) << c.args << ": the list of the node shown";
+    // A kind's page opened without a row to read shows the first item of the list, not a blank pane.
+    if (!c.listPage) {
+      EXPECT_GE(showing.ShownItem, 0) << c.args;
+    }
   }
 }
 
