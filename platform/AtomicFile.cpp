@@ -28,9 +28,11 @@ namespace {
 // the site writes thousands of files into one folder.
 constexpr auto kSweepInterval = std::chrono::minutes(5);
 
+// The tables below are never destroyed: a worker of the whole process (the pair index builder) can
+// still be saving while the program's exit destroys other static objects, before it is stopped.
 void SweepOnceInAWhile(const QString& folder) {
   static std::mutex mutex;
-  static QHash<QString, std::chrono::steady_clock::time_point> swept;
+  static auto& swept = *new QHash<QString, std::chrono::steady_clock::time_point>;
   const auto now = std::chrono::steady_clock::now();
   {
     const std::lock_guard lock(mutex);
@@ -42,7 +44,7 @@ void SweepOnceInAWhile(const QString& folder) {
 }
 
 const QRegularExpression& ScratchPattern() {
-  static const QRegularExpression pattern(
+  static const auto& pattern = *new QRegularExpression(
       R"(^(?:\..*\.|\.)(?:part|export|writing|copy)@([0-9]{1,10})\.[0-9A-Za-z]+$)");
   return pattern;
 }
