@@ -202,11 +202,11 @@ void TIndexColumn::tvTreeNodeChange(QTreeWidget* tree, QTreeWidgetItem* node) {
   Window.List->ListRows.Kind = kind;
   SwitchKind(kind);
   if (SystemParam.ListStyle == 1) {
-    Window.pcViewer->setTabVisible(0, true);
+    Window.ShowViewerTab(Window.tsListView, true);
     Window.pcViewer->setCurrentWidget(Window.tsListView);
     AddHistoryEntry();
   } else {
-    Window.pcViewer->setTabVisible(0, false);
+    Window.ShowViewerTab(Window.tsListView, false);
   }
   // 5.
   if (SystemParam.ListStyle == 0 || (SystemParam.ListStyle == 1 && SystemParam.SkipSingleList && Window.List->ListRows.Count == 1))

@@ -210,7 +210,7 @@ bool TListPage::sgListViewSelectCell(int column, int gridRow) {
   TDataServer* reader = SetCurrentGroup(information.GroupId) ? CurrentDataServer() : nullptr;
   const bool readable = reader && reader->HasContent(kind, information.ItemNo, true);
   if (view.BrowseMenuItem) view.BrowseMenuItem->setEnabled(readable);
-  if (view.Page) Window.pcViewer->setTabVisible(Window.pcViewer->indexOf(view.Page), readable);
+  Window.ShowViewerTab(view.Page, readable);
   if (readable && Window.pcViewer->currentWidget() == Window.tsListView) {
     // The row's item is what the kind's page will open, and the other kinds follow its links.
     Window.Reader->KindViewer(kind)->SetItemKind(kind);

@@ -346,7 +346,7 @@ void TReaderPages::MakeKindPageCurrent(TArticleState kind) {
   const int index = Window.pcViewer->indexOf(view->Page);
   const bool wasDisplaying = displaying_;
   displaying_ = true;
-  Window.pcViewer->setTabVisible(index, true);
+  Window.ShowViewerTab(view->Page, true);
   Window.pcViewer->setCurrentIndex(index);
   displaying_ = wasDisplaying;
 }
@@ -393,7 +393,7 @@ void TReaderPages::LinkRelatedItem(TArticleState source, TArticleState kind, con
   }
   const bool shown = EditionFeatures.Contains(ItemKindTable[kind].FeatureBit) && view->ItemNo >= 0;
   if (view->BrowseMenuItem) view->BrowseMenuItem->setEnabled(shown);
-  if (view->Page) Window.pcViewer->setTabVisible(Window.pcViewer->indexOf(view->Page), shown);
+  Window.ShowViewerTab(view->Page, shown);
 }
 
 int32_t TReaderPages::NodeHitCount(TArticleState kind, int32_t groupId, int32_t item) const {

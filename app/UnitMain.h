@@ -224,6 +224,8 @@ class TfrmMain : public QMainWindow {
 
   // The kind's view record (the kind taken modulo 128); none for a value that names no kind.
   TKindView* KindView(int kind);
+  // Shows or hides a page's tab of the reader area.
+  void ShowViewerTab(QWidget* page, bool shown);
 
   // ---- Creation and showing ----
   void FormCreate();

@@ -68,6 +68,13 @@ TKindView* TfrmMain::KindView(int kind) {
   return index >= 0 && index < ItemKindCount ? &KindViews[index] : nullptr;
 }
 
+void TfrmMain::ShowViewerTab(QWidget* page, bool shown) {
+  const int index = pcViewer->indexOf(page);
+  // A tab bar hidden with its window lays its tabs out again when shown, unless a call that
+  // changes nothing comes between: it forgets the pending layout and leaves a gap where a tab was.
+  if (index >= 0 && pcViewer->isTabVisible(index) != shown) pcViewer->setTabVisible(index, shown);
+}
+
 bool TfrmMain::PartOn(int bit) const { return (SystemParam.WindowParts >> bit) & 1; }
 
 void TfrmMain::TogglePart(int bit) { SystemParam.WindowParts ^= static_cast<uint8_t>(1u << bit); }

@@ -20,6 +20,7 @@
 #include <QLibrary>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -74,7 +75,20 @@ struct TShowing {
   const TfrmMain* Window = nullptr;
   int ListRows = 0;  // rows of the list once the window is on screen
   int32_t ShownItem = -1;  // the item the kind's page shows then
+  std::vector<bool> TabsShown;  // of the reader area, once on screen
+  bool TabsSideBySide = false;  // no room left on screen where a hidden tab was
 };
+
+bool TabsSideBySide(const QTabWidget& tabs) {
+  int next = -1;
+  for (int i = 0; i < tabs.count(); ++i) {
+    if (!tabs.isTabVisible(i)) continue;
+    const QRect rect = tabs.tabBar()->tabRect(i);
+    if (next >= 0 && rect.left() != next) return false;
+    next = rect.right() + 1;
+  }
+  return true;
+}
 
 std::string CaptionPath(QTreeWidgetItem* item) {
   std::string path;
@@ -110,6 +124,8 @@ class FrontPage : public SampleCatalogue {
       window.show();  // the list is built where it can be laid out
       showing.ListRows = window.List->ListRows.Count;
       showing.ShownItem = window.KindView(window.Index->SearchState)->ItemNo;
+      for (int i = 0; i < window.pcViewer->count(); ++i) showing.TabsShown.push_back(window.pcViewer->isTabVisible(i));
+      showing.TabsSideBySide = TabsSideBySide(*window.pcViewer);
       window.hide();
       showings_.push_back(showing);
       return results_.empty() ? 2 : results_.front() == 0 ? 2 : std::exchange(results_.front(), 0);
@@ -175,6 +191,15 @@ TEST_F(FrontPage, ReadingCommandOpensTheWindowWhereItsPathLeads) {
       EXPECT_GE(showing.ShownItem, 0) << c.args;
     }
   }
+}
+
+// Back on the front page, another kind's button hides tabs of the window while it is away.
+TEST_F(FrontPage, TabsHiddenWhileTheWindowWasAwayLeaveNoGap) {
+  SystemParam.ListStyle = 1;
+  for (const char* args : {";0;0", ";1;0"}) EXPECT_EQ(splash_->OpenReader(rmRead, ToQString(Gbk(args))), 2) << args;
+  ASSERT_EQ(showings_.size(), 2u);
+  EXPECT_NE(showings_[0].TabsShown, showings_[1].TabsShown) << "the second showing hides a tab";
+  for (const TShowing& showing : showings_) EXPECT_TRUE(showing.TabsSideBySide) << showing.Kind;
 }
 
 TEST_F(FrontPage, SearchThatFindsNothingNeverShowsTheReadingWindow) {
