@@ -194,8 +194,10 @@ TEST_F(SearchPage, ReadingTheOpenSearchesBackAddsNoneOfThem) {
   app_test::WhenModalOpens<QFileDialog>([file](QFileDialog& dialog) {
     auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);
-    name->setText(platform::ToQString(file));  // typed whole: the folder completer stays closed
-    QTest::keyClick(name, Qt::Key_Return);
+    name->setText(platform::ToQString(file));
+    // The dialog's own accept: a Return can be taken by the folder completer, which opens
+    // whenever the dialog's folder listing comes in, late on a busy machine.
+    static_cast<QDialog&>(dialog).accept();
   });
   TMessageRecorder boxes;
   window_->miReadResult->trigger();

@@ -309,10 +309,10 @@ TEST_F(SettingsCommands, ParameterFileChangesOnlyWhenWrittenOrRead) {
   app_test::WhenModalOpens<QFileDialog>([typed](QFileDialog& dialog) {
     auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);
-    // Put in whole: typed key by key, the dialog's completer may take the Return, as soon as the
-    // folder it lists has been read.
+    // Put in whole, then the dialog's own accept: a Return can be taken by the folder completer,
+    // which opens whenever the dialog's folder listing comes in, late on a busy machine.
     name->setText(QString::fromStdString(typed));
-    QTest::keyClick(name, Qt::Key_Return);
+    static_cast<QDialog&>(dialog).accept();
   });
   window.miSaveParam->trigger();
   EXPECT_TRUE(QFile::exists(QString::fromStdString(typed)));
