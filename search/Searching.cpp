@@ -364,8 +364,10 @@ class TSearchReaders {
   std::unordered_map<int32_t, TEntry> readers_;
 };
 
+// Never destroyed: the search thread, a worker of the whole process, can still be reading while
+// the program's exit destroys static objects, before the worker is stopped.
 TSearchReaders& SearchReaders() {
-  static TSearchReaders readers;
+  static auto& readers = *new TSearchReaders;
   return readers;
 }
 
