@@ -48,9 +48,34 @@ void SortByCode(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
   for (uint64_t key : scratch) keys[high[(key >> 40) & 0xFF]++] = key;
 }
 
+// The end of the segment that starts at keys[i]: it ends where the field or the high byte
+// changes, and after 65,535 positions.
+size_t SegmentEnd(const std::vector<uint64_t>& keys, size_t i) {
+  const size_t n = keys.size();
+  size_t last = i + 1;
+  while (last < n && last - i < kMaxSegmentPositions && SameSegment(keys[last], keys[i])) ++last;
+  return last;
+}
+
+// The bytes WritePostingRecords writes for keys ordered by code.
+size_t PostingRecordsSize(const std::vector<uint64_t>& keys) {
+  const size_t n = keys.size();
+  size_t bytes = 0;
+  for (size_t i = 0; i < n;) {
+    const uint64_t code = keys[i] >> 32;
+    bytes += kRecordHead + kPostingHeadSize;
+    while (i < n && keys[i] >> 32 == code) {
+      const size_t last = SegmentEnd(keys, i);
+      bytes += kSegmentHeadSize + 2 * (last - i);
+      i = last;
+    }
+  }
+  return bytes;
+}
+
 // The posting records of keys ordered by code, each behind its u16 code and u32 size, written in
 // one pass: the counts are filled in when their segment, record or code is done. out has room for
-// the most the keys can take. Returns the bytes written.
+// PostingRecordsSize(keys). Returns the bytes written.
 size_t WritePostingRecords(const std::vector<uint64_t>& keys, uint32_t record, uint8_t* out) {
   const size_t n = keys.size();
   uint8_t* at = out;
@@ -67,16 +92,10 @@ size_t WritePostingRecords(const std::vector<uint64_t>& keys, uint32_t record, u
       const uint64_t first = keys[i];
       *at++ = uint8_t(first >> 24);
       *at++ = uint8_t(first >> 16);
-      uint8_t* count = at;
-      at += 2;
-      size_t last = i;
-      do {
-        at = PutU16(at, uint16_t(keys[last]));
-        ++last;
-      } while (last < n && last - i < kMaxSegmentPositions && SameSegment(keys[last], first));
-      PutU16(count, uint16_t(last - i));
+      const size_t last = SegmentEnd(keys, i);
+      at = PutU16(at, uint16_t(last - i));
+      for (; i < last; ++i) at = PutU16(at, uint16_t(keys[i]));
       ++segments;
-      i = last;
     }
     PutU16(segmentCount, segments);
     PutU32(size, uint32_t(at - body));
@@ -98,12 +117,13 @@ void TDictionary::ForEachPosting(uint32_t record,
   }
 }
 
-// The records go into room for the most they can take, cut to their size at the end.
+// The records are measured first: room for the most they could take would be zeroed by the
+// vector, several times the bytes they take.
 void TDictionary::AppendPostings(uint32_t record, std::vector<uint8_t>& out) {
-  const size_t end = out.size();
-  out.resize(end + Keys.size() * (kMostBytesPerKey + kRecordHead));
   SortByCode(Keys, Sorted);
-  out.resize(end + WritePostingRecords(Keys, record, out.data() + end));
+  const size_t end = out.size();
+  out.resize(end + PostingRecordsSize(Keys));
+  WritePostingRecords(Keys, record, out.data() + end);
   Keys.clear();
 }
 
@@ -511,20 +531,30 @@ bool TVolumeDictionary::Write(TStream& out, const std::function<void(int, int)>&
     run->File = std::fopen(run->Path.c_str(), "rb");
     ok = ok && run->File != nullptr;
   }
+  // The postings in memory lie in code order, as the entries do: those of codes without spilled
+  // postings go out together, in a few large writes rather than a copy per code.
+  size_t unwritten = 0, unwrittenEnd = 0;  // memory postings not yet written
+  const auto writeMemory = [&] {
+    ok = ok && out.WriteBuffer(memory.data() + unwritten, int64_t(unwrittenEnd - unwritten));
+    unwritten = unwrittenEnd;
+  };
   std::vector<uint8_t> copy;
   int done = 0;
   for (const TDictionaryEntry& entry : entries) {
     if (!ok) break;
     for (auto& run : Runs) {
       if (run->Next >= run->Codes.size() || run->Codes[run->Next].first != entry.Code) continue;
+      writeMemory();
       copy.resize(run->Codes[run->Next].second);
       ok = ok && std::fread(copy.data(), 1, copy.size(), run->File) == copy.size() &&
            out.WriteBuffer(copy.data(), int64_t(copy.size()));
       ++run->Next;
     }
-    ok = ok && out.WriteBuffer(memory.data() + memoryOffsets[entry.Code], int64_t(CodeBytes[entry.Code]));
+    if (CodeBytes[entry.Code] > 0) unwrittenEnd = memoryOffsets[entry.Code] + CodeBytes[entry.Code];
+    if (unwrittenEnd - unwritten >= kBlockSize) writeMemory();
     if (progress) progress(int(entries.size()), ++done);
   }
+  writeMemory();
 
   uint8_t* at = PutU16(head.data(), uint16_t(entries.size()));
   for (const TDictionaryEntry& entry : entries) at = PutEntry(at, entry);
