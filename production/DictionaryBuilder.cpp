@@ -7,6 +7,7 @@
 #include "foundation/Tools.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -48,29 +49,22 @@ void SortByCode(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
   for (uint64_t key : scratch) keys[high[(key >> 40) & 0xFF]++] = key;
 }
 
-// The end of the segment that starts at keys[i]: it ends where the field or the high byte
-// changes, and after 65,535 positions.
-size_t SegmentEnd(const std::vector<uint64_t>& keys, size_t i) {
-  const size_t n = keys.size();
-  size_t last = i + 1;
-  while (last < n && last - i < kMaxSegmentPositions && SameSegment(keys[last], keys[i])) ++last;
-  return last;
-}
-
-// The bytes WritePostingRecords writes for keys ordered by code.
+// The bytes WritePostingRecords writes for keys ordered by code: a record head per code, a
+// segment head per segment and two bytes per key. A segment ends where the field, the high byte
+// or the code changes (SameSegment), and after 65,535 positions, as WritePostingRecords ends it.
 size_t PostingRecordsSize(const std::vector<uint64_t>& keys) {
-  const size_t n = keys.size();
-  size_t bytes = 0;
-  for (size_t i = 0; i < n;) {
-    const uint64_t code = keys[i] >> 32;
-    bytes += kRecordHead + kPostingHeadSize;
-    while (i < n && keys[i] >> 32 == code) {
-      const size_t last = SegmentEnd(keys, i);
-      bytes += kSegmentHeadSize + 2 * (last - i);
-      i = last;
+  size_t codes = 0, segments = 0, run = 0;
+  uint64_t previous = ~uint64_t(0);  // no code: the first key starts a record
+  for (const uint64_t key : keys) {
+    if ((key ^ previous) >> 32) ++codes;
+    if (!SameSegment(key, previous) || run == kMaxSegmentPositions) {
+      ++segments;
+      run = 0;
     }
+    ++run;
+    previous = key;
   }
-  return bytes;
+  return codes * (kRecordHead + kPostingHeadSize) + segments * kSegmentHeadSize + 2 * keys.size();
 }
 
 // The posting records of keys ordered by code, each behind its u16 code and u32 size, written in
@@ -92,10 +86,16 @@ size_t WritePostingRecords(const std::vector<uint64_t>& keys, uint32_t record, u
       const uint64_t first = keys[i];
       *at++ = uint8_t(first >> 24);
       *at++ = uint8_t(first >> 16);
-      const size_t last = SegmentEnd(keys, i);
-      at = PutU16(at, uint16_t(last - i));
-      for (; i < last; ++i) at = PutU16(at, uint16_t(keys[i]));
+      uint8_t* count = at;
+      at += 2;
+      size_t last = i;
+      do {
+        at = PutU16(at, uint16_t(keys[last]));
+        ++last;
+      } while (last < n && last - i < kMaxSegmentPositions && SameSegment(keys[last], first));
+      PutU16(count, uint16_t(last - i));
       ++segments;
+      i = last;
     }
     PutU16(segmentCount, segments);
     PutU32(size, uint32_t(at - body));
@@ -122,8 +122,10 @@ void TDictionary::ForEachPosting(uint32_t record,
 void TDictionary::AppendPostings(uint32_t record, std::vector<uint8_t>& out) {
   SortByCode(Keys, Sorted);
   const size_t end = out.size();
-  out.resize(end + PostingRecordsSize(Keys));
-  WritePostingRecords(Keys, record, out.data() + end);
+  const size_t size = PostingRecordsSize(Keys);
+  out.resize(end + size);
+  [[maybe_unused]] const size_t written = WritePostingRecords(Keys, record, out.data() + end);
+  assert(written == size);
   Keys.clear();
 }
 
