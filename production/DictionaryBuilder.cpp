@@ -27,10 +27,10 @@ constexpr size_t kRecordHead = 6;  // u16 code, u32 length
 // An item's postings take at most this many bytes per character: a posting record of its own.
 constexpr uint64_t kMostBytesPerKey = kPostingHeadSize + kSegmentHeadSize + 2;
 // Items queued for the dictionary's thread before the writer waits for it.
-constexpr size_t kQueuedItems = 16;
+constexpr size_t kQueuedItems = 32;
 // Items queued before the dictionary's thread is woken: a wake-up per item costs more than
 // taking the item in.
-constexpr size_t kWakeBatch = 8;
+constexpr size_t kWakeBatch = 16;
 
 // Keys arrive ordered by field and position, so a stable sort by code alone orders them
 // completely: two byte-wide counting passes, both counted in one read of the keys.
