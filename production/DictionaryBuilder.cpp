@@ -7,7 +7,6 @@
 #include "foundation/Tools.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -49,27 +48,9 @@ void SortByCode(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
   for (uint64_t key : scratch) keys[high[(key >> 40) & 0xFF]++] = key;
 }
 
-// The bytes WritePostingRecords writes for keys ordered by code: a record head per code, a
-// segment head per segment and two bytes per key. A segment ends where the field, the high byte
-// or the code changes (SameSegment), and after 65,535 positions, as WritePostingRecords ends it.
-size_t PostingRecordsSize(const std::vector<uint64_t>& keys) {
-  size_t codes = 0, segments = 0, run = 0;
-  uint64_t previous = ~uint64_t(0);  // no code: the first key starts a record
-  for (const uint64_t key : keys) {
-    if ((key ^ previous) >> 32) ++codes;
-    if (!SameSegment(key, previous) || run == kMaxSegmentPositions) {
-      ++segments;
-      run = 0;
-    }
-    ++run;
-    previous = key;
-  }
-  return codes * (kRecordHead + kPostingHeadSize) + segments * kSegmentHeadSize + 2 * keys.size();
-}
-
 // The posting records of keys ordered by code, each behind its u16 code and u32 size, written in
 // one pass: the counts are filled in when their segment, record or code is done. out has room for
-// PostingRecordsSize(keys). Returns the bytes written.
+// the most the keys can take. Returns the bytes written.
 size_t WritePostingRecords(const std::vector<uint64_t>& keys, uint32_t record, uint8_t* out) {
   const size_t n = keys.size();
   uint8_t* at = out;
@@ -117,15 +98,15 @@ void TDictionary::ForEachPosting(uint32_t record,
   }
 }
 
-// The records are measured first: room for the most they could take would be zeroed by the
-// vector, several times the bytes they take.
+// The records go into room for the most they can take, which the dictionary keeps from item to
+// item: a vector grown to that room for each item would zero several times the bytes the records
+// take. Only the records are copied to out.
 void TDictionary::AppendPostings(uint32_t record, std::vector<uint8_t>& out) {
   SortByCode(Keys, Sorted);
-  const size_t end = out.size();
-  const size_t size = PostingRecordsSize(Keys);
-  out.resize(end + size);
-  [[maybe_unused]] const size_t written = WritePostingRecords(Keys, record, out.data() + end);
-  assert(written == size);
+  const size_t most = Keys.size() * (kMostBytesPerKey + kRecordHead);
+  if (Records.size() < most) Records.resize(most);
+  const size_t size = WritePostingRecords(Keys, record, Records.data());
+  out.insert(out.end(), Records.begin(), Records.begin() + std::ptrdiff_t(size));
   Keys.clear();
 }
 
