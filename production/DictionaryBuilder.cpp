@@ -203,8 +203,9 @@ namespace {
 // memory costs a page fault per page on its first write.
 class TSpareBlocks {
 public:
+  // Never destroyed: a writer on a worker may still give its blocks back while the program exits.
   static TSpareBlocks& Instance() {
-    static TSpareBlocks spare;
+    static TSpareBlocks& spare = *new TSpareBlocks;
     return spare;
   }
   TPostingMemory Take() {
