@@ -78,21 +78,22 @@ void TBlockEncoder::Submit(TEncodeJob& job) {
   {
     std::lock_guard lock(Mutex);
     job.Done = false;
+    job.Awaited = false;
     Queue.push_back(&job);
     wake = Queue.size() >= kWakeBatch;
   }
   if (wake) Queued.notify_one();
 }
 
-// The threads are woken for the jobs queued short of a batch; the caller is woken only when it
-// waits.
-void TBlockEncoder::Wait(const TEncodeJob& job) {
+// The threads are woken for the jobs queued short of a batch; the caller is woken only when the
+// job it waits for is done, not by every job done before it.
+void TBlockEncoder::Wait(TEncodeJob& job) {
   std::unique_lock lock(Mutex);
   if (job.Done) return;
   Queued.notify_all();
-  ++Waiting;
+  job.Awaited = true;
   Done.wait(lock, [&job] { return job.Done; });
-  --Waiting;
+  job.Awaited = false;
 }
 
 void TBlockEncoder::Run() {
@@ -108,6 +109,6 @@ void TBlockEncoder::Run() {
     for (const auto& [payload, block] : job->Blocks) EncodeBlock(*payload, job->Compress, deflater, *block);
     lock.lock();
     job->Done = true;
-    if (Waiting > 0) Done.notify_all();
+    if (job->Awaited) Done.notify_all();
   }
 }

@@ -52,6 +52,7 @@ struct TEncodeJob {
   std::function<void()> Also;  // more of the item's work, done on the same thread first
   bool Compress = true;
   bool Done = false;
+  bool Awaited = false;  // a caller waits for it: the thread that finishes it wakes the caller
 };
 
 class TBlockEncoder {
@@ -64,15 +65,14 @@ public:
   // The job may wait in the queue until a few more come or a caller waits for one.
   void Submit(TEncodeJob& job);
   // Returns when the job is done.
-  void Wait(const TEncodeJob& job);
+  void Wait(TEncodeJob& job);
 
 private:
   void Run();
 
   std::mutex Mutex;
   std::condition_variable Queued;  // a job or the stop for the threads
-  std::condition_variable Done;    // a job done, for Wait
-  int Waiting = 0;                 // callers in Wait
+  std::condition_variable Done;    // an awaited job done, for Wait
   std::deque<TEncodeJob*> Queue;
   bool Stopping = false;
   std::vector<std::thread> Threads;  // last: they start when everything else is ready

@@ -51,6 +51,11 @@ int EncoderThreads();
 // seldom waits for one, which on a busy machine costs a wake-up of its thread each time, and that
 // every encoder has an item to take.
 inline constexpr size_t kPendingItems = 16;
+// When more items wait, the writer waits for this many of the oldest and writes them together:
+// waiting for each item alone wakes the writer's thread once an item, and a wake-up (two thread
+// switches, on a virtual machine an interrupt through the host) costs more than writing the item.
+inline constexpr size_t kFlushBatch = 8;
+static_assert(kFlushBatch <= kPendingItems);
 
 namespace maker_record {
 

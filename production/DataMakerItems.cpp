@@ -324,7 +324,10 @@ bool TDataMaker::StoreTextItem(TArticleState kind, std::vector<uint8_t> record, 
     ok = FlushPending();
     return WriteIndexRecord(kind, record) && ok;
   }
-  while (PendingItems.size() > kPendingItems) ok = FlushOldest() && ok;
+  if (PendingItems.size() > kPendingItems) {
+    Encoder->Wait(PendingItems[kFlushBatch - 1]->Job);
+    for (size_t n = 0; n < kFlushBatch; ++n) ok = FlushOldest() && ok;
+  }
   std::unique_ptr<TPendingItem> item;
   if (SpareItems.empty()) {
     item = std::make_unique<TPendingItem>();

@@ -26,10 +26,10 @@ constexpr size_t kRecordHead = 6;  // u16 code, u32 length
 // An item's postings take at most this many bytes per character: a posting record of its own.
 constexpr uint64_t kMostBytesPerKey = kPostingHeadSize + kSegmentHeadSize + 2;
 // Items queued for the dictionary's thread before the writer waits for it.
-constexpr size_t kQueuedItems = 16;
+constexpr size_t kQueuedItems = 32;
 // Items queued before the dictionary's thread is woken: a wake-up per item costs more than
 // taking the item in.
-constexpr size_t kWakeBatch = 8;
+constexpr size_t kWakeBatch = 16;
 
 // Keys arrive ordered by field and position, so a stable sort by code alone orders them
 // completely: two byte-wide counting passes, both counted in one read of the keys.
@@ -98,12 +98,15 @@ void TDictionary::ForEachPosting(uint32_t record,
   }
 }
 
-// The records go into room for the most they can take, cut to their size at the end.
+// The records go into room for the most they can take, which the dictionary keeps from item to
+// item: a vector grown to that room for each item would zero several times the bytes the records
+// take. Only the records are copied to out.
 void TDictionary::AppendPostings(uint32_t record, std::vector<uint8_t>& out) {
-  const size_t end = out.size();
-  out.resize(end + Keys.size() * (kMostBytesPerKey + kRecordHead));
   SortByCode(Keys, Sorted);
-  out.resize(end + WritePostingRecords(Keys, record, out.data() + end));
+  const size_t most = Keys.size() * (kMostBytesPerKey + kRecordHead);
+  if (Records.size() < most) Records.resize(most);
+  const size_t size = WritePostingRecords(Keys, record, Records.data());
+  out.insert(out.end(), Records.begin(), Records.begin() + std::ptrdiff_t(size));
   Keys.clear();
 }
 
@@ -200,8 +203,9 @@ namespace {
 // memory costs a page fault per page on its first write.
 class TSpareBlocks {
 public:
+  // Never destroyed: a writer on a worker may still give its blocks back while the program exits.
   static TSpareBlocks& Instance() {
-    static TSpareBlocks spare;
+    static TSpareBlocks& spare = *new TSpareBlocks;
     return spare;
   }
   TPostingMemory Take() {
@@ -511,20 +515,30 @@ bool TVolumeDictionary::Write(TStream& out, const std::function<void(int, int)>&
     run->File = std::fopen(run->Path.c_str(), "rb");
     ok = ok && run->File != nullptr;
   }
+  // The postings in memory lie in code order, as the entries do: those of codes without spilled
+  // postings go out together, in a few large writes rather than a copy per code.
+  size_t unwritten = 0, unwrittenEnd = 0;  // memory postings not yet written
+  const auto writeMemory = [&] {
+    ok = ok && out.WriteBuffer(memory.data() + unwritten, int64_t(unwrittenEnd - unwritten));
+    unwritten = unwrittenEnd;
+  };
   std::vector<uint8_t> copy;
   int done = 0;
   for (const TDictionaryEntry& entry : entries) {
     if (!ok) break;
     for (auto& run : Runs) {
       if (run->Next >= run->Codes.size() || run->Codes[run->Next].first != entry.Code) continue;
+      writeMemory();
       copy.resize(run->Codes[run->Next].second);
       ok = ok && std::fread(copy.data(), 1, copy.size(), run->File) == copy.size() &&
            out.WriteBuffer(copy.data(), int64_t(copy.size()));
       ++run->Next;
     }
-    ok = ok && out.WriteBuffer(memory.data() + memoryOffsets[entry.Code], int64_t(CodeBytes[entry.Code]));
+    if (CodeBytes[entry.Code] > 0) unwrittenEnd = memoryOffsets[entry.Code] + CodeBytes[entry.Code];
+    if (unwrittenEnd - unwritten >= kBlockSize) writeMemory();
     if (progress) progress(int(entries.size()), ++done);
   }
+  writeMemory();
 
   uint8_t* at = PutU16(head.data(), uint16_t(entries.size()));
   for (const TDictionaryEntry& entry : entries) at = PutEntry(at, entry);

@@ -83,6 +83,7 @@ public:
 private:
   std::vector<uint64_t> Keys;     // code << 32 | field << 24 | position (24 bits)
   std::vector<uint64_t> Sorted;   // the keys ordered by code, arrival order kept within a code
+  std::vector<uint8_t> Records;   // room for the posting records of the most keys so far
 };
 
 // Adds every character of text at its position (see the table above) and moves position past
