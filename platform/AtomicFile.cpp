@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,22 +27,99 @@ namespace platform {
 namespace {
 
 // A folder is swept for stale temporary files at its first save of a while, not at every save:
-// the site writes thousands of files into one folder.
+// the site writes thousands of files into one folder. A folder that MakeFolders has just made
+// counts as swept: nothing can be left in it.
 constexpr auto kSweepInterval = std::chrono::minutes(5);
 
-// The tables below are never destroyed: a worker of the whole process (the pair index builder) can
-// still be saving while the program's exit destroys other static objects, before it is stopped.
-void SweepOnceInAWhile(const QString& folder) {
-  static std::mutex mutex;
-  static auto& swept = *new QHash<QString, std::chrono::steady_clock::time_point>;
+// The folders (paths in the file system's encoding) that need no sweep before the interval is out.
+// The table is never destroyed: a worker of the whole process (the pair index builder) can still be
+// saving while the program's exit destroys other static objects, before it is stopped.
+struct TSweptFolders {
+  std::mutex Mutex;
+  QHash<QByteArray, std::chrono::steady_clock::time_point> Since;
+
+  bool Fresh(const QByteArray& folder, std::chrono::steady_clock::time_point now) const {
+    const auto found = Since.constFind(folder);
+    return found != Since.constEnd() && now - *found < kSweepInterval;
+  }
+};
+
+TSweptFolders& SweptFolders() {
+  static auto& folders = *new TSweptFolders;
+  return folders;
+}
+
+void SweepOnceInAWhile(const QByteArray& folder) {
+  TSweptFolders& swept = SweptFolders();
   const auto now = std::chrono::steady_clock::now();
   {
-    const std::lock_guard lock(mutex);
-    const auto found = swept.constFind(folder);
-    if (found != swept.constEnd() && now - *found < kSweepInterval) return;
-    swept.insert(folder, now);
+    const std::lock_guard lock(swept.Mutex);
+    if (swept.Fresh(folder, now)) return;
+    swept.Since.insert(folder, now);
   }
-  RemoveStaleScratch(folder);
+  RemoveStaleScratch(QFile::decodeName(folder));
+}
+
+void NoteMadeFolder(const QByteArray& folder) {
+  TSweptFolders& swept = SweptFolders();
+  const std::lock_guard lock(swept.Mutex);
+  swept.Since.insert(folder, std::chrono::steady_clock::now());
+}
+
+// A folder found missing is known no longer: MakeFolders makes it again.
+void ForgetFolder(const QByteArray& folder) {
+  TSweptFolders& swept = SweptFolders();
+  const std::lock_guard lock(swept.Mutex);
+  swept.Since.remove(folder);
+}
+
+// The folder above a path ("/" above a folder of the root); empty above "/".
+QByteArray ParentFolder(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  if (slash < 0 || path == "/") return {};
+  return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+bool IsFolder(const QByteArray& path) {
+  struct stat info {};
+  return stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// True when the folder is there afterwards; one this call made is noted as swept.
+bool MakeOneFolder(const QByteArray& folder) {
+  if (mkdir(folder.constData(), 0777) == 0) {
+    NoteMadeFolder(folder);
+    return true;
+  }
+  return errno == EEXIST && IsFolder(folder);
+}
+
+// As "mkdir -p": the folder first, as most often only it is missing, then upwards as far as needed.
+bool MakeFolderWithParents(const QByteArray& folder) {
+  if (mkdir(folder.constData(), 0777) == 0) {
+    NoteMadeFolder(folder);
+    return true;
+  }
+  if (errno == EEXIST) return IsFolder(folder);
+  if (errno != ENOENT) return false;
+  const QByteArray parent = ParentFolder(folder);
+  return !parent.isEmpty() && MakeFolderWithParents(parent) && MakeOneFolder(folder);
+}
+
+// The process id, asked for once: every temporary file carries it. A child made by fork asks
+// again (the fork handler forgets it there), so that what the child saves carries its own id.
+std::atomic<pid_t> knownProcessId{0};
+
+pid_t ThisProcessId() {
+  static const bool forgottenOnFork =
+      pthread_atfork(nullptr, nullptr, [] { knownProcessId.store(0, std::memory_order_relaxed); }) == 0;
+  if (!forgottenOnFork) return getpid();
+  pid_t pid = knownProcessId.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    pid = getpid();
+    knownProcessId.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
 }
 
 const QRegularExpression& ScratchPattern() {
@@ -51,7 +130,7 @@ const QRegularExpression& ScratchPattern() {
 
 bool ProcessLives(qint64 pid) {
   if (pid <= 0 || pid > INT32_MAX) return false;
-  if (pid == getpid()) return true;
+  if (pid == ThisProcessId()) return true;
   return kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
@@ -63,10 +142,23 @@ int OpenLocked(const QByteArray& path) {
   return -1;
 }
 
-// The file a save at the path replaces: a symbolic link is followed to the file it names.
-QString SaveTarget(const QString& localPath) {
+// The file a save at the path replaces, a symbolic link followed to the file it names, and the
+// status of that file when it is there. A path that is no link takes a single look-up.
+struct TSaveTarget {
+  QByteArray Path;
+  bool Exists = false;
+  struct stat Status {};
+};
+
+TSaveTarget FindSaveTarget(const QString& localPath) {
   const QFileInfo info(localPath);
-  return info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+  TSaveTarget target{QFile::encodeName(info.absoluteFilePath())};
+  target.Exists = lstat(target.Path.constData(), &target.Status) == 0;
+  if (target.Exists && S_ISLNK(target.Status.st_mode)) {
+    target.Path = QFile::encodeName(info.symLinkTarget());
+    target.Exists = stat(target.Path.constData(), &target.Status) == 0;
+  }
+  return target;
 }
 
 }  // namespace
@@ -84,10 +176,10 @@ struct TSaveBatch::TState {
   QHash<QByteArray, size_t> LatestSave;  // target -> index in Saves
   std::vector<std::pair<dev_t, int>> Disks;
 
-  // Holds the disk of a file just opened, unless one is held already. False when it cannot.
-  bool HoldDisk(int fd);
+  // Holds `disk`, that of the file just opened, unless one is held already. False when it cannot.
+  bool HoldDisk(int fd, dev_t disk);
   // False when the file's disk is not held.
-  bool Add(int fd, const QByteArray& temporary, const QByteArray& target);
+  bool Add(dev_t disk, const QByteArray& temporary, const QByteArray& target);
   // Zero, or the error number of the first disk that failed.
   int FlushDisks() const;
   void RemoveTemporaries();
@@ -100,22 +192,16 @@ thread_local TSaveBatch::TState* currentBatch = nullptr;
 
 }  // namespace
 
-bool TSaveBatch::TState::HoldDisk(int fd) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return false;
-  if (std::any_of(Disks.begin(), Disks.end(), [&](const auto& disk) { return disk.first == info.st_dev; }))
-    return true;
+bool TSaveBatch::TState::HoldDisk(int fd, dev_t disk) {
+  if (std::any_of(Disks.begin(), Disks.end(), [&](const auto& held) { return held.first == disk; })) return true;
   const int held = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (held < 0) return false;
-  Disks.emplace_back(info.st_dev, held);
+  Disks.emplace_back(disk, held);
   return true;
 }
 
-bool TSaveBatch::TState::Add(int fd, const QByteArray& temporary, const QByteArray& target) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0 ||
-      std::none_of(Disks.begin(), Disks.end(), [&](const auto& disk) { return disk.first == info.st_dev; }))
-    return false;
+bool TSaveBatch::TState::Add(dev_t disk, const QByteArray& temporary, const QByteArray& target) {
+  if (std::none_of(Disks.begin(), Disks.end(), [&](const auto& held) { return held.first == disk; })) return false;
   const auto earlier = LatestSave.constFind(target);
   if (earlier != LatestSave.constEnd()) {
     unlink(Saves[*earlier].Temporary.constData());
@@ -182,19 +268,33 @@ TSaveBatch::TSaveAtOnce::TSaveAtOnce() : batch_(std::exchange(currentBatch, null
 
 TSaveBatch::TSaveAtOnce::~TSaveAtOnce() { currentBatch = batch_; }
 
-QString TSaveBatch::Pending(const QString& localPath) {
-  if (!currentBatch || currentBatch->Saves.empty()) return {};
-  const auto found = currentBatch->LatestSave.constFind(QFile::encodeName(SaveTarget(localPath)));
+namespace {
+
+QString PendingAtTarget(const QByteArray& target) {
+  const auto found = currentBatch->LatestSave.constFind(target);
   if (found == currentBatch->LatestSave.constEnd()) return {};
   return QFile::decodeName(currentBatch->Saves[*found].Temporary);
 }
 
+}  // namespace
+
+QString TSaveBatch::Pending(const QString& localPath) {
+  if (!currentBatch || currentBatch->Saves.empty()) return {};
+  return PendingAtTarget(FindSaveTarget(localPath).Path);
+}
+
+QString TSaveBatch::PendingUnderName(const QString& localPath) {
+  if (!currentBatch || currentBatch->Saves.empty()) return {};
+  return PendingAtTarget(QFile::encodeName(QFileInfo(localPath).absoluteFilePath()));
+}
+
 TAtomicFile::TAtomicFile(const QString& localPath) {
-  const QString target = SaveTarget(localPath);
-  target_ = QFile::encodeName(target);
-  const QString folder = QFileInfo(target).absolutePath();
+  const TSaveTarget target = FindSaveTarget(localPath);
+  target_ = target.Path;
+  const QByteArray folder = ParentFolder(target_);
   SweepOnceInAWhile(folder);
-  const QString stem = folder + "/." + QFileInfo(target).fileName() + ".";
+  const QString stem =
+      QFile::decodeName(folder) + "/." + QFile::decodeName(target_.mid(target_.lastIndexOf('/') + 1)) + ".";
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
     temporary_ = QFile::encodeName(
         ScratchName(stem, "part", QString::number(QRandomGenerator::global()->generate(), 36)));
@@ -203,13 +303,22 @@ TAtomicFile::TAtomicFile(const QString& localPath) {
   }
   if (fd_ < 0) {
     error_ = errno;
+    if (error_ == ENOENT) ForgetFolder(folder);
     return;
   }
   flock(fd_, LOCK_EX | LOCK_NB);
-  if (currentBatch) currentBatch->HoldDisk(fd_);
+  if (currentBatch && FindDisk()) currentBatch->HoldDisk(fd_, disk_);
   // The new file keeps the permissions of the one it replaces.
-  struct stat old {};
-  if (stat(target_.constData(), &old) == 0) fchmod(fd_, old.st_mode & 07777);
+  if (target.Exists) fchmod(fd_, target.Status.st_mode & 07777);
+}
+
+bool TAtomicFile::FindDisk() {
+  if (diskKnown_) return true;
+  struct stat info {};
+  if (fstat(fd_, &info) != 0) return false;
+  disk_ = info.st_dev;
+  diskKnown_ = true;
+  return true;
 }
 
 TAtomicFile::~TAtomicFile() { Discard(); }
@@ -248,7 +357,7 @@ bool TAtomicFile::Commit() {
   if (fd_ < 0) return false;
   // In a batch the file waits, whole, under its temporary name; when its disk could not be held
   // it is saved at once.
-  if (!failed_ && currentBatch && currentBatch->Add(fd_, temporary_, target_)) {
+  if (!failed_ && currentBatch && FindDisk() && currentBatch->Add(disk_, temporary_, target_)) {
     close(fd_);
     fd_ = -1;
     return true;
@@ -274,8 +383,28 @@ bool SaveFileAtomically(const QString& localPath, QByteArrayView bytes) {
   return file.Write(bytes.data(), bytes.size()) && file.Commit();
 }
 
+bool MakeFolders(const QString& localFolder) {
+  const QByteArray folder = QFile::encodeName(QDir::cleanPath(QFileInfo(localFolder).absoluteFilePath()));
+  // The folders not known to be there, from this one up to the nearest one this process has made
+  // or swept lately.
+  std::vector<QByteArray> unknown;
+  {
+    TSweptFolders& swept = SweptFolders();
+    const auto now = std::chrono::steady_clock::now();
+    const std::lock_guard lock(swept.Mutex);
+    for (QByteArray at = folder; !at.isEmpty() && !swept.Fresh(at, now); at = ParentFolder(at)) unknown.push_back(at);
+  }
+  if (unknown.empty()) return true;
+  // None known above: the folder is most likely there or only it is missing.
+  if (ParentFolder(unknown.back()).isEmpty()) return MakeFolderWithParents(folder);
+  // Made from the top down, below the known one; when that has gone meanwhile, as without it.
+  for (auto at = unknown.rbegin(); at != unknown.rend(); ++at)
+    if (!MakeOneFolder(*at)) return errno == ENOENT && MakeFolderWithParents(folder);
+  return true;
+}
+
 QString ScratchName(const QString& stem, const QString& word, const QString& tail) {
-  return stem + word + '@' + QString::number(getpid()) + '.' + tail;
+  return stem + word + '@' + QString::number(ThisProcessId()) + '.' + tail;
 }
 
 TScratchLock::TScratchLock(const QString& localPath) : fd_(OpenLocked(QFile::encodeName(localPath))) {}

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include <sys/types.h>
+
 namespace platform {
 
 class TSaveBatch;
@@ -51,6 +53,8 @@ public:
 private:
   void Discard();
   bool Failed(int error);
+  // Finds the disk of the temporary file once. False when it cannot.
+  bool FindDisk();
 
   QByteArray target_;
   QByteArray temporary_;
@@ -59,6 +63,8 @@ private:
   int64_t size_ = 0;
   bool failed_ = false;
   int error_ = 0;
+  dev_t disk_ = 0;
+  bool diskKnown_ = false;
 };
 
 // The saves of one job made durable together: a disk flush per file costs a job of many small
@@ -84,6 +90,9 @@ public:
   // none is waiting there: what a job has written must read back as written before its batch
   // finishes.
   static QString Pending(const QString& localPath);
+  // The same without a look-up on the disk, for a path that is no symbolic link: a save made
+  // through a link waits under the name of the file the link names.
+  static QString PendingUnderName(const QString& localPath);
 
   struct TState;  // the saves waiting, known to the saving code alone
 
@@ -108,6 +117,12 @@ private:
 // Replaces the file at `localPath` with `bytes` through a TAtomicFile. False when the save failed;
 // the previous file is then as it was.
 bool SaveFileAtomically(const QString& localPath, QByteArrayView bytes);
+
+// Makes the folder and every missing folder above it; false when it is not there afterwards. A
+// folder made here needs no sweep for stale temporary files before the saves into it (nothing can
+// be left in it), and a folder this process has made or swept lately is taken to be there without
+// a look-up: a save that finds it gone after all fails with ENOENT, and a call after that makes it.
+bool MakeFolders(const QString& localFolder);
 
 // The name of a scratch entry of this process: stem + word + "@" + its process id + "." + tail,
 // for a word of ScratchWords ("part" temporary files, "export" and "writing" folders where a group

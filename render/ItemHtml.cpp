@@ -5,13 +5,13 @@
 #include "dataaccess/IndexFields.h"
 #include "foundation/FileFormats.h"
 #include "foundation/Tools.h"
+#include "platform/AtomicFile.h"
 #include "platform/GbkText.h"
 #include "render/DisplaySettings.h"
 #include "render/HtmlText.h"
 #include "render/OutputFiles.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QImageReader>
 
 #include <jpeglib.h>
@@ -98,7 +98,7 @@ bool SaveBackground(const std::string& filesFolder, std::string& name) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly) || !picture->save(&buffer, QImageFormatOf(gcBitmap)) ||
-        !WriteFileIfChanged(path, std::string_view(bytes.constData(), size_t(bytes.size()))))
+        !WriteOutputFile(path, std::string_view(bytes.constData(), size_t(bytes.size())), TOutputWrite::Replace))
       return false;
   }
   name = file;
@@ -187,7 +187,7 @@ bool OpenHtmlPage(const std::string& pageFileName, const std::string& title, TAr
   try {
     const std::string filesFolder = HtmlFilesFolder(pageFileName);
     std::string background;
-    if (!QDir().mkpath(QString::fromStdString(platform::GbkPathToLocal(filesFolder))) ||
+    if (!platform::MakeFolders(QString::fromStdString(platform::GbkPathToLocal(filesFolder))) ||
         !SaveBackground(filesFolder, background))
       return false;
     std::string styles;
@@ -250,11 +250,11 @@ bool CloseHtmlPage(TTextStrList& lines) {
   }
 }
 
-bool SaveAsJpeg(const QImage& graphic, const std::string& fileName) {
+bool SaveAsJpeg(const QImage& graphic, const std::string& fileName, TOutputWrite how) {
   if (graphic.isNull()) return false;
   const QImage rgb = graphic.convertToFormat(QImage::Format_RGB888);
   std::string bytes;
-  return !rgb.isNull() && EncodeJpeg(rgb, bytes) && WriteFileIfChanged(fileName, bytes);
+  return !rgb.isNull() && EncodeJpeg(rgb, bytes) && WriteOutputFile(fileName, bytes, how);
 }
 
 bool IsWholeJpeg(std::string_view bytes) {
@@ -272,21 +272,22 @@ bool IsWholeJpeg(std::string_view bytes) {
 }
 
 TJpegSave SaveStoredJpeg(const TByteList& stored, const std::function<bool(QImage&)>& decode,
-                         const std::string& fileName) {
+                         const std::string& fileName, TOutputWrite how) {
   const std::string_view bytes(reinterpret_cast<const char*>(stored.data()), stored.size());
-  if (IsWholeJpeg(bytes)) return WriteFileIfChanged(fileName, bytes) ? TJpegSave::Saved : TJpegSave::WriteFailed;
+  if (IsWholeJpeg(bytes)) return WriteOutputFile(fileName, bytes, how) ? TJpegSave::Saved : TJpegSave::WriteFailed;
   QImage image;
   if (!decode(image) || image.isNull()) return TJpegSave::NoPicture;
-  return SaveAsJpeg(image, fileName) ? TJpegSave::Saved : TJpegSave::WriteFailed;
+  return SaveAsJpeg(image, fileName, how) ? TJpegSave::Saved : TJpegSave::WriteFailed;
 }
 
-TJpegSave SaveStoredPicture(TDataServer& reader, bool pageImage, int32_t n, const std::string& fileName) {
+TJpegSave SaveStoredPicture(TDataServer& reader, bool pageImage, int32_t n, const std::string& fileName,
+                            TOutputWrite how) {
   TByteList stored;
   if (!(pageImage ? reader.GetFormatData(n, stored) : reader.GetPictureData(n, stored))) stored.clear();
   return SaveStoredJpeg(
       stored,
       [&](QImage& image) { return pageImage ? reader.GetFormatImage(n, image) : reader.GetPictureImage(n, image); },
-      fileName);
+      fileName, how);
 }
 
 void ReplaceChar(const std::string& text, char oldChar, char newChar, std::string& result) {

@@ -32,6 +32,7 @@
 #include "foundation/CountedLists.h"
 #include "foundation/StructureRecords.h"
 #include "foundation/StructureSettings.h"
+#include "render/OutputFiles.h"
 
 #include <QImage>
 
@@ -142,8 +143,10 @@ void SectionItemToHtml(const THtmlFiles& files, const TSectionItem& item, int se
                        int indent, std::string& text);
 
 // Saves a picture as a JPEG file (libjpeg's default settings), creating its folder; the file is
-// replaced atomically. False for a null picture or when the file cannot be written.
-bool SaveAsJpeg(const QImage& graphic, const std::string& fileName);
+// replaced atomically, unless it holds the same bytes already (`how` Replace: not looked at, the
+// caller having found it missing or cut short). False for a null picture or when the file cannot
+// be written.
+bool SaveAsJpeg(const QImage& graphic, const std::string& fileName, TOutputWrite how = TOutputWrite::IfChanged);
 
 // What became of a stored picture saved as a JPEG file.
 enum class TJpegSave { Saved, NoPicture, WriteFailed };
@@ -157,10 +160,11 @@ bool IsWholeJpeg(std::string_view bytes);
 // JPEG are written as they are: nothing is lost to a second encoding, and no time spent on one.
 // Any other bytes are decoded by `decode` and encoded again; NoPicture when that gives no picture.
 TJpegSave SaveStoredJpeg(const TByteList& stored, const std::function<bool(QImage&)>& decode,
-                         const std::string& fileName);
+                         const std::string& fileName, TOutputWrite how = TOutputWrite::IfChanged);
 
 // Picture n (page image n with pageImage) of the reader saved so.
-TJpegSave SaveStoredPicture(TDataServer& reader, bool pageImage, int32_t n, const std::string& fileName);
+TJpegSave SaveStoredPicture(TDataServer& reader, bool pageImage, int32_t n, const std::string& fileName,
+                            TOutputWrite how = TOutputWrite::IfChanged);
 
 // The text with every byte equal to oldChar replaced by newChar, byte by byte.
 void ReplaceChar(const std::string& text, char oldChar, char newChar, std::string& result);

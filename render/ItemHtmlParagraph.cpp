@@ -46,7 +46,7 @@ std::string GlyphFile(int32_t n, const THtmlFiles& files) {
   const TGroupMarks* marks = CurrentGroupMarks();
   const QImage image = marks ? GlyphImage(marks->GlyphBitmap(n)) : QImage();
   if (image.isNull()) return {};
-  if (SaveAsJpeg(image, files.Folder + name)) {
+  if (SaveAsJpeg(image, files.Folder + name, TOutputWrite::Replace)) {
     files.GlyphsThere->insert(name);
     return name;
   }

@@ -202,7 +202,8 @@ std::string PictureElement(const THtmlFiles& files, const TPictureSection& pictu
   if (!OutputFileComplete(files.Folder + name)) {
     TDataServer* reader = CurrentDataServer();
     const TJpegSave saved =
-        reader ? SaveStoredPicture(*reader, pageImage, picture.PictureNo, files.Folder + name) : TJpegSave::NoPicture;
+        reader ? SaveStoredPicture(*reader, pageImage, picture.PictureNo, files.Folder + name, TOutputWrite::Replace)
+               : TJpegSave::NoPicture;
     if (saved == TJpegSave::WriteFailed) files.WriteFailed(name);
     if (saved != TJpegSave::Saved) name.clear();
   }
@@ -247,7 +248,7 @@ std::string LineTableElement(const THtmlFiles& files, const TLineTableSection& t
       if (!reader || !reader->GetTableData(table.TableNo, block) ||
           !DrawTableToBitmap(bitmap, ReaderCellHitFinder(table.SearchList, table.ItemNumber), block, nullptr)) {
         name.clear();
-      } else if (!SaveAsJpeg(bitmap, files.Folder + name)) {
+      } else if (!SaveAsJpeg(bitmap, files.Folder + name, TOutputWrite::Replace)) {
         files.WriteFailed(name);
         name.clear();
       }

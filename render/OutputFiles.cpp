@@ -27,11 +27,25 @@ QString ReadablePath(const QString& path) {
   return pending.isEmpty() ? path : pending;
 }
 
+int OpenForReading(const QString& path, int flags) {
+  return open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
+}
+
+// The file to read at the path opened, as ReadablePath names it. The batch's saves are looked up
+// under the name as given, and the disk only when the name turns out to be a symbolic link (whose
+// save waits under the name of the file it names): most files read are no links.
+int OpenReadable(const QString& path) {
+  const QString pending = platform::TSaveBatch::PendingUnderName(path);
+  if (!pending.isEmpty()) return OpenForReading(pending, 0);
+  const int fd = OpenForReading(path, O_NOFOLLOW);
+  if (fd >= 0 || errno != ELOOP) return fd;
+  return OpenForReading(ReadablePath(path), 0);
+}
+
 // A regular file opened for reading, closed when this goes; a FIFO in its place does not block.
 class TReadFile {
  public:
-  explicit TReadFile(const QString& path)
-      : fd_(open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+  explicit TReadFile(const QString& path) : fd_(OpenReadable(path)) {
     struct stat info {};
     if (fd_ >= 0 && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) size_ = info.st_size;
   }
@@ -82,7 +96,7 @@ bool OutputFileExists(const std::string& fileName) {
 }
 
 bool OutputFileHolds(const std::string& fileName, std::string_view bytes) {
-  return HoldsBytes(OutputFileReadPath(fileName), bytes);
+  return HoldsBytes(LocalPath(fileName), bytes);
 }
 
 bool OutputFileComplete(const std::string& fileName) {
@@ -90,7 +104,7 @@ bool OutputFileComplete(const std::string& fileName) {
   // taken from a data group as it is in a little padding). A small file (a self-made character)
   // is read in one go.
   constexpr int64_t kTail = 32, kWhole = 4096;
-  const TReadFile file(OutputFileReadPath(fileName));
+  const TReadFile file(LocalPath(fileName));
   const int64_t size = file.Size();
   if (size <= 0) return false;
   char head[kWhole];
@@ -133,17 +147,24 @@ std::string DiskFullText(const std::string& folder) {
          platform::Gbk("”中的文件没有全部写入。");
 }
 
-bool WriteFileIfChanged(const std::string& fileName, std::string_view bytes) {
+bool WriteOutputFile(const std::string& fileName, std::string_view bytes, TOutputWrite how) {
   const QString path = LocalPath(fileName);
-  if (HoldsBytes(ReadablePath(path), bytes)) return true;
+  if (how == TOutputWrite::IfChanged && HoldsBytes(path, bytes)) return true;
   const QByteArrayView data(bytes.data(), qsizetype(bytes.size()));
+  const QString folder = QFileInfo(path).absolutePath();
+  if (!platform::MakeFolders(folder)) return false;
   {
-    // Most files go into a folder that is there already: it is made only when the save finds it missing.
     platform::TAtomicFile file(path);
     if (file.IsOpen()) return file.Write(data.data(), data.size()) && file.Commit();
     if (file.Error() != ENOENT) return false;
   }
-  return QDir().mkpath(QFileInfo(path).absolutePath()) && platform::SaveFileAtomically(path, data);
+  // The folder was taken to be there (made or swept lately) and has gone since; the failed save
+  // made the writer forget it, so it is made now.
+  return platform::MakeFolders(folder) && platform::SaveFileAtomically(path, data);
+}
+
+bool WriteFileIfChanged(const std::string& fileName, std::string_view bytes) {
+  return WriteOutputFile(fileName, bytes, TOutputWrite::IfChanged);
 }
 
 bool CopyFileIfChanged(const std::string& source, const std::string& target) {

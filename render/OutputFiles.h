@@ -33,7 +33,12 @@ bool DiskIsFull(const std::string& folder, int64_t needed = 0);
 // The one message of a job that stopped because the disk was full, naming the disk and the folder.
 std::string DiskFullText(const std::string& folder);
 
+// Whether a write first reads the file there and leaves it when it holds the bytes already, or
+// writes without reading it: for a writer that has just found the file missing or cut short.
+enum class TOutputWrite { IfChanged, Replace };
+
 // Writes the bytes as the file, creating its folder. False when it cannot be written.
+bool WriteOutputFile(const std::string& fileName, std::string_view bytes, TOutputWrite how);
 bool WriteFileIfChanged(const std::string& fileName, std::string_view bytes);
 
 // Copies the file `source` to `target` the same way. False when source cannot be read or target

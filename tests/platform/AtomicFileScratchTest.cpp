@@ -137,4 +137,33 @@ TEST(StaleScratch, OnlyEntriesOfTheScratchFormWhoseOwnerIsGoneAreRemoved) {
   EXPECT_EQ(fixtures::EntriesOf(dir.path()), kept);
 }
 
+// Nothing can be left in a folder this process has just made, so its first save does not look
+// there; a folder that was there already is still swept at its first save.
+TEST(StaleScratch, AFolderJustMadeIsNotSweptAndOneThatWasThereIs) {
+  QTemporaryDir dir;
+  const QString made = dir.filePath("made/inner"), found = dir.filePath("found");
+  ASSERT_TRUE(QDir().mkpath(found));
+  ASSERT_TRUE(MakeFolders(made));
+  ASSERT_TRUE(MakeFolders(found));
+  const QString stale = ".page.htm.part@" + QString::number(EndedProcess()) + ".k3j2h1";
+  for (const QString& folder : {made, found}) {
+    std::ofstream((folder + "/" + stale).toStdString()) << "x";
+    ASSERT_TRUE(SaveFileAtomically(folder + "/page.htm", QByteArray("page")));
+  }
+  EXPECT_EQ(fixtures::EntriesOf(made), (QStringList{stale, "page.htm"}));
+  EXPECT_EQ(fixtures::EntriesOf(found), QStringList{"page.htm"});
+}
+
+// The process id in the names is asked for once; a child made by fork after that still names its
+// temporary files with its own id, or a sweep would take them for this process's.
+TEST(StaleScratch, AChildProcessNamesItsTemporaryFilesWithItsOwnId) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(SaveFileAtomically(dir.filePath("parent.cfg"), QByteArray("saved before the fork")));
+  TChild child{StartSaveAndWait(dir.filePath("child.cfg"))};
+  ASSERT_GT(child.Pid, 0);
+  const QStringList names = fixtures::EntriesOf(dir.path());
+  ASSERT_EQ(names.size(), 2);
+  EXPECT_TRUE(names[0].startsWith(".child.cfg.part@" + QString::number(child.Pid) + ".")) << names[0].toStdString();
+}
+
 }  // namespace

@@ -2,16 +2,19 @@
 #include "platform/RegistryStore.h"
 #include "platform/WorkFolder.h"
 #include "support/FileSizeLimit.h"
+#include "support/FolderEntries.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -114,6 +117,32 @@ TEST(SaveFileAtomically, ReplacesTheFileOrLeavesItWhole) {
   EXPECT_EQ(FileBytes(name), QByteArray(64, 'f'));
   EXPECT_FALSE(SaveFileAtomically(dir.filePath("no-such-folder/file.bin"), QByteArray("x")));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"file.bin"});
+}
+
+// A save through a symbolic link replaces the file the link names and leaves the link; in a batch
+// the save waits under that file's name, whichever name it is asked for by. The file keeps the
+// permissions it had.
+TEST(SaveFileAtomically, ThroughALinkReplacesTheFileItNamesAndKeepsItsPermissions) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("TORVA.CFG"), link = dir.filePath("link.cfg");
+  ASSERT_TRUE(SaveFileAtomically(file, QByteArray("old")));
+  ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0604), 0);
+  ASSERT_EQ(symlink("TORVA.CFG", QFile::encodeName(link).constData()), 0);
+  {
+    TSaveBatch batch;
+    ASSERT_TRUE(SaveFileAtomically(link, QByteArray("new")));
+    EXPECT_EQ(FileBytes(TSaveBatch::Pending(file)), "new");
+    EXPECT_EQ(TSaveBatch::Pending(link), TSaveBatch::Pending(file));
+    ASSERT_TRUE(batch.Finish());
+  }
+  EXPECT_EQ(FileBytes(file), "new");
+  ASSERT_TRUE(SaveFileAtomically(link, QByteArray("newer")));
+  EXPECT_EQ(FileBytes(file), "newer");
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  struct stat info {};
+  ASSERT_EQ(stat(QFile::encodeName(file).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0604u);
+  EXPECT_EQ(fixtures::EntriesOf(dir.path()), (QStringList{"TORVA.CFG", "link.cfg"}));
 }
 
 TEST(RegistryStore, UnwritableStoreReportsFailure) {
