@@ -192,12 +192,7 @@ TEST_F(SearchPage, ReadingTheOpenSearchesBackAddsNoneOfThem) {
   ASSERT_TRUE(SaveSearchResultsFile(file));
 
   app_test::WhenModalOpens<QFileDialog>([file](QFileDialog& dialog) {
-    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(name, nullptr);
-    name->setText(platform::ToQString(file));
-    // The dialog's own accept: a Return can be taken by the folder completer, which opens
-    // whenever the dialog's folder listing comes in, late on a busy machine.
-    static_cast<QDialog&>(dialog).accept();
+    app_test::AcceptFileName(dialog, platform::ToQString(file));
   });
   TMessageRecorder boxes;
   window_->miReadResult->trigger();

@@ -247,8 +247,7 @@ TEST_F(SettingsCommands, ParameterFileChangesOnlyWhenWrittenOrRead) {
     app_test::WhenModalOpens<QFileDialog>([file](QFileDialog& dialog) {
       for (const QString& filter : dialog.nameFilters())
         if (filter.contains("*.cfg") && !filter.contains("*.dat")) dialog.selectNameFilter(filter);
-      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) name->setText(QString::fromStdString(file));
-      static_cast<QDialog&>(dialog).accept();  // the file dialog's own accept, as its button does
+      app_test::AcceptFileName(dialog, QString::fromStdString(file));
     });
   };
   auto acceptOffered = [] {
@@ -307,12 +306,7 @@ TEST_F(SettingsCommands, ParameterFileChangesOnlyWhenWrittenOrRead) {
   // *.dat) stays selected: saved under the typed name, with nothing added.
   const std::string typed = scratch.Path() + "TORVA.CFG";
   app_test::WhenModalOpens<QFileDialog>([typed](QFileDialog& dialog) {
-    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(name, nullptr);
-    // Put in whole, then the dialog's own accept: a Return can be taken by the folder completer,
-    // which opens whenever the dialog's folder listing comes in, late on a busy machine.
-    name->setText(QString::fromStdString(typed));
-    static_cast<QDialog&>(dialog).accept();
+    app_test::AcceptFileName(dialog, QString::fromStdString(typed));
   });
   window.miSaveParam->trigger();
   EXPECT_TRUE(QFile::exists(QString::fromStdString(typed)));

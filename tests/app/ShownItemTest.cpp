@@ -81,8 +81,7 @@ class ShownItem : public SampleCatalogue {
           dialog.selectNameFilter(filter);
           break;
         }
-      dialog.findChild<QLineEdit*>("fileNameEdit")->setText(path);
-      static_cast<QDialog&>(dialog).accept();
+      app_test::AcceptFileName(dialog, path);
     });
   }
 
