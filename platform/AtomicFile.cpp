@@ -96,11 +96,7 @@ bool MakeOneFolder(const QByteArray& folder) {
 
 // As "mkdir -p": the folder first, as most often only it is missing, then upwards as far as needed.
 bool MakeFolderWithParents(const QByteArray& folder) {
-  if (mkdir(folder.constData(), 0777) == 0) {
-    NoteMadeFolder(folder);
-    return true;
-  }
-  if (errno == EEXIST) return IsFolder(folder);
+  if (MakeOneFolder(folder)) return true;
   if (errno != ENOENT) return false;
   const QByteArray parent = ParentFolder(folder);
   return !parent.isEmpty() && MakeFolderWithParents(parent) && MakeOneFolder(folder);

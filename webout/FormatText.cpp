@@ -372,18 +372,18 @@ std::string TFormatTextJob::AssociatedFiles(const TArticleIndex& article, const 
     TFormatIndex page;
     if (!reader_->LoadFormatFields(f, &page, nullptr)) continue;
     add(hex + "\\L" + PageKey(page) + ".jpg",
-        [&](const std::string& file) { return SaveStoredPicture(*reader_, true, f, file); });
+        [&](const std::string& file) { return SaveStoredPicture(*reader_, true, f, file, TOutputWrite::Replace); });
   }
   for (int32_t p : article.RelatedPictures)
     add(hex + "\\P" + Hex8(p) + ".jpg",
-        [&](const std::string& file) { return SaveStoredPicture(*reader_, false, p, file); });
+        [&](const std::string& file) { return SaveStoredPicture(*reader_, false, p, file, TOutputWrite::Replace); });
   // Tables are drawn: nothing stored to write as it is.
   for (int32_t t : article.RelatedTables)
     add(hex + "\\T" + Hex8(t) + ".jpg", [&](const std::string& file) {
       return SaveStoredJpeg({}, [&](QImage& image) {
         TByteList block;
         return reader_->GetTableData(t, block) && DrawTableToBitmap(image, {}, block, nullptr);
-      }, file);
+      }, file, TOutputWrite::Replace);
     });
   return formattext::Joined(names, splitter);
 }
@@ -445,7 +445,8 @@ void TFormatTextJob::FillImages(TFormatImageItem& item, TArticleState kind, int3
     const bool exists = EnsureJpeg(
         folder + relative,
         [&](const std::string& file) {
-          return SaveStoredJpeg(stored, [&](QImage& out) { return !(out = source).isNull(); }, file);
+          return SaveStoredJpeg(
+              stored, [&](QImage& out) { return !(out = source).isNull(); }, file, TOutputWrite::Replace);
         },
         (thumbnail ? thumbnailFailure : pictureFailure) + relative);
     return exists ? ShownName(relative) : std::string();

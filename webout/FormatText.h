@@ -181,7 +181,8 @@ class TFormatTextJob {
   std::string PageKey(const TFormatIndex& page) const;
   std::string PictureKey(const TPictureIndex& picture) const;
   std::string ShownName(const std::string& relative) const;
-  // Writes a JPEG file through `save` when it is missing; whether the file exists afterwards.
+  // Writes a JPEG file through `save` when it is missing or cut short (so `save` need not look
+  // at it again); whether the file exists afterwards.
   bool EnsureJpeg(const std::string& fileName, const std::function<TJpegSave(const std::string&)>& save,
                   const std::string& failure);
 
